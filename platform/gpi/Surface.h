@@ -1,0 +1,26 @@
+// A pixel surface: what the screen is, and what pictures decode into.
+// Row 0 is the bottom row, as in PM coordinates; only the display turns the
+// surface upside down when it hands pixels to the host (PNG, SDL).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pm::gpi {
+
+// 0xAARRGGBB
+using Pixel = uint32_t;
+
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels;  // width * height, row 0 at the bottom
+
+    Surface() = default;
+    Surface(int w, int h, Pixel fill = 0xFF000000u) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    Pixel* Row(int y) { return pixels.data() + size_t(y) * size_t(width); }
+    const Pixel* Row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
+    Pixel At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+}  // namespace pm::gpi

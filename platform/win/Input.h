@@ -1,0 +1,56 @@
+// Input into the window manager, and the idle point of the message loop.
+//
+// The display (headless or a host window) turns what the user does into
+// InputEvents in screen coordinates (PM's: origin bottom left, y up). The
+// window manager hit-tests them, keeps the pointer position, focus and
+// capture, and posts the PM messages (WM_BUTTON1DOWN, WM_CHAR, WM_CONTEXTMENU,
+// ...) to the queue of the window concerned.
+#pragma once
+
+#include <cstdint>
+
+#include "os2def.h"
+
+namespace pm::win {
+
+enum class InputKind { MouseMove, ButtonDown, ButtonUp, Key };
+
+struct InputEvent {
+    InputKind kind = InputKind::MouseMove;
+    POINTL ptl{0, 0};   // screen position of the pointer (mouse events)
+    int button = 1;     // 1, 2 or 3 (button events)
+    // Key events: PM's WM_CHAR fields. fs holds KC_* flags (KC_KEYUP for a
+    // release), chr the character (0 if none), vk the VK_* code (0 if none).
+    USHORT fs = 0;
+    USHORT chr = 0;
+    USHORT vk = 0;
+    UCHAR scan = 0;
+};
+
+// Queues an input event for the window manager; safe from any thread.
+void PostInput(const InputEvent& ev);
+
+// The message loop calls its idle source whenever the calling thread's queue
+// has nothing to return (no posted message, no input, no paint, no due timer).
+// msUntilTimer is the time until the next timer of this thread falls due, or
+// -1 when it has none. The source may post input, messages, or advance the
+// virtual clock; it returns true if it did anything, so the loop looks again.
+// Returning false lets the loop wait (real clock) for the timer or for a
+// wake-up from another thread.
+class IdleSource {
+public:
+    virtual ~IdleSource() = default;
+    virtual bool OnIdle(int64_t msUntilTimer) = 0;
+};
+
+void SetIdleSource(IdleSource* source);
+IdleSource* QueryIdleSource();
+
+// Wakes a thread blocked in WinGetMsg (signals, other threads).
+void WakeMessageLoop();
+
+// Visits the windows of the screen, top-level first in z-order from top to
+// bottom, children after their parent; used by the driver to read the tree.
+HWND FirstTopLevel();
+
+}  // namespace pm::win
