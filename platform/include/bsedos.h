@@ -1,0 +1,3 @@
+// Placeholder: filled in by the module that owns it.
+#pragma once
+#include "os2def.h"
