@@ -1,0 +1,2 @@
+// The application state record; filled in with the shell.
+#pragma once
