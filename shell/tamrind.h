@@ -99,6 +99,107 @@
 // ---------------------------------------------------------------- private messages
 #define UM_INITCLIENT 4097
 
-#ifndef TAMRIND_RC_ONLY
-#include "tamrind_state.h"
+// ---------------------------------------------------------------- the state record
+#define CCHMAXPATH_TAMRIND 128
+#define CCHPROFILEPATH 80
+#define CB_USERPROFILE 528
+#define CPAGES_MAX 8
+
+#ifdef __cplusplus
+#include <cstddef>
+
+#include "os2.h"
+
+// The stored settings block: these fields, in this order, are written to the
+// program's own profile as one binary value and are the first fields of
+// AppState. Both builds read and write the same block.
+#define USERPROFILE_FIELDS                                                           \
+    CHAR szFileSpec[CCHMAXPATH_TAMRIND];      /* search specification of the list */ \
+    CHAR szWorkplace[CCHMAXPATH_TAMRIND];     /* location of the desktop request */  \
+    CHAR szTarget[CCHMAXPATH_TAMRIND];        /* the target bitmap file */           \
+    ULONG fTimed;                             /* timed selection on */               \
+    ULONG cTimeoutMinutes;                    /* minutes between timed choices */    \
+    CHAR szDesktopNameV1[CCHMAXPATH_TAMRIND]; /* typed desktop title */              \
+    ULONG flOptions;                          /* OPT_* bits */                       \
+    USHORT idDecompressor;                    /* ID_DECOMP_* */                      \
+    USHORT usReserved;
+
+struct UserProfile {
+    USERPROFILE_FIELDS
+};
+
+// One entry of the settings notebook's page table.
+struct PageEntry {
+    ULONG ulPageId;
+    PFNWP pfnDlgProc;
+    USHORT idDlg;
+};
+
+struct AppState {
+    USERPROFILE_FIELDS
+    HINI hini;                                    // the program's own profile, open while it runs
+    CHAR szProfilePath[CCHPROFILEPATH];
+#ifndef TAMRIND_STANDALONE
+    CHAR szDesktopTitle[CCHMAXPATH_TAMRIND];
 #endif
+    CHAR szDefaultProfilePath[CCHPROFILEPATH];
+#ifdef TAMRIND_STANDALONE
+    CHAR szDefaultDesktopName[CCHMAXPATH_TAMRIND];
+#endif
+    CHAR szDefaultWorkplace[CCHMAXPATH_TAMRIND];
+    CHAR szDefaultTarget[CCHMAXPATH_TAMRIND];
+    ULONG fFirstRun;
+    HWND hwndHelp;
+    HWND hwndClient;
+    ULONG cMinutesLeft;
+    PFNWP pfnOldListBoxProc;
+#ifndef TAMRIND_STANDALONE
+    PageEntry aPages[CPAGES_MAX];
+#endif
+    HWND hwndPopupMenu;                           // the pop-up menu, loaded once and reused
+    HWND hwndSettingsFrame;                       // the settings window while it is open
+};
+
+// The block's layout is a stored format: check every offset.
+#define TAMRIND_CHECK_BLOCK(T)                                   \
+    static_assert(offsetof(T, szFileSpec) == 0);                 \
+    static_assert(offsetof(T, szWorkplace) == 128);              \
+    static_assert(offsetof(T, szTarget) == 256);                 \
+    static_assert(offsetof(T, fTimed) == 384);                   \
+    static_assert(offsetof(T, cTimeoutMinutes) == 388);          \
+    static_assert(offsetof(T, szDesktopNameV1) == 392);          \
+    static_assert(offsetof(T, flOptions) == 520);                \
+    static_assert(offsetof(T, idDecompressor) == 524);           \
+    static_assert(offsetof(T, usReserved) == 526);
+TAMRIND_CHECK_BLOCK(UserProfile)
+TAMRIND_CHECK_BLOCK(AppState)
+static_assert(sizeof(UserProfile) == CB_USERPROFILE);
+static_assert(offsetof(AppState, hini) == CB_USERPROFILE);
+
+// ---------------------------------------------------------------- operations
+// shell
+int TamrindMain(int argc, char** argv);
+BOOL InitHelp(AppState* pAppState);
+BOOL PlaceWindow(HWND hwndFrame, PCSZ pszKey, BOOL fRestore);
+void CenterWindow(HWND hwnd, HWND hwndOther);
+BOOL LoadUserProfile(AppState* pAppState);
+BOOL SaveUserProfile(AppState* pAppState);
+MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+BOOL MainCreate(HWND hwnd, AppState* pAppState);
+BOOL MainCommand(HWND hwnd, USHORT idCommand, MPARAM mp2);
+MRESULT EXPENTRY ListBoxSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+ULONG ReportPMError(PCSZ pszWhere, PCSZ pszWhat);
+ULONG ReportHelpError(HWND hwndOwner, ULONG ulError);
+MRESULT EXPENTRY ProductInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// desktop
+BOOL QueryDesktopTitle(AppState* pAppState);
+// settings
+MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// The version shown by the product information dialog.
+#ifdef TAMRIND_STANDALONE
+#define TAMRIND_VERSION "1.14"
+#else
+#define TAMRIND_VERSION "1.20"
+#endif
+#endif  // __cplusplus

@@ -1,2 +1,0 @@
-// The application state record; filled in with the shell.
-#pragma once
