@@ -214,6 +214,43 @@ struct SWP {
 };
 using PSWP = SWP*;
 
+// Window parameters (WM_SETWINDOWPARAMS / WM_QUERYWINDOWPARAMS) and the
+// creation record that WM_CREATE carries in mp2.
+#define WPM_TEXT 0x0001
+#define WPM_PRESPARAMS 0x0002
+#define WPM_CBPRESPARAMS 0x0004
+#define WPM_CCHTEXT 0x0008
+#define WPM_CBCTLDATA 0x0010
+#define WPM_CTLDATA 0x0020
+
+struct WNDPARAMS {
+    ULONG fsStatus;
+    ULONG cchText;
+    PSZ pszText;
+    ULONG cbPresParams;
+    PVOID pPresParams;
+    ULONG cbCtlData;
+    PVOID pCtlData;
+};
+using PWNDPARAMS = WNDPARAMS*;
+
+struct CREATESTRUCT {
+    PVOID pPresParams;
+    PVOID pCtlData;
+    ULONG id;
+    HWND hwndInsertBehind;
+    HWND hwndOwner;
+    LONG cy;
+    LONG cx;
+    LONG y;
+    LONG x;
+    ULONG flStyle;
+    PSZ pszText;
+    PSZ pszClass;
+    HWND hwndParent;
+};
+using PCREATESTRUCT = CREATESTRUCT*;
+
 // ---------------------------------------------------------------- queue
 struct QMSG {
     HWND hwnd;
@@ -473,6 +510,9 @@ struct ENTRYFDATA {
 #define LIT_END (-1)
 #define LIT_SORTASCENDING (-2)
 #define LIT_SORTDESCENDING (-3)
+#define LSS_SUBSTRING 0x0001
+#define LSS_PREFIX 0x0002
+#define LSS_CASESENSITIVE 0x0004
 #define LN_SELECT 1
 #define LN_SETFOCUS 2
 #define LN_KILLFOCUS 3
