@@ -103,6 +103,9 @@
 #define CCHMAXPATH_TAMRIND 128
 #define CCHPROFILEPATH 80
 #define CB_USERPROFILE 528
+// A selected bitmap's path: the whole directory part of the search
+// specification and the whole file name.
+#define CCHSELECTEDPATH (CCHMAXPATH_TAMRIND + 256)
 #define CPAGES_MAX 8
 
 #ifdef __cplusplus
@@ -178,6 +181,7 @@ static_assert(offsetof(AppState, hini) == CB_USERPROFILE);
 
 // ---------------------------------------------------------------- operations
 // shell
+extern void* (*pfnAllocAppState)(size_t cb);  // calloc; tests replace it to make allocation fail
 int TamrindMain(int argc, char** argv);
 BOOL InitHelp(AppState* pAppState);
 BOOL PlaceWindow(HWND hwndFrame, PCSZ pszKey, BOOL fRestore);
@@ -191,9 +195,28 @@ MRESULT EXPENTRY ListBoxSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
 ULONG ReportPMError(PCSZ pszWhere, PCSZ pszWhat);
 ULONG ReportHelpError(HWND hwndOwner, ULONG ulError);
 MRESULT EXPENTRY ProductInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// bitmaps
+BOOL RefreshBitmapList(HWND hwndClient);
+BOOL QuerySelectedBitmapPath(HWND hwndClient, PSZ pszPath, ULONG cchPath, LONG* piItem);
+BOOL InstallSelectedBitmap(HWND hwndClient);
+// What an unpacking left behind: the program's own directory for it, and
+// whether an unpacking was tried and failed.
+struct UnpackedBitmap {
+    BOOL fFailed;
+    CHAR szDir[CCHSELECTEDPATH];
+};
+BOOL UnpackBitmap(HWND hwndOwner, USHORT idDecompressor, PSZ pszPath, ULONG cchPath, UnpackedBitmap* pUnpacked);
+void RemoveUnpackedBitmap(const UnpackedBitmap* pUnpacked);
+LONG RunCommand(PCSZ pszCommandLine);
+void SeedRandom(ULONG ulSeed);
+ULONG DrawRandom();
+BOOL SelectRandomBitmap(HWND hwndClient);
+BOOL DeleteSelectedBitmap(HWND hwndClient);
 // desktop
 BOOL QueryDesktopTitle(AppState* pAppState);
 // settings
+BOOL OpenSettingsWindow(AppState* pAppState);
+MRESULT EXPENTRY SettingsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The version shown by the product information dialog.

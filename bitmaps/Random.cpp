@@ -1,0 +1,28 @@
+// The random choice: a small generator of the program's own, seeded once per
+// run from the clock, picks an item of the bitmap list and installs it.
+#include "tamrind.h"
+
+namespace {
+
+ULONG g_ulRandomState = 1;
+
+}  // namespace
+
+void SeedRandom(ULONG ulSeed) { g_ulRandomState = ulSeed; }
+
+ULONG DrawRandom() {
+    g_ulRandomState = g_ulRandomState * 1103515245u + 12345u;
+    return (g_ulRandomState >> 16) & 0x7FFF;
+}
+
+BOOL SelectRandomBitmap(HWND hwndClient) {
+    const HWND hwndList = WinWindowFromID(hwndClient, ID_LISTBOX);
+    const LONG cItems = (LONG)LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+    if (cItems <= 0) return FALSE;
+    // Every item equally likely: the draw's 32768 values are spread evenly
+    // over the items.
+    const LONG lIndex = (LONG)(((int64_t)DrawRandom() * cItems) / 32768);
+    WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLONG(lIndex), MPFROMLONG(TRUE));
+    WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPVOID);
+    return TRUE;
+}

@@ -1,0 +1,65 @@
+// Finds the title of the desktop object in the Workplace Shell's handle
+// table: the node record whose handle is the desktop's location value.
+#include <cstdlib>
+#include <cstring>
+
+#include "tamrind.h"
+
+namespace {
+
+// Offsets in a node record, counted from the zero byte before its tag.
+constexpr ULONG kTagOffset = 1;
+constexpr ULONG kFlagOffset = 5;
+constexpr ULONG kHandleOffset = 7;
+constexpr ULONG kNameOffset = 33;
+
+// The record's fixed fields and its zero-terminated name must lie within the
+// data; a name that runs past the end, or does not fit the title field, is
+// no match.
+BOOL IsDesktopRecord(const BYTE* pb, ULONG cb, ULONG p, const BYTE abHandle[2]) {
+    if (cb - p <= kNameOffset) return FALSE;
+    if (pb[p] != 0) return FALSE;
+    if (std::memcmp(pb + p + kTagOffset, "NODE", 4) != 0) return FALSE;
+    if (pb[p + kFlagOffset] != 1) return FALSE;
+    if (pb[p + kHandleOffset] != abHandle[0] || pb[p + kHandleOffset + 1] != abHandle[1]) return FALSE;
+    const ULONG cbRest = cb - (p + kNameOffset);
+    const void* pEnd = std::memchr(pb + p + kNameOffset, '\0', cbRest < CCHMAXPATH_TAMRIND ? cbRest : CCHMAXPATH_TAMRIND);
+    return pEnd != nullptr;
+}
+
+}  // namespace
+
+BOOL QueryDesktopTitle(AppState* pAppState) {
+    BYTE abLocation[80];
+    ULONG cbLocation = sizeof abLocation;
+    if (!PrfQueryProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", abLocation, &cbLocation))
+        return FALSE;
+    // A location shorter than the two handle bytes cannot name the desktop.
+    if (cbLocation < 2) return FALSE;
+
+    CHAR szHandles[80];
+    ULONG cbHandles = sizeof szHandles;
+    if (!PrfQueryProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName", szHandles,
+                             &cbHandles) ||
+        !std::memchr(szHandles, '\0', cbHandles))
+        std::strcpy(szHandles, "PM_Workplace:Handles");
+
+    ULONG cbBlock = 0;
+    if (!PrfQueryProfileSize(HINI_SYSTEMPROFILE, szHandles, "BLOCK1", &cbBlock)) return FALSE;
+    BYTE* pbBlock = (BYTE*)std::malloc(cbBlock ? cbBlock : 1);
+    if (!pbBlock) return FALSE;
+    if (!PrfQueryProfileData(HINI_SYSTEMPROFILE, szHandles, "BLOCK1", pbBlock, &cbBlock)) {
+        std::free(pbBlock);
+        return FALSE;
+    }
+
+    BOOL fFound = FALSE;
+    for (ULONG p = 0; p < cbBlock && !fFound; ++p) {
+        if (IsDesktopRecord(pbBlock, cbBlock, p, abLocation)) {
+            std::strcpy(pAppState->szDesktopTitle, (const char*)pbBlock + p + kNameOffset);
+            fFound = TRUE;
+        }
+    }
+    std::free(pbBlock);
+    return fFound;
+}

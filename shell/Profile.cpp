@@ -1,0 +1,98 @@
+// The stored settings: default paths on the boot drive, the profile path (with
+// the profile path dialog at the first start), and the 528-byte block read
+// from and written to the program's own profile.
+#include <cstdio>
+#include <cstring>
+
+#include "tamrind.h"
+
+namespace {
+
+PCSZ const kAppProfile = "Tamrind:Profile";
+PCSZ const kKeyProfilePath = "Profile Path Information";
+PCSZ const kAppTamrind = "Tamrind";
+PCSZ const kKeyUserProfile = "User Profile Information";
+
+void CopyString(PSZ pszDest, size_t cbDest, PCSZ pszSource) {
+    std::snprintf(pszDest, cbDest, "%s", pszSource);
+}
+
+// The block comes from a file anyone can change: a string field without a
+// terminator within its capacity is terminated at its last byte, and a timeout
+// the one-minute countdown cannot use falls back to the default.
+void MendStoredBlock(AppState* pAppState) {
+    PSZ apszFields[] = {pAppState->szFileSpec, pAppState->szWorkplace, pAppState->szTarget,
+                        pAppState->szDesktopNameV1};
+    for (PSZ psz : apszFields)
+        if (!std::memchr(psz, '\0', CCHMAXPATH_TAMRIND)) psz[CCHMAXPATH_TAMRIND - 1] = '\0';
+    if (pAppState->cTimeoutMinutes < 1 || pAppState->cTimeoutMinutes > 60) pAppState->cTimeoutMinutes = 15;
+}
+
+void SetDefaultPaths(AppState* pAppState) {
+    CopyString(pAppState->szDefaultProfilePath, sizeof pAppState->szDefaultProfilePath, "C:\\OS2\\TAMRIND.INI");
+#ifdef TAMRIND_STANDALONE
+    CopyString(pAppState->szDefaultDesktopName, sizeof pAppState->szDefaultDesktopName, "OS/2 2.0 Desktop");
+#endif
+    CopyString(pAppState->szDefaultWorkplace, sizeof pAppState->szDefaultWorkplace, "C:\\");
+    CopyString(pAppState->szDefaultTarget, sizeof pAppState->szDefaultTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+
+    ULONG ulBootDrive = 0;
+    if (DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &ulBootDrive, sizeof ulBootDrive) == NO_ERROR &&
+        ulBootDrive >= 1 && ulBootDrive <= 26) {
+        const CHAR chDrive = (CHAR)(64 + ulBootDrive);
+        pAppState->szDefaultProfilePath[0] = chDrive;
+        pAppState->szDefaultWorkplace[0] = chDrive;
+        pAppState->szDefaultTarget[0] = chDrive;
+    }
+}
+
+void QueryProfilePath(AppState* pAppState) {
+    const ULONG cch = PrfQueryProfileString(HINI_USERPROFILE, kAppProfile, kKeyProfilePath, nullptr,
+                                            pAppState->szProfilePath, sizeof pAppState->szProfilePath);
+    if (cch != 0) return;
+
+    // First start: offer the default path.
+    CopyString(pAppState->szProfilePath, sizeof pAppState->szProfilePath, pAppState->szDefaultProfilePath);
+    pAppState->fFirstRun = 1;
+    const HWND hwndFrame = WinQueryWindow(pAppState->hwndClient, QW_PARENT);
+    if (WinDlgBox(HWND_DESKTOP, hwndFrame, ProgramDlgProc, NULLHANDLE, IDD_PROFILEPATH, pAppState) == DID_ERROR)
+        ReportPMError("CreateMsg", "WinDlgBox");
+}
+
+void SetStoredDefaults(AppState* pAppState) {
+    CopyString(pAppState->szFileSpec, sizeof pAppState->szFileSpec, "*.BMP");
+    CopyString(pAppState->szWorkplace, sizeof pAppState->szWorkplace, pAppState->szDefaultWorkplace);
+    CopyString(pAppState->szTarget, sizeof pAppState->szTarget, pAppState->szDefaultTarget);
+    pAppState->fTimed = 0;
+    pAppState->flOptions = 0;
+    pAppState->cTimeoutMinutes = 15;
+    pAppState->idDecompressor = ID_DECOMP_NONE;
+    std::memset(pAppState->szDesktopNameV1, 0, sizeof pAppState->szDesktopNameV1);
+#ifdef TAMRIND_STANDALONE
+    CopyString(pAppState->szDesktopNameV1, sizeof pAppState->szDesktopNameV1, pAppState->szDefaultDesktopName);
+#endif
+    pAppState->usReserved = 0;
+}
+
+}  // namespace
+
+// The caller has set hwndClient, which owns the profile path dialog.
+BOOL LoadUserProfile(AppState* pAppState) {
+    SetDefaultPaths(pAppState);
+    QueryProfilePath(pAppState);
+    pAppState->hini = PrfOpenProfile(NULLHANDLE, pAppState->szProfilePath);
+    SetStoredDefaults(pAppState);
+
+    // A profile that could not be opened leaves the defaults in force; a null
+    // handle would otherwise address the system's own profiles.
+    if (pAppState->hini == NULLHANDLE) return FALSE;
+    ULONG cb = CB_USERPROFILE;
+    PrfQueryProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, pAppState, &cb);
+    MendStoredBlock(pAppState);
+    return TRUE;
+}
+
+BOOL SaveUserProfile(AppState* pAppState) {
+    if (pAppState->hini == NULLHANDLE) return FALSE;
+    return PrfWriteProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, pAppState, CB_USERPROFILE);
+}
