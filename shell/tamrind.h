@@ -218,6 +218,9 @@ BOOL QueryDesktopTitle(AppState* pAppState);
 BOOL OpenSettingsWindow(AppState* pAppState);
 MRESULT EXPENTRY SettingsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY TimerDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY OptionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // The version shown by the product information dialog.
 #ifdef TAMRIND_STANDALONE

@@ -1,0 +1,47 @@
+// The Compress page: the program that unpacks compressed bitmaps. A click on
+// a radio button stores its id at once; the commit has nothing left to store.
+#include "tamrind.h"
+
+namespace {
+
+#ifdef TAMRIND_STANDALONE
+const USHORT idLastChoice = ID_DECOMP_UNSQZ2;
+const USHORT idDefault = ID_SA_COMPRESS_DEFAULT;
+#else
+const USHORT idLastChoice = ID_DECOMP_AUTO;
+const USHORT idDefault = ID_COMPRESS_DEFAULT;
+#endif
+
+}  // namespace
+
+MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG: {
+        AppState* pAppState = (AppState*)PVOIDFROMMP(mp2);
+        WinSetWindowPtr(hwnd, QWL_USER, pAppState);
+        // A stored value that names no radio button marks none.
+        WinSendDlgItemMsg(hwnd, pAppState->idDecompressor, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);
+        return (MRESULT)FALSE;
+    }
+    case WM_CONTROL: {
+        const USHORT id = SHORT1FROMMP(mp1);
+        if (id >= ID_DECOMP_NONE && id <= idLastChoice)
+            ((AppState*)WinQueryWindowPtr(hwnd, QWL_USER))->idDecompressor = id;
+        return (MRESULT)FALSE;
+    }
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            WinDismissDlg(hwnd, TRUE);
+            return (MRESULT)TRUE;
+        }
+        if (SHORT1FROMMP(mp1) == DID_CANCEL) {
+            WinDismissDlg(hwnd, FALSE);
+            return (MRESULT)FALSE;
+        }
+        if (SHORT1FROMMP(mp1) == idDefault)
+            WinSendDlgItemMsg(hwnd, ID_DECOMP_NONE, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);
+        return (MRESULT)FALSE;
+    default:
+        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    }
+}
