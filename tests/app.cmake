@@ -1,0 +1,21 @@
+# Program tests: the application linked in process, run on the headless
+# display with a virtual clock in a temporary prefix.
+if(TARGET tamrind_app)
+  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/shell test_shell)
+  if(TARGET test_shell)
+    target_link_libraries(test_shell PRIVATE tamrind_app)
+  endif()
+  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/bitmaps test_bitmaps)
+  if(TARGET test_bitmaps)
+    target_link_libraries(test_bitmaps PRIVATE tamrind_app)
+  endif()
+  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/settings test_settings)
+  if(TARGET test_settings)
+    target_link_libraries(test_settings PRIVATE tamrind_app)
+  endif()
+  # Whole-program runs of the built executables.
+  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/e2e test_e2e)
+  if(TARGET test_e2e)
+    add_dependencies(test_e2e tamrind)
+  endif()
+endif()
