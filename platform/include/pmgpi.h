@@ -79,7 +79,23 @@
 PMAPI BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor);
 PMAPI LONG APIENTRY GpiQueryColor(HPS hps);
 PMAPI BOOL APIENTRY GpiSetBackColor(HPS hps, LONG lColor);
+PMAPI LONG APIENTRY GpiQueryBackColor(HPS hps);
+// Logical colour table: LCOLF_RGB makes colour values 0x00RRGGBB; a reset
+// (LCOL_RESET or LCOLF_DEFAULT) goes back to the default indexes.
+#define LCOL_RESET 0x0001
+#define LCOL_REALIZABLE 0x0002
+#define LCOL_PURECOLOR 0x0004
+#define LCOLF_DEFAULT 0
+#define LCOLF_INDRGB 1
+#define LCOLF_CONSECRGB 2
+#define LCOLF_RGB 3
+#define LCOLF_PALETTE 4
+#define LCOLOPT_REALIZED 0x0001
+#define LCOLOPT_INDEX 0x0002
+PMAPI BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lFormat, LONG lStart, LONG lCount,
+                                           PLONG alTable);
 PMAPI BOOL APIENTRY GpiMove(HPS hps, PPOINTL pptlPoint);
+PMAPI BOOL APIENTRY GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint);
 PMAPI LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint);
 #define DRO_FILL 1
 #define DRO_OUTLINE 2
@@ -90,6 +106,7 @@ PMAPI BOOL APIENTRY GpiSetPel(HPS hps, PPOINTL pptl, LONG lColor);  // platform 
 PMAPI LONG APIENTRY GpiQueryRGBColor(HPS hps, ULONG flOptions, LONG lColor);
 
 // Text
+PMAPI LONG APIENTRY GpiCharString(HPS hps, LONG lCount, PCSZ pchString);
 PMAPI LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCSZ pchString);
 #define TXTBOX_TOPLEFT 0
 #define TXTBOX_BOTTOMLEFT 1

@@ -1,0 +1,108 @@
+// The headless display: the screen is a surface in memory, shown to nobody;
+// screenshots and the driver read it.
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <string>
+
+#include "display/Display.h"
+#include "display/Png.h"
+#include "os2def.h"
+
+namespace pm::display {
+namespace {
+
+constexpr int kDefaultWidth = 1024;
+constexpr int kDefaultHeight = 768;
+constexpr int kMaxSide = 16384;
+
+bool g_open = false;
+gpi::Surface g_screen;
+// The part of the screen changed since a backend last looked (bounding box).
+RECTL g_damage{0, 0, 0, 0};
+
+// "WxH" with both sides in 1..kMaxSide.
+bool ParseSize(const char* text, int* cx, int* cy) {
+    int w = 0, h = 0;
+    char x = 0, rest = 0;
+    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
+        return false;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
+        return false;
+    *cx = w;
+    *cy = h;
+    return true;
+}
+
+}  // namespace
+
+bool Open() {
+    if (g_open)
+        return true;
+    const char* kind = std::getenv("PM_DISPLAY");
+    if (kind && *kind && std::string(kind) != "headless") {
+        std::fprintf(stderr, "pm: display '%s' is not implemented (PM_DISPLAY)\n", kind);
+        return false;
+    }
+    int cx = kDefaultWidth, cy = kDefaultHeight;
+    const char* size = std::getenv("PM_SCREEN");
+    if (size && *size && !ParseSize(size, &cx, &cy)) {
+        std::fprintf(stderr, "pm: PM_SCREEN=%s is not a screen size (expected WIDTHxHEIGHT)\n", size);
+        return false;
+    }
+    g_screen = gpi::Surface(cx, cy, 0xFF000000u);
+    g_damage = RECTL{0, 0, cx, cy};
+    g_open = true;
+    return true;
+}
+
+void Close() {
+    g_open = false;
+    g_screen = gpi::Surface();
+    g_damage = RECTL{0, 0, 0, 0};
+}
+
+bool IsOpen() {
+    return g_open;
+}
+
+gpi::Surface& Screen() {
+    if (!g_open) {
+        std::fprintf(stderr, "pm: the display is used before it is open\n");
+        std::abort();
+    }
+    return g_screen;
+}
+
+int ScreenWidth() {
+    return g_open ? g_screen.width : 0;
+}
+
+int ScreenHeight() {
+    return g_open ? g_screen.height : 0;
+}
+
+void Damage(int x, int y, int cx, int cy) {
+    if (!g_open || cx <= 0 || cy <= 0)
+        return;
+    RECTL r{x, y, x + cx, y + cy};
+    if (g_damage.xLeft >= g_damage.xRight || g_damage.yBottom >= g_damage.yTop) {
+        g_damage = r;
+        return;
+    }
+    g_damage.xLeft = std::min(g_damage.xLeft, r.xLeft);
+    g_damage.yBottom = std::min(g_damage.yBottom, r.yBottom);
+    g_damage.xRight = std::max(g_damage.xRight, r.xRight);
+    g_damage.yTop = std::max(g_damage.yTop, r.yTop);
+}
+
+bool WriteScreenshot(const std::string& path, std::string* error) {
+    if (!g_open) {
+        if (error)
+            *error = "no display is open";
+        return false;
+    }
+    return WritePng(g_screen, path, error);
+}
+
+}  // namespace pm::display

@@ -1,0 +1,287 @@
+#include "gpi/Font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+#include <iconv.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "gpi/Raster.h"
+
+namespace pm::gpi {
+namespace {
+
+constexpr int kPointSize = 10;
+constexpr int kDpi = 96;
+
+struct Glyph {
+    bool loaded = false;
+    int left = 0, top = 0;       // bitmap position relative to the pen (top is above the baseline)
+    int width = 0, rows = 0;
+    LONG advance = 0;
+    std::vector<uint8_t> coverage;  // rows top first
+};
+
+struct SystemFont {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    FONTMETRICS metrics{};
+    std::array<FT_ULong, 256> unicode{};  // code page 850 to Unicode
+    std::array<Glyph, 256> glyphs;
+};
+
+std::once_flag g_once;
+SystemFont* g_font = nullptr;
+std::mutex g_glyphMutex;
+std::mutex g_overrideMutex;
+LONG g_overrideAve = 0, g_overrideExt = 0;
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::fprintf(stderr, "pm: system font: %s\n", what.c_str());
+    std::abort();
+}
+
+std::string FindFontFile(const char* family, int* index) {
+    if (!FcInit())
+        Fail("fontconfig does not start");
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    if (!pat)
+        Fail(std::string("bad font name '") + family + "'");
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result;
+    FcPattern* match = FcFontMatch(nullptr, pat, &result);
+    FcPatternDestroy(pat);
+    std::string file;
+    if (match) {
+        FcChar8* f = nullptr;
+        if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f)
+            file = reinterpret_cast<const char*>(f);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch)
+            *index = 0;
+        FcPatternDestroy(match);
+    }
+    if (file.empty())
+        Fail(std::string("no font found for '") + family + "' (install fonts-dejavu-core)");
+    return file;
+}
+
+void BuildCodePage(SystemFont* f) {
+    for (int i = 0; i < 128; ++i)
+        f->unicode[i] = FT_ULong(i);
+    iconv_t cd = iconv_open("UTF-32LE", "IBM850");
+    for (int i = 128; i < 256; ++i) {
+        f->unicode[i] = '?';
+        if (cd == iconv_t(-1))
+            continue;
+        char in = char(i);
+        uint32_t out = 0;
+        char* pin = &in;
+        char* pout = reinterpret_cast<char*>(&out);
+        size_t cin = 1, cout = 4;
+        if (iconv(cd, &pin, &cin, &pout, &cout) != size_t(-1) && cout == 0)
+            f->unicode[i] = out;
+    }
+    if (cd != iconv_t(-1))
+        iconv_close(cd);
+}
+
+LONG Scale(FT_Face face, long fontUnits) {
+    return LONG((FT_MulFix(fontUnits, face->size->metrics.y_scale) + 32) >> 6);
+}
+
+LONG GlyphTop(FT_Face face, char c, bool bottom) {
+    if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) != 0)
+        return 0;
+    FT_Glyph_Metrics& m = face->glyph->metrics;
+    return LONG(bottom ? (m.height - m.horiBearingY + 32) >> 6 : (m.horiBearingY + 32) >> 6);
+}
+
+void FillMetrics(SystemFont* f) {
+    FT_Face face = f->face;
+    FONTMETRICS& fm = f->metrics;
+    std::memset(&fm, 0, sizeof fm);
+    std::string family = face->family_name ? face->family_name : "Unknown";
+    std::string facename = family;
+    if (face->style_name && std::strcmp(face->style_name, "Book") != 0 && std::strcmp(face->style_name, "Regular") != 0)
+        facename += std::string(" ") + face->style_name;
+    std::snprintf(fm.szFamilyname, FACESIZE, "%s", family.c_str());
+    std::snprintf(fm.szFacename, FACESIZE, "%s", facename.c_str());
+    fm.usCodePage = 850;
+    const FT_Size_Metrics& sm = face->size->metrics;
+    fm.lEmHeight = LONG(sm.y_ppem);
+    fm.lEmInc = LONG(sm.x_ppem);
+    // Rounded from the design units: FreeType's own size metrics round both
+    // outwards, which makes lines a pel taller than PM's.
+    fm.lMaxAscender = Scale(face, face->ascender);
+    fm.lMaxDescender = Scale(face, -face->descender);
+    fm.lMaxBaselineExt = fm.lMaxAscender + fm.lMaxDescender;
+    fm.lInternalLeading = fm.lMaxBaselineExt - fm.lEmHeight;
+    LONG height = LONG((sm.height + 32) >> 6);
+    fm.lExternalLeading = height > fm.lMaxBaselineExt ? height - fm.lMaxBaselineExt : 0;
+    fm.lMaxCharInc = LONG((sm.max_advance + 32) >> 6);
+    fm.lLowerCaseAscent = GlyphTop(face, 'd', false);
+    fm.lLowerCaseDescent = GlyphTop(face, 'p', true);
+    fm.lXHeight = GlyphTop(face, 'x', false);
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    if (os2 && os2->xAvgCharWidth > 0) {
+        fm.lAveCharWidth = LONG((FT_MulFix(os2->xAvgCharWidth, sm.x_scale) + 32) >> 6);
+        fm.usWeightClass = USHORT(os2->usWeightClass / 100 ? os2->usWeightClass / 100 : 5);
+        fm.usWidthClass = os2->usWidthClass ? os2->usWidthClass : 5;
+        fm.lSubscriptXSize = Scale(face, os2->ySubscriptXSize);
+        fm.lSubscriptYSize = Scale(face, os2->ySubscriptYSize);
+        fm.lSubscriptXOffset = Scale(face, os2->ySubscriptXOffset);
+        fm.lSubscriptYOffset = Scale(face, os2->ySubscriptYOffset);
+        fm.lSuperscriptXSize = Scale(face, os2->ySuperscriptXSize);
+        fm.lSuperscriptYSize = Scale(face, os2->ySuperscriptYSize);
+        fm.lSuperscriptXOffset = Scale(face, os2->ySuperscriptXOffset);
+        fm.lSuperscriptYOffset = Scale(face, os2->ySuperscriptYOffset);
+        fm.lStrikeoutSize = std::max<LONG>(1, Scale(face, os2->yStrikeoutSize));
+        fm.lStrikeoutPosition = Scale(face, os2->yStrikeoutPosition);
+        fm.sFamilyClass = os2->sFamilyClass;
+        std::memcpy(fm.panose, os2->panose, sizeof os2->panose);
+    } else {
+        // No OS/2 table: the average of the lower-case letters and the space.
+        LONG sum = 0;
+        for (char c = 'a'; c <= 'z'; ++c)
+            if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) == 0)
+                sum += LONG((face->glyph->advance.x + 32) >> 6);
+        fm.lAveCharWidth = (sum + 13) / 26;
+        fm.usWeightClass = 5;
+        fm.usWidthClass = 5;
+        fm.lStrikeoutSize = 1;
+        fm.lStrikeoutPosition = fm.lXHeight / 2;
+    }
+    if (post) {
+        fm.lUnderscoreSize = std::max<LONG>(1, Scale(face, post->underlineThickness));
+        fm.lUnderscorePosition = std::max<LONG>(1, -Scale(face, post->underlinePosition));
+    } else {
+        fm.lUnderscoreSize = 1;
+        fm.lUnderscorePosition = 1;
+    }
+    fm.sXDeviceRes = kDpi;
+    fm.sYDeviceRes = kDpi;
+    fm.sFirstChar = 32;
+    fm.sLastChar = 255 - 32;         // counted from sFirstChar, as PM does
+    fm.sDefaultChar = '?' - 32;
+    fm.sBreakChar = ' ' - 32;
+    fm.sNominalPointSize = kPointSize * 10;  // decipoints
+    fm.sMinimumPointSize = 10;
+    fm.sMaximumPointSize = 14400;
+    fm.fsDefn = 0x0001;  // FM_DEFN_OUTLINE
+    fm.lMatch = 1;
+}
+
+void Load() {
+    auto* f = new SystemFont;
+    const char* family = std::getenv("PM_FONT");
+    if (!family || !*family)
+        family = "DejaVu Sans";
+    int index = 0;
+    std::string file = FindFontFile(family, &index);
+    if (FT_Init_FreeType(&f->library) != 0)
+        Fail("FreeType does not start");
+    if (FT_New_Face(f->library, file.c_str(), index, &f->face) != 0)
+        Fail("cannot open " + file);
+    if (FT_Set_Char_Size(f->face, 0, kPointSize * 64, kDpi, kDpi) != 0)
+        Fail("cannot set the size of " + file);
+    BuildCodePage(f);
+    FillMetrics(f);
+    g_font = f;
+}
+
+SystemFont& Font() {
+    std::call_once(g_once, Load);
+    return *g_font;
+}
+
+const Glyph& GlyphOf(unsigned char c) {
+    SystemFont& f = Font();
+    Glyph& g = f.glyphs[c];
+    if (g.loaded)
+        return g;
+    g.loaded = true;
+    if (FT_Load_Char(f.face, f.unicode[c], FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+        return g;
+    FT_GlyphSlot slot = f.face->glyph;
+    g.advance = LONG((slot->advance.x + 32) >> 6);
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = int(slot->bitmap.width);
+    g.rows = int(slot->bitmap.rows);
+    g.coverage.resize(size_t(g.width) * size_t(g.rows));
+    for (int r = 0; r < g.rows; ++r) {
+        const uint8_t* src = slot->bitmap.buffer + ptrdiff_t(r) * slot->bitmap.pitch;
+        if (slot->bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
+            for (int x = 0; x < g.width; ++x)
+                g.coverage[size_t(r) * size_t(g.width) + size_t(x)] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        } else {
+            std::memcpy(&g.coverage[size_t(r) * size_t(g.width)], src, size_t(g.width));
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+FONTMETRICS SystemFontMetrics() {
+    FONTMETRICS fm = Font().metrics;
+    std::lock_guard lock(g_overrideMutex);
+    if (g_overrideAve > 0)
+        fm.lAveCharWidth = g_overrideAve;
+    if (g_overrideExt > 0) {
+        fm.lMaxBaselineExt = g_overrideExt;
+        fm.lInternalLeading = std::max<LONG>(0, fm.lMaxBaselineExt - fm.lEmHeight);
+    }
+    return fm;
+}
+
+SIZEL DefaultFontCharSize() {
+    FONTMETRICS fm = SystemFontMetrics();
+    return SIZEL{fm.lAveCharWidth, fm.lMaxBaselineExt};
+}
+
+void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt) {
+    std::lock_guard lock(g_overrideMutex);
+    g_overrideAve = lAveCharWidth;
+    g_overrideExt = lMaxBaselineExt;
+}
+
+LONG TextWidth(std::string_view text) {
+    std::lock_guard lock(g_glyphMutex);
+    LONG w = 0;
+    for (char c : text)
+        w += GlyphOf(static_cast<unsigned char>(c)).advance;
+    return w;
+}
+
+LONG DrawText(const PSTarget& target, LONG x, LONG y, std::string_view text, Pixel color, bool halftone) {
+    std::lock_guard lock(g_glyphMutex);
+    LONG pen = x;
+    for (char c : text) {
+        const Glyph& g = GlyphOf(static_cast<unsigned char>(c));
+        for (int r = 0; r < g.rows; ++r) {
+            LONG py = y + g.top - 1 - r;  // row 0 of the glyph is its top
+            for (int col = 0; col < g.width; ++col) {
+                LONG px = pen + g.left + col;
+                if (halftone && ((px + py) & 1))
+                    continue;
+                BlendPel(target, px, py, color, g.coverage[size_t(r) * size_t(g.width) + size_t(col)]);
+            }
+        }
+        pen += g.advance;
+    }
+    return pen - x;
+}
+
+}  // namespace pm::gpi
