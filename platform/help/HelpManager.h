@@ -1,0 +1,96 @@
+// The Help Manager's own records: help instances, their tables and their
+// library, and what the help window shows.
+//
+// A help instance is an object window of the class "HelpInstance"; its
+// record is kept in a table keyed by that window's handle, so a stale
+// handle (the generation changed) finds nothing. Programs reach an instance
+// only through messages (HM_*) and the Win*Help* calls; the window manager
+// and the dialogs reach it through HelpLink.h.
+//
+// Associations of frames with instances are kept here too, keyed by the
+// frame's handle; WinQueryHelpInstance walks from a window through its
+// parents and owners to the first associated frame.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pmwin.h"
+#include "pmhelp.h"
+#include "help/HelpLibrary.h"
+#include "res/Resources.h"
+
+namespace pm::help {
+
+struct HelpTableRow {
+    USHORT idWindow = 0;
+    USHORT idExtPanel = 0;
+    std::vector<res::HelpSubtableEntry> items;   // the row's subtable
+    bool haveSubtable = false;                    // false when the row names none, or it could not be loaded
+};
+
+struct HelpInstance {
+    HWND hwnd = NULLHANDLE;          // the instance's object window
+    std::string title;               // of the help window
+    std::vector<std::string> libraryNames;
+    ULONG fShowPanelId = CMIC_HIDE_PANEL_ID;
+    std::vector<HelpTableRow> table;
+    Library library;
+    ULONG libraryError = 0;          // 0, or the HMERR_* of the last load
+    std::string libraryPath;         // host path of the loaded library
+    USHORT idUsingHelp = 0;          // HM_REPLACE_USING_HELP; 0 = the built-in panel
+    HWND hwndActive = NULLHANDLE;    // HM_SET_ACTIVE_WINDOW
+    HWND hwndHelpFrame = NULLHANDLE; // the help window, while it is up
+};
+
+// What the help window of an instance shows.
+struct ShownPanelInfo {
+    HWND hwndInstance = NULLHANDLE;
+    HWND hwndHelpFrame = NULLHANDLE;
+    USHORT id = 0;                   // 0 for the index and the built-in help on using help
+    bool index = false;
+    bool usingHelp = false;          // the built-in help on using help
+    std::string title;
+    std::string text;
+    std::vector<USHORT> listIds;     // the list under the text: links, or the index entries
+    std::vector<std::string> listTitles;
+};
+
+// What the help window shows now (the latest instance that showed a panel);
+// all fields empty when no help window is up.
+ShownPanelInfo ShownPanel();
+
+// ---- HelpInstance.cpp
+HelpInstance* InstanceFromHandle(HWND hwndInstance);
+// Sends HM_ERROR with the code to the window the instance reports to.
+void ReportError(HelpInstance* inst, HWND hwndApp, ULONG code);
+
+// ---- HelpTables.cpp
+// Loads the table of a HELPINIT/HM_LOAD_HELP_TABLE/HM_CREATE_HELP_TABLE;
+// 0 or the HMERR_* code.
+ULONG LoadTableResource(HelpInstance* inst, HMODULE hmod, USHORT idTable);
+ULONG LoadTableStruct(HelpInstance* inst, const HELPTABLE* pht);
+const HelpTableRow* FindRow(const HelpInstance* inst, USHORT idWindow);
+
+// ---- LibrarySearch.cpp
+// Finds a help library by name: the name as a path when it has a drive or a
+// directory; otherwise along the HELP path of the environment, then in the
+// program's directory, then in the current directory. The host path, or
+// empty when it is nowhere.
+std::string FindLibraryFile(const std::string& name);
+// Loads every library of the instance's names (the first found one wins for
+// panel ids it shares with later ones); sets libraryError.
+void LoadLibraries(HelpInstance* inst);
+
+// ---- HelpWindow.cpp
+// Shows a panel (or the index, or the help on using help) in the instance's
+// help window, creating the window when it is not up.
+void ShowPanel(HelpInstance* inst, const Panel& panel);
+void ShowIndex(HelpInstance* inst);
+void ShowUsingHelp(HelpInstance* inst);
+void DismissHelpWindow(HelpInstance* inst);
+// The help window's title changed (HM_SET_HELP_WINDOW_TITLE).
+void RetitleHelpWindow(HelpInstance* inst);
+
+}  // namespace pm::help
