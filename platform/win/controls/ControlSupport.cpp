@@ -157,3 +157,17 @@ std::string StripMnemonic(std::string_view text) {
 }
 
 }  // namespace pm::win::controls
+
+namespace pm::win::controls {
+
+TextMeasure::TextMeasure(HWND hwnd) : hps_(WinGetPS(hwnd)) {
+    if (hps_) fs_ = QueryFontSize(hps_);
+}
+
+TextMeasure::~TextMeasure() {
+    if (hps_) WinReleasePS(hps_);
+}
+
+LONG TextMeasure::Width(std::string_view s) const { return hps_ ? TextWidth(hps_, s) : LONG(s.size()) * 8; }
+
+}  // namespace pm::win::controls

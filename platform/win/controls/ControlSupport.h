@@ -62,3 +62,24 @@ namespace pm::win::controls {
 // The text as drawn: single tildes removed, "~~" shown as one tilde.
 std::string StripMnemonic(std::string_view text);
 }  // namespace pm::win::controls
+
+namespace pm::win::controls {
+
+// Measures text in a window's font outside of painting; without a
+// presentation space (no display) every character counts as eight pels and
+// the font as 16 pels high.
+class TextMeasure {
+public:
+    explicit TextMeasure(HWND hwnd);
+    ~TextMeasure();
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+    LONG Width(std::string_view s) const;
+    const FontSize& Font() const { return fs_; }
+
+private:
+    HPS hps_;
+    FontSize fs_;
+};
+
+}  // namespace pm::win::controls

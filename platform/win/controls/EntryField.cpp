@@ -26,27 +26,6 @@ struct EntryState {
     bool fTracking = false;  // button 1 is selecting with the pointer captured
 };
 
-// Measures text in the field's font; without a presentation space (no
-// display) every character counts as eight pels.
-class Measure {
-public:
-    explicit Measure(HWND hwnd) : hwnd_(hwnd), hps_(WinGetPS(hwnd)) {
-        if (hps_) fs_ = QueryFontSize(hps_);
-    }
-    ~Measure() {
-        if (hps_) WinReleasePS(hps_);
-    }
-    Measure(const Measure&) = delete;
-    Measure& operator=(const Measure&) = delete;
-    LONG Width(std::string_view s) const { return hps_ ? TextWidth(hps_, s) : LONG(s.size()) * 8; }
-    const FontSize& Font() const { return fs_; }
-
-private:
-    HWND hwnd_;
-    HPS hps_;
-    FontSize fs_;
-};
-
 std::string Shown(HWND hwnd, const EntryState& st) {
     if (StyleOf(hwnd) & ES_UNREADABLE) return std::string(st.buf.Text().size(), '*');
     return st.buf.Text();
@@ -69,7 +48,7 @@ void ScrollToCaret(HWND hwnd, EntryState& st) {
     if (st.firstChar > st.buf.Text().size()) st.firstChar = st.buf.Text().size();
     if (StyleOf(hwnd) & ES_AUTOSCROLL) {
         if (caret < st.firstChar) st.firstChar = caret;
-        Measure m(hwnd);
+        TextMeasure m(hwnd);
         RECTL rcl = TextArea(hwnd, m.Font());
         LONG cx = rcl.xRight - rcl.xLeft - 1;
         std::string shown = Shown(hwnd, st);
@@ -156,7 +135,7 @@ MRESULT Char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 // The character boundary nearest to x (window coordinates).
 size_t PositionAt(HWND hwnd, const EntryState& st, LONG x) {
-    Measure m(hwnd);
+    TextMeasure m(hwnd);
     RECTL rcl = TextArea(hwnd, m.Font());
     std::string shown = Shown(hwnd, st);
     LONG xText = rcl.xLeft;

@@ -1,0 +1,56 @@
+// The state of a menu window (WC_MENU): its items, the highlighted one, the
+// submenu open from it, and, for a pop-up menu that is up, how it was
+// asked for. Shared by the menu's window procedure, its drawing and the
+// pop-up tracking.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pmwin.h"
+
+namespace pm::win::menu {
+
+struct MenuEntry {
+    MENUITEM mi{};
+    std::string text;
+};
+
+struct MenuState {
+    std::vector<MenuEntry> items;
+    int hilite = -1;                // highlighted item, or -1
+    HWND hwndOpenSub = NULLHANDLE;  // submenu shown from the highlighted item
+    HWND hwndParentMenu = NULLHANDLE;  // the menu this one is a submenu of
+    // A pop-up menu that is up (set on the menu WinPopupMenu showed).
+    bool fUp = false;
+    ULONG fsPopup = 0;               // PU_* flags
+    HWND hwndFocusBefore = NULLHANDLE;
+    USHORT cButtonsDown = 0;         // the button that was down when it came up (1..3), or 0
+};
+
+MenuState* MenuOf(HWND hwnd);
+
+// Item rectangles of a menu in its own coordinates, and its size.
+struct MenuLayout {
+    std::vector<RECTL> rclItems;
+    LONG cx = 0;
+    LONG cy = 0;
+};
+MenuLayout LayoutMenu(HWND hwnd);
+void PaintMenu(HWND hwnd);
+
+// Pop-up tracking (Popup.cpp).
+MRESULT TrackMouse(HWND hwnd, ULONG msg, MPARAM mp1);
+MRESULT TrackChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
+// Highlights item index of menu hwnd (-1: none), opening or closing submenus.
+void Hilite(HWND hwnd, int index);
+// Chooses item index of menu hwnd: opens a submenu, or ends the menu and
+// posts the item's command. Separators, static and disabled items refuse.
+void Choose(HWND hwnd, int index, bool fPointer);
+// Ends the menu mode of the menu hwnd belongs to: hides the pop-up and its
+// submenus, gives back capture and focus, and sends WM_MENUEND.
+void EndMenu(HWND hwnd);
+// Shows a menu window at a screen position, on top, sized to its items.
+void ShowMenuAt(HWND hwnd, LONG x, LONG y);
+
+}  // namespace pm::win::menu
