@@ -1,0 +1,138 @@
+#include "dos/AtomicFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace pm::dos {
+namespace {
+
+std::mutex g_faultMutex;
+std::optional<SaveFault> g_fault;
+std::atomic<unsigned> g_tempSerial{0};
+
+bool FaultAt(SaveStep step) {
+    std::lock_guard lock(g_faultMutex);
+    return g_fault && g_fault->step == step;
+}
+
+// How many more bytes may be written before an injected write failure; none
+// when no write failure is injected.
+std::optional<size_t> WriteBudget() {
+    std::lock_guard lock(g_faultMutex);
+    if (g_fault && g_fault->step == SaveStep::Write) return g_fault->bytesBeforeFailure;
+    return std::nullopt;
+}
+
+void SyncDirectoryOf(const std::filesystem::path& file) {
+    const auto dir = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
+void SetSaveFaultForTesting(std::optional<SaveFault> fault) {
+    std::lock_guard lock(g_faultMutex);
+    g_fault = fault;
+}
+
+AtomicWriter::~AtomicWriter() { Abandon(); }
+
+void AtomicWriter::Abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+int AtomicWriter::Open(const std::filesystem::path& target) {
+    Abandon();
+    target_ = target;
+    written_ = 0;
+    if (FaultAt(SaveStep::Open)) return EIO;
+    // The temporary file lies in the target's directory, so the rename stays
+    // on one file system and is atomic.
+    const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                             std::to_string(g_tempSerial++);
+    temp_ = target.parent_path() / name;
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        const int err = errno;
+        temp_.clear();
+        return err;
+    }
+    return 0;
+}
+
+int AtomicWriter::Write(std::span<const uint8_t> bytes) {
+    if (fd_ < 0) return EBADF;
+    size_t allowed = bytes.size();
+    bool fail = false;
+    if (auto budget = WriteBudget()) {
+        const size_t left = *budget > written_ ? *budget - written_ : 0;
+        if (left < allowed) {
+            allowed = left;
+            fail = true;
+        }
+    }
+    size_t done = 0;
+    while (done < allowed) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, allowed - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            Abandon();
+            return err;
+        }
+        done += static_cast<size_t>(n);
+    }
+    written_ += done;
+    if (fail) {
+        Abandon();
+        return EIO;
+    }
+    return 0;
+}
+
+int AtomicWriter::Commit() {
+    if (fd_ < 0) return EBADF;
+    if (FaultAt(SaveStep::Sync) || ::fsync(fd_) != 0) {
+        const int err = FaultAt(SaveStep::Sync) ? EIO : errno;
+        Abandon();
+        return err;
+    }
+    const bool closeFault = FaultAt(SaveStep::Close);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closeFault || closed != 0) {
+        const int err = closeFault ? EIO : errno;
+        Abandon();
+        return err;
+    }
+    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = FaultAt(SaveStep::Rename) ? EIO : errno;
+        Abandon();
+        return err;
+    }
+    temp_.clear();
+    SyncDirectoryOf(target_);
+    return 0;
+}
+
+int WriteFileAtomic(const std::filesystem::path& target, std::span<const uint8_t> data) {
+    AtomicWriter writer;
+    if (int err = writer.Open(target)) return err;
+    if (int err = writer.Write(data)) return err;
+    return writer.Commit();
+}
+
+}  // namespace pm::dos

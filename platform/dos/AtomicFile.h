@@ -1,0 +1,53 @@
+// Replacing a file whole: the new content goes to a temporary file beside the
+// target, is flushed to the disk, and is renamed over the target, so that a
+// reader (or a crash) sees either the old file or the new one, never a mix.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+namespace pm::dos {
+
+// The steps of a save, in order. A test can make any of them fail.
+enum class SaveStep { Open, Write, Sync, Close, Rename };
+
+struct SaveFault {
+    SaveStep step = SaveStep::Open;
+    // For SaveStep::Write: how many bytes reach the temporary file before the
+    // write fails.
+    size_t bytesBeforeFailure = 0;
+};
+
+// The next saves fail as described until reset with std::nullopt.
+void SetSaveFaultForTesting(std::optional<SaveFault> fault);
+
+// One replacement of one file. Nothing reaches the target until Commit();
+// destroying an uncommitted writer removes its temporary file.
+class AtomicWriter {
+public:
+    AtomicWriter() = default;
+    AtomicWriter(const AtomicWriter&) = delete;
+    AtomicWriter& operator=(const AtomicWriter&) = delete;
+    ~AtomicWriter();
+
+    // Each returns 0 or an errno value; after a failure the writer is spent.
+    int Open(const std::filesystem::path& target);
+    int Write(std::span<const uint8_t> bytes);
+    int Commit();
+
+private:
+    void Abandon();
+
+    std::filesystem::path target_;
+    std::filesystem::path temp_;
+    int fd_ = -1;
+    size_t written_ = 0;
+};
+
+// Replaces target with data. Returns 0 or an errno value.
+int WriteFileAtomic(const std::filesystem::path& target, std::span<const uint8_t> data);
+
+}  // namespace pm::dos

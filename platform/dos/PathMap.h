@@ -1,0 +1,51 @@
+// The one place where OS/2 paths and host paths meet.
+//
+// An OS/2 path has an optional drive letter, backslashes or slashes between
+// its components, and is absolute or relative to the current directory. Each
+// drive is a host folder (see Prefix.h). Names are looked up without regard
+// to letter case and keep the case they are stored with; a name that does not
+// exist yet keeps the case it was given.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "bsedos.h"
+
+namespace pm::dos {
+
+enum MapFlags : unsigned {
+    kMapDefault = 0,
+    // The last component may hold the wildcards * and ? (a search pattern);
+    // it is then left as given and not looked up.
+    kMapPattern = 1,
+};
+
+// OS/2 path to host path. Returns NO_ERROR, or ERROR_INVALID_DRIVE (no such
+// drive), ERROR_INVALID_NAME (a character OS/2 does not allow in a name),
+// ERROR_FILENAME_EXCED_RANGE (a component or the whole path too long for
+// OS/2), ERROR_BAD_PATHNAME (a network path).
+APIRET MapToHost(std::string_view os2Path, std::filesystem::path& hostPath, unsigned flags = kMapDefault);
+
+// Host path (absolute or relative to the host's working directory) to the
+// fully qualified OS/2 path through the drive that maps it most closely.
+// ERROR_PATH_NOT_FOUND when no drive maps it, ERROR_INVALID_NAME when one of
+// its names cannot be written in OS/2 (a backslash, a control character...),
+// ERROR_FILENAME_EXCED_RANGE when it is too long for OS/2.
+APIRET MapToOs2(const std::filesystem::path& hostPath, std::string& os2Path);
+
+// The OS/2 form of the process's current directory (the host's working
+// directory seen through its drive), e.g. "Z:\home\user".
+std::string CurrentDirectory();
+
+// The drive of the current directory, 'A'..'Z'.
+char CurrentDrive();
+
+// Compares two names the way OS/2 does: without regard to letter case.
+bool SameName(std::string_view a, std::string_view b);
+
+// True for a character that OS/2 does not allow in a file name.
+bool IsBadNameChar(char c);
+
+}  // namespace pm::dos

@@ -1,0 +1,60 @@
+#include "dos/Settings.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace pm::dos {
+namespace {
+
+std::mutex g_mutex;
+std::optional<std::filesystem::path> g_prefixOverride;
+
+std::vector<void (*)()>& ResetHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+
+std::string EnvOr(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? std::string(value) : std::string(fallback);
+}
+
+std::filesystem::path DefaultPrefix() {
+    if (const char* prefix = std::getenv("PM_PREFIX"); prefix && *prefix) return prefix;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return std::filesystem::path(data) / "tamrind-pm";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "tamrind-pm";
+    // No home directory at all: keep the system beside the working directory.
+    return std::filesystem::current_path() / "tamrind-pm";
+}
+
+}  // namespace
+
+std::filesystem::path PrefixDir() {
+    std::lock_guard lock(g_mutex);
+    if (g_prefixOverride) return *g_prefixOverride;
+    static const std::filesystem::path fromEnv = DefaultPrefix();
+    return fromEnv;
+}
+
+std::string DisplayName() { return EnvOr("PM_DISPLAY", "headless"); }
+
+std::string ScriptPath() { return EnvOr("PM_SCRIPT", ""); }
+
+void SetPrefixForTesting(const std::filesystem::path& prefix) {
+    {
+        std::lock_guard lock(g_mutex);
+        if (prefix.empty())
+            g_prefixOverride.reset();
+        else
+            g_prefixOverride = std::filesystem::absolute(prefix);
+    }
+    for (auto* reset : ResetHooks()) reset();
+}
+
+void OnPrefixReset(void (*reset)()) { ResetHooks().push_back(reset); }
+
+}  // namespace pm::dos

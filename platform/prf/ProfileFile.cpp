@@ -1,0 +1,331 @@
+#include "prf/ProfileFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "dos/AtomicFile.h"
+
+namespace pm::prf {
+namespace {
+
+constexpr size_t kHeaderSize = 20;
+constexpr size_t kAppRecordSize = 20;
+constexpr size_t kKeyRecordSize = 24;
+constexpr uint32_t kSignature = 0xFFFFFFFFu;
+
+uint32_t Get32(std::span<const uint8_t> b, size_t at) {
+    return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+           static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint16_t Get16(std::span<const uint8_t> b, size_t at) {
+    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+void Put16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+std::string At(const char* what, size_t offset) { return std::string(what) + " at offset " + std::to_string(offset); }
+
+// A record lies wholly inside the image, after the header.
+bool RecordFits(std::span<const uint8_t> image, uint32_t offset, size_t size) {
+    return offset >= kHeaderSize && offset <= image.size() && image.size() - offset >= size;
+}
+
+// A length stored as two copies that must agree, and the bytes it covers.
+bool ReadItem(std::span<const uint8_t> image, size_t lenAt, size_t offAt, std::span<const uint8_t>& item,
+              std::string& error, const char* what) {
+    const uint16_t len = Get16(image, lenAt);
+    if (Get16(image, lenAt + 2) != len) {
+        error = At(what, lenAt) + ": the two copies of its length disagree";
+        return false;
+    }
+    const uint32_t off = Get32(image, offAt);
+    if (off > image.size() || image.size() - off < len) {
+        error = At(what, offAt) + ": its " + std::to_string(len) + " bytes at offset " + std::to_string(off) +
+                " reach past the end of the file";
+        return false;
+    }
+    item = image.subspan(off, len);
+    return true;
+}
+
+bool ReadName(std::span<const uint8_t> image, size_t lenAt, size_t offAt, std::string& name, std::string& error,
+              const char* what) {
+    std::span<const uint8_t> item;
+    if (!ReadItem(image, lenAt, offAt, item, error, what)) return false;
+    if (item.empty() || item.back() != 0) {
+        error = At(what, offAt) + ": its name does not end with a zero";
+        return false;
+    }
+    if (std::memchr(item.data(), 0, item.size() - 1)) {
+        error = At(what, offAt) + ": its name holds a zero before its end";
+        return false;
+    }
+    name.assign(reinterpret_cast<const char*>(item.data()), item.size() - 1);
+    return true;
+}
+
+bool ValidName(std::string_view name) { return !name.empty() && name.size() + 1 <= kMaxItem; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- content
+
+const ProfileApp* ProfileData::FindApp(std::string_view app) const {
+    for (const auto& a : apps)
+        if (a.name == app) return &a;
+    return nullptr;
+}
+
+const ProfileKey* ProfileData::FindKey(std::string_view app, std::string_view key) const {
+    const ProfileApp* a = FindApp(app);
+    if (!a) return nullptr;
+    for (const auto& k : a->keys)
+        if (k.name == key) return &k;
+    return nullptr;
+}
+
+bool ProfileData::Set(std::string_view app, std::string_view key, std::span<const uint8_t> value) {
+    if (!ValidName(app) || !ValidName(key) || value.size() > kMaxItem) return false;
+    ProfileApp* a = nullptr;
+    for (auto& each : apps)
+        if (each.name == app) a = &each;
+    if (!a) a = &apps.emplace_back(ProfileApp{std::string(app), {}});
+    for (auto& k : a->keys)
+        if (k.name == key) {
+            k.value.assign(value.begin(), value.end());
+            return true;
+        }
+    a->keys.push_back({std::string(key), {value.begin(), value.end()}});
+    return true;
+}
+
+bool ProfileData::RemoveKey(std::string_view app, std::string_view key) {
+    for (auto a = apps.begin(); a != apps.end(); ++a) {
+        if (a->name != app) continue;
+        for (auto k = a->keys.begin(); k != a->keys.end(); ++k)
+            if (k->name == key) {
+                a->keys.erase(k);
+                if (a->keys.empty()) apps.erase(a);
+                return true;
+            }
+        return false;
+    }
+    return false;
+}
+
+bool ProfileData::RemoveApp(std::string_view app) {
+    return std::erase_if(apps, [&](const ProfileApp& a) { return a.name == app; }) > 0;
+}
+
+// ---------------------------------------------------------------- the format
+
+bool ParseProfile(std::span<const uint8_t> image, ProfileData& data, std::string& error) {
+    data.apps.clear();
+    if (image.size() < kHeaderSize) {
+        error = "the file is shorter than a profile header (" + std::to_string(image.size()) + " bytes)";
+        return false;
+    }
+    if (Get32(image, 0) != kSignature) {
+        error = "the file does not start with a profile signature";
+        return false;
+    }
+    if (Get32(image, 8) != image.size()) {
+        error = "the header gives a length of " + std::to_string(Get32(image, 8)) + " bytes, the file has " +
+                std::to_string(image.size());
+        return false;
+    }
+    uint32_t appAt = Get32(image, 4);
+    // An empty profile points its first application at its own end.
+    if (appAt == image.size()) appAt = 0;
+    std::set<uint32_t> seen;
+    ProfileData out;
+    while (appAt != 0) {
+        if (!RecordFits(image, appAt, kAppRecordSize)) {
+            error = At("an application record", appAt) + " lies outside the file";
+            return false;
+        }
+        if (!seen.insert(appAt).second) {
+            error = At("the chain of records", appAt) + " runs in a loop";
+            return false;
+        }
+        ProfileApp app;
+        if (!ReadName(image, appAt + 12, appAt + 16, app.name, error, "the application record")) return false;
+        uint32_t keyAt = Get32(image, appAt + 4);
+        while (keyAt != 0) {
+            if (!RecordFits(image, keyAt, kKeyRecordSize)) {
+                error = At("a key record", keyAt) + " lies outside the file";
+                return false;
+            }
+            if (!seen.insert(keyAt).second) {
+                error = At("the chain of records", keyAt) + " runs in a loop";
+                return false;
+            }
+            ProfileKey key;
+            if (!ReadName(image, keyAt + 8, keyAt + 12, key.name, error, "the key record")) return false;
+            std::span<const uint8_t> value;
+            if (!ReadItem(image, keyAt + 16, keyAt + 20, value, error, "the key record's value")) return false;
+            key.value.assign(value.begin(), value.end());
+            app.keys.push_back(std::move(key));
+            keyAt = Get32(image, keyAt);
+        }
+        out.apps.push_back(std::move(app));
+        appAt = Get32(image, appAt);
+    }
+    data = std::move(out);
+    return true;
+}
+
+std::vector<uint8_t> SerializeProfile(const ProfileData& data) {
+    uint64_t total = kHeaderSize;
+    for (const auto& app : data.apps) {
+        total += kAppRecordSize + app.name.size() + 1;
+        for (const auto& key : app.keys) total += kKeyRecordSize + key.name.size() + 1 + key.value.size();
+    }
+    if (total > 0xFFFFFFFFull) return {};
+
+    std::vector<uint8_t> out;
+    out.reserve(static_cast<size_t>(total));
+    Put32(out, kSignature);
+    Put32(out, data.apps.empty() ? 0 : static_cast<uint32_t>(kHeaderSize));
+    Put32(out, static_cast<uint32_t>(total));
+    Put32(out, 0);
+    Put32(out, 0);
+    for (size_t a = 0; a < data.apps.size(); ++a) {
+        const ProfileApp& app = data.apps[a];
+        const uint32_t appAt = static_cast<uint32_t>(out.size());
+        const uint16_t nameLen = static_cast<uint16_t>(app.name.size() + 1);
+        uint32_t end = appAt + kAppRecordSize + nameLen;
+        for (const auto& key : app.keys)
+            end += static_cast<uint32_t>(kKeyRecordSize + key.name.size() + 1 + key.value.size());
+        Put32(out, a + 1 < data.apps.size() ? end : 0);
+        Put32(out, app.keys.empty() ? 0 : appAt + kAppRecordSize + nameLen);
+        Put32(out, 0);
+        Put16(out, nameLen);
+        Put16(out, nameLen);
+        Put32(out, appAt + kAppRecordSize);
+        out.insert(out.end(), app.name.begin(), app.name.end());
+        out.push_back(0);
+        for (size_t k = 0; k < app.keys.size(); ++k) {
+            const ProfileKey& key = app.keys[k];
+            const uint32_t keyAt = static_cast<uint32_t>(out.size());
+            const uint16_t keyLen = static_cast<uint16_t>(key.name.size() + 1);
+            const uint16_t valueLen = static_cast<uint16_t>(key.value.size());
+            const uint32_t next = keyAt + kKeyRecordSize + keyLen + valueLen;
+            Put32(out, k + 1 < app.keys.size() ? next : 0);
+            Put32(out, 0);
+            Put16(out, keyLen);
+            Put16(out, keyLen);
+            Put32(out, keyAt + kKeyRecordSize);
+            Put16(out, valueLen);
+            Put16(out, valueLen);
+            Put32(out, keyAt + kKeyRecordSize + keyLen);
+            out.insert(out.end(), key.name.begin(), key.name.end());
+            out.push_back(0);
+            out.insert(out.end(), key.value.begin(), key.value.end());
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- the file
+
+const char* StatusText(ProfileFile::Status status) {
+    switch (status) {
+        case ProfileFile::Status::Ok: return "ok";
+        case ProfileFile::Status::Missing: return "no such file";
+        case ProfileFile::Status::Damaged: return "damaged profile";
+        case ProfileFile::Status::Unreadable: return "cannot be read";
+        case ProfileFile::Status::Unwritable: return "cannot be written";
+    }
+    return "?";
+}
+
+ProfileFile::Status ProfileFile::Load(bool create, std::string* message) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT && create) {
+            data_ = {};
+            const std::vector<uint8_t> empty = SerializeProfile(data_);
+            if (int werr = dos::WriteFileAtomic(path_, empty)) {
+                if (message) *message = std::strerror(werr);
+                return Status::Unwritable;
+            }
+            return Status::Ok;
+        }
+        if (message) *message = std::strerror(err);
+        return err == ENOENT ? Status::Missing : Status::Unreadable;
+    }
+    struct stat st {};
+    std::vector<uint8_t> image;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        image.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < image.size()) {
+            const ssize_t n = ::read(fd, image.data() + done, image.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        image.resize(done);  // a file that shrank while being read is judged on what was read
+    }
+    const int err = errno;
+    ::close(fd);
+    if (!ok) {
+        if (message) *message = S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(err);
+        return Status::Unreadable;
+    }
+    std::string error;
+    ProfileData data;
+    if (!ParseProfile(image, data, error)) {
+        if (message) *message = error;
+        return Status::Damaged;
+    }
+    data_ = std::move(data);
+    return Status::Ok;
+}
+
+int ProfileFile::Commit(ProfileData next) {
+    const std::vector<uint8_t> image = SerializeProfile(next);
+    if (image.empty()) return EFBIG;
+    if (int err = dos::WriteFileAtomic(path_, image)) return err;
+    data_ = std::move(next);
+    return 0;
+}
+
+int ProfileFile::Write(std::string_view app, std::string_view key, std::span<const uint8_t> value) {
+    ProfileData next = data_;
+    if (!next.Set(app, key, value)) return EINVAL;
+    return Commit(std::move(next));
+}
+
+int ProfileFile::DeleteKey(std::string_view app, std::string_view key) {
+    ProfileData next = data_;
+    if (!next.RemoveKey(app, key)) return ENOENT;
+    return Commit(std::move(next));
+}
+
+int ProfileFile::DeleteApp(std::string_view app) {
+    ProfileData next = data_;
+    if (!next.RemoveApp(app)) return ENOENT;
+    return Commit(std::move(next));
+}
+
+int ProfileFile::SaveAs(const std::filesystem::path& target) const {
+    const std::vector<uint8_t> image = SerializeProfile(data_);
+    if (image.empty()) return EFBIG;
+    return dos::WriteFileAtomic(target, image);
+}
+
+}  // namespace pm::prf

@@ -1,0 +1,254 @@
+// The profile calls of the interface (Prf...), over ProfileFile.
+//
+// The user and system profiles are <boot>:\OS2\OS2.INI and OS2SYS.INI, opened
+// when first used. A file opened more than once (also under another letter
+// case of its OS/2 path) is one content behind several handles, so a write
+// through one handle is seen through the others.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dos/HandleTable.h"
+#include "dos/PathMap.h"
+#include "dos/Prefix.h"
+#include "dos/Settings.h"
+#include "pmshl.h"
+#include "prf/ProfileFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::prf::ProfileFile;
+
+std::recursive_mutex g_mutex;
+pm::dos::HandleTable<std::shared_ptr<ProfileFile>> g_handles;
+std::map<fs::path, std::weak_ptr<ProfileFile>> g_byPath;
+std::shared_ptr<ProfileFile> g_user;
+std::shared_ptr<ProfileFile> g_system;
+
+void ResetProfiles() {
+    std::lock_guard lock(g_mutex);
+    g_handles.Clear();
+    g_byPath.clear();
+    g_user.reset();
+    g_system.reset();
+}
+
+[[maybe_unused]] const bool g_registered = (pm::dos::OnPrefixReset(&ResetProfiles), true);
+
+// The one content of a host file, loaded (and created when missing) on first
+// use. Null when the file is damaged or cannot be read or made.
+std::shared_ptr<ProfileFile> OpenShared(const fs::path& host) {
+    std::error_code ec;
+    fs::path key = fs::weakly_canonical(host, ec);
+    if (ec) key = host;
+    if (auto it = g_byPath.find(key); it != g_byPath.end())
+        if (auto live = it->second.lock()) return live;
+    auto file = std::make_shared<ProfileFile>(host);
+    std::string message;
+    const ProfileFile::Status status = file->Load(true, &message);
+    if (status != ProfileFile::Status::Ok) {
+        std::fprintf(stderr, "pm: profile %s refused (%s): %s\n", host.c_str(), pm::prf::StatusText(status),
+                     message.c_str());
+        return nullptr;
+    }
+    g_byPath[key] = file;
+    return file;
+}
+
+std::shared_ptr<ProfileFile> SystemFile(bool user) {
+    auto& slot = user ? g_user : g_system;
+    if (slot) return slot;
+    pm::dos::EnsurePrefix();
+    const std::string os2 = std::string(1, pm::dos::BootDrive()) + (user ? ":\\OS2\\OS2.INI" : ":\\OS2\\OS2SYS.INI");
+    fs::path host;
+    if (pm::dos::MapToHost(os2, host) != NO_ERROR) return nullptr;
+    slot = OpenShared(host);
+    return slot;
+}
+
+// The files a query looks in, in order.
+std::vector<std::shared_ptr<ProfileFile>> ReadFiles(HINI hini) {
+    std::vector<std::shared_ptr<ProfileFile>> files;
+    auto add = [&](std::shared_ptr<ProfileFile> f) {
+        if (f) files.push_back(std::move(f));
+    };
+    if (hini == HINI_PROFILE) {
+        add(SystemFile(true));
+        add(SystemFile(false));
+    } else if (hini == HINI_USERPROFILE) {
+        add(SystemFile(true));
+    } else if (hini == HINI_SYSTEMPROFILE) {
+        add(SystemFile(false));
+    } else if (auto* f = g_handles.Get(hini)) {
+        add(*f);
+    }
+    return files;
+}
+
+// The file a write goes to; HINI_PROFILE writes to the user profile.
+std::shared_ptr<ProfileFile> WriteFile(HINI hini) {
+    if (hini == HINI_PROFILE || hini == HINI_USERPROFILE) return SystemFile(true);
+    if (hini == HINI_SYSTEMPROFILE) return SystemFile(false);
+    auto* f = g_handles.Get(hini);
+    return f ? *f : nullptr;
+}
+
+void AppendName(std::vector<uint8_t>& list, const std::string& name) {
+    list.insert(list.end(), name.begin(), name.end());
+    list.push_back(0);
+}
+
+// What a query finds: a value, or a list of names when app or key is NULL
+// (each name with its zero and one zero more). False when nothing is found.
+bool Lookup(HINI hini, PCSZ pszApp, PCSZ pszKey, std::vector<uint8_t>& out) {
+    const auto files = ReadFiles(hini);
+    if (files.empty()) return false;
+    out.clear();
+    if (!pszApp || !pszKey) {
+        std::vector<std::string> names;
+        bool found = false;
+        for (const auto& f : files) {
+            if (!pszApp) {
+                for (const auto& app : f->Data().apps) names.push_back(app.name);
+                found = true;
+            } else if (const auto* app = f->Data().FindApp(pszApp)) {
+                for (const auto& key : app->keys) names.push_back(key.name);
+                found = true;
+            }
+        }
+        if (!found) return false;
+        std::vector<std::string> unique;
+        for (auto& n : names)
+            if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
+        for (const auto& n : unique) AppendName(out, n);
+        out.push_back(0);
+        return true;
+    }
+    for (const auto& f : files)
+        if (const auto* key = f->Data().FindKey(pszApp, pszKey)) {
+            out = key->value;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+PMAPI HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
+    if (!pszFileName || !*pszFileName) return NULLHANDLE;
+    std::lock_guard lock(g_mutex);
+    pm::dos::EnsurePrefix();
+    fs::path host;
+    if (pm::dos::MapToHost(pszFileName, host) != NO_ERROR) return NULLHANDLE;
+    auto file = OpenShared(host);
+    if (!file) return NULLHANDLE;
+    return g_handles.Add(std::move(file));
+}
+
+PMAPI BOOL APIENTRY PrfCloseProfile(HINI hini) {
+    std::lock_guard lock(g_mutex);
+    return g_handles.Remove(hini) ? TRUE : FALSE;
+}
+
+PMAPI BOOL APIENTRY PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength) {
+    if (!pulBufferLength) return FALSE;
+    std::lock_guard lock(g_mutex);
+    std::vector<uint8_t> value;
+    if (!Lookup(hini, pszApp, pszKey, value)) return FALSE;
+    const ULONG room = pBuffer ? *pulBufferLength : 0;
+    const ULONG copied = static_cast<ULONG>(std::min<size_t>(value.size(), room));
+    if (copied) std::memcpy(pBuffer, value.data(), copied);
+    *pulBufferLength = copied;
+    // A value longer than the buffer is cut to it, and the call says so.
+    return copied == value.size() ? TRUE : FALSE;
+}
+
+PMAPI BOOL APIENTRY PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen) {
+    if (!pulReqLen) return FALSE;
+    std::lock_guard lock(g_mutex);
+    std::vector<uint8_t> value;
+    if (!Lookup(hini, pszApp, pszKey, value)) return FALSE;
+    *pulReqLen = static_cast<ULONG>(value.size());
+    return TRUE;
+}
+
+PMAPI ULONG APIENTRY PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
+                                           ULONG cchBufferMax) {
+    if (!pBuffer || cchBufferMax == 0) return 0;
+    auto* out = static_cast<char*>(pBuffer);
+    std::vector<uint8_t> value;
+    bool found = false;
+    {
+        std::lock_guard lock(g_mutex);
+        found = Lookup(hini, pszApp, pszKey, value);
+    }
+    if (found && (!pszApp || !pszKey)) {
+        // A list of names: copied as far as it fits, its zeros included.
+        const ULONG n = static_cast<ULONG>(std::min<size_t>(value.size(), cchBufferMax));
+        std::memcpy(out, value.data(), n);
+        if (n < value.size()) out[n - 1] = '\0';
+        return n;
+    }
+    std::string text;
+    if (found) {
+        // A stored string ends at its first zero; one without a zero is
+        // taken whole.
+        const auto* bytes = reinterpret_cast<const char*>(value.data());
+        text.assign(bytes, strnlen(bytes, value.size()));
+    } else if (pszDefault) {
+        text = pszDefault;
+    } else {
+        return 0;
+    }
+    const size_t n = std::min<size_t>(text.size(), cchBufferMax - 1);
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return static_cast<ULONG>(n + 1);
+}
+
+PMAPI LONG APIENTRY PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG sDefault) {
+    if (!pszApp || !pszKey) return sDefault;
+    std::vector<uint8_t> value;
+    {
+        std::lock_guard lock(g_mutex);
+        if (!Lookup(hini, pszApp, pszKey, value)) return sDefault;
+    }
+    // The leading decimal integer of the stored string; 0 when it has none.
+    size_t i = 0;
+    while (i < value.size() && (value[i] == ' ' || value[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+    int64_t n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > 0xFFFFFFFFll) n = 0xFFFFFFFFll;  // stays in range; wraps like a 32-bit value below
+    }
+    return static_cast<LONG>(static_cast<uint32_t>(negative ? -n : n));
+}
+
+PMAPI BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, const void* pData, ULONG cchDataLen) {
+    if (!pszApp) return FALSE;
+    if (pData && cchDataLen > pm::prf::kMaxItem) return FALSE;
+    std::lock_guard lock(g_mutex);
+    auto file = WriteFile(hini);
+    if (!file) return FALSE;
+    int err = 0;
+    if (!pszKey)
+        err = file->DeleteApp(pszApp);
+    else if (!pData)
+        err = file->DeleteKey(pszApp, pszKey);
+    else
+        err = file->Write(pszApp, pszKey, {static_cast<const uint8_t*>(pData), cchDataLen});
+    return err == 0 ? TRUE : FALSE;
+}
+
+PMAPI BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {
+    return PrfWriteProfileData(hini, pszApp, pszKey, pszData,
+                               pszData ? static_cast<ULONG>(std::strlen(pszData) + 1) : 0);
+}
