@@ -70,6 +70,8 @@ std::string FindFontFile(const char* family, int* index) {
             *index = 0;
         FcPatternDestroy(match);
     }
+    // Only the file is kept; fontconfig is not needed after this.
+    FcFini();
     if (file.empty())
         Fail(std::string("no font found for '") + family + "' (install fonts-dejavu-core)");
     return file;

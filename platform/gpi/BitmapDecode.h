@@ -1,0 +1,51 @@
+// Decoding OS/2 and Windows bitmap files into surfaces: OS/2 1.x (12-byte
+// info header, 3-byte palette entries) and 2.x (16 to 64 bytes, 4-byte
+// entries) bitmaps, Windows bitmaps (40 bytes and later), bitmap arrays
+// ("BA"), and icons and pointers ("IC", "CI", "PT", "CP").
+//
+// Every read is checked against the length of the data: a damaged file is
+// refused with a message, never read past its end.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "os2def.h"
+#include "gpi/Surface.h"
+
+namespace pm::gpi {
+
+struct BitmapFacts {
+    int cx = 0, cy = 0;
+    int bitCount = 0;       // 1, 4, 8, 16, 24 or 32
+    ULONG compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 4 RLE24 (3: Windows bit fields)
+    ULONG cbFix = 0;        // size of the info header: 12 for 1.x
+    int paletteSize = 0;    // entries read
+    POINTL hotspot{0, 0};
+    Pixel palette[2] = {0, 0};  // the two colours of a 1-bit bitmap
+};
+
+// Decodes a bitmap file or bitmap array (the device-independent entry, else
+// the one for the largest screen, else the first) into opaque pels.
+bool DecodeBitmap(std::span<const uint8_t> bytes, Surface* out, std::string* error, BitmapFacts* facts = nullptr);
+
+// An icon or pointer: its colours, where the screen shows through (alpha 0
+// in image) and where the screen is inverted.
+struct PointerImage {
+    Surface image;             // cx x cy; alpha 0xFF opaque, 0 transparent
+    std::vector<uint8_t> invert;  // cx * cy, 1 where the screen is inverted
+    POINTL hotspot{0, 0};
+    int bitCount = 1;          // of the colour part (1 for a mono pointer)
+};
+
+// Decodes an icon or pointer file, or an array of them (the entry nearest
+// to cxWanted wide, colour before mono).
+bool DecodePointer(std::span<const uint8_t> bytes, int cxWanted, PointerImage* out, std::string* error);
+
+// Any picture the desktop can show, from a host file's bytes: bitmaps and
+// bitmap arrays, icons and pointers (transparent parts are alpha 0).
+bool DecodePicture(std::span<const uint8_t> bytes, Surface* out, std::string* error);
+
+}  // namespace pm::gpi

@@ -1,0 +1,103 @@
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "gpi/Bitmap.h"
+
+namespace pm::gpi {
+namespace {
+
+struct Tap {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+// Weights of a triangle filter as wide as one source pel, or as one
+// destination pel when shrinking, so that every source pel counts.
+std::vector<Tap> Taps(int srcStart, int srcLen, int dstLen) {
+    std::vector<Tap> taps(static_cast<size_t>(dstLen));
+    const double scale = double(srcLen) / dstLen;
+    const double radius = std::max(1.0, scale);
+    for (int i = 0; i < dstLen; ++i) {
+        double centre = (i + 0.5) * scale - 0.5;
+        int lo = std::max(0, int(std::floor(centre - radius)) + 1);
+        int hi = std::min(srcLen - 1, int(std::ceil(centre + radius)) - 1);
+        if (hi < lo)
+            lo = hi = std::clamp(int(std::lround(centre)), 0, srcLen - 1);
+        Tap& t = taps[size_t(i)];
+        t.first = srcStart + lo;
+        double sum = 0;
+        for (int j = lo; j <= hi; ++j) {
+            double w = std::max(0.0, 1.0 - std::abs(j - centre) / radius);
+            t.weights.push_back(float(w));
+            sum += w;
+        }
+        if (sum <= 0) {
+            t.weights.assign(t.weights.size(), 0.0f);
+            t.weights[0] = 1.0f;
+            sum = 1;
+        }
+        for (float& w : t.weights)
+            w = float(w / sum);
+    }
+    return taps;
+}
+
+}  // namespace
+
+Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
+    RECTL s = src;
+    s.xLeft = std::clamp<LONG>(s.xLeft, 0, from.width);
+    s.xRight = std::clamp<LONG>(s.xRight, s.xLeft, from.width);
+    s.yBottom = std::clamp<LONG>(s.yBottom, 0, from.height);
+    s.yTop = std::clamp<LONG>(s.yTop, s.yBottom, from.height);
+    const int sw = s.xRight - s.xLeft, sh = s.yTop - s.yBottom;
+    if (cx <= 0 || cy <= 0 || sw <= 0 || sh <= 0)
+        return Surface();
+    Surface out(cx, cy, 0);
+    if (sw == cx && sh == cy) {
+        for (int y = 0; y < cy; ++y)
+            std::copy_n(from.Row(s.yBottom + y) + s.xLeft, cx, out.Row(y));
+        return out;
+    }
+    // Premultiplied channels, horizontal pass then vertical.
+    const std::vector<Tap> tx = Taps(s.xLeft, sw, cx), ty = Taps(s.yBottom, sh, cy);
+    std::vector<float> mid(size_t(cx) * size_t(sh) * 4);
+    for (int y = 0; y < sh; ++y) {
+        const Pixel* row = from.Row(s.yBottom + y);
+        for (int x = 0; x < cx; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            const Tap& t = tx[size_t(x)];
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                Pixel p = row[size_t(t.first) + k];
+                float a = float((p >> 24) & 0xFF) / 255.0f, w = t.weights[k];
+                acc[0] += w * a * float((p >> 16) & 0xFF);
+                acc[1] += w * a * float((p >> 8) & 0xFF);
+                acc[2] += w * a * float(p & 0xFF);
+                acc[3] += w * a;
+            }
+            std::copy_n(acc, 4, &mid[(size_t(y) * size_t(cx) + size_t(x)) * 4]);
+        }
+    }
+    for (int y = 0; y < cy; ++y) {
+        const Tap& t = ty[size_t(y)];
+        for (int x = 0; x < cx; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                const float* m = &mid[((size_t(t.first - s.yBottom) + k) * size_t(cx) + size_t(x)) * 4];
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += t.weights[k] * m[c];
+            }
+            Pixel p = 0;
+            if (acc[3] > 0) {
+                auto ch = [&](float v) { return uint32_t(std::clamp(std::lround(v / acc[3]), 0L, 255L)); };
+                uint32_t a = uint32_t(std::clamp(std::lround(acc[3] * 255.0f), 0L, 255L));
+                p = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
+            }
+            out.Row(y)[x] = p;
+        }
+    }
+    return out;
+}
+
+}  // namespace pm::gpi
