@@ -1,0 +1,88 @@
+// The desktop window and the desktop object's settings.
+//
+// The window manager calls EnsureDesktopWindow once the first message queue
+// exists, so the desktop is there before a program creates its first window.
+#include "wp/Desktop.h"
+
+#include "pmgpi.h"
+#include "pmwp.h"
+#include "wp/Lockup.h"
+
+namespace pm::wp {
+
+namespace {
+
+constexpr char kDesktopClass[] = "WPDesktopWindow";
+
+HWND g_hwndDesktop = NULLHANDLE;
+DesktopObject g_object{"Desktop", "<WP_DESKTOP>", ""};
+
+MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case WM_PAINT: {
+        RECTL rcl;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        WinQueryWindowRect(hwnd, &rcl);
+        WinFillRect(hps, &rcl, SYSCLR_BACKGROUND);
+        WinEndPaint(hps);
+        return MRFROMLONG(0);
+    }
+    case WM_ADJUSTWINDOWPOS: {
+        // The desktop stays beneath every other window.
+        PSWP pswp = static_cast<PSWP>(PVOIDFROMMP(mp1));
+        if (pswp && (pswp->fl & SWP_ZORDER))
+            pswp->hwndInsertBehind = HWND_BOTTOM;
+        break;
+    }
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == WPMENUID_LOCKUP) {
+            LockupSystem(WinQueryAnchorBlock(hwnd));
+            return MRFROMLONG(0);
+        }
+        return MRFROMLONG(0);
+    case WM_CLOSE:
+        // Closing the desktop would end the shell; it is refused.
+        return MRFROMLONG(0);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+HWND DesktopWindow()
+{
+    return g_hwndDesktop != NULLHANDLE && WinIsWindow(NULLHANDLE, g_hwndDesktop) ? g_hwndDesktop : NULLHANDLE;
+}
+
+HWND EnsureDesktopWindow()
+{
+    if (HWND hwnd = DesktopWindow())
+        return hwnd;
+    HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
+    WinRegisterClass(hab, kDesktopClass, DesktopWndProc, CS_SIZEREDRAW, 0);
+    SWP swpScreen{};
+    WinQueryWindowPos(HWND_DESKTOP, &swpScreen);
+    LONG cx = swpScreen.cx, cy = swpScreen.cy;
+    g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, g_object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
+                                    0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+    return g_hwndDesktop;
+}
+
+DesktopObject QueryDesktopObject()
+{
+    return g_object;
+}
+
+void SetDesktopObject(const DesktopObject& object)
+{
+    bool repaint = object.background != g_object.background;
+    g_object = object;
+    if (HWND hwnd = DesktopWindow()) {
+        WinSetWindowText(hwnd, g_object.title.c_str());
+        if (repaint)
+            WinInvalidateRect(hwnd, nullptr, FALSE);
+    }
+}
+
+}  // namespace pm::wp
