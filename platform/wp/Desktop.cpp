@@ -35,6 +35,11 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             pswp->hwndInsertBehind = HWND_BOTTOM;
         break;
     }
+    case WM_WINDOWPOSCHANGED:
+        // Should a z-order change have lifted it anyway, it goes back down.
+        if (WinQueryWindow(HWND_DESKTOP, QW_BOTTOM) != hwnd)
+            WinSetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
+        break;
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == WPMENUID_LOCKUP) {
             LockupSystem(WinQueryAnchorBlock(hwnd));
