@@ -68,6 +68,7 @@
 #define WM_CHAR 0x007A
 #define WM_BUTTON1CLICK 0x0413
 #define WM_BUTTON2CLICK 0x0416
+#define WM_BUTTON3CLICK 0x0419
 #define WM_CONTEXTMENU 0x0424
 #define WM_USER 0x1000
 
@@ -177,6 +178,13 @@
 #define FCF_ACCELTABLE 0x00008000UL
 #define FCF_SYSMODAL 0x00010000UL
 
+// WM_TRACKFRAME: which edges follow the pointer.
+#define TF_LEFT 0x0001
+#define TF_TOP 0x0002
+#define TF_RIGHT 0x0004
+#define TF_BOTTOM 0x0008
+#define TF_MOVE 0x000F
+
 // Frame control ids.
 #define FID_SYSMENU 0x8002
 #define FID_TITLEBAR 0x8003
@@ -217,11 +225,11 @@ using PSWP = SWP*;
 // Window parameters (WM_SETWINDOWPARAMS / WM_QUERYWINDOWPARAMS) and the
 // creation record that WM_CREATE carries in mp2.
 #define WPM_TEXT 0x0001
-#define WPM_PRESPARAMS 0x0002
-#define WPM_CBPRESPARAMS 0x0004
+#define WPM_CTLDATA 0x0002
+#define WPM_PRESPARAMS 0x0004
 #define WPM_CCHTEXT 0x0008
 #define WPM_CBCTLDATA 0x0010
-#define WPM_CTLDATA 0x0020
+#define WPM_CBPRESPARAMS 0x0020
 
 struct WNDPARAMS {
     ULONG fsStatus;
@@ -250,6 +258,16 @@ struct CREATESTRUCT {
     HWND hwndParent;
 };
 using PCREATESTRUCT = CREATESTRUCT*;
+
+// Control data of a WC_FRAME made with WinCreateWindow (dialog frames): the
+// FCF_* flags and where the frame's resources (icon, menu, accelerators) are.
+struct FRAMECDATA {
+    USHORT cb;
+    ULONG flCreateFlags;
+    HMODULE hmodResources;
+    USHORT idResources;
+};
+using PFRAMECDATA = FRAMECDATA*;
 
 // ---------------------------------------------------------------- queue
 struct QMSG {

@@ -27,6 +27,11 @@ struct InputEvent {
     UCHAR scan = 0;
 };
 
+// The context-menu key of 104-key keyboards has neither a character nor a
+// virtual key; a key event names it by this scan code. It raises
+// WM_CONTEXTMENU on the focus window, as Shift+F10 does.
+inline constexpr UCHAR kScanContextMenu = 0x5D;
+
 // Queues an input event for the window manager; safe from any thread.
 void PostInput(const InputEvent& ev);
 

@@ -13,12 +13,16 @@ MRESULT EXPENTRY EntryFieldWndProc(HWND, ULONG, MPARAM, MPARAM);  // controls/En
 MRESULT EXPENTRY ListBoxWndProc(HWND, ULONG, MPARAM, MPARAM);     // controls/ListBox.cpp
 MRESULT EXPENTRY ButtonWndProc(HWND, ULONG, MPARAM, MPARAM);      // controls/Button.cpp
 MRESULT EXPENTRY MenuWndProc(HWND, ULONG, MPARAM, MPARAM);        // menu/Menu.cpp
+// The system menu button and the minimize/maximize buttons of a frame
+// (frame/FrameButtons.cpp), a private class of the window manager.
+MRESULT EXPENTRY FrameButtonsWndProc(HWND, ULONG, MPARAM, MPARAM);
+inline constexpr const char kFrameButtonsClass[] = "PM_FrameButtons";
 
 struct SystemClass {
     PSZ pszClass;  // a WC_* value
     PFNWP pfn;
     ULONG flStyle;
-    ULONG cbWindowData;  // number of bytes of window words (pointer-sized slots)
+    ULONG cbWindowData;  // bytes of window words; each 4 bytes is one pointer-sized slot
 };
 
 // The table of system classes, closed by a zero row (ClassTable.cpp).

@@ -1,0 +1,127 @@
+// Focus, activation and capture. There is one focus window on the screen.
+// Giving the focus to a window activates its top-level window; the sequence
+// is WM_SETFOCUS (FALSE) to the window losing it, WM_ACTIVATE (FALSE) to the
+// top-level window losing activation, WM_ACTIVATE (TRUE) to the one gaining
+// it (brought to the top first), then WM_SETFOCUS (TRUE) to the new focus.
+#include <atomic>
+
+#include "win/Core.h"
+
+namespace pm::win {
+namespace {
+
+HWND g_focus = NULLHANDLE;
+HWND g_active = NULLHANDLE;
+std::atomic<HWND> g_capture{NULLHANDLE};
+
+void SetFocusTo(Window* nw) {
+    if (nw == Desktop() || nw == ObjectWindow()) nw = nullptr;
+    Window* old = Find(g_focus);
+    if (old == nw && (!nw || Find(g_active) == TopLevelOf(nw))) return;
+    const HWND hwndNew = nw ? nw->hwnd : NULLHANDLE;
+    const HWND hwndOld = old ? old->hwnd : NULLHANDLE;
+    Window* newTop = nw ? TopLevelOf(nw) : nullptr;
+    Window* oldActive = Find(g_active);
+    g_focus = hwndNew;
+    if (old && old != nw) Send(old, WM_SETFOCUS, MPFROMHWND(hwndNew), MPFROMSHORT(FALSE));
+    if (newTop != oldActive) {
+        const HWND hwndNewTop = newTop ? newTop->hwnd : NULLHANDLE;
+        const HWND hwndOldTop = oldActive ? oldActive->hwnd : NULLHANDLE;
+        g_active = hwndNewTop;
+        if ((oldActive = Find(hwndOldTop)))
+            Send(oldActive, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwndNewTop));
+        if ((newTop = Find(hwndNewTop))) {
+            if (!newTop->parent->children.empty() && newTop->parent->children.front() != newTop)
+                SetPos(newTop, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
+            if ((newTop = Find(hwndNewTop))) Send(newTop, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(hwndOldTop));
+        }
+    }
+    if (Window* now = Find(hwndNew); now && g_focus == hwndNew) {
+        if (Window* top = TopLevelOf(now)) top->hwndLastFocus = hwndNew;
+        if (old != now) Send(now, WM_SETFOCUS, MPFROMHWND(hwndOld), MPFROMSHORT(TRUE));
+    }
+}
+
+// Where the focus goes when a top-level window is activated.
+Window* FocusTargetOf(Window* top) {
+    if (Window* last = Find(top->hwndLastFocus); last && IsDescendant(last, top) && !last->destroying) return last;
+    if (Window* client = ChildWithId(top, FID_CLIENT)) return client;
+    return top;
+}
+
+}  // namespace
+
+void FocusLost(Window* dying) {
+    Window* focus = Find(g_focus);
+    Window* active = Find(g_active);
+    const bool focusIn = focus && IsDescendant(focus, dying);
+    const bool activeIn = active && IsDescendant(active, dying);
+    if (!focusIn && !activeIn) return;
+    if (activeIn) {
+        for (Window* s : Desktop()->children)
+            if (!IsDescendant(s, dying) && !s->destroying && IsFrame(s) && (s->style & WS_VISIBLE)) {
+                SetFocusTo(FocusTargetOf(s));
+                return;
+            }
+        SetFocusTo(nullptr);
+        return;
+    }
+    Window* top = TopLevelOf(dying);
+    SetFocusTo(top && top != dying && !top->destroying ? top : nullptr);
+}
+
+void ReleaseCaptureOf(Window* w) {
+    HWND expected = w->hwnd;
+    g_capture.compare_exchange_strong(expected, NULLHANDLE);
+}
+
+}  // namespace pm::win
+
+using namespace pm::win;
+
+PMAPI BOOL APIENTRY WinSetFocus(HWND, HWND hwndNewFocus) {
+    if (hwndNewFocus == NULLHANDLE || hwndNewFocus == HWND_DESKTOP) {
+        SetFocusTo(nullptr);
+        return TRUE;
+    }
+    Window* w = Check(hwndNewFocus);
+    if (!w) return FALSE;
+    SetFocusTo(w);
+    return TRUE;
+}
+
+PMAPI HWND APIENTRY WinQueryFocus(HWND) { return Find(g_focus) ? g_focus : NULLHANDLE; }
+
+PMAPI HWND APIENTRY WinQueryActiveWindow(HWND) { return Find(g_active) ? g_active : NULLHANDLE; }
+
+PMAPI BOOL APIENTRY WinSetActiveWindow(HWND, HWND hwnd) {
+    Window* w = Check(hwnd);
+    if (!w) return FALSE;
+    Window* top = TopLevelOf(w);
+    if (!top) {
+        SetError(PMERR_INVALID_WINDOW);
+        return FALSE;
+    }
+    if (top->hwnd == g_active) {
+        Window* focus = Find(g_focus);
+        if (focus && IsDescendant(focus, top)) return TRUE;
+    }
+    SetFocusTo(FocusTargetOf(top));
+    return TRUE;
+}
+
+PMAPI HWND APIENTRY WinQueryCapture(HWND) {
+    const HWND h = g_capture.load();
+    return Find(h) ? h : NULLHANDLE;
+}
+
+PMAPI BOOL APIENTRY WinSetCapture(HWND, HWND hwnd) {
+    if (hwnd == NULLHANDLE || hwnd == HWND_DESKTOP) {
+        g_capture = NULLHANDLE;
+        return TRUE;
+    }
+    Window* w = Check(hwnd);
+    if (!w) return FALSE;
+    g_capture = w->hwnd;
+    return TRUE;
+}

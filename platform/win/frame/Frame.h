@@ -1,0 +1,38 @@
+// The frame window's own state and layout, shared by the files of frame/.
+#pragma once
+
+#include "pmwin.h"
+
+namespace pm::win::frame {
+
+// Frame window words: QWL_USER (0) is the application's; the frame keeps
+// its record at 4; 8 and 12 belong to the dialog manager.
+inline constexpr LONG kQwpFrameData = 4;
+
+struct FrameData {
+    ULONG flCreateFlags = 0;
+    HMODULE hmod = NULLHANDLE;
+    USHORT idResources = 0;
+    HACCEL haccel = NULLHANDLE;
+    HPOINTER hptrIcon = NULLHANDLE;
+    // Moving or sizing with the pointer (WM_TRACKFRAME).
+    ULONG flTrack = 0;
+    POINTL ptTrackStart{0, 0};
+    SWP swpTrackStart{};
+};
+
+FrameData* DataOf(HWND hwndFrame);
+// Width of the frame's border for its FS_* style.
+LONG BorderWidth(ULONG style);
+// Fills aswp with the positions of the frame controls and the client;
+// returns how many. prclClient receives the client's rectangle.
+ULONG Format(HWND hwndFrame, SWP* aswp, ULONG cMax, PRECTL prclClient);
+// Number of the frame's controls and client that exist.
+ULONG ControlCount(HWND hwndFrame);
+// Lays out the frame controls and the client now.
+void Relayout(HWND hwndFrame);
+// Draws a 3D edge inside rcl: light on top and left, dark on bottom and right
+// (the other way round when sunken).
+void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken);
+
+}  // namespace pm::win::frame

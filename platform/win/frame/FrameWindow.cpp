@@ -1,0 +1,360 @@
+// The frame window: borders, the frame controls (title bar, system menu,
+// minimize/maximize buttons, menu bar) and the client, laid out on every
+// size change through WM_QUERYFRAMECTLCOUNT and WM_FORMATFRAME so that a
+// subclass can add controls of its own.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pmgpi.h"
+#include "win/HelpLink.h"
+#include "win/SystemClasses.h"
+#include "win/frame/Frame.h"
+
+namespace pm::win::frame {
+namespace {
+
+const USHORT kControlIds[] = {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT, 0};
+
+// Frame styles that follow from the creation flags.
+struct FlagStyle {
+    ULONG fcf;
+    ULONG fs;
+};
+const FlagStyle kFlagStyles[] = {
+    {FCF_SIZEBORDER, FS_SIZEBORDER}, {FCF_DLGBORDER, FS_DLGBORDER},       {FCF_BORDER, FS_BORDER},
+    {FCF_TASKLIST, FS_TASKLIST},     {FCF_NOMOVEWITHOWNER, FS_NOMOVEWITHOWNER}, {FCF_SYSMODAL, FS_SYSMODAL},
+    {FCF_SHELLPOSITION, FS_SHELLPOSITION}, {FCF_ICON, FS_ICON},            {FCF_ACCELTABLE, FS_ACCELTABLE},
+    {0, 0},
+};
+
+void CreateControls(HWND hwnd, FrameData* fd, PCSZ pszTitle) {
+    const ULONG fcf = fd->flCreateFlags;
+    if (fcf & (FCF_VERTSCROLL | FCF_HORZSCROLL)) {
+        std::fprintf(stderr, "pm: frame scroll bars (FCF_VERTSCROLL, FCF_HORZSCROLL) are not implemented\n");
+        std::abort();
+    }
+    if (fcf & FCF_SYSMENU)
+        WinCreateWindow(hwnd, kFrameButtonsClass, nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, FID_SYSMENU, nullptr,
+                        nullptr);
+    if (fcf & FCF_TITLEBAR)
+        WinCreateWindow(hwnd, WC_TITLEBAR, pszTitle, WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, FID_TITLEBAR, nullptr,
+                        nullptr);
+    if (fcf & FCF_MINMAX)
+        WinCreateWindow(hwnd, kFrameButtonsClass, nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, FID_MINMAX, nullptr,
+                        nullptr);
+    if (fcf & FCF_MENU) WinLoadMenu(hwnd, fd->hmod, fd->idResources);
+    if (fcf & FCF_ICON) fd->hptrIcon = WinLoadPointer(HWND_DESKTOP, fd->hmod, fd->idResources);
+    if (fcf & FCF_ACCELTABLE) {
+        fd->haccel = WinLoadAccelTable(WinQueryAnchorBlock(hwnd), fd->hmod, fd->idResources);
+    }
+    if (fcf & FCF_TASKLIST) {
+        SWCNTRL sw{};
+        sw.hwnd = hwnd;
+        WinQueryWindowProcess(hwnd, &sw.idProcess, nullptr);
+        sw.uchVisibility = SWL_VISIBLE;
+        sw.fbJump = SWL_JUMPABLE;
+        if (pszTitle) std::snprintf(sw.szSwtitle, sizeof(sw.szSwtitle), "%s", pszTitle);
+        WinAddSwitchEntry(&sw);
+    }
+}
+
+MRESULT OnCreate(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    auto* fd = new FrameData;
+    const auto* fcd = static_cast<const FRAMECDATA*>(mp1);
+    if (fcd && fcd->cb >= sizeof(FRAMECDATA)) {
+        fd->flCreateFlags = fcd->flCreateFlags;
+        fd->hmod = fcd->hmodResources;
+        fd->idResources = fcd->idResources;
+    }
+    WinSetWindowPtr(hwnd, kQwpFrameData, fd);
+    ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    for (const FlagStyle* f = kFlagStyles; f->fcf; ++f)
+        if (fd->flCreateFlags & f->fcf) style |= f->fs;
+    WinSetWindowULong(hwnd, QWL_STYLE, style);
+    const auto* cs = static_cast<const CREATESTRUCT*>(mp2);
+    CreateControls(hwnd, fd, cs ? cs->pszText : nullptr);
+    return MRFROMLONG(FALSE);
+}
+
+void OnPaint(HWND hwnd) {
+    RECTL rcl;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    if (!hps) return;
+    WinQueryWindowRect(hwnd, &rcl);
+    const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    WinFillRect(hps, &rcl, SYSCLR_DIALOGBACKGROUND);
+    if (style & WS_MINIMIZED) {
+        if (FrameData* fd = DataOf(hwnd); fd && fd->hptrIcon) {
+            const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+            WinDrawPointer(hps, b, b, fd->hptrIcon, DP_NORMAL);
+        }
+        Draw3DEdge(hps, rcl, false);
+    } else if (style & (FS_SIZEBORDER | FS_DLGBORDER)) {
+        // Outer edge raised, inner edge sunken around the inside of the border.
+        Draw3DEdge(hps, rcl, false);
+        const LONG b = BorderWidth(style);
+        RECTL inner{rcl.xLeft + b - 1, rcl.yBottom + b - 1, rcl.xRight - b + 1, rcl.yTop - b + 1};
+        Draw3DEdge(hps, inner, true);
+    } else if (style & FS_BORDER) {
+        GpiSetColor(hps, SYSCLR_WINDOWFRAME);
+        POINTL p{rcl.xLeft, rcl.yBottom};
+        GpiMove(hps, &p);
+        p = POINTL{rcl.xRight - 1, rcl.yTop - 1};
+        GpiBox(hps, DRO_OUTLINE, &p, 0, 0);
+    }
+    WinEndPaint(hps);
+}
+
+// Moving and sizing with the pointer: the frame holds the capture until the
+// button is released.
+void StartTrack(HWND hwnd, ULONG fl) {
+    FrameData* fd = DataOf(hwnd);
+    if (!fd || ((WinQueryWindowULong(hwnd, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED)) && fl != TF_MOVE)) return;
+    fd->flTrack = fl;
+    WinQueryPointerPos(HWND_DESKTOP, &fd->ptTrackStart);
+    WinQueryWindowPos(hwnd, &fd->swpTrackStart);
+    WinSetCapture(HWND_DESKTOP, hwnd);
+}
+
+void Track(HWND hwnd) {
+    FrameData* fd = DataOf(hwnd);
+    POINTL pt;
+    WinQueryPointerPos(HWND_DESKTOP, &pt);
+    const LONG dx = pt.x - fd->ptTrackStart.x, dy = pt.y - fd->ptTrackStart.y;
+    SWP s = fd->swpTrackStart;
+    if (fd->flTrack == TF_MOVE) {
+        WinSetWindowPos(hwnd, NULLHANDLE, s.x + dx, s.y + dy, 0, 0, SWP_MOVE);
+        return;
+    }
+    const LONG minSize = 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    LONG x = s.x, y = s.y, cx = s.cx, cy = s.cy;
+    if (fd->flTrack & TF_LEFT) {
+        x += dx;
+        cx -= dx;
+    }
+    if (fd->flTrack & TF_RIGHT) cx += dx;
+    if (fd->flTrack & TF_BOTTOM) {
+        y += dy;
+        cy -= dy;
+    }
+    if (fd->flTrack & TF_TOP) cy += dy;
+    if (cx < minSize || cy < minSize) return;
+    WinSetWindowPos(hwnd, NULLHANDLE, x, y, cx, cy, SWP_MOVE | SWP_SIZE);
+}
+
+ULONG BorderEdges(HWND hwnd, POINTL p) {
+    const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    if (!(style & FS_SIZEBORDER) || (style & (WS_MINIMIZED | WS_MAXIMIZED))) return 0;
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    const LONG b = BorderWidth(style);
+    ULONG fl = 0;
+    if (p.x < b) fl |= TF_LEFT;
+    if (p.x >= r.xRight - b) fl |= TF_RIGHT;
+    if (p.y < b) fl |= TF_BOTTOM;
+    if (p.y >= r.yTop - b) fl |= TF_TOP;
+    return fl;
+}
+
+void SendHelp(HWND hwnd, ULONG hm) {
+    if (HWND help = QueryFrameHelpInstance(hwnd)) WinSendMsg(help, hm, nullptr, nullptr);
+}
+
+MRESULT OnSysCommand(HWND hwnd, USHORT cmd) {
+    HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+    switch (cmd) {
+    case SC_CLOSE: WinPostMsg(client ? client : hwnd, WM_CLOSE, nullptr, nullptr); break;
+    case SC_MINIMIZE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE | SWP_ZORDER); break;
+    case SC_MAXIMIZE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER | SWP_ACTIVATE); break;
+    case SC_RESTORE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_ZORDER | SWP_ACTIVATE); break;
+    case SC_MOVE: StartTrack(hwnd, TF_MOVE); break;
+    case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM); break;
+    case SC_NEXT: {
+        HWND next = WinQueryWindow(hwnd, QW_NEXTTOP);
+        if (next) {
+            WinSetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+            WinSetActiveWindow(HWND_DESKTOP, next);
+        }
+        break;
+    }
+    case SC_HELPINDEX: SendHelp(hwnd, HM_HELP_INDEX); break;
+    case SC_HELPKEYS: SendHelp(hwnd, HM_KEYS_HELP); break;
+    case SC_HELPEXTENDED: SendHelp(hwnd, HM_EXT_HELP); break;
+    default: break;
+    }
+    return nullptr;
+}
+
+MRESULT ForwardParams(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    // The title is the title bar's text when there is one.
+    if (HWND tb = WinWindowFromID(hwnd, FID_TITLEBAR)) return WinSendMsg(tb, msg, mp1, mp2);
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+FrameData* DataOf(HWND hwndFrame) { return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData)); }
+
+LONG BorderWidth(ULONG style) {
+    if (style & FS_SIZEBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    if (style & FS_DLGBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
+    if (style & FS_BORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
+    return 0;
+}
+
+ULONG ControlCount(HWND hwndFrame) {
+    ULONG n = 0;
+    for (const USHORT* id = kControlIds; *id; ++id)
+        if (WinWindowFromID(hwndFrame, *id)) ++n;
+    return n;
+}
+
+ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
+    RECTL r;
+    WinQueryWindowRect(hwnd, &r);
+    const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
+    const bool minimized = style & WS_MINIMIZED;
+    const LONG b = BorderWidth(style);
+    r = RECTL{r.xLeft + b, r.yBottom + b, r.xRight - b, r.yTop - b};
+    ULONG n = 0;
+    auto place = [&](USHORT id, LONG x, LONG y, LONG cx, LONG cy) {
+        HWND h = WinWindowFromID(hwnd, id);
+        if (!h || n >= cMax) return;
+        if (minimized) x = y = cx = cy = 0;  // a minimized frame shows only its icon
+        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE, cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x, HWND_TOP, h, 0, 0};
+    };
+    const HWND sysmenu = WinWindowFromID(hwnd, FID_SYSMENU), titlebar = WinWindowFromID(hwnd, FID_TITLEBAR),
+               minmax = WinWindowFromID(hwnd, FID_MINMAX);
+    if (sysmenu || titlebar || minmax) {
+        const LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+        const LONG y = r.yTop - th;
+        LONG left = r.xLeft, right = r.xRight;
+        if (sysmenu) {
+            place(FID_SYSMENU, left, y, th, th);
+            left += th;
+        }
+        if (minmax) {
+            FrameData* fd = DataOf(hwnd);
+            const int buttons = fd ? ((fd->flCreateFlags & FCF_MINBUTTON) ? 1 : 0) + ((fd->flCreateFlags & FCF_MAXBUTTON) ? 1 : 0) : 2;
+            const LONG w = buttons * WinQuerySysValue(HWND_DESKTOP, SV_CXMINMAXBUTTON);
+            place(FID_MINMAX, right - w, y, w, th);
+            right -= w;
+        }
+        place(FID_TITLEBAR, left, y, right - left, th);
+        r.yTop = y;
+    }
+    if (WinWindowFromID(hwnd, FID_MENU)) {
+        const LONG mh = WinQuerySysValue(HWND_DESKTOP, SV_CYMENU);
+        place(FID_MENU, r.xLeft, r.yTop - mh, r.xRight - r.xLeft, mh);
+        r.yTop -= mh;
+    }
+    place(FID_CLIENT, r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom);
+    if (prclClient) *prclClient = r;
+    return n;
+}
+
+void Relayout(HWND hwnd) {
+    const ULONG count = LONGFROMMR(WinSendMsg(hwnd, WM_QUERYFRAMECTLCOUNT, nullptr, nullptr));
+    if (count == 0) return;
+    std::vector<SWP> swps(count);
+    const ULONG n = LONGFROMMR(WinSendMsg(hwnd, WM_FORMATFRAME, MPFROMP(swps.data()), nullptr));
+    for (ULONG i = 0; i < n && i < count; ++i)
+        WinSetWindowPos(swps[i].hwnd, swps[i].hwndInsertBehind, swps[i].x, swps[i].y, swps[i].cx, swps[i].cy,
+                        swps[i].fl);
+}
+
+void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken) {
+    const LONG light = sunken ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONLIGHT;
+    const LONG dark = sunken ? SYSCLR_BUTTONLIGHT : SYSCLR_BUTTONDARK;
+    POINTL p{rcl.xLeft, rcl.yBottom};
+    GpiSetColor(hps, light);
+    GpiMove(hps, &p);
+    p = POINTL{rcl.xLeft, rcl.yTop - 1};
+    GpiLine(hps, &p);
+    p = POINTL{rcl.xRight - 1, rcl.yTop - 1};
+    GpiLine(hps, &p);
+    GpiSetColor(hps, dark);
+    p = POINTL{rcl.xRight - 1, rcl.yBottom};
+    GpiLine(hps, &p);
+    p = POINTL{rcl.xLeft + 1, rcl.yBottom};
+    GpiLine(hps, &p);
+}
+
+}  // namespace pm::win::frame
+
+namespace pm::win {
+
+using namespace frame;
+
+MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_CREATE: return OnCreate(hwnd, mp1, mp2);
+    case WM_DESTROY:
+        delete DataOf(hwnd);
+        WinSetWindowPtr(hwnd, kQwpFrameData, nullptr);
+        return nullptr;
+    case WM_SIZE:
+    case WM_UPDATEFRAME: Relayout(hwnd); return nullptr;
+    case WM_QUERYFRAMECTLCOUNT: return MRFROMLONG(ControlCount(hwnd));
+    case WM_FORMATFRAME: {
+        // mp1: room for one SWP per frame control; mp2 (optional): the client rectangle.
+        return MRFROMLONG(Format(hwnd, static_cast<SWP*>(mp1), ControlCount(hwnd), static_cast<PRECTL>(mp2)));
+    }
+    case WM_SETWINDOWPARAMS:
+    case WM_QUERYWINDOWPARAMS: return ForwardParams(hwnd, msg, mp1, mp2);
+    case WM_ACTIVATE:
+        if (HWND tb = WinWindowFromID(hwnd, FID_TITLEBAR)) WinInvalidateRect(tb, nullptr, FALSE);
+        return nullptr;
+    case WM_COMMAND:
+        // Commands of the frame's controls and menus are the client's.
+        if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
+        return nullptr;
+    case WM_SYSCOMMAND: return OnSysCommand(hwnd, SHORT1FROMMP(mp1));
+    case WM_CLOSE:
+        if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_TRANSLATEACCEL: {
+        FrameData* fd = DataOf(hwnd);
+        if (!fd || !fd->haccel) return MRFROMLONG(FALSE);
+        return MRFROMLONG(WinTranslateAccel(WinQueryAnchorBlock(hwnd), hwnd, fd->haccel, static_cast<PQMSG>(mp1)));
+    }
+    case WM_SETACCELTABLE:
+        if (FrameData* fd = DataOf(hwnd)) fd->haccel = HACCEL(LONGFROMMP(mp1));
+        return MRFROMLONG(TRUE);
+    case WM_QUERYACCELTABLE: {
+        FrameData* fd = DataOf(hwnd);
+        return MRFROMLONG(fd ? fd->haccel : NULLHANDLE);
+    }
+    case WM_SETICON:
+        if (FrameData* fd = DataOf(hwnd)) fd->hptrIcon = HPOINTER(LONGFROMMP(mp1));
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        return MRFROMLONG(TRUE);
+    case WM_QUERYICON: {
+        FrameData* fd = DataOf(hwnd);
+        return MRFROMLONG(fd ? fd->hptrIcon : NULLHANDLE);
+    }
+    case WM_TRACKFRAME: StartTrack(hwnd, LONGFROMMP(mp1) & TF_MOVE); return MRFROMLONG(TRUE);
+    case WM_BUTTON1DOWN: {
+        POINTL p{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
+        if (ULONG edges = BorderEdges(hwnd, p)) StartTrack(hwnd, edges);
+        return MRFROMLONG(TRUE);
+    }
+    case WM_MOUSEMOVE:
+        if (FrameData* fd = DataOf(hwnd); fd && fd->flTrack) Track(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_BUTTON1UP:
+        if (FrameData* fd = DataOf(hwnd); fd && fd->flTrack) {
+            Track(hwnd);
+            fd->flTrack = 0;
+            WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        }
+        return MRFROMLONG(TRUE);
+    case WM_PAINT: OnPaint(hwnd); return nullptr;
+    case WM_MINMAXFRAME: return MRFROMLONG(FALSE);
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
+}
+
+}  // namespace pm::win
