@@ -49,7 +49,9 @@ MRESULT InsertItem(HWND hwnd, MenuState& st, MPARAM mp1, MPARAM mp2) {
     if (!pmi) return MRFROMSHORT(MIT_ERROR);
     MenuEntry e;
     e.mi = *pmi;
-    if (mp2 && (pmi->afStyle & (MIS_TEXT | MIS_SUBMENU)) && !(pmi->afStyle & (MIS_BITMAP | MIS_OWNERDRAW)))
+    // Anything but a bitmap, owner-drawn item or separator keeps its text,
+    // also a system command item whose template left out MIS_TEXT.
+    if (mp2 && !(pmi->afStyle & (MIS_BITMAP | MIS_OWNERDRAW | MIS_SEPARATOR)))
         e.text = static_cast<const char*>(PVOIDFROMMP(mp2));
     if (e.mi.hwndSubMenu) {
         e.mi.afStyle |= MIS_SUBMENU;

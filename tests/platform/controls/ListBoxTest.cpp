@@ -1,0 +1,157 @@
+// List box: order, selection, item text, Enter and double click, keys.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/controls/MessageLog.h"
+
+using namespace pmtest;
+
+namespace {
+
+constexpr ULONG kId = 402;
+
+class ListBox : public OwnerFixture {
+protected:
+    HWND MakeList(const std::vector<const char*>& items, LONG where = LIT_SORTASCENDING) {
+        HWND hwnd = Create(WC_LISTBOX, "", 0, kId, nullptr, 200, 120);
+        for (const char* s : items) WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(where), MPFROMP(s));
+        return hwnd;
+    }
+    static std::string Text(HWND hwnd, LONG i) {
+        char sz[64] = {};
+        WinSendMsg(hwnd, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+        return sz;
+    }
+};
+
+TEST_F(ListBox, SortedInsertionReturnsIndexes) {
+    HWND hwnd = Create(WC_LISTBOX, "", 0, kId, nullptr, 200, 120);
+    ASSERT_NE(hwnd, NULLHANDLE);
+    struct { const char* text; LONG where; LONG index; } const rows[] = {
+        {"m.bmp", LIT_SORTASCENDING, 0}, {"A.bmp", LIT_SORTASCENDING, 0}, {"z.bmp", LIT_SORTASCENDING, 2},
+        {"b.bmp", LIT_SORTASCENDING, 1}, {"end", LIT_END, 4},             {"first", 0, 0},
+        {nullptr, 0, 0},
+    };
+    for (auto* r = rows; r->text; ++r)
+        EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(r->where), MPFROMP(r->text)))), r->index)
+            << r->text;
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(99), MPFROMP("x")))), LIT_ERROR);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, 0, 0)), 6u);
+    EXPECT_EQ(Text(hwnd, 1), "A.bmp");
+}
+
+TEST_F(ListBox, QueryItemTextTruncatesToTheHighWordLength) {
+    HWND hwnd = MakeList({"abcdefgh"});
+    char sz[16];
+    std::memset(sz, '#', sizeof sz);
+    LONG cch = LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMTEXT, MPFROM2SHORT(0, 4), MPFROMP(sz))));
+    EXPECT_EQ(cch, 3);
+    EXPECT_STREQ(sz, "abc");
+    EXPECT_EQ(sz[4], '#');  // nothing written past the given length
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(0), 0))), 8);
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMTEXTLENGTH, MPFROMSHORT(5), 0))), LIT_ERROR);
+}
+
+TEST_F(ListBox, SingleSelectionReplacesAndNotifies) {
+    HWND hwnd = MakeList({"a", "b", "c"});
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))), LIT_NONE);
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(hwnd, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE))));
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(hwnd, LM_SELECTITEM, MPFROMSHORT(2), MPFROMSHORT(TRUE))));
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(hwnd, LM_SELECTITEM, MPFROMSHORT(7), MPFROMSHORT(TRUE))));
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))), 2);
+    // Deleting an item before the selection keeps the same item selected.
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_DELETEITEM, MPFROMSHORT(0), 0))), 2);
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))), 1);
+    const Expected expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
+        {0, 0, 0},
+    };
+    EXPECT_TRUE(Matches(expected, hwnd));
+}
+
+TEST_F(ListBox, KeysMoveTheSelectionAndEnterNotifies) {
+    HWND hwnd = MakeList({"apple", "banana", "cherry", "blue"});  // apple banana blue cherry
+    VKey(hwnd, VK_DOWN);
+    VKey(hwnd, VK_END);
+    Type(hwnd, 'b');  // the next item starting with b, round the list
+    Type(hwnd, 'B');
+    VKey(hwnd, VK_ENTER);
+    VKey(hwnd, VK_TAB);  // not the list's: the owner sees it
+    const Expected expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
+        {WM_CONTROL, MAKEULONG(kId, LN_ENTER), kSender},
+        {WM_CHAR, MAKEULONG(KC_VIRTUALKEY, 1), MAKEULONG(0, VK_TAB)},
+        {0, 0, 0},
+    };
+    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_EQ(Text(hwnd, LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)))), "blue");
+}
+
+TEST_F(ListBox, ClickSelectsAndDoubleClickEnters) {
+    HWND hwnd = MakeList({"one", "two"});
+    RECTL rcl{};
+    WinQueryWindowRect(hwnd, &rcl);
+    MPARAM mpTop = MPFROM2SHORT(10, rcl.yTop - 4);  // inside the first row
+    WinSendMsg(hwnd, WM_BUTTON1DOWN, mpTop, 0);
+    WinSendMsg(hwnd, WM_BUTTON1UP, mpTop, 0);
+    WinSendMsg(hwnd, WM_BUTTON1DBLCLK, mpTop, 0);
+    WinSendMsg(hwnd, WM_BUTTON1UP, mpTop, 0);
+    Log().erase(std::remove_if(Log().begin(), Log().end(),
+                               [](const Seen& s) {
+                                   return s.msg == WM_CONTROL && (SHORT2FROMMP(MPFROMLONG(s.mp1)) == LN_SETFOCUS ||
+                                                                  SHORT2FROMMP(MPFROMLONG(s.mp1)) == LN_KILLFOCUS);
+                               }),
+                Log().end());
+    const Expected expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
+        {WM_CONTROL, MAKEULONG(kId, LN_ENTER), kSender},
+        {0, 0, 0},
+    };
+    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))), 0);
+}
+
+TEST_F(ListBox, SearchStringFlags) {
+    HWND hwnd = MakeList({"Alpha", "alphabet", "beta", "Gamma"}, LIT_END);
+    struct { USHORT fs; const char* text; LONG found; } const rows[] = {
+        {0, "ALPHA", 0},
+        {LSS_CASESENSITIVE, "alpha", LIT_NONE},
+        {LSS_PREFIX, "alphab", 1},
+        {LSS_SUBSTRING, "MM", 3},
+        {LSS_SUBSTRING | LSS_CASESENSITIVE, "MM", LIT_NONE},
+        {0, nullptr, 0},
+    };
+    for (auto* r = rows; r->text; ++r)
+        EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_SEARCHSTRING, MPFROM2SHORT(r->fs, LIT_FIRST), MPFROMP(r->text)))),
+                  r->found)
+            << r->text;
+}
+
+TEST_F(ListBox, HandlesAndTopIndex) {
+    HWND hwnd = MakeList({"a", "b", "c"}, LIT_END);
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(hwnd, LM_SETITEMHANDLE, MPFROMSHORT(1), MPFROMLONG(0xCAFE))));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMHANDLE, MPFROMSHORT(1), 0)), 0xCAFEu);
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYTOPINDEX, 0, 0))), 0);
+    WinSendMsg(hwnd, LM_DELETEALL, 0, 0);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, 0, 0)), 0u);
+    EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYTOPINDEX, 0, 0))), LIT_NONE);
+}
+
+TEST_F(ListBox, HundredThousandSortedInsertsFinish) {
+    HWND hwnd = Create(WC_LISTBOX, "", 0, kId, nullptr, 200, 120);
+    const int n = 100000;
+    char sz[32];
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(sz, sizeof sz, "F%06d.BMP", (i * 7919) % n);
+        WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(sz));
+    }
+    ASSERT_EQ(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, 0, 0)), ULONG(n));
+    EXPECT_EQ(Text(hwnd, 0), "F000000.BMP");
+    EXPECT_EQ(Text(hwnd, 12345), "F012345.BMP");  // within the 16-bit index of LM_QUERYITEMTEXT
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// Menus: items by MM_* messages, and pop-up choices by click and by
+// mnemonic posting WM_COMMAND (or WM_SYSCOMMAND) with CMDSRC_MENU.
+#include "platform/controls/MessageLog.h"
+
+using namespace pmtest;
+
+namespace {
+
+struct ItemRow {
+    USHORT id;
+    USHORT style;
+    USHORT attr;
+    const char* text;
+};
+
+class Menu : public OwnerFixture {
+protected:
+    void SetUp() override {
+        OwnerFixture::SetUp();
+        hwndSub = Build(HWND_DESKTOP, kHelpItems);
+        hwndMenu = Build(hwndOwner, kTopItems);
+        MENUITEM mi{MIT_END, MIS_TEXT | MIS_SUBMENU, 0, 420, hwndSub, 0};
+        WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP("~Help"));
+    }
+    HWND Build(HWND hwndParent, const ItemRow* rows) {
+        HWND hwnd = WinCreateWindow(hwndParent, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndOwner, HWND_BOTTOM, FID_MENU,
+                                    nullptr, nullptr);
+        for (const ItemRow* r = rows; r->text; ++r) {
+            MENUITEM mi{MIT_END, r->style, r->attr, r->id, NULLHANDLE, 0};
+            WinSendMsg(hwnd, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(r->text));
+        }
+        return hwnd;
+    }
+    void Popup(ULONG fs = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD) {
+        ASSERT_TRUE(WinPopupMenu(hwndOwner, hwndOwner, hwndMenu, 50, 50, 0, fs));
+    }
+    // Clicks the centre of item id of menu hwnd, through the capture window.
+    void ClickItem(HWND hwnd, USHORT id) {
+        RECTL rcl{};
+        SHORT pos = SHORT(SHORT1FROMMR(WinSendMsg(hwnd, MM_ITEMPOSITIONFROMID, MPFROM2SHORT(id, FALSE), 0)));
+        ASSERT_GE(pos, 0);
+        WinQueryWindowRect(hwnd, &rcl);
+        // Items stack from the top; find the row by walking down in small steps.
+        HWND hwndCapture = WinQueryCapture(HWND_DESKTOP);
+        for (LONG y = rcl.yTop - 3; y > 0; y -= 2) {
+            POINTL pt{rcl.xRight / 2, y};
+            WinMapWindowPoints(hwnd, hwndCapture, &pt, 1);
+            WinSendMsg(hwndCapture, WM_MOUSEMOVE, MPFROM2SHORT(pt.x, pt.y), 0);
+            if (SHORT(SHORT1FROMMR(WinSendMsg(hwnd, MM_QUERYSELITEMID, 0, 0))) == SHORT(id)) {
+                WinSendMsg(hwndCapture, WM_BUTTON1DOWN, MPFROM2SHORT(pt.x, pt.y), 0);
+                WinSendMsg(hwndCapture, WM_BUTTON1UP, MPFROM2SHORT(pt.x, pt.y), 0);
+                return;
+            }
+        }
+        ADD_FAILURE() << "item " << id << " never highlighted";
+    }
+    static constexpr ItemRow kTopItems[] = {
+        {410, MIS_TEXT, 0, "~Settings"},
+        {417, MIS_TEXT, MIA_DISABLED, "~Lockup"},
+        {0, 0, 0, nullptr},
+    };
+    static constexpr ItemRow kHelpItems[] = {
+        {SC_HELPINDEX, MIS_SYSCOMMAND, 0, "Help ~index"},
+        {421, MIS_TEXT, 0, "~General help"},
+        {0, MIS_SEPARATOR, MIA_DISABLED, ""},
+        {423, MIS_TEXT, 0, "~Product information"},
+        {0, 0, 0, nullptr},
+    };
+    HWND hwndMenu = NULLHANDLE;
+    HWND hwndSub = NULLHANDLE;
+};
+
+TEST_F(Menu, QueriesAndAttributes) {
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMCOUNT, 0, 0)), 3);
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(2), 0)), 420);
+    EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(hwndMenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(9), 0))), MIT_ERROR);
+    char sz[8] = {};
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMTEXT, MPFROM2SHORT(423, sizeof sz), MPFROMP(sz))), 7);
+    EXPECT_STREQ(sz, "~Produc");  // found in the submenu, cut to the buffer
+    MENUITEM mi{};
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(hwndMenu, MM_QUERYITEM, MPFROM2SHORT(420, FALSE), MPFROMP(&mi))));
+    EXPECT_EQ(mi.hwndSubMenu, hwndSub);
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(hwndMenu, MM_QUERYITEM, MPFROM2SHORT(421, FALSE), MPFROMP(&mi))));
+    EXPECT_TRUE(LONGFROMMR(WinSendMsg(hwndMenu, MM_QUERYITEM, MPFROM2SHORT(421, TRUE), MPFROMP(&mi))));
+    WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(421, TRUE), MPFROM2SHORT(MIA_CHECKED, MIA_CHECKED));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndMenu, MM_QUERYITEMATTR, MPFROM2SHORT(421, TRUE), MPFROMSHORT(0xFFFF))),
+              MIA_CHECKED);
+    EXPECT_FALSE(LONGFROMMR(WinSendMsg(hwndMenu, MM_ISITEMVALID, MPFROM2SHORT(417, TRUE), 0)));
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndMenu, MM_DELETEITEM, MPFROM2SHORT(410, FALSE), 0)), 2);
+}
+
+TEST_F(Menu, ClickChoosesAndTheMenuStaysAliveHidden) {
+    Popup();
+    EXPECT_TRUE(WinIsWindowVisible(hwndMenu));
+    ClickItem(hwndMenu, 410);
+    EXPECT_FALSE(WinIsWindowVisible(hwndMenu));
+    EXPECT_TRUE(WinIsWindow(hab, hwndMenu));
+    Pump(hab);
+    const Expected expected[] = {
+        {WM_MENUEND, FID_MENU, hwndMenu},
+        {WM_COMMAND, 410, MAKEULONG(CMDSRC_MENU, TRUE)},
+        {0, 0, 0},
+    };
+    EXPECT_TRUE(Matches(expected, hwndMenu));
+}
+
+TEST_F(Menu, MnemonicsChooseThroughSubmenusAndSysCommandItemsPostSysCommand) {
+    Popup();
+    Type(hwndMenu, 'h');  // opens "~Help"
+    EXPECT_TRUE(WinIsWindowVisible(hwndSub));
+    Type(hwndMenu, 'I');  // "Help ~index": a system command
+    Pump(hab);
+    Popup();
+    Type(hwndMenu, 'H');
+    Type(hwndMenu, 'p');
+    Pump(hab);
+    const Expected expected[] = {
+        {WM_MENUEND, FID_MENU, hwndMenu},
+        {WM_SYSCOMMAND, SC_HELPINDEX, MAKEULONG(CMDSRC_MENU, FALSE)},
+        {WM_MENUEND, FID_MENU, hwndMenu},
+        {WM_COMMAND, 423, MAKEULONG(CMDSRC_MENU, FALSE)},
+        {0, 0, 0},
+    };
+    EXPECT_TRUE(Matches(expected, hwndMenu));
+}
+
+TEST_F(Menu, DisabledItemsAndSeparatorsAreNeverChosen) {
+    Popup();
+    Type(hwndMenu, 'l');  // "~Lockup" is disabled
+    EXPECT_TRUE(WinIsWindowVisible(hwndMenu));
+    Type(hwndMenu, 'h');
+    VKey(hwndMenu, VK_DOWN);  // from "Help index" to "General help"
+    VKey(hwndMenu, VK_DOWN);  // over the separator to "Product information"
+    EXPECT_EQ(SHORT1FROMMR(WinSendMsg(hwndSub, MM_QUERYSELITEMID, 0, 0)), 423);
+    VKey(hwndMenu, VK_ESC);  // closes the submenu
+    EXPECT_FALSE(WinIsWindowVisible(hwndSub));
+    VKey(hwndMenu, VK_ESC);  // dismisses
+    EXPECT_FALSE(WinIsWindowVisible(hwndMenu));
+    Pump(hab);
+    const Expected expected[] = {
+        {WM_MENUEND, FID_MENU, hwndMenu},
+        {0, 0, 0},
+    };
+    EXPECT_TRUE(Matches(expected, hwndMenu));
+}
+
+TEST_F(Menu, ClickOutsideDismisses) {
+    Popup();
+    POINTL pt{399, 299};
+    WinMapWindowPoints(hwndOwner, hwndMenu, &pt, 1);
+    WinSendMsg(hwndMenu, WM_BUTTON1DOWN, MPFROM2SHORT(pt.x, pt.y), 0);
+    EXPECT_FALSE(WinIsWindowVisible(hwndMenu));
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+}  // namespace
