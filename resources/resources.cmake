@@ -38,8 +38,9 @@ tamrind_compile_resources(tamrind_standalone_resources ${CMAKE_CURRENT_SOURCE_DI
 # process, so there each build's resources register under a module of
 # their own (TAMRIND_TEST_HMOD_FULL / _STANDALONE).
 if(TAMRIND_TESTS)
-  set(TAMRIND_TEST_HMOD_FULL 0x7A01)
-  set(TAMRIND_TEST_HMOD_STANDALONE 0x7A02)
+  # Cached: the deferred call below runs in the top folder's scope.
+  set(TAMRIND_TEST_HMOD_FULL 0x7A01 CACHE INTERNAL "")
+  set(TAMRIND_TEST_HMOD_STANDALONE 0x7A02 CACHE INTERNAL "")
   tamrind_compile_resources(tamrind_test_resources_full ${CMAKE_CURRENT_SOURCE_DIR}/tamrind.rc ${TAMRIND_TEST_HMOD_FULL})
   tamrind_compile_resources(tamrind_test_resources_standalone
     ${CMAKE_CURRENT_SOURCE_DIR}/tamrind_standalone.rc ${TAMRIND_TEST_HMOD_STANDALONE})
