@@ -1,6 +1,7 @@
 #include "dos/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,7 +55,7 @@ void AtomicWriter::Abandon() {
     temp_.clear();
 }
 
-int AtomicWriter::Open(const std::filesystem::path& target) {
+int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsigned> mode) {
     Abandon();
     target_ = target;
     written_ = 0;
@@ -68,6 +69,11 @@ int AtomicWriter::Open(const std::filesystem::path& target) {
     if (fd_ < 0) {
         const int err = errno;
         temp_.clear();
+        return err;
+    }
+    if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) {
+        const int err = errno;
+        Abandon();
         return err;
     }
     return 0;

@@ -34,7 +34,9 @@ public:
     ~AtomicWriter();
 
     // Each returns 0 or an errno value; after a failure the writer is spent.
-    int Open(const std::filesystem::path& target);
+    // With a mode, the new file gets exactly that mode (a copy keeps its
+    // source's); without, the usual mode of a new file.
+    int Open(const std::filesystem::path& target, std::optional<unsigned> mode = std::nullopt);
     int Write(std::span<const uint8_t> bytes);
     int Commit();
 

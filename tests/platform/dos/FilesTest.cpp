@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "bsedos.h"
+#include "dos/AtomicFile.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace fs = std::filesystem;
+using pm::test::ReadFile;
+using pm::test::WriteFile;
+
+namespace {
+
+constexpr ULONG kCreateOrOpen = OPEN_ACTION_CREATE_IF_NEW | OPEN_ACTION_OPEN_IF_EXISTS;
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pm::dos::EnsurePrefix());
+        c_ = prefix_.Drive('C');
+    }
+    void TearDown() override { pm::dos::SetSaveFaultForTesting(std::nullopt); }
+
+    APIRET Open(PCSZ name, HFILE& h, ULONG flags, ULONG mode, ULONG* action = nullptr) {
+        ULONG act = 0;
+        const APIRET rc = DosOpen(name, &h, &act, 0, FILE_NORMAL, flags, mode, nullptr);
+        if (action) *action = act;
+        return rc;
+    }
+
+    pm::test::TempPrefix prefix_;
+    fs::path c_;
+};
+
+}  // namespace
+
+// The log file's road: create or open, move to the end, write, flush, close.
+TEST_F(FilesTest, AppendingToALogFile) {
+    for (int round = 0; round < 2; ++round) {
+        HFILE h = 0;
+        ULONG action = 0;
+        ASSERT_EQ(Open("C:\\TAMRIND.LOG", h, kCreateOrOpen, OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, &action),
+                  (APIRET)NO_ERROR);
+        EXPECT_EQ(action, round == 0 ? (ULONG)FILE_CREATED : (ULONG)FILE_EXISTED);
+        ULONG pos = 99, written = 0;
+        ASSERT_EQ(DosSetFilePtr(h, 0, FILE_END, &pos), (APIRET)NO_ERROR);
+        EXPECT_EQ(pos, round == 0 ? 0u : 6u);
+        ASSERT_EQ(DosWrite(h, "line\r\n", 6, &written), (APIRET)NO_ERROR);
+        EXPECT_EQ(written, 6u);
+        EXPECT_EQ(DosResetBuffer(h), (APIRET)NO_ERROR);
+        char buf[4];
+        ULONG got = 0;
+        EXPECT_EQ(DosRead(h, buf, sizeof buf, &got), (APIRET)ERROR_ACCESS_DENIED) << "opened write-only";
+        EXPECT_EQ(DosClose(h), (APIRET)NO_ERROR);
+        EXPECT_EQ(DosClose(h), (APIRET)ERROR_INVALID_HANDLE);
+        EXPECT_EQ(DosWrite(h, "x", 1, &written), (APIRET)ERROR_INVALID_HANDLE);
+    }
+    EXPECT_EQ(ReadFile(c_ / "TAMRIND.LOG"), "line\r\nline\r\n");
+}
+
+TEST_F(FilesTest, OpenErrorsComeFromTheTable) {
+    WriteFile(c_ / "ro.txt", "x");
+    fs::permissions(c_ / "ro.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    struct Case {
+        const char* name;
+        ULONG flags, mode;
+        APIRET rc;
+    } const cases[] = {
+        {"C:\\missing.txt", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE, ERROR_OPEN_FAILED},
+        {"C:\\nodir\\x.txt", kCreateOrOpen, OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, ERROR_PATH_NOT_FOUND},
+        {"C:\\ro.txt", kCreateOrOpen, OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, ERROR_ACCESS_DENIED},
+        {"C:\\ro.txt", OPEN_ACTION_CREATE_IF_NEW, OPEN_SHARE_DENYNONE, ERROR_OPEN_FAILED},
+        {"C:\\OS2", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE, ERROR_ACCESS_DENIED},
+        {"C:\\a|b", kCreateOrOpen, OPEN_SHARE_DENYNONE, ERROR_INVALID_NAME},
+        {"C:\\ro.txt", OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY, ERROR_INVALID_PARAMETER},  // no share mode
+    };
+    for (const auto& c : cases) {
+        HFILE h = 0;
+        EXPECT_EQ(Open(c.name, h, c.flags, c.mode), c.rc) << c.name;
+    }
+    HFILE h = 0;
+    EXPECT_EQ(Open("C:\\ro.txt", h, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE), (APIRET)NO_ERROR);
+    DosClose(h);
+}
+
+TEST_F(FilesTest, ShareModesBetweenHandles) {
+    WriteFile(c_ / "shared.txt", "abc");
+    struct Case {
+        ULONG firstMode, secondMode;
+        APIRET rc;
+    } const cases[] = {
+        {OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY, OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY,
+         ERROR_SHARING_VIOLATION},
+        {OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY, NO_ERROR},
+        {OPEN_SHARE_DENYREADWRITE | OPEN_ACCESS_READONLY, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY,
+         ERROR_SHARING_VIOLATION},
+        {OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, OPEN_SHARE_DENYWRITE | OPEN_ACCESS_READONLY,
+         ERROR_SHARING_VIOLATION},
+        {OPEN_SHARE_DENYREAD | OPEN_ACCESS_WRITEONLY, OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, NO_ERROR},
+    };
+    for (const auto& c : cases) {
+        HFILE first = 0, second = 0;
+        ASSERT_EQ(Open("C:\\shared.txt", first, OPEN_ACTION_OPEN_IF_EXISTS, c.firstMode), (APIRET)NO_ERROR);
+        EXPECT_EQ(Open("c:\\SHARED.TXT", second, OPEN_ACTION_OPEN_IF_EXISTS, c.secondMode), c.rc)
+            << std::hex << c.firstMode << " then " << c.secondMode;
+        if (c.rc == NO_ERROR) DosClose(second);
+        EXPECT_EQ(DosDelete("C:\\shared.txt"), (APIRET)ERROR_SHARING_VIOLATION) << "open files stay";
+        DosClose(first);
+    }
+    HFILE h = 0;
+    ASSERT_EQ(Open("C:\\shared.txt", h, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYWRITE), (APIRET)NO_ERROR);
+    WriteFile(c_ / "new.txt", "new");
+    EXPECT_EQ(DosCopy("C:\\new.txt", "C:\\shared.txt", DCPY_EXISTING), (APIRET)ERROR_SHARING_VIOLATION);
+    DosClose(h);
+}
+
+TEST_F(FilesTest, DeleteRemovesOnlyWhatItMay) {
+    WriteFile(c_ / "Gone.bmp", "x");
+    EXPECT_EQ(DosDelete("c:\\gone.BMP"), (APIRET)NO_ERROR);
+    EXPECT_FALSE(fs::exists(c_ / "Gone.bmp"));
+    EXPECT_EQ(DosDelete("C:\\gone.bmp"), (APIRET)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosDelete("C:\\nodir\\gone.bmp"), (APIRET)ERROR_PATH_NOT_FOUND);
+    EXPECT_EQ(DosDelete("C:\\OS2"), (APIRET)ERROR_ACCESS_DENIED);
+    WriteFile(c_ / "ro.bmp", "x");
+    fs::permissions(c_ / "ro.bmp", fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(DosDelete("C:\\ro.bmp"), (APIRET)ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(fs::exists(c_ / "ro.bmp"));
+}
+
+TEST_F(FilesTest, CopyReplacesTheTargetWholeOrNotAtAll) {
+    WriteFile(c_ / "Sunset.bmp", "new picture");
+    WriteFile(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP", "old");
+    EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", 0), (APIRET)ERROR_ACCESS_DENIED)
+        << "an existing target needs DCPY_EXISTING";
+    for (const pm::dos::SaveFault fault : {pm::dos::SaveFault{pm::dos::SaveStep::Write, 4},
+                                           pm::dos::SaveFault{pm::dos::SaveStep::Rename, 0}}) {
+        pm::dos::SetSaveFaultForTesting(fault);
+        EXPECT_NE(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)NO_ERROR);
+        EXPECT_EQ(ReadFile(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP"), "old");
+    }
+    pm::dos::SetSaveFaultForTesting(std::nullopt);
+    EXPECT_EQ(std::distance(fs::directory_iterator(c_ / "OS2" / "BITMAP"), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+    ASSERT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)NO_ERROR);
+    EXPECT_EQ(ReadFile(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP"), "new picture");
+    ASSERT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2", 0), (APIRET)NO_ERROR) << "into a folder, keeping the name";
+    EXPECT_EQ(ReadFile(c_ / "OS2" / "Sunset.bmp"), "new picture");
+
+    EXPECT_EQ(DosCopy("C:\\missing.bmp", "C:\\x.bmp", DCPY_EXISTING), (APIRET)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\nodir\\x.bmp", DCPY_EXISTING), (APIRET)ERROR_PATH_NOT_FOUND);
+    fs::permissions(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP", fs::perms::owner_write, fs::perm_options::remove);
+    EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)ERROR_ACCESS_DENIED);
+}

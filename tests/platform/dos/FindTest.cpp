@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <sys/xattr.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "bsedos.h"
+#include "dos/Attributes.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace fs = std::filesystem;
+using pm::test::WriteFile;
+
+namespace pm::dos {
+bool MatchesPattern(std::string_view name, std::string_view pattern);
+}
+
+namespace {
+
+class FindTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pm::dos::EnsurePrefix());
+        dir_ = prefix_.Drive('C') / "Bitmaps";
+        for (const char* name : {"Sunset.BMP", "lake.bmp", "README", "archive.zip", ".hidden.bmp"})
+            WriteFile(dir_ / name, "data");
+        fs::create_directories(dir_ / "Sub.bmp");
+        WriteFile(dir_ / "locked.bmp", "x");
+        fs::permissions(dir_ / "locked.bmp", fs::perms::owner_write | fs::perms::group_write |
+                                                 fs::perms::others_write, fs::perm_options::remove);
+    }
+
+    // Every name a search returns, one entry a call as the bitmap list asks.
+    std::vector<std::string> Find(const char* spec, ULONG attr = FILE_NORMAL, APIRET* firstRc = nullptr) {
+        std::vector<std::string> names;
+        HDIR hdir = HDIR_CREATE;
+        FILEFINDBUF3 buf{};
+        ULONG count = 1;
+        APIRET rc = DosFindFirst(spec, &hdir, attr, &buf, sizeof buf, &count, FIL_STANDARD);
+        if (firstRc) *firstRc = rc;
+        while (rc == NO_ERROR) {
+            EXPECT_EQ(count, 1u);
+            EXPECT_EQ(buf.cchName, std::strlen(buf.achName));
+            names.emplace_back(buf.achName);
+            count = 1;
+            rc = DosFindNext(hdir, &buf, sizeof buf, &count);
+        }
+        EXPECT_EQ(rc, (APIRET)ERROR_NO_MORE_FILES) << spec;
+        if (!names.empty()) {
+            EXPECT_EQ(DosFindClose(hdir), (APIRET)NO_ERROR);
+        }
+        return names;
+    }
+
+    pm::test::TempPrefix prefix_;
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST(Wildcards, Os2Rules) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } const cases[] = {
+        {"SUNSET.BMP", "*.bmp", true},   {"sunset.bmp", "*.BMP", true},  {"README", "*.*", true},
+        {"README", "*", true},           {"a.b.c", "*.c", true},         {"a.b.c", "*.b", false},
+        {"ab", "a?", true},              {"a", "a?", true},              {"abc", "a?", false},
+        {"a.txt", "a?.txt", true},       {"ab.txt", "a?.txt", true},     {"abc.txt", "a?.txt", false},
+        {"x", "x.*", true},              {"x", "x.?", true},             {"xy", "x.*", false},
+        {"", "*", true},                 {"name", "", false},            {"lake.bmp", "l*e.bmp", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pm::dos::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST_F(FindTest, NormalFilesInSortedOrderAsStored) {
+    EXPECT_EQ(Find("c:\\bitmaps\\*.BMP"), (std::vector<std::string>{"Sunset.BMP", "lake.bmp", "locked.bmp"}));
+    EXPECT_EQ(Find("C:\\BITMAPS\\*.*"),
+              (std::vector<std::string>{"README", "Sunset.BMP", "archive.zip", "lake.bmp", "locked.bmp"}));
+    EXPECT_EQ(Find("C:\\Bitmaps\\sunset.bmp"), (std::vector<std::string>{"Sunset.BMP"}));
+}
+
+TEST_F(FindTest, AttributeMaskSelectsHiddenSystemAndDirectories) {
+    auto has = [](const std::vector<std::string>& v, const char* n) {
+        return std::find(v.begin(), v.end(), n) != v.end();
+    };
+    const auto all = Find("C:\\Bitmaps\\*", FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY);
+    EXPECT_TRUE(has(all, ".hidden.bmp"));
+    EXPECT_TRUE(has(all, "Sub.bmp"));
+    EXPECT_EQ(Find("C:\\Bitmaps\\*", MUST_HAVE_DIRECTORY | FILE_DIRECTORY), (std::vector<std::string>{"Sub.bmp"}));
+    EXPECT_EQ(Find("C:\\Bitmaps\\*", MUST_HAVE_READONLY), (std::vector<std::string>{"locked.bmp"}));
+    EXPECT_EQ(Find("C:\\Bitmaps"), (std::vector<std::string>{})) << "a directory is not a normal file";
+
+    // A system file is told by the xattr.
+    const fs::path sys = dir_ / "system.bmp";
+    WriteFile(sys, "x");
+    if (pm::dos::SetFileAttributes(sys, FILE_SYSTEM) != 0) GTEST_SKIP() << "no user xattrs on this file system";
+    EXPECT_FALSE(has(Find("C:\\Bitmaps\\*.bmp"), "system.bmp"));
+    EXPECT_TRUE(has(Find("C:\\Bitmaps\\*.bmp", FILE_SYSTEM), "system.bmp"));
+    struct stat st {};
+    ::stat(sys.c_str(), &st);
+    EXPECT_EQ(pm::dos::FileAttributes(sys, st), (ULONG)FILE_SYSTEM);
+}
+
+TEST_F(FindTest, EntryFieldsAndErrors) {
+    HDIR hdir = HDIR_CREATE;
+    FILEFINDBUF3 buf{};
+    ULONG count = 1;
+    ASSERT_EQ(DosFindFirst("C:\\Bitmaps\\locked.bmp", &hdir, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD),
+              (APIRET)NO_ERROR);
+    EXPECT_EQ(buf.cbFile, 1u);
+    EXPECT_EQ(buf.attrFile, (ULONG)(FILE_READONLY | FILE_ARCHIVED));
+    EXPECT_GE(buf.fdateLastWrite.year, 40) << "written in this century";
+    EXPECT_EQ(DosFindClose(hdir), (APIRET)NO_ERROR);
+    EXPECT_EQ(DosFindClose(hdir), (APIRET)ERROR_INVALID_HANDLE);
+    count = 1;
+    EXPECT_EQ(DosFindNext(hdir, &buf, sizeof buf, &count), (APIRET)ERROR_INVALID_HANDLE);
+
+    struct Case {
+        const char* spec;
+        APIRET rc;
+    } const cases[] = {
+        {"C:\\Bitmaps\\*.gif", ERROR_NO_MORE_FILES},
+        {"C:\\NoSuchDir\\*.bmp", ERROR_PATH_NOT_FOUND},
+        {"Q:\\*.bmp", ERROR_INVALID_DRIVE},
+        {"", ERROR_INVALID_NAME},
+    };
+    for (const auto& c : cases) {
+        hdir = HDIR_CREATE;
+        count = 1;
+        EXPECT_EQ(DosFindFirst(c.spec, &hdir, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD), c.rc) << c.spec;
+        EXPECT_EQ(count, 0u) << c.spec;
+    }
+    hdir = HDIR_CREATE;
+    count = 1;
+    EXPECT_EQ(DosFindFirst("C:\\Bitmaps\\*", &hdir, FILE_NORMAL, &buf, 20, &count, FIL_STANDARD),
+              (APIRET)ERROR_BUFFER_OVERFLOW);
+}
