@@ -6,6 +6,7 @@
 #include <string>
 
 #include "display/Display.h"
+#include "display/Driver.h"
 #include "display/Png.h"
 #include "os2def.h"
 
@@ -53,6 +54,7 @@ bool Open() {
     g_screen = gpi::Surface(cx, cy, 0xFF000000u);
     g_damage = RECTL{0, 0, cx, cy};
     g_open = true;
+    StartScriptFromSettings();
     return true;
 }
 

@@ -623,6 +623,9 @@ struct ENTRYFDATA {
 #define MM_QUERYITEMATTR 0x0191
 #define MM_SETITEMATTR 0x0192
 #define MM_ISITEMVALID 0x0193
+// The rectangle of an item (SHORT1 of mp1 its id, SHORT2 TRUE to look in submenus)
+// in menu window coordinates, into the RECTL that mp2 points to.
+#define MM_QUERYITEMRECT 0x0194
 
 struct MENUITEM {
     SHORT iPosition;

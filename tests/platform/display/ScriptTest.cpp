@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "display/Driver.h"
+#include "display/driver/Keys.h"
+#include "dos/Clock.h"
+#include "pmwin.h"
+
+using pm::display::ParseScript;
+using pm::display::Step;
+using pm::display::StepKind;
+
+namespace {
+
+TEST(Script, ParsesEveryCommand) {
+    const char* text =
+        "# start\n"
+        "clock 1993-12-31 23:59:00\n"
+        "\n"
+        "type \"*.BMP\"   # the path\n"
+        "key Enter\r\n"
+        "select 400/402 \"CASTLE.BMP\"\n"
+        "rightclick 400/402\n"
+        "menu \"~Select\"\n"
+        "answer OK\n"
+        "expect-box \"Error RC\"\n"
+        "pass 90s\n"
+        "pass 250ms\n"
+        "screenshot /tmp/a.png\n"
+        "contains TAMRIND.LOG \"say \\\"hi\\\"\"\n"
+        "dump\n"
+        "quit";
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text, &steps, &error)) << error;
+    struct Want {
+        StepKind kind;
+        const char* a;
+        const char* b;
+        int line;
+    };
+    const Want want[] = {
+        {StepKind::Clock, "1993-12-31", "23:59:00", 2}, {StepKind::Type, "*.BMP", "", 4},
+        {StepKind::Key, "Enter", "", 5},               {StepKind::SelectItem, "400/402", "CASTLE.BMP", 6},
+        {StepKind::RightClick, "400/402", "", 7},      {StepKind::Menu, "~Select", "", 8},
+        {StepKind::Answer, "OK", "", 9},               {StepKind::ExpectBox, "Error RC", "", 10},
+        {StepKind::Pass, "90s", "", 11},               {StepKind::Pass, "250ms", "", 12},
+        {StepKind::Screenshot, "/tmp/a.png", "", 13},  {StepKind::FileContains, "TAMRIND.LOG", "say \"hi\"", 14},
+        {StepKind::Dump, "", "", 15},                  {StepKind::Quit, "", "", 16},
+    };
+    ASSERT_EQ(steps.size(), std::size(want));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].kind, want[i].kind) << "step " << i;
+        EXPECT_EQ(steps[i].a, want[i].a) << "step " << i;
+        EXPECT_EQ(steps[i].b, want[i].b) << "step " << i;
+        EXPECT_EQ(steps[i].line, want[i].line) << "step " << i;
+    }
+    EXPECT_EQ(steps[0].ms, pm::clock::LocalMsFromDate(1993, 12, 31, 23, 59, 0, 0));
+    EXPECT_EQ(steps[8].ms, 90000);
+    EXPECT_EQ(steps[9].ms, 250);
+}
+
+struct BadCase {
+    const char* text;
+    const char* error;  // the whole message, line number first
+};
+
+TEST(Script, ErrorsNameTheLine) {
+    const BadCase cases[] = {
+        {"idle\nfly away\n", "line 2: unknown command 'fly'"},
+        {"click\n", "line 1: 'click' takes 1 argument, not 0"},
+        {"\n\nselect 402\n", "line 3: 'select' takes 2 arguments, not 1"},
+        {"dump a b\n", "line 1: 'dump' takes 0 or 1 argument, not 2"},
+        {"type \"open\n", "line 1: a quoted argument is not closed"},
+        {"pass 10\n", "line 1: '10' is not a duration (250ms, 90s, 5m, 2h)"},
+        {"pass 5 m\n", "line 1: 'pass' takes 1 argument, not 2"},
+        {"pass 3d\n", "line 1: '3d' is not a duration (250ms, 90s, 5m, 2h)"},
+        {"clock 1993-02-30 10:00:00\n", "line 1: '1993-02-30 10:00:00' is not a date and time (1993-12-31 23:59:00)"},
+        {"clock 1993-12-31 24:00:00\n", "line 1: '1993-12-31 24:00:00' is not a date and time (1993-12-31 23:59:00)"},
+        {"# ok\nkey \"\"\n", "line 2: 'key' needs a non-empty argument"},
+        {nullptr, nullptr},
+    };
+    for (const BadCase* c = cases; c->text; ++c) {
+        std::vector<Step> steps{Step{}};
+        std::string error;
+        EXPECT_FALSE(ParseScript(c->text, &steps, &error)) << c->text;
+        EXPECT_EQ(error, c->error) << c->text;
+        EXPECT_EQ(steps.size(), 1u) << "a failed parse leaves the steps alone";
+    }
+}
+
+struct KeyCase {
+    const char* name;
+    std::vector<USHORT> vks;   // of the presses, in order
+    USHORT chr;                // of the key itself
+};
+
+TEST(Keys, NamesGiveTheKeysAUserPresses) {
+    const KeyCase cases[] = {
+        {"Enter", {VK_NEWLINE}, 0x0D},           {"esc", {VK_ESC}, 0x1B},
+        {"Tab", {VK_TAB}, 0x09},                 {"F1", {VK_F1}, 0},
+        {"Shift+F10", {VK_SHIFT, VK_F10}, 0},    {"Alt+O", {VK_ALT, 0}, 'o'},
+        {"Alt+Shift+o", {VK_ALT, VK_SHIFT, 0}, 'O'}, {"Ctrl+PageDown", {VK_CTRL, VK_PAGEDOWN}, 0},
+        {"x", {0}, 'x'},                         {"+", {0}, '+'},
+    };
+    for (const KeyCase& c : cases) {
+        std::vector<pm::win::InputEvent> ev;
+        std::string error;
+        ASSERT_TRUE(pm::display::KeyEvents(c.name, &ev, &error)) << c.name << ": " << error;
+        ASSERT_EQ(ev.size(), c.vks.size() * 2) << c.name;
+        for (size_t i = 0; i < c.vks.size(); ++i) {
+            EXPECT_EQ(ev[i].vk, c.vks[i]) << c.name << " press " << i;
+            EXPECT_FALSE(ev[i].fs & KC_KEYUP) << c.name;
+            // Releases come in the opposite order.
+            EXPECT_EQ(ev[ev.size() - 1 - i].vk, c.vks[i]) << c.name << " release " << i;
+            EXPECT_TRUE(ev[ev.size() - 1 - i].fs & KC_KEYUP) << c.name;
+        }
+        const pm::win::InputEvent& key = ev[c.vks.size() - 1];
+        EXPECT_EQ(key.chr, c.chr) << c.name;
+        EXPECT_EQ(key.kind, pm::win::InputKind::Key);
+    }
+    std::vector<pm::win::InputEvent> ev;
+    std::string error;
+    EXPECT_FALSE(pm::display::KeyEvents("Hyper+X", &ev, &error));
+    EXPECT_EQ(error, "unknown modifier 'Hyper' in 'Hyper+X'");
+    EXPECT_FALSE(pm::display::KeyEvents("F13", &ev, &error));
+    EXPECT_EQ(error, "unknown key 'F13'");
+    // Letters carry their scan code, as from a keyboard.
+    std::vector<pm::win::InputEvent> o = pm::display::CharEvents('o');
+    EXPECT_EQ(o[0].scan, 0x18);
+    EXPECT_EQ(pm::display::CharEvents('A')[0].scan, 0x1E);
+}
+
+}  // namespace
