@@ -4,6 +4,7 @@
 #include <map>
 
 #include "display/Display.h"
+#include "dos/Prefix.h"
 #include "win/Core.h"
 #include "win/SystemClasses.h"
 
@@ -74,6 +75,9 @@ PMAPI HAB APIENTRY WinInitialize(ULONG) {
         ++t_hab->initCount;
         return t_hab->hab;
     }
+    // The system prefix (drive C and the system profiles) exists before any
+    // program runs; EnsurePrefix lays it out the first time.
+    if (!pm::dos::EnsurePrefix()) return NULLHANDLE;
     if (!EnsureSystem()) return NULLHANDLE;
     auto ab = std::make_unique<AnchorBlock>();
     ab->thread = std::this_thread::get_id();

@@ -1,11 +1,14 @@
 #include "WinTest.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <stdlib.h>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 #include "dos/Clock.h"
+#include "dos/Settings.h"
 
 namespace wintest {
 
@@ -117,7 +120,23 @@ Watchdog::~Watchdog() {
     t_.join();
 }
 
+namespace {
+
+// One temporary system prefix for the whole test program, so that laying
+// out the system never touches the user's own.
+const std::filesystem::path& TestPrefix() {
+    static const std::filesystem::path prefix = [] {
+        char tmpl[] = "/tmp/wintest-XXXXXX";
+        const char* dir = mkdtemp(tmpl);
+        return std::filesystem::path(dir ? dir : "/tmp/wintest-prefix");
+    }();
+    return prefix;
+}
+
+}  // namespace
+
 void WinTest::SetUp() {
+    pm::dos::SetPrefixForTesting(TestPrefix());
     pm::clock::UseVirtual(pm::clock::LocalMsFromDate(2026, 1, 1, 12, 0, 0, 0));
     hab_ = WinInitialize(0);
     ASSERT_NE(hab_, NULLHANDLE);
