@@ -47,7 +47,9 @@ void CreateControls(HWND hwnd, FrameData* fd, PCSZ pszTitle) {
     if (fcf & FCF_MENU) WinLoadMenu(hwnd, fd->hmod, fd->idResources);
     if (fcf & FCF_ICON) fd->hptrIcon = WinLoadPointer(HWND_DESKTOP, fd->hmod, fd->idResources);
     if (fcf & FCF_ACCELTABLE) {
-        fd->haccel = WinLoadAccelTable(WinQueryAnchorBlock(hwnd), fd->hmod, fd->idResources);
+        const HAB hab = WinQueryAnchorBlock(hwnd);
+        fd->haccel = WinLoadAccelTable(hab, fd->hmod, fd->idResources);
+        if (fd->haccel) WinSetAccelTable(hab, fd->haccel, hwnd);
     }
     if (fcf & FCF_TASKLIST) {
         SWCNTRL sw{};
@@ -316,9 +318,13 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TRANSLATEACCEL: {
-        FrameData* fd = DataOf(hwnd);
-        if (!fd || !fd->haccel) return MRFROMLONG(FALSE);
-        return MRFROMLONG(WinTranslateAccel(WinQueryAnchorBlock(hwnd), hwnd, fd->haccel, static_cast<PQMSG>(mp1)));
+        // The frame's own table, else the one it was given by message, else the queue's.
+        const HAB hab = WinQueryAnchorBlock(hwnd);
+        HACCEL haccel = WinQueryAccelTable(hab, hwnd);
+        if (FrameData* fd = DataOf(hwnd); !haccel && fd) haccel = fd->haccel;
+        if (!haccel) haccel = WinQueryAccelTable(hab, NULLHANDLE);
+        if (!haccel) return MRFROMLONG(FALSE);
+        return MRFROMLONG(WinTranslateAccel(hab, hwnd, haccel, static_cast<PQMSG>(mp1)));
     }
     case WM_SETACCELTABLE:
         if (FrameData* fd = DataOf(hwnd)) fd->haccel = HACCEL(LONGFROMMP(mp1));
