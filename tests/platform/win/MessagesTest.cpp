@@ -205,3 +205,48 @@ TEST_F(Messages, TextGoesThroughWindowParams) {
 
 }  // namespace
 }  // namespace wintest
+
+namespace wintest {
+namespace {
+
+MRESULT EXPENTRY DoublerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_USER) return MRFROMLONG(LONGFROMMP(mp1) * 2 + (std::this_thread::get_id() == *static_cast<std::thread::id*>(WinQueryWindowPtr(hwnd, QWL_USER)) ? 1 : 0));
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(Messages, SendToAnotherThreadRunsOnThatThread) {
+    std::mutex m;
+    std::condition_variable cv;
+    HWND other = NULLHANDLE;
+    std::thread::id otherId;
+    std::thread t([&] {
+        HAB hab = WinInitialize(0);
+        HMQ hmq = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "WinTest Doubler", DoublerProc, 0, 4);
+        HWND h = WinCreateWindow(HWND_OBJECT, "WinTest Doubler", nullptr, 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                 nullptr, nullptr);
+        {
+            std::lock_guard lock(m);
+            otherId = std::this_thread::get_id();
+            WinSetWindowPtr(h, QWL_USER, &otherId);
+            other = h;
+        }
+        cv.notify_all();
+        QMSG q;
+        while (WinGetMsg(hab, &q, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &q);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+    });
+    {
+        std::unique_lock lock(m);
+        cv.wait(lock, [&] { return other != NULLHANDLE; });
+    }
+    // 21 * 2, plus 1 because the procedure ran on the window's own thread.
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(other, WM_USER, MPFROMLONG(21), nullptr)), 43u);
+    EXPECT_TRUE(WinPostMsg(other, WM_QUIT, nullptr, nullptr));
+    t.join();
+    EXPECT_FALSE(WinIsWindow(hab_, other)) << "the thread's windows went with its queue";
+}
+
+}  // namespace
+}  // namespace wintest
