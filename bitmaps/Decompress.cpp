@@ -127,7 +127,7 @@ LONG RunCommand(PCSZ pszCommandLine) {
         DosFindClose(hdir);
     }
     if (!fFound &&
-        DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT, "PATH", "CMD.EXE", szProcessor, sizeof szProcessor) !=
+        DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT, "PATH", "CMD.EXE", (PBYTE)szProcessor, sizeof szProcessor) !=
             NO_ERROR)
         return -1;
 

@@ -21,8 +21,13 @@ void CopyString(PSZ pszDest, size_t cbDest, PCSZ pszSource) {
 // terminator within its capacity is terminated at its last byte, and a timeout
 // the one-minute countdown cannot use falls back to the default.
 void MendStoredBlock(AppState* pAppState) {
+    // The full build carries the typed desktop title unread and unchanged.
+#ifdef TAMRIND_STANDALONE
     PSZ apszFields[] = {pAppState->szFileSpec, pAppState->szWorkplace, pAppState->szTarget,
                         pAppState->szDesktopNameV1};
+#else
+    PSZ apszFields[] = {pAppState->szFileSpec, pAppState->szWorkplace, pAppState->szTarget};
+#endif
     for (PSZ psz : apszFields)
         if (!std::memchr(psz, '\0', CCHMAXPATH_TAMRIND)) psz[CCHMAXPATH_TAMRIND - 1] = '\0';
     if (pAppState->cTimeoutMinutes < 1 || pAppState->cTimeoutMinutes > 60) pAppState->cTimeoutMinutes = 15;

@@ -1,0 +1,86 @@
+// The built programs run as a user runs them: a process on the headless
+// display with a script, in a prefix of the test's own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "os2.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs a program of the build with the prefix, a script and a working directory.
+RunResult RunProgram(const std::string& program, const fs::path& prefix, const fs::path& script, const fs::path& cwd,
+                     const std::string& args = "") {
+    const fs::path out = prefix / "run.out";
+    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() + "' PM_DISPLAY=headless PM_SCRIPT='" +
+                                script.string() + "' timeout 120 '" + std::string(TAMRIND_BUILD_DIR) + "/" + program +
+                                "' " + args + " >'" + out.string() + "' 2>&1";
+    RunResult r;
+    const int status = std::system(command.c_str());
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out);
+    r.output.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+}
+
+TEST(ProgramRun, StartsAndQuitsStoringTheProfileAndThePosition) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    pm::test::WriteFile(prefix.Root() / "start-quit.pms",
+                        "# first start: accept the offered profile path\n"
+                        "expect-window 407\n"
+                        "click 407/1\n"
+                        "expect-window 400\n"
+                        "quit\n");
+    const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "start-quit.pms", work);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    // Read back through the platform's own profile code, on the same prefix.
+    CHAR szPath[80] = "";
+    EXPECT_GT(PrfQueryProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", nullptr, szPath,
+                                    sizeof szPath),
+              0u);
+    EXPECT_STREQ(szPath, "C:\\OS2\\TAMRIND.INI");
+    ULONG cb = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Tamrind:SavePos", "Main Window", &cb));
+    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+    ASSERT_NE(hini, NULLHANDLE);
+    EXPECT_TRUE(PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb));
+    EXPECT_EQ(cb, 528u);
+    PrfCloseProfile(hini);
+}
+
+TEST(ProgramRun, FailingScriptStepEndsWithItsExitCode) {
+    pm::test::TempPrefix prefix;
+    pm::test::WriteFile(prefix.Root() / "bad.pms", "expect-window 407\nclick 407/1\nclick 999\n");
+    const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "bad.pms", prefix.Root());
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_NE(r.output.find("999"), std::string::npos) << r.output;
+}
+
+TEST(ProgramRun, FullBuildNeedsTheHookLibraryAtLoadTime) {
+    const std::string command = "readelf -d '" + std::string(TAMRIND_BUILD_DIR) + "/tamrind' | grep NEEDED";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string needed;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) needed += buf;
+    pclose(p);
+    EXPECT_NE(needed.find("libtamhook.so"), std::string::npos) << needed;
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// Runs Tamrind in process on the headless display, in a prefix of the test's
+// own, on a virtual clock, with a script of user steps (the platform's
+// driver) and checks in between (code run at an idle point of the loop).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/Driver.h"
+#include "dos/Clock.h"
+#include "platform/dos/TempPrefix.h"
+#include "tamrind.h"
+#include "win/Events.h"
+#include "win/Input.h"
+
+namespace tamrind::test {
+
+using pm::display::Step;
+using pm::display::StepKind;
+
+inline Step MakeStep(StepKind kind, std::string a = {}, std::string b = {}, int64_t ms = 0) {
+    return Step{kind, std::move(a), std::move(b), ms, 0};
+}
+
+// The actions of a run, one after another: a batch of driver steps, or a
+// check run at the next idle point.
+class AppScript : public pm::win::IdleSource {
+public:
+    AppScript& Steps(std::vector<Step> steps) {
+        actions_.push_back({std::move(steps), nullptr});
+        return *this;
+    }
+    AppScript& Step1(StepKind kind, std::string a = {}, std::string b = {}, int64_t ms = 0) {
+        return Steps({MakeStep(kind, std::move(a), std::move(b), ms)});
+    }
+    AppScript& Answer(std::string button) { return Step1(StepKind::Answer, std::move(button)); }
+    AppScript& ExpectBox(std::string text) { return Step1(StepKind::ExpectBox, std::move(text)); }
+    AppScript& Pass(int64_t ms) { return Step1(StepKind::Pass, {}, {}, ms); }
+    AppScript& Do(std::function<void()> fn) {
+        actions_.push_back({{}, std::move(fn)});
+        return *this;
+    }
+    AppScript& Quit() { return Step1(StepKind::Quit); }
+
+    bool OnIdle(int64_t msUntilTimer) override {
+        while (next_ < actions_.size()) {
+            Action& action = actions_[next_];
+            if (action.fn) {
+                ++next_;
+                action.fn();
+                return true;
+            }
+            if (!action.loaded) {
+                driver_ = std::make_unique<pm::display::Driver>();
+                driver_->SetQuitWhenDone(false);
+                driver_->OnFailure([this](const std::string& message) { failure_ = message; });
+                driver_->Add(action.steps);
+                action.loaded = true;
+            }
+            const bool progress = driver_->OnIdle(msUntilTimer);
+            if (driver_->Failed()) {
+                ADD_FAILURE() << "driver: " << failure_;
+                next_ = actions_.size();
+                QuitNow();
+                return true;
+            }
+            if (!driver_->Done()) return progress || true;
+            ++next_;
+        }
+        return false;
+    }
+
+    bool Finished() const { return next_ >= actions_.size(); }
+
+    // Ends the program when a step failed: closing its main frame.
+    static void QuitNow() {
+        const HWND hwndFrame = WinWindowFromID(HWND_DESKTOP, ID_MAINWND);
+        if (hwndFrame) WinPostMsg(WinWindowFromID(hwndFrame, FID_CLIENT), WM_CLOSE, MPVOID, MPVOID);
+    }
+
+private:
+    struct Action {
+        std::vector<Step> steps;
+        std::function<void()> fn;
+        bool loaded = false;
+    };
+    std::vector<Action> actions_;
+    size_t next_ = 0;
+    std::unique_ptr<pm::display::Driver> driver_;
+    std::string failure_;
+};
+
+// Fails the test process if a run does not end: a lost message must not hang CI.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds) : thread_([this, seconds] {
+        for (int i = 0; i < seconds * 10 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done_) {
+            std::fprintf(stderr, "watchdog: the program did not end within %d s\n", seconds);
+            std::_Exit(97);
+        }
+    }) {}
+    ~Watchdog() {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A prefix, a working directory and a virtual clock for one or more runs.
+class AppEnv {
+public:
+    explicit AppEnv(const std::string& settings = "")
+        : prefix_(settings), work_(prefix_.Root() / "work"), cwd_((std::filesystem::create_directories(work_), work_)) {
+        pm::clock::UseVirtual(pm::clock::LocalMsFromDate(2026, 3, 7, 9, 5, 0, 0));
+        pm::win::ClearEvents();
+    }
+    ~AppEnv() { pm::clock::UseReal(); }
+
+    // Stores a profile path so that no first-start dialog comes.
+    void SkipFirstStart(PCSZ pszPath = "C:\\OS2\\TAMRIND.INI") {
+        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", pszPath);
+    }
+
+    // Runs the program with the arguments; the script's steps run at its idle points.
+    int Run(AppScript& script, std::vector<std::string> args = {}) {
+        std::vector<std::string> argv_s{"tamrind"};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& s : argv_s) argv.push_back(s.data());
+        argv.push_back(nullptr);
+        Watchdog watchdog(60);
+        pm::win::IdleSource* previous = pm::win::QueryIdleSource();
+        pm::win::SetIdleSource(&script);
+        const int rc = TamrindMain((int)argv_s.size(), argv.data());
+        pm::win::SetIdleSource(previous);
+        EXPECT_TRUE(script.Finished()) << "the program ended before its script";
+        return rc;
+    }
+
+    const std::filesystem::path& Root() const { return prefix_.Root(); }
+    std::filesystem::path Drive(char letter) const { return prefix_.Drive(letter); }
+    const std::filesystem::path& Work() const { return work_; }
+
+private:
+    pm::test::TempPrefix prefix_;
+    std::filesystem::path work_;
+    pm::test::ScopedCwd cwd_;
+};
+
+// The texts of the message boxes shown so far.
+inline std::vector<std::string> BoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : pm::win::MessageBoxes()) texts.push_back(box.text);
+    return texts;
+}
+
+inline HWND MainFrame() { return WinWindowFromID(HWND_DESKTOP, ID_MAINWND); }
+inline HWND MainClient() { return WinWindowFromID(MainFrame(), FID_CLIENT); }
+inline AppState* MainState() { return (AppState*)WinQueryWindowPtr(MainClient(), QWL_USER); }
+
+}  // namespace tamrind::test

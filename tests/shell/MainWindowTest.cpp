@@ -1,0 +1,111 @@
+// The main window: the command table, the pop-up menu, the timer countdown
+// and the product information dialog.
+#include <cstring>
+#include <fstream>
+
+#include "AppHarness.h"
+
+namespace tamrind::test {
+namespace {
+
+void PostCommand(USHORT idCommand) {
+    WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(idCommand), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
+}
+
+TEST(MainWindow, CommandsWithoutAnActionShowTheUnknownBox) {
+    for (USHORT id : std::vector<USHORT>{IDM_BITMAP, 416, 419, IDM_HELP}) {
+        AppEnv env;
+        env.SkipFirstStart();
+        AppScript script;
+        script.Do([id] { PostCommand(id); }).ExpectBox("Unknown command received").Answer("OK").Quit();
+        env.Run(script);
+        const auto boxes = pm::win::MessageBoxes();
+        ASSERT_FALSE(boxes.empty()) << id;
+        EXPECT_EQ(boxes.back().caption, "Tamrind - Error") << id;
+        EXPECT_EQ(boxes.back().flStyle, (ULONG)(MB_OK | MB_ICONEXCLAMATION)) << id;
+    }
+}
+
+TEST(MainWindow, ProductInformationClosesByEachOfItsKeys) {
+    struct Case {
+        StepKind kind;
+        const char* what;
+    } cases[] = {{StepKind::Click, "406/1"}, {StepKind::Key, "Alt+O"}, {StepKind::Key, "Alt+o"},
+                 {StepKind::Key, "Enter"},   {StepKind::Key, "Esc"}};
+    for (const Case& c : cases) {
+        AppEnv env;
+        env.SkipFirstStart();
+        AppScript script;
+        script.Do([] { PostCommand(IDM_PRODUCT_INFO); })
+            .Step1(StepKind::ExpectWindow, "406")
+            .Do([] {
+                CHAR sz[80] = "";
+                WinQueryDlgItemText(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), ID_VERSION, sizeof sz, sz);
+                EXPECT_STREQ(sz, "Tamrind - Version " TAMRIND_VERSION);
+            })
+            .Pass(600000)
+            .Do([] { EXPECT_NE(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE); })
+            .Step1(c.kind, c.what)
+            .Do([&c] { EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE) << c.what; })
+            .Quit();
+        env.Run(script);
+    }
+}
+
+TEST(MainWindow, PopupMenuFromTheListChoosesProductInformation) {
+    AppEnv env;
+    env.SkipFirstStart();
+    AppScript script;
+    script.Step1(StepKind::RightClick, "400/8008/402")
+        .Step1(StepKind::Menu, "Help")
+        .Step1(StepKind::Menu, "Product information")
+        .Step1(StepKind::ExpectWindow, "406")
+        .Step1(StepKind::Key, "Esc")
+        .Step1(StepKind::RightClick, "400/8008")
+        .Step1(StepKind::Menu, "Help")
+        .Step1(StepKind::Menu, "Product information")
+        .Step1(StepKind::ExpectWindow, "406")
+        .Step1(StepKind::Key, "Esc")
+        .Quit();
+    env.Run(script);
+}
+
+// A timed selection every minute: each one installs the only bitmap and
+// logs it, so the log counts the random choices.
+TEST(MainWindow, TimedSelectionEveryMinute) {
+    AppEnv env;
+    env.SkipFirstStart();
+    std::filesystem::copy_file(std::filesystem::path(TAMRIND_FIXTURES) / "os2" / "weasel8-v1.bmp",
+                               env.Work() / "ONE.BMP");
+    {
+        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+        AppState state{};
+        std::strcpy(state.szFileSpec, "*.BMP");
+        std::strcpy(state.szWorkplace, "C:\\");
+        std::strcpy(state.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+        state.fTimed = 1;
+        state.cTimeoutMinutes = 1;
+        state.flOptions = OPT_LOG;
+        state.idDecompressor = ID_DECOMP_NONE;
+        ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &state, CB_USERPROFILE));
+        PrfCloseProfile(hini);
+    }
+    auto logLines = [&] {
+        std::ifstream in(env.Work() / "TAMRIND.LOG");
+        int c = 0;
+        for (std::string line; std::getline(in, line);) ++c;
+        return c;
+    };
+    AppScript script;
+    script.Pass(59000)
+        .Do([&] { EXPECT_EQ(logLines(), 0); })
+        .Pass(1000)
+        .Do([&] { EXPECT_EQ(logLines(), 1); })
+        .Pass(120000)
+        .Do([&] { EXPECT_EQ(logLines(), 3); })
+        .Quit();
+    env.Run(script);
+}
+
+}  // namespace
+}  // namespace tamrind::test

@@ -1,0 +1,174 @@
+// Start-up and shutdown of the whole program: the first-start profile path
+// dialog, the command line, placement and the logo.
+#include <cstring>
+
+#include "AppHarness.h"
+
+namespace tamrind::test {
+namespace {
+
+std::string DialogFieldText(ULONG idDlg, ULONG idItem) {
+    CHAR sz[256] = "";
+    WinQueryDlgItemText(WinWindowFromID(HWND_DESKTOP, idDlg), idItem, sizeof sz, sz);
+    return sz;
+}
+
+std::string StoredProfilePath() {
+    CHAR sz[128] = "";
+    PrfQueryProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", nullptr, sz, sizeof sz);
+    return sz;
+}
+
+bool ProfileHoldsBlock(PCSZ pszPath) {
+    const HINI hini = PrfOpenProfile(NULLHANDLE, pszPath);
+    ULONG cb = 0;
+    const bool fHolds = hini && PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb) &&
+                        cb == CB_USERPROFILE;
+    if (hini) PrfCloseProfile(hini);
+    return fHolds;
+}
+
+TEST(Startup, FirstStartOnDriveDOffersItsPathAndCancelAsksAgain) {
+    AppEnv env("boot_drive = D\n");
+    AppScript first;
+    first.Step1(StepKind::ExpectWindow, "407")
+        .Do([] { EXPECT_EQ(DialogFieldText(IDD_PROFILEPATH, ID_PROFILEPATH), "D:\\OS2\\TAMRIND.INI"); })
+        .Step1(StepKind::Click, "407/2")
+        .Do([] { EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH), NULLHANDLE); })
+        .Quit();
+    env.Run(first);
+    // Cancel stored no path, but the settings went to the default file.
+    EXPECT_EQ(StoredProfilePath(), "");
+    EXPECT_TRUE(ProfileHoldsBlock("D:\\OS2\\TAMRIND.INI"));
+
+    AppScript second;
+    second.Step1(StepKind::ExpectWindow, "407").Step1(StepKind::Click, "407/1").Quit();
+    env.Run(second);
+    EXPECT_EQ(StoredProfilePath(), "D:\\OS2\\TAMRIND.INI");
+
+    AppScript third;
+    third.Do([] {
+             EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH), NULLHANDLE);
+             EXPECT_NE(MainFrame(), NULLHANDLE);
+         })
+        .Quit();
+    env.Run(third);
+}
+
+TEST(Startup, EditedPathInTheFirstStartDialogIsUsed) {
+    AppEnv env;
+    AppScript script;
+    script.Step1(StepKind::ExpectWindow, "407")
+        .Do([] { WinSetDlgItemText(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH), ID_PROFILEPATH, "C:\\MINE.INI"); })
+        .Step1(StepKind::Key, "Alt+o")
+        .Quit();
+    env.Run(script);
+    EXPECT_EQ(StoredProfilePath(), "C:\\MINE.INI");
+    EXPECT_TRUE(ProfileHoldsBlock("C:\\MINE.INI"));
+    EXPECT_FALSE(std::filesystem::exists(env.Drive('C') / "OS2" / "TAMRIND.INI"));
+}
+
+TEST(Startup, CentredWhenNothingIsStoredAndPositionSavedAtTheEnd) {
+    AppEnv env;
+    env.SkipFirstStart();
+    SWP swp{};
+    AppScript script;
+    script.Do([&] { WinQueryWindowPos(MainFrame(), &swp); }).Quit();
+    env.Run(script);
+    const LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+    const LONG cyScreen = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    ASSERT_GT(swp.cx, 0);
+    EXPECT_EQ(swp.x, (cxScreen - swp.cx) / 2);
+    EXPECT_EQ(swp.y, (cyScreen - swp.cy) / 2);
+    ULONG cb = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Tamrind:SavePos", "Main Window", &cb));
+    EXPECT_GT(cb, 0u);
+}
+
+// A frame stored minimised comes up minimised, unless the first argument is /R.
+TEST(Startup, CommandLineRestoreFlag) {
+    struct Case {
+        std::vector<std::string> args;
+        bool fRestored;
+    } cases[] = {
+        {{"/R"}, true}, {{"/r"}, true}, {{"/R2"}, false}, {{"-R"}, false}, {{"x", "/R"}, false}, {{}, false},
+    };
+    for (const Case& c : cases) {
+        AppEnv env;
+        env.SkipFirstStart();
+        AppScript minimise;
+        minimise.Do([] { WinSetWindowPos(MainFrame(), HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE); }).Quit();
+        env.Run(minimise);
+
+        SWP swp{};
+        AppScript check;
+        check.Do([&] { WinQueryWindowPos(MainFrame(), &swp); }).Quit();
+        env.Run(check, c.args);
+        const std::string what = c.args.empty() ? "(none)" : c.args[0];
+        EXPECT_EQ((swp.fl & SWP_MINIMIZE) == 0, c.fRestored) << what;
+    }
+}
+
+TEST(Startup, LogoTimes) {
+    struct Case {
+        const char* pszStored;  // nullptr: no such key
+        bool fLogo;
+    } cases[] = {{nullptr, false}, {"0", false}};
+    for (const Case& c : cases) {
+        AppEnv env;
+        env.SkipFirstStart();
+        if (c.pszStored) PrfWriteProfileString(HINI_USERPROFILE, "PM_ControlPanel", "LogoDisplayTime", c.pszStored);
+        AppScript script;
+        script.Do([] { EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE); }).Quit();
+        env.Run(script);
+    }
+}
+
+TEST(Startup, LogoClosesAfterItsTimeBeforeTheMainWindowShows) {
+    AppEnv env;
+    env.SkipFirstStart();
+    PrfWriteProfileString(HINI_USERPROFILE, "PM_ControlPanel", "LogoDisplayTime", "2500");
+    AppScript script;
+    script.Step1(StepKind::ExpectWindow, "406")
+        .Do([] { EXPECT_EQ(MainFrame(), NULLHANDLE); })
+        .Pass(2400)
+        .Do([] { EXPECT_NE(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE); })
+        .Pass(200)
+        .Do([] {
+            EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE);
+            EXPECT_NE(MainFrame(), NULLHANDLE);
+        })
+        .Quit();
+    env.Run(script);
+}
+
+TEST(Startup, LogoWithAllBitsSetStaysUntilOK) {
+    AppEnv env;
+    env.SkipFirstStart();
+    PrfWriteProfileString(HINI_USERPROFILE, "PM_ControlPanel", "LogoDisplayTime", "-1");
+    AppScript script;
+    script.Step1(StepKind::ExpectWindow, "406")
+        .Pass(3600000)
+        .Do([] {
+            EXPECT_NE(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE);
+            EXPECT_EQ(MainFrame(), NULLHANDLE);
+        })
+        .Step1(StepKind::Click, "406/1")
+        .Do([] { EXPECT_NE(MainFrame(), NULLHANDLE); })
+        .Quit();
+    env.Run(script);
+}
+
+TEST(Startup, FailedAllocationEndsCleanly) {
+    AppEnv env;
+    env.SkipFirstStart();
+    auto* pfnOld = pfnAllocAppState;
+    pfnAllocAppState = [](size_t) -> void* { return nullptr; };
+    AppScript script;
+    EXPECT_EQ(env.Run(script), 0);
+    pfnAllocAppState = pfnOld;
+    EXPECT_TRUE(BoxTexts().empty());
+}
+
+}  // namespace
+}  // namespace tamrind::test

@@ -1,0 +1,138 @@
+// The stored block: defaults, short and damaged blocks, and a block written
+// by the stand-alone build, read through LoadUserProfile and written back by
+// SaveUserProfile.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/dos/TempPrefix.h"
+#include "tamrind.h"
+
+namespace {
+
+PCSZ const kProfile = "C:\\OS2\\TEST.INI";
+
+void StoreProfilePath() {
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", kProfile));
+}
+
+void StoreBlock(const void* pb, ULONG cb) {
+    const HINI hini = PrfOpenProfile(NULLHANDLE, kProfile);
+    ASSERT_NE(hini, NULLHANDLE);
+    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", pb, cb));
+    PrfCloseProfile(hini);
+}
+
+std::string ReadBlock() {
+    const HINI hini = PrfOpenProfile(NULLHANDLE, kProfile);
+    std::string block(CB_USERPROFILE, '\0');
+    ULONG cb = CB_USERPROFILE;
+    EXPECT_TRUE(PrfQueryProfileData(hini, "Tamrind", "User Profile Information", block.data(), &cb));
+    PrfCloseProfile(hini);
+    block.resize(cb);
+    return block;
+}
+
+// A block as another writer might leave it: every byte set.
+UserProfile FilledBlock() {
+    UserProfile up;
+    std::memset(&up, 'x', sizeof up);
+    up.fTimed = 1;
+    up.cTimeoutMinutes = 7;
+    up.flOptions = 0xFFFFFF00u | OPT_LOG;
+    up.idDecompressor = ID_DECOMP_PKUNZIP2;
+    up.usReserved = 0xBEEF;
+    return up;
+}
+
+TEST(UserProfile, DefaultsOnTheBootDriveWhenNothingIsStored) {
+    pm::test::TempPrefix prefix("boot_drive = D\n");
+    StoreProfilePath();
+    AppState state{};
+    LoadUserProfile(&state);
+    EXPECT_STREQ(state.szFileSpec, "*.BMP");
+    EXPECT_STREQ(state.szWorkplace, "D:\\");
+    EXPECT_STREQ(state.szTarget, "D:\\OS2\\BITMAP\\TAMRIND.BMP");
+    EXPECT_STREQ(state.szDefaultProfilePath, "D:\\OS2\\TAMRIND.INI");
+    EXPECT_EQ(state.fTimed, 0u);
+    EXPECT_EQ(state.cTimeoutMinutes, 15u);
+    EXPECT_EQ(state.flOptions, 0u);
+    EXPECT_EQ(state.idDecompressor, ID_DECOMP_NONE);
+    EXPECT_EQ(std::string(state.szDesktopNameV1, 128), std::string(128, '\0'));
+    EXPECT_EQ(state.fFirstRun, 0u);
+}
+
+TEST(UserProfile, ShortBlockOverwritesOnlyItsBytes) {
+    pm::test::TempPrefix prefix;
+    StoreProfilePath();
+    StoreBlock("E:\\PICS\\*.BMP", 14);
+    AppState state{};
+    LoadUserProfile(&state);
+    EXPECT_STREQ(state.szFileSpec, "E:\\PICS\\*.BMP");
+    EXPECT_STREQ(state.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+    EXPECT_EQ(state.cTimeoutMinutes, 15u);
+}
+
+TEST(UserProfile, BlockOfTheStandAloneBuildComesBackUnchanged) {
+    pm::test::TempPrefix prefix;
+    StoreProfilePath();
+    UserProfile up{};
+    std::strcpy(up.szFileSpec, "C:\\BITMAPS\\*.BMP");
+    std::strcpy(up.szWorkplace, "C:\\");
+    std::strcpy(up.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+    up.cTimeoutMinutes = 30;
+    std::strcpy(up.szDesktopNameV1, "OS/2 2.0 Desktop");
+    std::memset(up.szDesktopNameV1 + 17, 0x5A, 128 - 17);  // bytes after the terminator too
+    up.flOptions = OPT_ONLY_ON_LOCKUP | 0x100;
+    up.idDecompressor = ID_DECOMP_UNSQZ2;
+    StoreBlock(&up, sizeof up);
+
+    AppState state{};
+    LoadUserProfile(&state);
+    ASSERT_TRUE(SaveUserProfile(&state));
+    PrfCloseProfile(state.hini);
+    EXPECT_EQ(ReadBlock(), std::string((const char*)&up, sizeof up));
+}
+
+TEST(UserProfile, DamagedBlockIsMendedAndTheRestKept) {
+    struct Case {
+        ULONG cTimeout;
+        ULONG cExpected;
+    } cases[] = {{0, 15}, {1, 1}, {60, 60}, {61, 15}, {0xFFFFFFFFu, 15}};
+    for (const Case& c : cases) {
+        pm::test::TempPrefix prefix;
+        StoreProfilePath();
+        UserProfile up = FilledBlock();
+        up.cTimeoutMinutes = c.cTimeout;
+        StoreBlock(&up, sizeof up);
+
+        AppState state{};
+        LoadUserProfile(&state);
+        EXPECT_EQ(state.cTimeoutMinutes, c.cExpected) << c.cTimeout;
+        EXPECT_EQ(std::string(state.szFileSpec), std::string(127, 'x'));
+        EXPECT_EQ(std::string(state.szTarget), std::string(127, 'x'));
+        // The typed title is not this build's: it stays byte for byte.
+        EXPECT_EQ(std::string(state.szDesktopNameV1, 128), std::string(128, 'x'));
+        EXPECT_EQ(state.flOptions, 0xFFFFFF00u | OPT_LOG);
+        EXPECT_EQ(state.idDecompressor, ID_DECOMP_PKUNZIP2);
+        EXPECT_EQ(state.usReserved, 0xBEEF);
+        PrfCloseProfile(state.hini);
+    }
+}
+
+TEST(UserProfile, DamagedProfileFileLeavesDefaultsAndIsNotOverwritten) {
+    pm::test::TempPrefix prefix;
+    StoreProfilePath();
+    static const char kDamaged[] = "\xff\xff\xff\xff\x14\0\0\0 this is not a profile";
+    const std::string damaged(kDamaged, sizeof kDamaged - 1);
+    pm::test::WriteFile(prefix.Drive('C') / "OS2" / "TEST.INI", damaged);
+    AppState state{};
+    LoadUserProfile(&state);
+    EXPECT_EQ(state.hini, NULLHANDLE);
+    EXPECT_STREQ(state.szFileSpec, "*.BMP");
+    EXPECT_FALSE(SaveUserProfile(&state));
+    EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "TEST.INI"), damaged);
+}
+
+}  // namespace
