@@ -7,6 +7,7 @@
 
 #include "display/Display.h"
 #include "display/Driver.h"
+#include "dos/Settings.h"
 #include "display/Png.h"
 #include "os2def.h"
 
@@ -40,9 +41,9 @@ bool ParseSize(const char* text, int* cx, int* cy) {
 bool Open() {
     if (g_open)
         return true;
-    const char* kind = std::getenv("PM_DISPLAY");
-    if (kind && *kind && std::string(kind) != "headless") {
-        std::fprintf(stderr, "pm: display '%s' is not implemented (PM_DISPLAY)\n", kind);
+    const std::string kind = pm::dos::DisplayName();
+    if (kind != "headless") {
+        std::fprintf(stderr, "pm: display '%s' is not implemented (PM_DISPLAY)\n", kind.c_str());
         return false;
     }
     int cx = kDefaultWidth, cy = kDefaultHeight;

@@ -15,6 +15,7 @@
 #include "display/driver/Find.h"
 #include "display/driver/Keys.h"
 #include "dos/Clock.h"
+#include "dos/Settings.h"
 #include "gpi/Font.h"
 #include "pmwin.h"
 #include "win/Events.h"
@@ -452,9 +453,10 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
 
 void StartScriptFromSettings() {
     static bool started = false;
-    const char* path = std::getenv("PM_SCRIPT");
-    if (started || !path || !*path)
+    const std::string script = pm::dos::ScriptPath();
+    if (started || script.empty())
         return;
+    const char* path = script.c_str();
     started = true;
     std::ifstream f(path, std::ios::binary);
     if (!f) {
