@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "display/driver/Find.h"
 #include "display/driver/Keys.h"
 #include "dos/Clock.h"
+#include "dos/PathMap.h"
 #include "dos/Settings.h"
 #include "gpi/Font.h"
 #include "pmwin.h"
@@ -62,6 +64,23 @@ std::string ItemText(HWND hwnd, ULONG msg, MPARAM mp1Index, char* buf, size_t cb
     WinSendMsg(hwnd, msg, mp1Index, MPFROMP(buf));
     buf[cb - 1] = 0;
     return buf;
+}
+
+// A script's file: an OS/2 path ("C:\\OS2\\TAMRIND.LOG") through the drive
+// mapping, anything else a host path.
+bool HostPath(const std::string& path, std::string* host, std::string* error) {
+    const bool os2 = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    if (!os2) {
+        *host = path;
+        return true;
+    }
+    std::filesystem::path mapped;
+    if (pm::dos::MapToHost(path, mapped) != 0) {
+        *error = path + " is not a path of this system";
+        return false;
+    }
+    *host = mapped.string();
+    return true;
 }
 
 void DumpTree(std::ostream& out) {
@@ -414,13 +433,19 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
                 return fail(error);
             break;
         case StepKind::FileExists: {
+            std::string host;
             std::error_code ec;
-            if (!std::filesystem::exists(step.a, ec))
+            if (!HostPath(step.a, &host, &error))
+                return fail(error);
+            if (!std::filesystem::exists(host, ec))
                 return fail("there is no file " + step.a);
             break;
         }
         case StepKind::FileContains: {
-            std::ifstream f(step.a, std::ios::binary);
+            std::string host;
+            if (!HostPath(step.a, &host, &error))
+                return fail(error);
+            std::ifstream f(host, std::ios::binary);
             if (!f)
                 return fail("cannot read " + step.a);
             std::stringstream ss;

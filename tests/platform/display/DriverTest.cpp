@@ -173,4 +173,46 @@ TEST_F(DriverRun, AnUnexpectedBoxFailsTheNextStep) {
     EXPECT_EQ(driver_.StepsRun(), 2u);
 }
 
+TEST_F(DriverRun, ListItemsAreClickedByTheirText) {
+    HWND list = WinCreateWindow(hwnd_, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 150, 80, hwnd_, HWND_TOP, 5, nullptr, nullptr);
+    ASSERT_NE(list, NULLHANDLE);
+    const char* items[] = {"ALPHA.BMP", "BETA.BMP", "GAMMA.BMP", "DELTA.BMP", "EPSILON.BMP", "ZETA.BMP",
+                           "ETA.BMP", "THETA.BMP"};
+    for (const char* item : items)
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+    driver_.OnFailure([](const std::string&) {});
+    driver_.SelectItem("77/5", "gamma.bmp");
+    driver_.SelectItem("77/5", "THETA.BMP");  // below the visible rows: scrolled into view first
+    driver_.SelectItem("77/5", "OMEGA.BMP");
+    Run();
+    EXPECT_EQ(driver_.StepsRun(), 2u) << driver_.Failure();
+    EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID))), 7);
+    EXPECT_NE(driver_.Failure().find("the list has no item \"OMEGA.BMP\" (it has 8: ALPHA.BMP, BETA.BMP"),
+              std::string::npos)
+        << driver_.Failure();
+}
+
+TEST_F(DriverRun, FilesAreCheckedForTheirText) {
+    const std::string path = ::testing::TempDir() + "driver-log.txt";
+    {
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("CASTLE.BMP selected at 23:59 on 12/31/93\r\n", f);
+        std::fclose(f);
+    }
+    std::vector<pm::display::Step> steps;
+    std::string error;
+    ASSERT_TRUE(pm::display::ParseScript("exists " + path + "\ncontains " + path + " \"selected at 23:59\"\n" +
+                                             "contains " + path + " \"at noon\"\n",
+                                         &steps, &error))
+        << error;
+    driver_.OnFailure([](const std::string&) {});
+    driver_.Add(steps);
+    Run();
+    ASSERT_TRUE(driver_.Failed());
+    EXPECT_EQ(driver_.StepsRun(), 2u);
+    EXPECT_EQ(driver_.Failure(), "line 3: contains \"" + path + "\" \"at noon\": " + path + " does not contain \"at noon\"");
+    std::remove(path.c_str());
+}
+
 }  // namespace
