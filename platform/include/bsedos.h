@@ -253,3 +253,10 @@ PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, P
 
 PMAPI APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
 PMAPI APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue);
+
+// ---------------------------------------------------------------- directories
+// Creates one directory (its parent must exist). Extended attributes for the
+// new directory are not offered: peaop2 must be NULL.
+PMAPI APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
+// Removes an empty directory; not the root of a drive, not the current one.
+PMAPI APIRET APIENTRY DosDeleteDir(PCSZ pszDirName);

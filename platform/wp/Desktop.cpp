@@ -4,8 +4,14 @@
 // exists, so the desktop is there before a program creates its first window.
 #include "wp/Desktop.h"
 
+#include <optional>
+
+#include "dos/Prefix.h"
+#include "dos/Settings.h"
 #include "pmgpi.h"
 #include "pmwp.h"
+#include "wp/Background.h"
+#include "wp/FirstStart.h"
 #include "wp/Lockup.h"
 
 namespace pm::wp {
@@ -15,17 +21,40 @@ namespace {
 constexpr char kDesktopClass[] = "WPDesktopWindow";
 
 HWND g_hwndDesktop = NULLHANDLE;
-DesktopObject g_object{"Desktop", "<WP_DESKTOP>", ""};
+// Made from the prefix's entries when first asked for.
+std::optional<DesktopObject> g_object;
+
+void ForgetPrefix()
+{
+    // Another prefix is another system: its desktop starts without a picture.
+    g_object.reset();
+    ClearBackground();
+    if (HWND hwnd = DesktopWindow())
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
+[[maybe_unused]] const bool g_registered = (dos::OnPrefixReset(&ForgetPrefix), true);
+
+DesktopObject& Object()
+{
+    if (!g_object) {
+        const DesktopEntries& entries = SetUpWorkplace();
+        g_object = DesktopObject{entries.title, std::string(1, dos::BootDrive()) + ":\\", "", entries.handle};
+    }
+    return *g_object;
+}
 
 MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_PAINT: {
-        RECTL rcl;
-        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-        WinQueryWindowRect(hwnd, &rcl);
-        WinFillRect(hps, &rcl, SYSCLR_BACKGROUND);
-        WinEndPaint(hps);
+        RECTL rclPaint, rclWindow;
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclPaint);
+        if (hps) {
+            WinQueryWindowRect(hwnd, &rclWindow);
+            PaintBackground(hps, rclPaint, rclWindow);
+            WinEndPaint(hps);
+        }
         return MRFROMLONG(0);
     }
     case WM_ADJUSTWINDOWPOS: {
@@ -64,27 +93,27 @@ HWND EnsureDesktopWindow()
 {
     if (HWND hwnd = DesktopWindow())
         return hwnd;
+    const DesktopObject& object = Object();
     HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
     WinRegisterClass(hab, kDesktopClass, DesktopWndProc, CS_SIZEREDRAW, 0);
     SWP swpScreen{};
     WinQueryWindowPos(HWND_DESKTOP, &swpScreen);
     LONG cx = swpScreen.cx, cy = swpScreen.cy;
-    g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, g_object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
+    g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
                                     0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
     return g_hwndDesktop;
 }
 
 DesktopObject QueryDesktopObject()
 {
-    return g_object;
+    return Object();
 }
 
-void SetDesktopObject(const DesktopObject& object)
+void SetDesktopObject(const DesktopObject& object, bool repaint)
 {
-    bool repaint = object.background != g_object.background;
-    g_object = object;
+    Object() = object;
     if (HWND hwnd = DesktopWindow()) {
-        WinSetWindowText(hwnd, g_object.title.c_str());
+        WinSetWindowText(hwnd, object.title.c_str());
         if (repaint)
             WinInvalidateRect(hwnd, nullptr, FALSE);
     }

@@ -1,7 +1,8 @@
 // The desktop: a window of its own class, the bottom-most child of
-// HWND_DESKTOP, filling the screen and painted with the desktop colour. It
-// is the window that WinQueryWindow(HWND_DESKTOP, QW_BOTTOM) finds, and its
-// WM_COMMAND WPMENUID_LOCKUP (705) locks the system.
+// HWND_DESKTOP, filling the screen and showing the desktop object's
+// background picture over the desktop colour. It is the window that
+// WinQueryWindow(HWND_DESKTOP, QW_BOTTOM) finds, and its WM_COMMAND
+// WPMENUID_LOCKUP (705) locks the system.
 #pragma once
 
 #include <string>
@@ -12,18 +13,22 @@ namespace pm::wp {
 
 // Creates the desktop window on the calling thread when there is none yet
 // (the window manager calls it once the first message queue exists); returns
-// it, or NULLHANDLE when it cannot be created.
+// it, or NULLHANDLE when it cannot be created. The first call in a prefix
+// also sets the prefix up for the shell (FirstStart.h).
 HWND EnsureDesktopWindow();
 // The desktop window, or NULLHANDLE when it does not exist.
 HWND DesktopWindow();
 
-// The desktop object's settings, as WinCreateObject left them.
+// The desktop object's settings.
 struct DesktopObject {
-    std::string title;
-    std::string location;
+    std::string title;        // the desktop folder's name, as the handle table has it
+    std::string location;     // the folder that holds the desktop: the boot drive's root
     std::string background;   // OS/2 path of the background picture; empty for none
+    HOBJECT handle = 0;       // its object handle, the location value in the user profile
 };
 DesktopObject QueryDesktopObject();
-void SetDesktopObject(const DesktopObject& object);
+// Keeps new settings; the background picture itself is loaded by the
+// caller (Background.h). The desktop window is repainted when repaint is set.
+void SetDesktopObject(const DesktopObject& object, bool repaint);
 
 }  // namespace pm::wp

@@ -1,19 +1,20 @@
 // WinCreateObject. The one object this shell holds is the desktop: class
-// "WPDesktop", object id <WP_DESKTOP>. Its title, location and background
-// picture (BACKGROUND=) are kept; the desktop window shows them.
+// "WPDesktop", object id <WP_DESKTOP>. An existing object is found by the
+// OBJECTID= of the setup string, not by its title: the title and location
+// arguments name an object being created, and an update leaves both as they
+// are (the desktop's title is its folder's name in the handle table). What
+// an update changes is its background picture (BACKGROUND=).
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <strings.h>
 
 #include "pmwp.h"
+#include "wp/Background.h"
 #include "wp/Desktop.h"
+#include "wp/FirstStart.h"
 
 namespace {
-
-// The desktop is a folder, a file system object; handles of those carry 2
-// in the high word.
-constexpr HOBJECT kDesktopHandle = 0x00020001;
 
 struct Setup {
     std::string objectId;
@@ -42,7 +43,8 @@ void ParseSetup(std::string_view s, Setup* setup)
         if (SameText(key, "OBJECTID")) {
             setup->objectId = value;
         } else if (SameText(key, "BACKGROUND")) {
-            // "path[,mode[,scale[,...]]]": the picture is the part before the first comma.
+            // "path[,mode[,scale[,...]]]": the picture is the part before the
+            // first comma; it is always scaled to fill the screen.
             setup->background = value.substr(0, value.find(','));
             setup->haveBackground = true;
         } else {
@@ -54,8 +56,7 @@ void ParseSetup(std::string_view s, Setup* setup)
 
 }  // namespace
 
-PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation,
-                                       ULONG ulFlags)
+PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupString, PCSZ, ULONG ulFlags)
 {
     if (!pszClassName)
         return NULLHANDLE;
@@ -65,7 +66,7 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ ps
     }
     Setup setup;
     ParseSetup(pszSetupString ? pszSetupString : "", &setup);
-    if (!SameText(setup.objectId, "<WP_DESKTOP>")) {
+    if (!SameText(setup.objectId, pm::wp::kDesktopObjectId)) {
         std::fprintf(stderr, "pm: WinCreateObject of a second desktop is not implemented\n");
         return NULLHANDLE;
     }
@@ -75,14 +76,21 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ ps
     if (ulFlags != CO_REPLACEIFEXISTS && ulFlags != CO_UPDATEIFEXISTS)
         return NULLHANDLE;
     pm::wp::DesktopObject object = pm::wp::QueryDesktopObject();
-    if (ulFlags == CO_REPLACEIFEXISTS)
-        object.background.clear();
-    if (pszTitle && *pszTitle)
-        object.title = pszTitle;
-    if (pszLocation && *pszLocation)
-        object.location = pszLocation;
-    if (setup.haveBackground)
+    // The running desktop is not replaced: replacing resets its settings to
+    // those of a new desktop before the setup string applies.
+    const bool clear = (ulFlags == CO_REPLACEIFEXISTS && !setup.haveBackground) ||
+                       (setup.haveBackground && setup.background.empty());
+    if (setup.haveBackground && !setup.background.empty()) {
+        std::string error;
+        if (!pm::wp::LoadBackground(setup.background, &error)) {
+            std::fprintf(stderr, "pm: desktop background %s refused: %s\n", setup.background.c_str(), error.c_str());
+            return NULLHANDLE;
+        }
+    }
+    if (clear)
+        pm::wp::ClearBackground();
+    if (setup.haveBackground || clear)
         object.background = setup.background;
-    pm::wp::SetDesktopObject(object);
-    return kDesktopHandle;
+    pm::wp::SetDesktopObject(object, setup.haveBackground || clear);
+    return object.handle;
 }

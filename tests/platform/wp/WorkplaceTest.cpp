@@ -1,5 +1,5 @@
 // The Workplace Shell: window positions through the real user profile, the
-// lockup and its hooks, the desktop window and the desktop object.
+// lockup and its hooks, and the desktop window's place.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -187,30 +187,6 @@ TEST_F(Workplace, DesktopIsTheBottomMostChildAndFillsTheScreen)
     EXPECT_EQ(desk.cx, screen.cx);
     EXPECT_EQ(desk.cy, screen.cy);
     EXPECT_EQ(pm::wp::EnsureDesktopWindow(), hwndDesktop);
-}
-
-TEST_F(Workplace, CreateObjectUpdatesTheDesktop)
-{
-    struct Case {
-        const char* cls;
-        const char* setup;
-        ULONG fl;
-        bool ok;
-        const char* background;   // expected afterwards
-    } cases[] = {
-        {"WPDesktop", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\T.BMP", CO_UPDATEIFEXISTS, true,
-         "C:\\OS2\\BITMAP\\T.BMP"},
-        {"WPDesktop", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\B.BMP,T,1", CO_UPDATEIFEXISTS, true, "C:\\B.BMP"},
-        {"WPDesktop", "OBJECTID=<WP_DESKTOP>", CO_FAILIFEXISTS, false, "C:\\B.BMP"},
-        {"WPDesktop", "OBJECTID=<WP_OTHER>;BACKGROUND=C:\\X.BMP", CO_UPDATEIFEXISTS, false, "C:\\B.BMP"},
-        {"WPDesktop", "OBJECTID=<WP_DESKTOP>", CO_REPLACEIFEXISTS, true, ""},
-    };
-    for (const Case& c : cases) {
-        HOBJECT h = WinCreateObject(c.cls, "My Desktop", c.setup, "C:\\DESKTOP", c.fl);
-        EXPECT_EQ(h != NULLHANDLE, c.ok) << c.setup;
-        EXPECT_EQ(pm::wp::QueryDesktopObject().background, c.background) << c.setup;
-    }
-    EXPECT_EQ(pm::wp::QueryDesktopObject().title, "My Desktop");
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+// The desktop's background picture: read from its file, decoded by the
+// graphics engine and kept once, scaled to the screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "gpi/Surface.h"
+#include "pmwin.h"
+
+namespace pm::wp {
+
+// Reads the picture at an OS/2 path anew (also when the path is the one
+// shown) and keeps it scaled to fill the screen in place of the old one.
+// False, with the reason in *error, when the file cannot be read or is not
+// a picture the graphics engine decodes; the old picture is then kept.
+bool LoadBackground(std::string_view os2Path, std::string* error);
+
+// Drops the picture: the desktop shows its colour.
+void ClearBackground();
+
+// The kept picture, or null when there is none.
+const gpi::Surface* BackgroundPicture();
+
+// Paints part of the desktop window (rclPaint, window coordinates): the
+// desktop colour, with the picture over it.
+void PaintBackground(HPS hps, const RECTL& rclPaint, const RECTL& rclWindow);
+
+}  // namespace pm::wp

@@ -1,0 +1,67 @@
+// Helpers of the Workplace Shell tests: a prefix of the test's own with PM
+// started in it, and small pictures written as OS/2 bitmaps.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <os2.h>
+
+#include "platform/dos/TempPrefix.h"
+#include "wp/Samples.h"
+
+namespace wptest {
+
+// PM with a message queue in a fresh prefix (boot drive from the settings).
+class Session {
+public:
+    explicit Session(const std::string& settings = "") : prefix_(settings)
+    {
+        hab_ = WinInitialize(0);
+        hmq_ = WinCreateMsgQueue(hab_, 0);
+    }
+    ~Session()
+    {
+        WinDestroyMsgQueue(hmq_);
+        WinTerminate(hab_);
+    }
+    const pm::test::TempPrefix& Prefix() const { return prefix_; }
+    HAB Hab() const { return hab_; }
+    HMQ Hmq() const { return hmq_; }
+
+    // Dispatches what is queued (the desktop's WM_PAINT among it). A lost
+    // or endless message fails instead of hanging.
+    void Pump() const
+    {
+        QMSG qmsg;
+        int cDispatched = 0;
+        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+            WinDispatchMsg(hab_, &qmsg);
+            ASSERT_LT(++cDispatched, 1000) << "the queue does not run dry";
+        }
+    }
+
+private:
+    pm::test::TempPrefix prefix_;
+    HAB hab_ = NULLHANDLE;
+    HMQ hmq_ = NULLHANDLE;
+};
+
+// A 4 x 4 bitmap whose bottom two rows are one colour and top two rows
+// another (0xRRGGBB).
+inline std::vector<uint8_t> TwoBandBitmap(uint32_t bottom, uint32_t top)
+{
+    const uint32_t palette[] = {bottom, top};
+    const uint8_t pels[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
+    return pm::wp::EncodeOs2Bitmap(4, 4, 4, palette, pels);
+}
+
+inline std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace wptest
