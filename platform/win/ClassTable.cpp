@@ -10,6 +10,8 @@ const SystemClass aSystemClasses[] = {
     {WC_ENTRYFIELD, EntryFieldWndProc, CS_CLIPSIBLINGS | CS_SIZEREDRAW, 8},
     {WC_LISTBOX, ListBoxWndProc, CS_CLIPSIBLINGS | CS_SIZEREDRAW, 8},
     {WC_BUTTON, ButtonWndProc, CS_CLIPSIBLINGS | CS_SIZEREDRAW, 8},
+    {WC_NOTEBOOK, NotebookWndProc, CS_CLIPSIBLINGS | CS_SIZEREDRAW, 8},
+    {WC_SPINBUTTON, SpinButtonWndProc, CS_CLIPSIBLINGS | CS_SIZEREDRAW, 8},
     {WC_MENU, MenuWndProc, CS_CLIPSIBLINGS | CS_SAVEBITS, 8},
     {const_cast<PSZ>(kFrameButtonsClass), FrameButtonsWndProc, CS_CLIPSIBLINGS | CS_SIZEREDRAW, 4},
     {nullptr, nullptr, 0, 0},

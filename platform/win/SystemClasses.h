@@ -12,6 +12,8 @@ MRESULT EXPENTRY StaticWndProc(HWND, ULONG, MPARAM, MPARAM);      // controls/St
 MRESULT EXPENTRY EntryFieldWndProc(HWND, ULONG, MPARAM, MPARAM);  // controls/EntryField.cpp
 MRESULT EXPENTRY ListBoxWndProc(HWND, ULONG, MPARAM, MPARAM);     // controls/ListBox.cpp
 MRESULT EXPENTRY ButtonWndProc(HWND, ULONG, MPARAM, MPARAM);      // controls/Button.cpp
+MRESULT EXPENTRY NotebookWndProc(HWND, ULONG, MPARAM, MPARAM);    // controls/Notebook.cpp
+MRESULT EXPENTRY SpinButtonWndProc(HWND, ULONG, MPARAM, MPARAM);  // controls/SpinButton.cpp
 MRESULT EXPENTRY MenuWndProc(HWND, ULONG, MPARAM, MPARAM);        // menu/Menu.cpp
 // The system menu button and the minimize/maximize buttons of a frame
 // (frame/FrameButtons.cpp), a private class of the window manager.
