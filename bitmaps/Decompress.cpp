@@ -174,12 +174,14 @@ BOOL UnpackBitmap(HWND hwndOwner, USHORT idDecompressor, PSZ pszPath, ULONG cchP
         return FALSE;
     }
 
-    // The archive holds the bitmap under its own base name with the extension BMP.
+    // The archive holds the bitmap under its own base name with the extension
+    // BMP. The name is taken out of the path before the path is rewritten.
     const char* pszName = std::strrchr(pszPath, '\\');
     pszName = pszName ? pszName + 1 : pszPath;
     const char* pszDot = std::strrchr(pszName, '.');
-    const int cchBase = pszDot ? (int)(pszDot - pszName) : (int)std::strlen(pszName);
-    const int cch = std::snprintf(pszPath, cchPath, "%s%.*s.BMP", pUnpacked->szDir, cchBase, pszName);
+    CHAR szBase[CCHSELECTEDPATH];
+    std::snprintf(szBase, sizeof szBase, "%.*s", pszDot ? (int)(pszDot - pszName) : (int)std::strlen(pszName), pszName);
+    const int cch = std::snprintf(pszPath, cchPath, "%s%s.BMP", pUnpacked->szDir, szBase);
     if (cch < 0 || (ULONG)cch >= cchPath) {
         RemoveUnpackDirectory(pUnpacked->szDir);
         pUnpacked->fFailed = TRUE;

@@ -1,0 +1,160 @@
+// What the bitmap tests share: a prefix with the desktop's entries, a stored
+// settings block, a bitmap folder of small generated pictures, and ways to
+// reach the running program's list, path field and desktop.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/AppHarness.h"
+#include "wp/Desktop.h"
+
+namespace tamrind::test {
+
+namespace fs = std::filesystem;
+
+// The settings block a test starts the program with.
+struct Settings {
+    std::string fileSpec = "C:\\BITMAPS\\*.BMP";
+    std::string target = "C:\\OS2\\BITMAP\\TAMRIND.BMP";
+    ULONG flOptions = 0;
+    USHORT idDecompressor = ID_DECOMP_NONE;
+};
+
+// A picture of one pel, in the OS/2 1.x format with 24 bits a pel: files of
+// different colours differ in their bytes, and the desktop can show each.
+inline std::string TinyBitmap(uint32_t rgb) {
+    std::string b = "BM";
+    auto u16 = [&b](unsigned v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(14 + 12 + 4), u16(0), u16(0), u32(14 + 12);      // file header
+    u32(12), u16(1), u16(1), u16(1), u16(24);            // 1x1, one plane, 24 bits
+    b += char(rgb & 0xFF), b += char(rgb >> 8 & 0xFF), b += char(rgb >> 16 & 0xFF), b += '\0';  // BGR, padded
+    return b;
+}
+
+// The desktop's entries as the shell keeps them: a handle table with the boot
+// drive's root and the desktop folder, and the location of <WP_DESKTOP>. With
+// them the program finds its desktop title without asking the user.
+inline constexpr char kTestDesktopTitle[] = "Tamrind Desktop";
+
+inline void WriteDesktopEntries() {
+    std::string block(4, '\0');
+    auto u16 = [&block](unsigned v) { block += char(v & 0xFF), block += char(v >> 8 & 0xFF); };
+    block += "DRIV";
+    block += std::string(8, '\0');
+    u16(0x1E05), u16(0x7A3D);
+    block += std::string(4, '\0');
+    block += std::string("C:\\") + '\0';
+    auto node = [&](unsigned handle, unsigned parent, const std::string& name) {
+        block += "NODE";
+        u16(1), u16(handle), u16(parent);
+        block += std::string(20, '\0');
+        u16((unsigned)name.size());
+        block += name + '\0';
+    };
+    node(0x2A41, 0, "C:");
+    node(0x2A44, 0x2A41, kTestDesktopTitle);
+    const BYTE abLocation[4] = {0x44, 0x2A, 0x03, 0x00};
+    ASSERT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:Handles0", "BLOCK1", block.data(),
+                                    (ULONG)block.size()));
+    ASSERT_TRUE(PrfWriteProfileString(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName",
+                                      "PM_Workplace:Handles0"));
+    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", abLocation,
+                                    sizeof abLocation));
+}
+
+class BitmapEnv : public AppEnv {
+public:
+    explicit BitmapEnv(const std::string& conf = "") : AppEnv(conf) {
+        SkipFirstStart();
+        WriteDesktopEntries();
+        fs::create_directories(Bitmaps());
+    }
+
+    void Store(const Settings& s) {
+        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+        ASSERT_NE(hini, NULLHANDLE);
+        UserProfile block{};
+        std::snprintf(block.szFileSpec, sizeof block.szFileSpec, "%s", s.fileSpec.c_str());
+        std::strcpy(block.szWorkplace, "C:\\");
+        std::snprintf(block.szTarget, sizeof block.szTarget, "%s", s.target.c_str());
+        block.cTimeoutMinutes = 15;
+        block.flOptions = s.flOptions;
+        block.idDecompressor = s.idDecompressor;
+        EXPECT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
+        PrfCloseProfile(hini);
+    }
+
+    // C:\BITMAPS, the folder most tests list.
+    fs::path Bitmaps() const { return Drive('C') / "BITMAPS"; }
+    fs::path Target() const { return Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"; }
+    fs::path Log() const { return Work() / "TAMRIND.LOG"; }
+
+    // Writes pictures of distinct colours into C:\BITMAPS, one per name.
+    void AddBitmaps(const std::vector<std::string>& names) {
+        for (const std::string& name : names) pm::test::WriteFile(Bitmaps() / name, PictureFor(name));
+    }
+    // The bytes AddBitmaps writes for that name.
+    static std::string PictureFor(const std::string& name) {
+        uint32_t rgb = 0x123456;
+        for (unsigned char ch : name) rgb = rgb * 31 + ch;
+        return TinyBitmap(rgb & 0xFFFFFF);
+    }
+};
+
+// ---------------------------------------------------------------- the running program
+
+inline HWND ListBox() { return WinWindowFromID(MainClient(), ID_LISTBOX); }
+inline HWND PathField() { return WinWindowFromID(MainClient(), ID_PATHFIELD); }
+
+inline std::vector<std::string> ListItems() {
+    std::vector<std::string> items;
+    const LONG c = (LONG)LONGFROMMR(WinSendMsg(ListBox(), LM_QUERYITEMCOUNT, MPVOID, MPVOID));
+    for (LONG i = 0; i < c; ++i) {
+        CHAR sz[300] = "";
+        WinSendMsg(ListBox(), LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+        items.push_back(sz);
+    }
+    return items;
+}
+
+inline LONG Selection() {
+    return (LONG)LONGFROMMR(WinSendMsg(ListBox(), LM_QUERYSELECTION, MPFROMLONG(LIT_FIRST), MPVOID));
+}
+
+// Selects the item of that text; fails the test when there is none.
+inline void SelectItem(const std::string& text) {
+    const LONG i = (LONG)LONGFROMMR(
+        WinSendMsg(ListBox(), LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP(text.c_str())));
+    ASSERT_GE(i, 0) << "no list item " << text;
+    WinSendMsg(ListBox(), LM_SELECTITEM, MPFROMLONG(i), MPFROMLONG(TRUE));
+}
+
+inline void SetPathField(const std::string& text) { WinSetWindowText(PathField(), text.c_str()); }
+
+// Posts a command to the main client as the menu would; the script's next
+// action runs once it has been handled (or a box it opened is up).
+inline void Post(USHORT idCommand, USHORT usParam = 1) {
+    WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(idCommand), MPFROMSHORT(usParam));
+}
+
+inline std::string DesktopBackground() { return pm::wp::QueryDesktopObject().background; }
+
+inline std::string ReadHost(const fs::path& file) { return pm::test::ReadFile(file); }
+
+// One recorded message box, field by field.
+inline void ExpectBoxRecord(const pm::win::MessageBoxRecord& box, const std::string& text, const char* caption,
+                            ULONG idWindow, ULONG flStyle = MB_OK | MB_ICONEXCLAMATION | MB_HELP) {
+    EXPECT_EQ(box.text, text);
+    EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.idWindow, idWindow);
+    EXPECT_EQ(box.flStyle, flStyle);
+}
+
+inline size_t CountAlarms() { return pm::win::Alarms().size(); }
+
+}  // namespace tamrind::test
