@@ -1,7 +1,6 @@
 // The command table of the main window: every WM_COMMAND to the main client
 // is dispatched here.
 #include "tamrind.h"
-#include "hook/tamhook.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "display/Display.h"
 #include "dos/Prefix.h"
 #include "win/Core.h"
+#include "wp/Desktop.h"
 #include "win/SystemClasses.h"
 
 namespace pm::win {
@@ -130,13 +131,18 @@ PMAPI HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
     q->hab = t_hab;
     q->thread = std::this_thread::get_id();
     q->limit = size_t(cmsg == 0 ? kDefaultQueueSize : cmsg);
-    std::lock_guard lock(g_lock);
-    q->hmq = g_nextHmq++;
-    t_hab->queue = q.get();
-    // The first queue paints the desktop.
-    if (Desktop() && !Desktop()->queue) Desktop()->queue = q.get();
-    HMQ hmq = q->hmq;
-    g_queues[hmq] = std::move(q);
+    HMQ hmq = NULLHANDLE;
+    {
+        std::lock_guard lock(g_lock);
+        q->hmq = g_nextHmq++;
+        t_hab->queue = q.get();
+        // The first queue paints the desktop.
+        if (Desktop() && !Desktop()->queue) Desktop()->queue = q.get();
+        hmq = q->hmq;
+        g_queues[hmq] = std::move(q);
+    }
+    // The Workplace Shell's desktop comes with the first queue of the system.
+    pm::wp::EnsureDesktopWindow();
     return hmq;
 }
 

@@ -103,6 +103,9 @@ void SetDesktop(Window* desktop, Window* object);
 
 // ---- errors (Errors.cpp): the one place that records a thread's error.
 void SetError(USHORT error);
+// Sets the whole value, severity included: for tests of programs that report
+// values the window manager itself never sets.
+void SetErrorId(ERRORID id);
 
 // ---- anchor blocks and queues (AnchorBlock.cpp)
 AnchorBlock* CurrentAnchorBlock();

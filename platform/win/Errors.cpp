@@ -37,6 +37,8 @@ void SetError(USHORT error) {
     t_lastError = MAKEERRORID(severity, error);
 }
 
+void SetErrorId(ERRORID id) { t_lastError = id; }
+
 }  // namespace pm::win
 
 using namespace pm::win;

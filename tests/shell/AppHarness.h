@@ -75,12 +75,21 @@ public:
                 return true;
             }
             if (!driver_->Done()) return progress || true;
+            // The batch's last step has only posted its input: the next
+            // action waits for the next idle point, once the program has
+            // reacted to it.
             ++next_;
+            return true;
         }
         return false;
     }
 
-    bool Finished() const { return next_ >= actions_.size(); }
+    // Every action has run; a last batch counts once its driver has run its
+    // steps, even when the program ended before another idle point.
+    bool Finished() const {
+        return next_ >= actions_.size() ||
+               (next_ + 1 == actions_.size() && actions_[next_].loaded && driver_ && driver_->Done());
+    }
 
     // Ends the program when a step failed: closing its main frame.
     static void QuitNow() {

@@ -56,12 +56,12 @@ TEST(MainWindow, PopupMenuFromTheListChoosesProductInformation) {
     AppEnv env;
     env.SkipFirstStart();
     AppScript script;
-    script.Step1(StepKind::RightClick, "400/8008/402")
+    script.Step1(StepKind::RightClick, "400/32776/402")
         .Step1(StepKind::Menu, "Help")
         .Step1(StepKind::Menu, "Product information")
         .Step1(StepKind::ExpectWindow, "406")
         .Step1(StepKind::Key, "Esc")
-        .Step1(StepKind::RightClick, "400/8008")
+        .Step1(StepKind::RightClick, "400/32776")
         .Step1(StepKind::Menu, "Help")
         .Step1(StepKind::Menu, "Product information")
         .Step1(StepKind::ExpectWindow, "406")
@@ -77,6 +77,8 @@ TEST(MainWindow, TimedSelectionEveryMinute) {
     env.SkipFirstStart();
     std::filesystem::copy_file(std::filesystem::path(TAMRIND_FIXTURES) / "os2" / "weasel8-v1.bmp",
                                env.Work() / "ONE.BMP");
+    std::filesystem::permissions(env.Work() / "ONE.BMP", std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
     {
         const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
         AppState state{};

@@ -225,7 +225,9 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
         HWND h = WinWindowFromID(hwnd, id);
         if (!h || n >= cMax) return;
         if (minimized) x = y = cx = cy = 0;  // a minimized frame shows only its icon
-        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE, cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x, HWND_TOP, h, 0, 0};
+        // Formatting shows the frame controls and the client, whatever style
+        // they were created with, as PM's frame does.
+        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE | SWP_SHOW, cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x, HWND_TOP, h, 0, 0};
     };
     const HWND sysmenu = WinWindowFromID(hwnd, FID_SYSMENU), titlebar = WinWindowFromID(hwnd, FID_TITLEBAR),
                minmax = WinWindowFromID(hwnd, FID_MINMAX);

@@ -143,6 +143,17 @@ MRESULT QuerySelItemId(HWND hwnd, MPARAM mp1) {
     return MRFROMSHORT(mi.id);
 }
 
+// The rectangle of an item in the coordinates of the menu window that holds it.
+MRESULT QueryItemRect(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    const Found f = FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
+    auto* prcl = static_cast<RECTL*>(PVOIDFROMMP(mp2));
+    if (!f.hwndMenu || !prcl) return MRFROMLONG(FALSE);
+    const MenuLayout lay = LayoutMenu(f.hwndMenu);
+    if (size_t(f.index) >= lay.rclItems.size()) return MRFROMLONG(FALSE);
+    *prcl = lay.rclItems[size_t(f.index)];
+    return MRFROMLONG(TRUE);
+}
+
 MRESULT MenuMessage(HWND hwnd, MenuState& st, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case MM_INSERTITEM: return InsertItem(hwnd, st, mp1, mp2);
@@ -198,6 +209,7 @@ MRESULT MenuMessage(HWND hwnd, MenuState& st, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(IsItemValid(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0) ? TRUE : FALSE);
     case MM_SELECTITEM: return SelectItem(hwnd, mp1, mp2);
     case MM_QUERYSELITEMID: return QuerySelItemId(hwnd, mp1);
+    case MM_QUERYITEMRECT: return QueryItemRect(hwnd, mp1, mp2);
     case MM_STARTMENUMODE:
         WinSetCapture(HWND_DESKTOP, hwnd);
         if (st.hilite < 0 && !st.items.empty()) Hilite(hwnd, 0);
@@ -256,6 +268,7 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MM_ISITEMVALID:
     case MM_SELECTITEM:
     case MM_QUERYSELITEMID:
+    case MM_QUERYITEMRECT:
     case MM_STARTMENUMODE:
     case MM_ENDMENUMODE: return MenuMessage(hwnd, *st, msg, mp1, mp2);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -118,17 +118,20 @@ TEST(FirstStart, ExistingEntriesAreNeverOverwritten)
         {"table only", false, true, true, pm::wp::kDesktopTitle},
     };
     for (const Case& c : cases) {
-        wptest::Session session;
         const char* app = c.active ? "PM_Workplace:HandlesQ" : "PM_Workplace:Handles";
-        if (c.location) {
-            ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", location.data(), 4));
-        }
-        if (c.active) {
-            ASSERT_TRUE(PrfWriteProfileString(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName", app));
-        }
-        if (c.table) {
-            ASSERT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, app, "BLOCK1", block.data(), ULONG(block.size())));
-        }
+        wptest::Session session("", [&] {
+            if (c.location) {
+                ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>",
+                                                location.data(), 4));
+            }
+            if (c.active) {
+                ASSERT_TRUE(
+                    PrfWriteProfileString(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName", app));
+            }
+            if (c.table) {
+                ASSERT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, app, "BLOCK1", block.data(), ULONG(block.size())));
+            }
+        });
         ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
 
         EXPECT_EQ(Value(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>"),

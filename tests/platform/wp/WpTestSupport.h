@@ -2,6 +2,8 @@
 // started in it, and small pictures written as OS/2 bitmaps.
 #pragma once
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,8 +20,11 @@ namespace wptest {
 // PM with a message queue in a fresh prefix (boot drive from the settings).
 class Session {
 public:
-    explicit Session(const std::string& settings = "") : prefix_(settings)
+    // before runs in the fresh prefix ahead of the first message queue, which
+    // brings the desktop and the prefix's first-start set-up with it.
+    explicit Session(const std::string& settings = "", const std::function<void()>& before = {}) : prefix_(settings)
     {
+        if (before) before();
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
     }
