@@ -1,0 +1,119 @@
+// The bitmap library in a whole-program run: the built program lists a
+// folder of real OS/2 bitmaps, installs one by hand and one at random, and
+// the target file, the desktop on the screen and the log show both.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../shell/tamrind.h"
+#include "bitmaps/DesktopEntries.h"
+#include "display/Png.h"
+#include "gpi/Bitmap.h"
+#include "gpi/BitmapDecode.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& cwd, std::string* output) {
+    const fs::path out = prefix / "run.out";
+    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() +
+                                "' PM_DISPLAY=headless PM_SCRIPT='" + script.string() + "' timeout 120 '" +
+                                std::string(TAMRIND_BUILD_DIR) + "/tamrind' >'" + out.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    *output = pm::test::ReadFile(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The top-left corner of the screen (outside the centred main window) shows
+// the picture as the desktop shows it: decoded and scaled to the screen.
+::testing::AssertionResult CornerShows(const fs::path& screenshot, const std::string& bitmap) {
+    pm::gpi::Surface shot, picture;
+    std::string error;
+    if (!pm::display::ReadPng(screenshot.string(), &shot, &error))
+        return ::testing::AssertionFailure() << screenshot << ": " << error;
+    const std::vector<uint8_t> bytes(bitmap.begin(), bitmap.end());
+    if (!pm::gpi::DecodePicture(bytes, &picture, &error)) return ::testing::AssertionFailure() << error;
+    const pm::gpi::Surface scaled =
+        pm::gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, shot.width, shot.height);
+    int cDiffer = 0;
+    for (int y = shot.height - 24; y < shot.height; ++y)
+        for (int x = 0; x < 24; ++x) cDiffer += (shot.At(x, y) & 0xFFFFFF) != (scaled.At(x, y) & 0xFFFFFF);
+    if (cDiffer) return ::testing::AssertionFailure() << cDiffer << " of 576 corner pels differ in " << screenshot;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
+    const fs::path fixtures = fs::path(TAMRIND_FIXTURES) / "os2";
+    const char* const files[][2] = {
+        {"xfolder24-v2.bmp", "XFOLDER.BMP"}, {"padlock-rle8.bmp", "PADLOCK.BMP"}, {"weasel8-v1.bmp", "WEASEL.BMP"}};
+    for (const auto& f : files)
+        if (!fs::exists(fixtures / f[0])) GTEST_SKIP() << "the OS/2 fixtures are not there: " << fixtures / f[0];
+
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    const fs::path bitmaps = prefix.Drive('C') / "BITMAPS";
+    fs::create_directories(bitmaps);
+    // Writable copies: the target takes the permissions of the file copied
+    // onto it, and a read-only target would refuse the next installation.
+    for (const auto& f : files) {
+        fs::copy_file(fixtures / f[0], bitmaps / f[1]);
+        fs::permissions(bitmaps / f[1], fs::perms::owner_read | fs::perms::owner_write);
+    }
+
+    // The profile path, the settings block (the folder, the log on) and the
+    // desktop's entries, stored through the platform's own profile code.
+    ASSERT_TRUE(
+        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI"));
+    UserProfile block{};
+    std::strcpy(block.szFileSpec, "C:\\BITMAPS\\*.BMP");
+    std::strcpy(block.szWorkplace, "C:\\");
+    std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+    block.cTimeoutMinutes = 15;
+    block.flOptions = OPT_LOG;
+    block.idDecompressor = ID_DECOMP_NONE;
+    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+    ASSERT_NE(hini, NULLHANDLE);
+    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
+    PrfCloseProfile(hini);
+    tamrind::test::WriteDesktopEntries();
+    pm::dos::SetPrefixForTesting(prefix.Root());  // closes the system profiles: the program reads them from disk
+
+    // The clock starts on a whole second at 0 hundredths: the start-up seed
+    // is 0, so the first random draw is 0 and takes the first item.
+    const fs::path hand = prefix.Root() / "hand.png", random = prefix.Root() / "random.png";
+    pm::test::WriteFile(prefix.Root() / "bitmaps.pms",
+                        "clock 1993-12-31 23:58:00\n"
+                        "expect-window 400\n"
+                        "select 400/402 XFOLDER.BMP\n"
+                        "key Enter\n"
+                        "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
+                        "screenshot " + hand.string() + "\n"
+                        "pass 2m\n"
+                        "rightclick 400/402\n"
+                        "menu Bitmap\n"
+                        "menu Random\n"
+                        "screenshot " + random.string() + "\n"
+                        "quit\n");
+    std::string output;
+    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "bitmaps.pms", work, &output), 0) << output;
+
+    EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),
+              pm::test::ReadFile(bitmaps / "PADLOCK.BMP"));
+    EXPECT_EQ(pm::test::ReadFile(work / "TAMRIND.LOG"),
+              "C:\\BITMAPS\\XFOLDER.BMP selected at 23:58 on 1993/12/31\r\n"
+              "C:\\BITMAPS\\PADLOCK.BMP selected at 0:00 on 1994/01/01\r\n");
+    EXPECT_TRUE(CornerShows(hand, pm::test::ReadFile(bitmaps / "XFOLDER.BMP")));
+    EXPECT_TRUE(CornerShows(random, pm::test::ReadFile(bitmaps / "PADLOCK.BMP")));
+    for (const auto& f : files) EXPECT_TRUE(fs::exists(bitmaps / f[1])) << f[1];
+}
+
+}  // namespace
