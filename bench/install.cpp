@@ -1,0 +1,78 @@
+// Installing a 25 MB bitmap, against `cp` of the same file in the same run:
+// the copy alone (the lockup-only option), and the whole installation with
+// the desktop taking the picture anew (decoded and scaled to the screen).
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include "BitmapBench.h"
+
+namespace {
+
+std::unique_ptr<bitmapbench::Session> g_session;
+
+// An OS/2 1.x bitmap of 2,900 x 2,900 pels at 24 bits: 25.2 MB.
+void WriteBigBitmap(const bitmapbench::fs::path& file) {
+    const unsigned cx = 2900, cy = 2900, cbRow = cx * 3, cbBits = cbRow * cy, offBits = 14 + 12;
+    std::string b;
+    auto u16 = [&b](unsigned v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    b += "BM";
+    u32(offBits + cbBits), u16(0), u16(0), u32(offBits);
+    u32(12), u16(cx), u16(cy), u16(1), u16(24);
+    b.resize(offBits + cbBits);
+    for (size_t i = offBits; i < b.size(); ++i) b[i] = char((i * 2654435761u) >> 24);
+    bitmapbench::fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << b;
+}
+
+void Prepare() {
+    WriteBigBitmap(g_session->DriveC() / "BIG" / "BIG.BMP");
+    AppState& s = g_session->state;
+    std::strcpy(s.szFileSpec, "C:\\BIG\\*.BMP");
+    std::strcpy(s.szWorkplace, "C:\\");
+    std::strcpy(s.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+    std::strcpy(s.szDesktopTitle, "Tamrind Desktop");
+    s.idDecompressor = ID_DECOMP_NONE;
+    const HWND hwndList = WinWindowFromID(g_session->hwndClient, ID_LISTBOX);
+    WinSendMsg(hwndList, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP("BIG.BMP"));
+    WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
+}
+
+void Install(benchmark::State& state, ULONG flOptions) {
+    g_session->state.flOptions = flOptions;
+    for (auto _ : state)
+        if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
+    state.SetBytesProcessed(state.iterations() *
+                            int64_t(bitmapbench::fs::file_size(g_session->DriveC() / "BIG" / "BIG.BMP")));
+}
+
+void BM_InstallCopyOnly(benchmark::State& state) { Install(state, OPT_ONLY_ON_LOCKUP); }
+BENCHMARK(BM_InstallCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InstallWithDesktop(benchmark::State& state) { Install(state, 0); }
+BENCHMARK(BM_InstallWithDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CpOfTheSameFile(benchmark::State& state) {
+    const std::string command = "cp '" + (g_session->DriveC() / "BIG" / "BIG.BMP").string() + "' '" +
+                                (g_session->root / "CP.BMP").string() + "'";
+    for (auto _ : state)
+        if (!bitmapbench::Shell(command)) state.SkipWithError("cp failed");
+    state.SetBytesProcessed(state.iterations() *
+                            int64_t(bitmapbench::fs::file_size(g_session->DriveC() / "BIG" / "BIG.BMP")));
+}
+BENCHMARK(BM_CpOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    g_session = std::make_unique<bitmapbench::Session>();
+    Prepare();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_session.reset();
+    return 0;
+}
