@@ -64,6 +64,20 @@ TEST(ProgramRun, StartsAndQuitsStoringTheProfileAndThePosition) {
     PrfCloseProfile(hini);
 }
 
+// The example of the automation notes works as it says.
+TEST(ProgramRun, DocumentedExampleListsAndInstalls) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    const RunResult r = RunProgram("tamrind", prefix.Root(),
+                                   fs::path(TAMRIND_SOURCE_DIR) / "docs" / "examples" / "list-and-select.pms", work);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(fs::exists(work / "tamrind-installed.png"));
+    // The sample picture was copied onto the target whole.
+    EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),
+              pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "DUSK.BMP"));
+}
+
 TEST(ProgramRun, FailingScriptStepEndsWithItsExitCode) {
     pm::test::TempPrefix prefix;
     pm::test::WriteFile(prefix.Root() / "bad.pms", "expect-window 407\nclick 407/1\nclick 999\n");
