@@ -78,7 +78,13 @@ inline void OpenSettings() { Post(IDM_SETTINGS); }
 // Closes the window as its system menu does.
 inline void CloseSettings() { WinPostMsg(SettingsFrame(), WM_CLOSE, MPVOID, MPVOID); }
 
-inline ULONG PageId(Page page) { return MainState()->aPages[page].ulPageId; }
+inline ULONG PageId(Page page) {
+    if (!MainState()) {
+        ADD_FAILURE() << "the main window is not there";
+        return 0;
+    }
+    return MainState()->aPages[page].ulPageId;
+}
 inline ULONG TopPageId() {
     return LONGFROMMR(WinSendMsg(Book(), BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_TOP, 0)));
 }
