@@ -1,14 +1,16 @@
 // The screen. One backend is active per process: the headless surface, or
-// (later) a host window. Both show the same pixel surface.
+// a host window (PM_DISPLAY=sdl). Both show the same pixel surface.
 #pragma once
 
 #include <string>
 
 #include "../gpi/Surface.h"
+#include "os2def.h"
 
 namespace pm::display {
 
-// Opens the display named by the PM_DISPLAY setting ("headless" by default)
+// Opens the display named by the PM_DISPLAY setting ("headless" by default,
+// or "sdl")
 // with the screen size of the settings; called by WinInitialize.
 bool Open();
 void Close();
@@ -20,6 +22,9 @@ int ScreenHeight();
 
 // Tells the backend that part of the screen changed (screen coordinates).
 void Damage(int x, int y, int cx, int cy);
+// Hands a backend the part changed since it last looked (bounding box) and
+// forgets it; false when nothing changed.
+bool TakeDamage(RECTL* changed);
 
 // Writes the screen as a PNG file; false with a message on failure.
 bool WriteScreenshot(const std::string& path, std::string* error);

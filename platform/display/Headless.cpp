@@ -1,5 +1,6 @@
 // The headless display: the screen is a surface in memory, shown to nobody;
-// screenshots and the driver read it.
+// screenshots and the driver read it. PM_DISPLAY=sdl shows the same surface
+// in a host window besides (SdlDisplay.cpp).
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "display/Display.h"
 #include "display/Driver.h"
+#include "display/SdlDisplay.h"
 #include "dos/Settings.h"
 #include "display/Png.h"
 #include "os2def.h"
@@ -42,7 +44,8 @@ bool Open() {
     if (g_open)
         return true;
     const std::string kind = pm::dos::DisplayName();
-    if (kind != "headless") {
+    const bool window = kind == "sdl";
+    if (kind != "headless" && !window) {
         std::fprintf(stderr, "pm: display '%s' is not implemented (PM_DISPLAY)\n", kind.c_str());
         return false;
     }
@@ -54,12 +57,22 @@ bool Open() {
     }
     g_screen = gpi::Surface(cx, cy, 0xFF000000u);
     g_damage = RECTL{0, 0, cx, cy};
+    std::string error;
+    if (window && !sdl::Open(g_screen, &error)) {
+        std::fprintf(stderr, "pm: display 'sdl': %s\n", error.c_str());
+        g_screen = gpi::Surface();
+        return false;
+    }
     g_open = true;
     StartScriptFromSettings();
+    // After the driver, so that the window's loop source runs it in turn.
+    if (window)
+        sdl::Install();
     return true;
 }
 
 void Close() {
+    sdl::Close();
     g_open = false;
     g_screen = gpi::Surface();
     g_damage = RECTL{0, 0, 0, 0};
@@ -97,6 +110,14 @@ void Damage(int x, int y, int cx, int cy) {
     g_damage.yBottom = std::min(g_damage.yBottom, r.yBottom);
     g_damage.xRight = std::max(g_damage.xRight, r.xRight);
     g_damage.yTop = std::max(g_damage.yTop, r.yTop);
+}
+
+bool TakeDamage(RECTL* changed) {
+    if (!g_open || g_damage.xLeft >= g_damage.xRight || g_damage.yBottom >= g_damage.yTop)
+        return false;
+    *changed = g_damage;
+    g_damage = RECTL{0, 0, 0, 0};
+    return true;
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {

@@ -1,0 +1,44 @@
+// What the host window's events mean to PM: SDL mouse, key and text events
+// become the window manager's input events (win/Input.h). Pure translation,
+// no SDL calls, so it runs (and is tested) without a host display.
+#pragma once
+
+#include <SDL2/SDL_events.h>
+
+#include <map>
+#include <vector>
+
+#include "win/Input.h"
+
+namespace pm::display {
+
+class SdlInput {
+public:
+    enum class Action {
+        None,    // nothing for PM (an event PM has no use for)
+        Input,   // input events were appended
+        Close,   // the user closes the host window
+        Redraw,  // the host window needs its picture again
+    };
+
+    // The PM screen is screenHeight pels high; SDL's y runs downwards from
+    // the top, PM's upwards from the bottom. Mouse positions are expected in
+    // screen pels (the renderer's logical size maps the host window).
+    explicit SdlInput(int screenWidth, int screenHeight) : cx_(screenWidth), cy_(screenHeight) {}
+
+    Action Translate(const SDL_Event& ev, std::vector<win::InputEvent>* out);
+
+private:
+    win::InputEvent Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const;
+
+    int cx_, cy_;
+    Uint16 mod_ = 0;        // modifiers as of the last key event
+    UCHAR pendingScan_ = 0; // scan code of the key whose character is awaited
+    // The character each key pressed down gave, so its release says it too.
+    std::map<UCHAR, USHORT> charOfScan_;
+};
+
+// The PC scan code PM reports for a key (0 when it has none).
+UCHAR PmScanCode(SDL_Scancode sc);
+
+}  // namespace pm::display
