@@ -12,6 +12,7 @@
 #include "pmwp.h"
 #include "wp/Background.h"
 #include "wp/FirstStart.h"
+#include "wp/HostSession.h"
 #include "wp/Lockup.h"
 
 namespace pm::wp {
@@ -101,6 +102,7 @@ HWND EnsureDesktopWindow()
     LONG cx = swpScreen.cx, cy = swpScreen.cy;
     g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
                                     0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+    StartHostSession();
     return g_hwndDesktop;
 }
 

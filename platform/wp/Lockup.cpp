@@ -5,6 +5,7 @@
 #include "pmgpi.h"
 #include "pmwp.h"
 #include "win/Hooks.h"
+#include "wp/HostDesktop.h"
 
 namespace pm::wp {
 
@@ -58,6 +59,7 @@ bool LockupSystem(HAB hab)
         return false;
     g_hwndLockup = hwnd;
     pm::win::CallLockupHooks(hwnd);
+    HostLockupStarted();
     return true;
 }
 

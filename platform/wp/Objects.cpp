@@ -13,6 +13,7 @@
 #include "wp/Background.h"
 #include "wp/Desktop.h"
 #include "wp/FirstStart.h"
+#include "wp/HostDesktop.h"
 
 namespace {
 
@@ -92,5 +93,7 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
     if (setup.haveBackground || clear)
         object.background = setup.background;
     pm::wp::SetDesktopObject(object, setup.haveBackground || clear);
+    if (setup.haveBackground)
+        pm::wp::HostBackgroundChanged(object.background);
     return object.handle;
 }

@@ -1,0 +1,124 @@
+// The settings file. It is small and read whole; a line that is not
+// "key = value" is reported on stderr (once per file content) and skipped,
+// never guessed at.
+#include "dos/HostSettings.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string_view>
+
+namespace pm::dos {
+
+namespace {
+
+struct Key {
+    const char* name;
+    const char* env;
+};
+
+constexpr Key kKeys[] = {
+    {"prefix", "PM_PREFIX"},
+    {"display", "PM_DISPLAY"},
+    {"screen", "PM_SCREEN"},
+    {"host_desktop", "PM_HOST_DESKTOP"},
+    {"host_lock", "PM_HOST_LOCK"},
+    {"lock_password_hash", "PM_LOCK_HASH"},
+};
+
+// No settings file needs more; a bigger one (a mistaken path, a device) is
+// refused unread.
+constexpr off_t kMaxSettingsBytes = 64 * 1024;
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool ReadFileValue(const std::filesystem::path& file, std::string_view key, std::string* value)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxSettingsBytes) {
+        ReportOnce("pm: settings file " + file.string() + " refused: not a small regular file");
+        return false;
+    }
+    std::ifstream in(file);
+    if (!in) {
+        ReportOnce("pm: settings file " + file.string() + " cannot be read");
+        return false;
+    }
+    bool found = false;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::string_view text = Trim(line);
+        if (text.empty() || text.front() == '#')
+            continue;
+        size_t eq = text.find('=');
+        std::string_view name = eq == std::string_view::npos ? std::string_view{} : Trim(text.substr(0, eq));
+        if (name.empty()) {
+            ReportOnce("pm: settings file " + file.string() + " line " + std::to_string(number) +
+                       " is not \"key = value\"; skipped");
+            continue;
+        }
+        if (name == key) {
+            *value = std::string(Trim(text.substr(eq + 1)));
+            found = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+void ReportOnce(const std::string& line)
+{
+    static std::mutex m;
+    static std::set<std::string> told;
+    std::lock_guard lock(m);
+    if (told.insert(line).second)
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+std::filesystem::path XdgBaseDir(const char* variable, const char* fallback)
+{
+    if (const char* xdg = std::getenv(variable); xdg && *xdg == '/')
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / fallback;
+    return std::filesystem::temp_directory_path() / fallback;
+}
+
+std::filesystem::path HostSettingsFile()
+{
+    return XdgBaseDir("XDG_CONFIG_HOME", ".config") / "tamrind-pm" / "settings.conf";
+}
+
+std::string HostSetting(const char* key)
+{
+    const Key* entry = nullptr;
+    for (const Key& k : kKeys)
+        if (std::string_view(k.name) == key)
+            entry = &k;
+    if (!entry) {
+        ReportOnce(std::string("pm: host setting ") + key + " is not known");
+        return {};
+    }
+    if (const char* env = std::getenv(entry->env))
+        return env;
+    std::string value;
+    if (ReadFileValue(HostSettingsFile(), entry->name, &value))
+        return value;
+    return {};
+}
+
+}  // namespace pm::dos

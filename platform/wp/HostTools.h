@@ -1,0 +1,43 @@
+// Telling each host desktop about a new picture, through the desktop's own
+// documented tools (run as host processes with argument vectors, never
+// through a shell) or, for plain X11, through Xlib.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pm::wp::host {
+
+// Runs a program found on PATH with these arguments and waits for it.
+// Returns its exit status (128 + the signal when killed), or -1 when it
+// could not be started; its standard output goes to *out, its standard
+// error to *err (either may be null).
+int RunTool(const std::vector<std::string>& argv, std::string* out, std::string* err);
+
+// Whether an executable of that name is on PATH.
+bool OnPath(std::string_view name);
+
+// file:// URI of an absolute path, bytes outside the unreserved set and '/'
+// percent-encoded.
+std::string FileUri(const std::filesystem::path& path);
+// A GVariant text string literal ('...', with \ and ' escaped).
+std::string GVariantString(std::string_view text);
+// A JavaScript string literal ("...", with \, ", control characters and the
+// line and paragraph separators escaped).
+std::string JsString(std::string_view text);
+
+// The per-desktop steps; each gives the first refusal in *error.
+bool SetGnome(const std::filesystem::path& picture, std::string* error);
+bool SetCinnamon(const std::filesystem::path& picture, std::string* error);
+bool SetMate(const std::filesystem::path& picture, std::string* error);
+bool SetXfce(const std::filesystem::path& picture, std::string* error);
+bool SetKde(const std::filesystem::path& picture, std::string* error);
+bool SetSway(const std::filesystem::path& picture, std::string* error);
+bool SetX11(const std::filesystem::path& picture, std::string* error);
+
+// The Plasma shell script that sets every desktop's picture.
+std::string KdeScript(const std::filesystem::path& picture);
+
+}  // namespace pm::wp::host
