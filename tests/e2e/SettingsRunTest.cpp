@@ -1,0 +1,151 @@
+// The settings notebook in a whole-program run: the built program driven by a
+// script, as a user opens the settings, turns to a page by its tab's letter,
+// clicks and types, and closes the window by its system menu.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../../shell/tamrind.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A prefix with a stored profile path and block and two bitmaps, and a
+// working directory for the program's log.
+class SettingsRun {
+public:
+    explicit SettingsRun(ULONG flOptions) : work_(prefix_.Root() / "work") {
+        fs::create_directories(work_);
+        const fs::path fixtures = fs::path(TAMRIND_FIXTURES) / "os2";
+        for (const char* name : {"weasel8-v1.bmp", "padlock-rle8.bmp"}) {
+            if (!fs::exists(fixtures / name)) {
+                missing_ = (fixtures / name).string();
+                return;
+            }
+        }
+        fs::create_directories(prefix_.Drive('C') / "BITMAPS");
+        pm::test::WriteFile(prefix_.Drive('C') / "BITMAPS" / "WEASEL.BMP",
+                            pm::test::ReadFile(fixtures / "weasel8-v1.bmp"));
+        pm::test::WriteFile(prefix_.Drive('C') / "BITMAPS" / "PADLOCK.BMP",
+                            pm::test::ReadFile(fixtures / "padlock-rle8.bmp"));
+        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI");
+        UserProfile block{};
+        std::strcpy(block.szFileSpec, "C:\\BITMAPS\\*.BMP");
+        std::strcpy(block.szWorkplace, "C:\\");
+        std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+        block.cTimeoutMinutes = 15;
+        block.flOptions = flOptions;
+        block.idDecompressor = ID_DECOMP_NONE;
+        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+        EXPECT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
+        PrfCloseProfile(hini);
+    }
+
+    const std::string& Missing() const { return missing_; }
+
+    // Runs the built program with the script; the exit code, output in *pOutput.
+    int Run(const std::string& script, std::string* pOutput) {
+        const fs::path file = prefix_.Root() / "settings.pms";
+        pm::test::WriteFile(file, script);
+        const fs::path out = prefix_.Root() / "run.out";
+        const std::string command = "cd '" + work_.string() + "' && PM_PREFIX='" + prefix_.Root().string() +
+                                    "' PM_DISPLAY=headless PM_SCRIPT='" + file.string() + "' timeout 120 '" +
+                                    std::string(TAMRIND_BUILD_DIR) + "/tamrind' >'" + out.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        *pOutput = pm::test::ReadFile(out);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int LogLines() const {
+        std::ifstream in(work_ / "TAMRIND.LOG");
+        int c = 0;
+        for (std::string line; std::getline(in, line);) ++c;
+        return c;
+    }
+
+    UserProfile Stored() const {
+        UserProfile block{};
+        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+        ULONG cb = CB_USERPROFILE;
+        EXPECT_TRUE(PrfQueryProfileData(hini, "Tamrind", "User Profile Information", &block, &cb));
+        EXPECT_EQ(cb, (ULONG)CB_USERPROFILE);
+        PrfCloseProfile(hini);
+        return block;
+    }
+
+private:
+    pm::test::TempPrefix prefix_;
+    fs::path work_;
+    std::string missing_;
+};
+
+// Opening the settings from the list's pop-up menu, with the focus put into
+// the Program page so the notebook hears the tab letters.
+const char kOpenSettings[] =
+    "expect-window 400\n"
+    "rightclick 400/32776/402\n"
+    "menu Settings\n"
+    "expect-window 401/410\n"
+    "click 401/480\n";
+
+TEST(SettingsRun, TimedSelectionSwitchedOnMakesTwoChoicesInFourMinutes) {
+    SettingsRun run(OPT_LOG);
+    if (!run.Missing().empty()) GTEST_SKIP() << "the OS/2 fixtures are not there: " << run.Missing();
+    std::string output;
+    const int rc = run.Run(std::string(kOpenSettings) +
+                               "key Alt+T\n"
+                               "click 401/491\n"
+                               "click 401/493\n"
+                               "key End\n"
+                               "key Shift+Home\n"
+                               "type 2\n"
+                               "# closing commits the page on top\n"
+                               "dblclick 401/32770\n"
+                               "pass 239s\n"
+                               "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
+                               "pass 1s\n"
+                               "quit\n",
+                           &output);
+    ASSERT_EQ(rc, 0) << output;
+    EXPECT_EQ(run.LogLines(), 2) << output;
+    const UserProfile block = run.Stored();
+    EXPECT_EQ(block.fTimed, 1u);
+    EXPECT_EQ(block.cTimeoutMinutes, 2u);
+}
+
+// An installation by hand before the log option leaves no log; after the
+// option is set on the Options page, each one adds a line.
+TEST(SettingsRun, LogOptionSetOnTheOptionsPageMakesTheLogGrow) {
+    SettingsRun run(0);
+    if (!run.Missing().empty()) GTEST_SKIP() << "the OS/2 fixtures are not there: " << run.Missing();
+    std::string output;
+    const int rc = run.Run("expect-window 400\n"
+                           "select 400/402 WEASEL.BMP\n"
+                           "key Enter\n"
+                           "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n" +
+                               std::string(kOpenSettings) +
+                               "key Alt+O\n"
+                               "click 401/504\n"
+                               "dblclick 401/32770\n"
+                               "select 400/402 PADLOCK.BMP\n"
+                               "key Enter\n"
+                               "contains TAMRIND.LOG PADLOCK.BMP\n"
+                               "select 400/402 WEASEL.BMP\n"
+                               "key Enter\n"
+                               "contains TAMRIND.LOG WEASEL.BMP\n"
+                               "quit\n",
+                           &output);
+    ASSERT_EQ(rc, 0) << output;
+    EXPECT_EQ(run.LogLines(), 2) << output;
+    EXPECT_EQ(run.Stored().flOptions, (ULONG)OPT_LOG);
+}
+
+}  // namespace
