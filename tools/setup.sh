@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libpng-dev zlib1g-dev
+  libpng-dev zlib1g-dev libjpeg62-turbo-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
+  libsdl2-dev xvfb xdotool x11-utils imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

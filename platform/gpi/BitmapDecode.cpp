@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "gpi/PictureDecode.h"
+
 namespace pm::gpi {
 namespace {
 
@@ -436,6 +438,9 @@ bool DecodePointer(std::span<const uint8_t> bytes, int cxWanted, PointerImage* o
 }
 
 bool DecodePicture(std::span<const uint8_t> bytes, Surface* out, std::string* error) {
+    // Host pictures have signatures no bitmap starts with.
+    if (LooksLikePng(bytes)) return DecodePng(bytes, out, error);
+    if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes, out, error);
     Bytes b{bytes};
     size_t first = b.TypeIs(0, "BA") ? 14 : 0;
     if (b.Has(first, 2) && IsPointerType(b, first)) {

@@ -45,7 +45,8 @@ struct PointerImage {
 bool DecodePointer(std::span<const uint8_t> bytes, int cxWanted, PointerImage* out, std::string* error);
 
 // Any picture the desktop can show, from a host file's bytes: bitmaps and
-// bitmap arrays, icons and pointers (transparent parts are alpha 0).
+// bitmap arrays, icons and pointers (transparent parts are alpha 0), PNG
+// and JPEG files (gpi/PictureDecode.h).
 bool DecodePicture(std::span<const uint8_t> bytes, Surface* out, std::string* error);
 
 }  // namespace pm::gpi
