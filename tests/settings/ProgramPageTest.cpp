@@ -42,6 +42,7 @@ TEST(ProgramPage, DefaultFillsTheFieldsAndStoresNothing) {
         .Do([] {
             EXPECT_EQ(PageFields().target, kStored.target);
             EXPECT_EQ(PageFields().workplace, kStored.workplace);
+            SetFieldText(kProgram, ID_PROFILEPATH, kEdited.profile);
             PressButton(kProgram, ID_PROGRAM_DEFAULT);
             const Fields f = PageFields();
             EXPECT_EQ(f.profile, MainState()->szDefaultProfilePath);
@@ -49,6 +50,10 @@ TEST(ProgramPage, DefaultFillsTheFieldsAndStoresNothing) {
             EXPECT_EQ(f.target, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
             ExpectState(kStored);
             EXPECT_EQ(StoredProfilePath(), kStored.profile);
+            // Turning away afterwards stores them.
+            TurnTo(kCompress);
+            ExpectState(f);
+            EXPECT_EQ(StoredProfilePath(), f.profile);
         })
         .Do(AppScript::QuitNow);
     env.Run(script);
