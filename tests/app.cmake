@@ -19,3 +19,21 @@ if(TARGET tamrind_app)
     add_dependencies(test_e2e tamrind)
   endif()
 endif()
+
+# The prefix's programs: the command processor and PKUNZIP2, run as
+# processes on ZIP archives the tests make with libarchive; and Tamrind
+# unpacking through them.
+if(TARGET test_programs OR TARGET tamrind_app)
+  pkg_check_modules(TEST_LIBARCHIVE REQUIRED IMPORTED_TARGET libarchive)
+endif()
+if(TARGET test_programs)
+  target_link_libraries(test_programs PRIVATE PkgConfig::TEST_LIBARCHIVE)
+  add_dependencies(test_programs pmcmd pkunzip2)
+endif()
+if(TARGET tamrind_app)
+  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/unzip test_unzip)
+  if(TARGET test_unzip)
+    target_link_libraries(test_unzip PRIVATE tamrind_app PkgConfig::TEST_LIBARCHIVE)
+    add_dependencies(test_unzip pmcmd pkunzip2)
+  endif()
+endif()

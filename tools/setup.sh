@@ -11,6 +11,7 @@ packages=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
+  libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick
 )
 missing=()

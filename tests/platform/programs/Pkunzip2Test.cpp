@@ -1,0 +1,176 @@
+// PKUNZIP2 on archives made at run time: plain files land in the target
+// folder; damaged archives, entries that would escape the folder, links,
+// devices and archives that unpack to far more than their size are refused
+// with their exit codes and leave every folder as it was.
+#include <gtest/gtest.h>
+
+#include "dos/Prefix.h"
+#include "platform/programs/Programs.h"
+
+namespace pm::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Exit codes of PKUNZIP2.
+enum : int { kOk = 0, kDamaged = 2, kNoArchive = 3, kUnsafe = 4, kTooLarge = 5, kExists = 6 };
+
+// A picture of 2x2 pels, 24 bits a pel, in the OS/2 1.x format.
+std::string SmallBitmap() {
+    std::string b = "BM";
+    auto u16 = [&b](unsigned v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(14 + 12 + 16), u16(0), u16(0), u32(14 + 12);
+    u32(12), u16(2), u16(2), u16(1), u16(24);
+    b += std::string("\x10\x20\x30\x40\x50\x60\0\0\x70\x80\x90\xA0\xB0\xC0\0\0", 16);
+    return b;
+}
+
+class Pkunzip2 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pm::dos::EnsurePrefix());
+        fs::create_directories(C() / "ZIPS");
+        WriteFile(C() / "KEEP" / "OLD.TXT", "kept");
+    }
+    fs::path C() const { return prefix_.Drive('C'); }
+    fs::path Out() const { return C() / "UNPACK" / "OUT"; }
+    // PKUNZIP2 through the command processor, as Tamrind starts it.
+    Outcome Unzip(const std::string& archive, const std::string& options = "-o") {
+        return RunOs2("C:\\OS2\\CMD.EXE", "/c PKUNZIP2 " + options + " \"" + archive + "\" \"C:\\UNPACK\\OUT\\\"");
+    }
+    // Everything in the prefix outside the unpacking folder.
+    std::set<std::string> Outside() const {
+        std::set<std::string> all = TreeOf(prefix_.Root());
+        std::erase_if(all, [](const std::string& p) { return p.rfind("drive_c/UNPACK", 0) == 0; });
+        return all;
+    }
+
+    TempPrefix prefix_;
+};
+
+TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
+    const std::string bmp = SmallBitmap();
+    const std::string abs = (prefix_.Root() / "ESCAPED.BMP").string();
+    struct Case {
+        const char* what;
+        std::vector<ZipEntry> entries;
+        int code;
+        std::set<std::string> files;  // under the target folder afterwards
+    } cases[] = {
+        {"a bitmap", {File("SUNSET.BMP", bmp)}, kOk, {"SUNSET.BMP"}},
+        {"folders kept, backslashes too",
+         {Folder("PICS/"), File("PICS/A.BMP", bmp), File("MORE\\B.BMP", bmp)},
+         kOk,
+         {"PICS", "PICS/A.BMP", "MORE", "MORE/B.BMP"}},
+        {"a flat picture compresses well but is small", {File("FLAT.BMP", std::string(2 << 20, '\0'))}, kOk, {"FLAT.BMP"}},
+        {"../ after a good entry", {File("GOOD.BMP", bmp), File("../ESCAPED.BMP", bmp)}, kUnsafe, {}},
+        {"../ inside a folder", {File("PICS/../../ESCAPED.BMP", bmp)}, kUnsafe, {}},
+        {"an absolute path", {File(abs, bmp)}, kUnsafe, {}},
+        {"a drive letter", {File("C:\\ESCAPED.BMP", bmp)}, kUnsafe, {}},
+        {"a symbolic link", {Symlink("LINK.BMP", "/etc/passwd")}, kUnsafe, {}},
+        {"a symbolic link to a folder, then a file through it",
+         {Symlink("UP", ".."), File("UP/ESCAPED.BMP", bmp)},
+         kUnsafe,
+         {}},
+        {"the same name twice", {File("A.BMP", bmp), File("a.bmp", bmp)}, kUnsafe, {}},
+        {"a zip bomb of zeros", {File("ZEROS.BMP", std::string(64 << 20, '\0'))}, kTooLarge, {}},
+        {"many files adding up", {File("Z1", std::string(12 << 20, '\0')), File("Z2", std::string(12 << 20, '\0'))},
+         kTooLarge, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path zip = C() / "ZIPS" / "TEST.ZIP";
+        ASSERT_TRUE(WriteZip(zip, c.entries));
+        fs::remove_all(Out());
+        const auto before = Outside();
+        const Outcome out = Unzip("C:\\ZIPS\\TEST.ZIP");
+        ASSERT_EQ(out.rc, (APIRET)NO_ERROR);
+        EXPECT_EQ(out.res.codeTerminate, (ULONG)TC_EXIT);
+        EXPECT_EQ(out.res.codeResult, (ULONG)c.code);
+        EXPECT_EQ(TreeOf(Out()), c.files);
+        for (const std::string& f : c.files)
+            if (f.find(".BMP") != std::string::npos && f != "FLAT.BMP") {
+                EXPECT_EQ(ReadFile(Out() / f), bmp) << f;
+            }
+        EXPECT_EQ(Outside(), before);
+        EXPECT_FALSE(fs::exists(abs));
+        EXPECT_EQ(ReadFile(C() / "KEEP" / "OLD.TXT"), "kept");
+    }
+}
+
+// ZIP writers store no devices, but the file type of a Unix entry is in its
+// attributes in the central directory: a file entry retyped there.
+TEST_F(Pkunzip2, DeviceEntriesAreRefused) {
+    const fs::path zip = C() / "ZIPS" / "DEV.ZIP";
+    ASSERT_TRUE(WriteZip(zip, {File("NULL", "x")}));
+    const std::string bytes = ReadFile(zip);
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    ASSERT_EQ(uint8_t(bytes[central + 5]), 3u) << "made by Unix";
+    // (A FIFO type comes out of the ZIP reader as a plain file, and is written as one.)
+    for (unsigned type : {AE_IFCHR, AE_IFBLK, AE_IFSOCK}) {
+        SCOPED_TRACE(type);
+        std::string patched = bytes;
+        const unsigned mode = type | 0644;
+        patched[central + 40] = char(mode & 0xFF);
+        patched[central + 41] = char(mode >> 8);
+        WriteFile(zip, patched);
+        fs::remove_all(Out());
+        const Outcome out = Unzip("C:\\ZIPS\\DEV.ZIP");
+        EXPECT_EQ(out.res.codeResult, (ULONG)kUnsafe);
+        EXPECT_FALSE(fs::exists(Out()));
+    }
+}
+
+// Damaged archives: nothing unpacked, the old files kept.
+TEST_F(Pkunzip2, DamagedArchivesAreRefused) {
+    const fs::path good = C() / "ZIPS" / "GOOD.ZIP";
+    // Bytes that deflate cannot shrink much, so that a flipped byte lands in the data.
+    std::string noise;
+    for (unsigned x = 1; noise.size() < 4096;) noise += char((x = x * 1103515245 + 12345) >> 16);
+    ASSERT_TRUE(WriteZip(good, {File("A.BMP", noise), File("B.BMP", SmallBitmap())}));
+    const std::string bytes = ReadFile(good);
+    std::string flipped = bytes;
+    flipped[200] = char(flipped[200] ^ 0x5A);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a data byte changed", flipped},
+        {"cut in half", bytes.substr(0, bytes.size() / 2)},
+        {"cut before the end record", bytes.substr(0, bytes.size() - 10)},
+        {"not an archive", "just some text, not a ZIP archive at all"},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(C() / "ZIPS" / "BAD.ZIP", c.bytes);
+        WriteFile(Out() / "A.BMP", "old");
+        const Outcome out = Unzip("C:\\ZIPS\\BAD.ZIP");
+        EXPECT_EQ(out.res.codeResult, (ULONG)kDamaged);
+        EXPECT_EQ(TreeOf(Out()), (std::set<std::string>{"A.BMP"}));
+        EXPECT_EQ(ReadFile(Out() / "A.BMP"), "old");
+    }
+}
+
+TEST_F(Pkunzip2, MissingArchivesAndExistingFiles) {
+    EXPECT_EQ(Unzip("C:\\ZIPS\\NONE.ZIP").res.codeResult, (ULONG)kNoArchive);
+    EXPECT_EQ(Unzip("C:\\NOWHERE\\NONE.ZIP").res.codeResult, (ULONG)kNoArchive);
+    EXPECT_EQ(Unzip("C:\\ZIPS").res.codeResult, (ULONG)kNoArchive);
+    EXPECT_FALSE(fs::exists(Out()));
+
+    ASSERT_TRUE(WriteZip(C() / "ZIPS" / "TWO.ZIP", {File("NEW.BMP", "new"), File("old.bmp", "replaced")}));
+    WriteFile(Out() / "OLD.BMP", "old");
+    // Without -o an existing file (whatever its case) stops the run before anything is written.
+    EXPECT_EQ(Unzip("C:\\ZIPS\\TWO.ZIP", "").res.codeResult, (ULONG)kExists);
+    EXPECT_EQ(TreeOf(Out()), (std::set<std::string>{"OLD.BMP"}));
+    EXPECT_EQ(ReadFile(Out() / "OLD.BMP"), "old");
+    // With -o it is replaced under its stored name.
+    EXPECT_EQ(Unzip("C:\\ZIPS\\TWO.ZIP").res.codeResult, (ULONG)kOk);
+    EXPECT_EQ(TreeOf(Out()), (std::set<std::string>{"NEW.BMP", "OLD.BMP"}));
+    EXPECT_EQ(ReadFile(Out() / "OLD.BMP"), "replaced");
+}
+
+}  // namespace
+}  // namespace pm::test
