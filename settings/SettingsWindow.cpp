@@ -105,6 +105,11 @@ void CreateNotebook(HWND hwnd, AppState* pAppState) {
         const HWND hwndPage = WinLoadDlg(hwndBook, hwndBook, pDef->pfnDlgProc, NULLHANDLE, pDef->idDlg, pAppState);
         WinSendMsg(hwndBook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ulPageId), MPFROMHWND(hwndPage));
     }
+    // The frame sized this client before the notebook existed: the notebook
+    // takes the client's present size.
+    SWP swpClient{};
+    WinQueryWindowPos(hwnd, &swpClient);
+    WinSetWindowPos(hwndBook, NULLHANDLE, 0, 0, swpClient.cx, swpClient.cy, SWP_MOVE | SWP_SIZE);
     WinShowWindow(hwndBook, TRUE);
 }
 
@@ -146,7 +151,8 @@ BOOL OpenSettingsWindow(AppState* pAppState) {
     pAppState->hwndSettingsFrame = hwndFrame;
     if (pAppState->hwndHelp) WinAssociateHelpInstance(pAppState->hwndHelp, hwndFrame);
     WinSetWindowPtr(hwndClient, QWL_USER, pAppState);
-    WinSendMsg(hwndFrame, UM_INITCLIENT, MPVOID, MPVOID);
+    // Sent to the client itself: the frame does not pass private messages on.
+    WinSendMsg(hwndClient, UM_INITCLIENT, MPVOID, MPVOID);
 #else
     const HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_SAVEBITS, &flCreate, nullptr, "Tamrind - Settings", 0,
                                               NULLHANDLE, ID_SETTINGSWND, nullptr);

@@ -128,6 +128,13 @@ BOOL MainCreate(HWND hwnd, AppState* pAppState) {
 #endif
     AddSwitchEntry(hwndFrame);
     CreateControls(hwnd, pAppState);
+#ifdef TAMRIND_STANDALONE
+    // The frame sized this client before its set-up, when there were no
+    // controls to place: they take its present size now.
+    SWP swpClient{};
+    WinQueryWindowPos(hwnd, &swpClient);
+    LayOutControls(hwnd, MPFROM2SHORT(swpClient.cx, swpClient.cy));
+#endif
 
     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_REFRESH), MPVOID);
     if (pAppState->fTimed) {

@@ -34,12 +34,13 @@ HWND CreateMainFrame(AppState* pAppState, HWND* phwndClient) {
                      FCF_SHELLPOSITION | FCF_ICON;
 #ifdef TAMRIND_STANDALONE
     // The frame creates its client; the client is set up by UM_INITCLIENT once
-    // the state pointer is in its window word.
+    // the state pointer is in its window word. The frame does not pass private
+    // messages on, so the message goes to the client itself.
     const HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, FS_BORDER, &flCreate, "Tamrind Main", "", 0, NULLHANDLE,
                                               ID_MAINWND, phwndClient);
     if (!hwndFrame) return NULLHANDLE;
     WinSetWindowPtr(*phwndClient, QWL_USER, pAppState);
-    WinSendMsg(hwndFrame, UM_INITCLIENT, MPVOID, MPVOID);
+    WinSendMsg(*phwndClient, UM_INITCLIENT, MPVOID, MPVOID);
 #else
     const HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, FS_BORDER, &flCreate, nullptr, "Tamrind", 0, NULLHANDLE,
                                               ID_MAINWND, nullptr);

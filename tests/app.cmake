@@ -20,6 +20,22 @@ if(TARGET tamrind_app)
   endif()
 endif()
 
+# The stand-alone build's program tests: the same harness, linked with the
+# stand-alone library; its runs as processes need both executables.
+if(TARGET tamrind_standalone_app)
+  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/standalone test_standalone)
+  if(TARGET test_standalone)
+    target_link_libraries(test_standalone PRIVATE tamrind_standalone_app ${CMAKE_DL_LIBS})
+    add_dependencies(test_standalone tamrind-standalone)
+    if(TARGET tamrind)
+      add_dependencies(test_standalone tamrind)
+    endif()
+  endif()
+  if(TARGET test_e2e)
+    add_dependencies(test_e2e tamrind-standalone)
+  endif()
+endif()
+
 # The prefix's programs: the command processor and PKUNZIP2, run as
 # processes on ZIP archives the tests make with libarchive; and Tamrind
 # unpacking through them.
