@@ -67,6 +67,8 @@ TEST(TimerPage, NoTimedSelectionWritesAtOnceButStopsTheTimerAtTheCommit) {
     script.Do(OpenSettings)
         .Do([] { TurnTo(kTimer); })
         .Step1(StepKind::Click, "401/492")
+        .Step1(StepKind::Key, "Esc")
+        // Esc does not undo the click: fTimed was written when it was made.
         .Do([] { EXPECT_EQ(MainState()->fTimed, 0u); })
         .Pass(kMinute)
         .Do([&] {
