@@ -172,3 +172,34 @@ TEST(Startup, FailedAllocationEndsCleanly) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+namespace tamrind::test {
+namespace {
+
+// A help library that cannot be read, found first along the HELP path: the
+// program says so and runs without help, and the help commands do nothing.
+TEST(Startup, UnreadableHelpLibraryGivesItsBoxAndNoHelp) {
+    AppEnv env;
+    env.SkipFirstStart();
+    pm::test::WriteFile(env.Drive('C') / "CONFIG.SYS", "SET HELP=C:\\HELPDIR\r\nSET PATH=C:\\OS2\r\n");
+    pm::test::WriteFile(env.Drive('C') / "HELPDIR" / "TAMRIND.HLP", "this is not a help library");
+    AppScript script;
+    script.ExpectBox("Help Terminated Due to Error")
+        .Answer("OK")
+        .Do([] {
+            EXPECT_EQ(MainState()->hwndHelp, NULLHANDLE);
+            WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(IDM_HELP_GENERAL), MPVOID);
+            WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(IDM_HELP_USING), MPVOID);
+        })
+        .Step1(StepKind::Idle)
+        .Quit();
+    env.Run(script);
+    const auto boxes = pm::win::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Help Creation Error");
+    EXPECT_EQ(boxes[0].idWindow, 1u);
+    EXPECT_EQ(boxes[0].flStyle, (ULONG)(MB_OK | MB_ICONHAND | MB_MOVEABLE));
+}
+
+}  // namespace
+}  // namespace tamrind::test
