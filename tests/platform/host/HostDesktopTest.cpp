@@ -1,0 +1,452 @@
+// The host desktop follows the platform's: which desktop runs, what each
+// desktop's tools are told (recorded by fake tools where the desktop cannot
+// run here, the real gsettings, xfconf and Xvfb where Debian has them), the
+// fresh copy behind every change, and failures that are told once and never
+// fail the platform's own update.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <set>
+
+#include "HostTestSupport.h"
+#include "display/Png.h"
+#include "platform/wp/WpTestSupport.h"
+#include "wp/Desktop.h"
+#include "wp/HostDesktop.h"
+#include "wp/HostTools.h"
+#include "wp/Lockup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::Env;
+using hosttest::FakeTools;
+using hosttest::TempDir;
+using pm::wp::HostDesktop;
+namespace host = pm::wp::host;
+
+constexpr char kSetupTarget[] = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TARGET.BMP";
+
+// The fresh copies in the cache folder.
+std::vector<fs::path> FreshCopies(const fs::path& cache)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(cache, ec))
+        if (e.path().filename().string().rfind("wallpaper-", 0) == 0)
+            found.push_back(e.path());
+    return found;
+}
+
+// The bottom and top colours of a picture file the host was given.
+std::pair<uint32_t, uint32_t> Bands(const fs::path& file)
+{
+    pm::gpi::Surface s;
+    std::string error;
+    if (!pm::display::ReadPng(file.string(), &s, &error) || s.height < 2)
+        return {0xDEAD, 0xDEAD};
+    return {s.At(0, 0) & 0xFFFFFF, s.At(0, s.height - 1) & 0xFFFFFF};
+}
+
+// Every test keeps the host's settings, cache and tools in a folder of its
+// own, and none watches the host session.
+class HostDesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env_.Set("XDG_CONFIG_HOME", (dir_.Root() / "config").string());
+        env_.Set("XDG_CACHE_HOME", (dir_.Root() / "cache").string());
+        env_.Set("PM_HOST_LOCK", "off");
+        env_.Set("PM_HOST_DESKTOP", "off");
+    }
+    fs::path Cache() const { return dir_.Root() / "cache" / "tamrind-pm"; }
+    fs::path Picture(uint32_t bottom, uint32_t top, const char* name = "pic.bmp") const
+    {
+        const fs::path file = dir_.Root() / name;
+        pm::test::WriteFile(file, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+        return file;
+    }
+
+    TempDir dir_;
+    Env env_;
+};
+
+TEST_F(HostDesktopTest, TheRunningDesktopIsFoundAsTheSessionTellsIt)
+{
+    struct Case {
+        const char* current;   // XDG_CURRENT_DESKTOP
+        const char* session;   // DESKTOP_SESSION
+        const char* extra;     // one more variable set to "1"
+        HostDesktop expected;
+    } cases[] = {
+        {"GNOME", "", "", HostDesktop::Gnome},
+        {"ubuntu:GNOME", "", "", HostDesktop::Gnome},
+        {"Budgie:GNOME", "", "", HostDesktop::Gnome},
+        {"Unity", "", "", HostDesktop::Gnome},
+        {"KDE", "", "", HostDesktop::Kde},
+        {"XFCE", "", "", HostDesktop::Xfce},
+        {"X-Cinnamon", "", "", HostDesktop::Cinnamon},
+        {"MATE", "", "", HostDesktop::Mate},
+        {"sway", "", "", HostDesktop::Sway},
+        {"Hyprland", "", "", HostDesktop::Sway},
+        {"", "plasma", "", HostDesktop::Kde},
+        {"", "xfce", "", HostDesktop::Xfce},
+        {"Unknown:Other", "mate", "", HostDesktop::Mate},
+        {"", "", "SWAYSOCK", HostDesktop::Sway},
+        {"", "", "KDE_FULL_SESSION", HostDesktop::Kde},
+        {"", "", "DISPLAY", HostDesktop::X11},
+        {"", "", "", HostDesktop::Off},
+    };
+    for (const char* var : {"SWAYSOCK", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "MATE_DESKTOP_SESSION_ID",
+                            "DISPLAY", "WAYLAND_DISPLAY"})
+        env_.Set(var, std::nullopt);
+    for (const Case& c : cases) {
+        env_.Set("XDG_CURRENT_DESKTOP", c.current);
+        env_.Set("DESKTOP_SESSION", c.session);
+        if (*c.extra)
+            env_.Set(c.extra, "1");
+        std::string why;
+        EXPECT_EQ(pm::wp::DetectHostDesktop(&why), c.expected)
+            << c.current << " / " << c.session << " / " << c.extra;
+        if (c.expected == HostDesktop::Off) {
+            EXPECT_NE(why.find("no host desktop found"), std::string::npos) << why;
+        }
+        if (*c.extra)
+            env_.Set(c.extra, std::nullopt);
+    }
+}
+
+TEST_F(HostDesktopTest, TheSettingChoosesOrDetectsOrIsRefused)
+{
+    env_.Set("XDG_CURRENT_DESKTOP", "XFCE");
+    struct Case {
+        const char* setting;
+        std::optional<HostDesktop> expected;
+    } cases[] = {
+        {"off", HostDesktop::Off},  {"", HostDesktop::Off},       {"auto", HostDesktop::Xfce},
+        {"kde", HostDesktop::Kde},  {"x11", HostDesktop::X11},    {"amiga", std::nullopt},
+        {"GNOME", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        env_.Set("PM_HOST_DESKTOP", c.setting);
+        std::string why;
+        EXPECT_EQ(pm::wp::ChosenHostDesktop(&why), c.expected) << c.setting;
+    }
+}
+
+TEST(HostQuoting, PathsBecomeUrisAndLiteralsThatKeepEveryByte)
+{
+    struct Case {
+        std::string (*quote)(std::string_view);
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {host::GVariantString, "file:///a b", "'file:///a b'"},
+        {host::GVariantString, "it's a \\ test", "'it\\'s a \\\\ test'"},
+        {host::JsString, "/x/\"q\"\\", "\"/x/\\\"q\\\"\\\\\""},
+        {host::JsString, "a\nb\x01", "\"a\\u000ab\\u0001\""},
+        {host::JsString, "line\xE2\x80\xA8sep\xE2\x80\xA9", "\"line\\u2028sep\\u2029\""},
+        {host::JsString, "caf\xC3\xA9 ');evil(", "\"caf\xC3\xA9 ');evil(\""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.quote(c.in), c.out) << c.in;
+    EXPECT_EQ(host::FileUri("/home/a b/it's%/x~y.png"), "file:///home/a%20b/it%27s%25/x~y.png");
+}
+
+// What the desktops that cannot run here are told, as their tools record
+// it. In the expected arguments {path} stands for the fresh copy, {uri} for
+// its GVariant-quoted URI, {gpath} for the GVariant-quoted path, {script}
+// for the Plasma script and {sway} for the path quoted for sway.
+TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
+{
+    using Argv = std::vector<std::string>;
+    struct Case {
+        const char* what;
+        HostDesktop desktop;
+        std::vector<const char*> tools;
+        const char* statusVar;   // set to 1 for the case, or null
+        std::vector<Argv> expected;
+    } cases[] = {
+        {"KDE through qdbus6",
+         HostDesktop::Kde,
+         {"qdbus6", "kwriteconfig6"},
+         nullptr,
+         {{"qdbus6", "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", "{script}"},
+          {"kwriteconfig6", "--file", "kscreenlockerrc", "--group", "Greeter", "--key", "WallpaperPlugin",
+           "org.kde.image"},
+          {"kwriteconfig6", "--file", "kscreenlockerrc", "--group", "Greeter", "--group", "Wallpaper", "--group",
+           "org.kde.image", "--group", "General", "--key", "Image", "file://{path}"}}},
+        {"KDE 5 through qdbus",
+         HostDesktop::Kde,
+         {"qdbus", "kwriteconfig5"},
+         nullptr,
+         {{"qdbus", "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", "{script}"},
+          {"kwriteconfig5", "--file", "kscreenlockerrc", "--group", "Greeter", "--key", "WallpaperPlugin",
+           "org.kde.image"},
+          {"kwriteconfig5", "--file", "kscreenlockerrc", "--group", "Greeter", "--group", "Wallpaper", "--group",
+           "org.kde.image", "--group", "General", "--key", "Image", "file://{path}"}}},
+        {"sway with swww running",
+         HostDesktop::Sway,
+         {"swww", "swaymsg"},
+         nullptr,
+         {{"swww", "query"}, {"swww", "img", "{path}"}}},
+        {"sway without swww's daemon",
+         HostDesktop::Sway,
+         {"swww", "swaymsg"},
+         "FAKE_STATUS_swww",
+         {{"swww", "query"}, {"swaymsg", "output", "*", "bg", "{sway}", "fill"}}},
+        {"Cinnamon",
+         HostDesktop::Cinnamon,
+         {"gsettings"},
+         nullptr,
+         {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", "{uri}"}}},
+        {"MATE",
+         HostDesktop::Mate,
+         {"gsettings"},
+         nullptr,
+         {{"gsettings", "set", "org.mate.background", "picture-filename", "{gpath}"}}},
+    };
+    // A cache folder whose name needs every kind of quoting.
+    env_.Set("XDG_CACHE_HOME", (dir_.Root() / "it's \"a\" \\cache").string());
+    const fs::path cache = dir_.Root() / "it's \"a\" \\cache" / "tamrind-pm";
+    const fs::path picture = Picture(0x102030, 0x405060);
+    int caseNo = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeTools fakes(dir_.Root() / ("fakes" + std::to_string(caseNo++)));
+        for (const char* tool : c.tools)
+            fakes.Add(tool);
+        env_.Set("PATH", fakes.Bin().string());
+        if (c.statusVar)
+            env_.Set(c.statusVar, "1");
+        std::string error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(c.desktop, picture, &error)) << error;
+        if (c.statusVar)
+            env_.Set(c.statusVar, std::nullopt);
+
+        const std::vector<fs::path> copies = FreshCopies(cache);
+        ASSERT_EQ(copies.size(), 1u);
+        const fs::path fresh = copies[0];
+        EXPECT_EQ(Bands(fresh), std::make_pair(0x102030u, 0x405060u));
+        std::string sway = "\"";
+        for (char ch : fresh.string())
+            sway += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
+        sway += "\"";
+        const std::map<std::string, std::string> values = {
+            {"{path}", fresh.string()},
+            {"{uri}", host::GVariantString(host::FileUri(fresh))},
+            {"{gpath}", host::GVariantString(fresh.string())},
+            {"{script}", host::KdeScript(fresh)},
+            {"{sway}", sway},
+        };
+        std::vector<Argv> expected;
+        for (const Argv& argv : c.expected) {
+            Argv filled;
+            for (std::string arg : argv) {
+                for (const auto& [key, value] : values)
+                    if (size_t at = arg.find(key); at != std::string::npos)
+                        arg.replace(at, key.size(), value);
+                filled.push_back(arg);
+            }
+            expected.push_back(filled);
+        }
+        EXPECT_EQ(fakes.Calls(), expected);
+    }
+    // The Plasma script names the copy as a string literal of its own.
+    const std::string script = host::KdeScript("/c/x\"y");
+    EXPECT_NE(script.find("d.writeConfig(\"Image\", \"file:///c/x\\\"y\");"), std::string::npos) << script;
+}
+
+TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures)
+{
+    if (!hosttest::Installed("gsettings") ||
+        !fs::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
+        GTEST_SKIP() << "gsettings or the GNOME schemas are not installed (tools/setup.sh installs them)";
+    env_.Set("GSETTINGS_BACKEND", "keyfile");
+    env_.Set("PM_HOST_DESKTOP", "gnome");
+    wptest::Session session;
+    const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
+    auto get = [](const char* schema, const char* key) {
+        std::string out;
+        host::RunTool({"gsettings", "get", schema, key}, &out, nullptr);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    std::set<std::string> seen;
+    for (uint32_t i = 0; i < 10; ++i) {
+        const uint32_t bottom = 0x101010 * (i + 1), top = 0xFF0000 - i;
+        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+        ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        const std::vector<fs::path> copies = FreshCopies(Cache());
+        ASSERT_EQ(copies.size(), 1u) << "change " << i;
+        const std::string uri = "'" + host::FileUri(copies[0]) + "'";
+        EXPECT_EQ(get("org.gnome.desktop.background", "picture-uri"), uri);
+        EXPECT_EQ(get("org.gnome.desktop.background", "picture-uri-dark"), uri);
+        EXPECT_EQ(get("org.gnome.desktop.screensaver", "picture-uri"), uri);
+        EXPECT_TRUE(seen.insert(uri).second) << "change " << i << " reused " << uri;
+        EXPECT_EQ(Bands(copies[0]), std::make_pair(bottom, top)) << "change " << i;
+    }
+}
+
+TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet)
+{
+    if (!hosttest::Installed("xfconf-query") || !hosttest::Installed("dbus-daemon"))
+        GTEST_SKIP() << "xfconf or dbus is not installed (tools/setup.sh installs them)";
+    hosttest::PrivateBus bus;
+    ASSERT_TRUE(bus.Running());
+    env_.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    const fs::path picture = Picture(0x00FF00, 0x0000FF);
+    auto query = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {"xfconf-query", "-c", "xfce4-desktop"});
+        std::string out;
+        host::RunTool(args, &out, nullptr);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    };
+    // A desktop that has no backdrop yet gets the first monitor's.
+    std::string error;
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, &error)) << error;
+    std::vector<fs::path> copies = FreshCopies(Cache());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitor0/workspace0/last-image"}), copies[0].string());
+
+    const char* monitors[] = {"/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
+                              "/backdrop/screen0/monitorDP-2/workspace3/last-image"};
+    for (const char* p : monitors)
+        query({"-p", p, "-n", "-t", "string", "-s", "/old.png"});
+    query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style", "-n", "-t", "int", "-s", "5"});
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, &error)) << error;
+    copies = FreshCopies(Cache());
+    ASSERT_EQ(copies.size(), 1u);
+    for (const char* p : monitors)
+        EXPECT_EQ(query({"-p", p}), copies[0].string()) << p;
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style"}), "5");
+    EXPECT_EQ(Bands(copies[0]), std::make_pair(0x00FF00u, 0x0000FFu));
+}
+
+// The centre pel of a pixmap on an X display, read through Xlib; 0xDEAD
+// when it cannot be read.
+uint32_t PixmapCentre(const std::string& display, unsigned long pixmap)
+{
+    void* so = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!so)
+        return 0xDEAD;
+    auto open = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(so, "XOpenDisplay"));
+    auto close = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(so, "XCloseDisplay"));
+    auto getImage = reinterpret_cast<decltype(&XGetImage)>(::dlsym(so, "XGetImage"));
+    Display* dpy = open(display.c_str());
+    if (!dpy)
+        return 0xDEAD;
+    const int cx = DisplayWidth(dpy, DefaultScreen(dpy)), cy = DisplayHeight(dpy, DefaultScreen(dpy));
+    uint32_t pel = 0xDEAD;
+    if (XImage* image = getImage(dpy, Pixmap(pixmap), 0, 0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap)) {
+        pel = uint32_t(XGetPixel(image, cx / 2, cy / 2)) & 0xFFFFFF;
+        XDestroyImage(image);
+    }
+    close(dpy);
+    return pel;
+}
+
+TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture)
+{
+    if (!hosttest::Installed("Xvfb") || !hosttest::Installed("xprop"))
+        GTEST_SKIP() << "Xvfb or xprop is not installed (tools/setup.sh installs them)";
+    hosttest::PrivateX x;
+    ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+    env_.Set("DISPLAY", x.Display());
+    auto prop = [](const char* name) {
+        std::string out;
+        host::RunTool({"xprop", "-root", name}, &out, nullptr);
+        size_t hash = out.find("# ");
+        return hash == std::string::npos ? std::string("none: " + out) : out.substr(hash + 2, out.find('\n') - hash - 2);
+    };
+    for (uint32_t colour : {0x112233u, 0x445566u, 0x778899u}) {
+        std::string error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, Picture(colour, colour), &error)) << error;
+        const std::string id = prop("_XROOTPMAP_ID");
+        ASSERT_EQ(id.rfind("0x", 0), 0u) << id;
+        EXPECT_EQ(prop("ESETROOT_PMAP_ID"), id);
+        EXPECT_EQ(PixmapCentre(x.Display(), std::stoul(id, nullptr, 16)), colour) << std::hex << colour;
+        EXPECT_EQ(FreshCopies(Cache()).size(), 1u);
+    }
+}
+
+TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges)
+{
+    struct Case {
+        const char* setting;
+        const char* told;
+    } cases[] = {
+        {"kde", "pm: host desktop (kde): none of qdbus, dbus-send and gdbus"},
+        {"sway", "pm: host desktop (sway): neither a running swww nor swaymsg"},
+        {"amiga", "pm: host desktop: host_desktop \"amiga\" is none of"},
+    };
+    env_.Set("PATH", (dir_.Root() / "empty").string());
+    wptest::Session session;
+    const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
+    pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(0xAA0000, 0x00AA00)));
+    for (const Case& c : cases) {
+        env_.Set("PM_HOST_DESKTOP", c.setting);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        const std::string err = testing::internal::GetCapturedStderr();
+        size_t first = err.find(c.told);
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(c.told, first + 1), std::string::npos) << "told more than once:\n" << err;
+        EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\TARGET.BMP");
+        EXPECT_TRUE(FreshCopies(Cache()).empty()) << "a refused copy was left behind";
+    }
+}
+
+// Tamrind's choice at lockup may only copy a new picture onto the target
+// file: the host hears of it once the lockup's notices have been handled,
+// and only when the file holds something new.
+TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost)
+{
+    FakeTools fakes(dir_.Root() / "fakes");
+    fakes.Add("gsettings");
+    env_.Set("PATH", fakes.Bin().string());
+    env_.Set("PM_HOST_DESKTOP", "mate");
+    wptest::Session session;
+    static fs::path s_target;
+    s_target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
+    static uint32_t s_next = 0;
+    pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(0x010101, 0x010101)));
+    ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+    ASSERT_EQ(fakes.Calls().size(), 1u);
+
+    // The hook stands for the program's notice: it replaces the target
+    // when s_next is set.
+    auto hook = +[](HAB, HWND) -> BOOL {
+        if (s_next)
+            pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(s_next, s_next)));
+        return FALSE;
+    };
+    ASSERT_TRUE(WinSetHook(session.Hab(), session.Hmq(), HK_LOCKUP, PFN(hook), NULLHANDLE));
+    struct Step {
+        uint32_t next;     // the colour the lockup writes, 0 for none
+        size_t calls;      // host calls after the lockup
+    } steps[] = {{0, 1}, {0x202020, 2}, {0, 2}, {0x303030, 3}};
+    for (const Step& s : steps) {
+        s_next = s.next;
+        ASSERT_TRUE(WinLockupSystem(session.Hab()));
+        session.Pump();
+        pm::wp::Unlock();
+        EXPECT_EQ(fakes.Calls().size(), s.calls) << "after a lockup writing " << std::hex << s.next;
+        if (s.next) {
+            const std::vector<fs::path> copies = FreshCopies(Cache());
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(Bands(copies[0]), std::make_pair(s.next, s.next));
+        }
+    }
+    WinReleaseHook(session.Hab(), session.Hmq(), HK_LOCKUP, PFN(hook), NULLHANDLE);
+}
+
+}  // namespace
