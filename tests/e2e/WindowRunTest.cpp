@@ -1,0 +1,322 @@
+// The program in a host window: a virtual X server of the test's own, the
+// built program on it with PM_DISPLAY=sdl, and real mouse and key events
+// sent by xdotool. The user answers the first-start dialog, lists the
+// system's bitmaps, selects one through the pop-up menu, sees the desktop
+// behind the main window change, and closes the host window.
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/Png.h"
+#include "gpi/Bitmap.h"
+#include "gpi/BitmapDecode.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::gpi::Surface;
+
+constexpr int kCx = 1024, kCy = 768;
+
+bool OnPath(const std::string& tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// A child process, ended by the test (SIGTERM, then waited for).
+struct Child {
+    pid_t pid = -1;
+    ~Child() { Stop(); }
+    void Stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+    // The exit code, or -1 if it has not ended within the watchdog.
+    int Wait(int seconds) {
+        for (int i = 0; i < seconds * 10 && pid > 0; ++i) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+};
+
+// Starts Xvfb on a display number it finds free itself (-displayfd).
+bool StartXvfb(Child* xvfb, std::string* display) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    xvfb->pid = ::fork();
+    if (xvfb->pid == 0) {
+        ::close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = 0, got;
+    while (n < ssize_t(sizeof buf - 1) && (got = ::read(fds[0], buf + n, sizeof buf - 1 - n)) > 0) {
+        n += got;
+        if (std::memchr(buf, '\n', size_t(n))) break;
+    }
+    ::close(fds[0]);
+    const int number = std::atoi(buf);
+    if (n <= 0) return false;
+    *display = ":" + std::to_string(number);
+    return true;
+}
+
+// One window's rectangle from the driver's dump, in PM screen coordinates.
+struct Rect {
+    long xl = 0, yb = 0, xr = 0, yt = 0;
+};
+
+// "  0x10014 #7 id 402 "" (229,178)-(795,544)" lines: rectangles by id.
+std::map<int, Rect> ReadDump(const fs::path& path) {
+    std::map<int, Rect> rects;
+    const std::string text = pm::test::ReadFile(path);
+    size_t at = 0;
+    while ((at = text.find(" id ", at)) != std::string::npos) {
+        at += 4;
+        const int id = std::atoi(text.c_str() + at);
+        const size_t open = text.find(" (", text.find('"', text.find('"', at) + 1));
+        const size_t eol = text.find('\n', at);
+        Rect r;
+        if (open < eol && std::sscanf(text.c_str() + open, " (%ld,%ld)-(%ld,%ld)", &r.xl, &r.yb, &r.xr, &r.yt) == 4)
+            rects.emplace(id, r);
+    }
+    return rects;
+}
+
+// The same pels (RGB) in a part of both pictures (PM rectangle).
+int CountDiffering(const Surface& a, const Surface& b, const Rect& r) {
+    int differ = 0;
+    for (long y = r.yb; y < r.yt; ++y)
+        for (long x = r.xl; x < r.xr; ++x) differ += (a.At(int(x), int(y)) & 0xFFFFFF) != (b.At(int(x), int(y)) & 0xFFFFFF);
+    return differ;
+}
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+        if (!fs::exists(fs::path(TAMRIND_BUILD_DIR) / "tamrind")) GTEST_FAIL() << "build/tamrind is not built";
+        ASSERT_TRUE(StartXvfb(&xvfb_, &display_)) << "Xvfb did not start";
+    }
+
+    // Runs a shell command with the test's X display; its exit code.
+    int Sh(const std::string& command) {
+        return std::system(("DISPLAY=" + display_ + " " + command).c_str());
+    }
+    void Xdo(const std::string& args) { ASSERT_EQ(Sh("xdotool " + args), 0) << "xdotool " << args; }
+
+    // The host window's picture as the X server shows it.
+    bool Grab(Surface* shot, const fs::path& png) {
+        if (Sh("import -window " + window_ + " PNG24:" + Quote(png.string()) + " 2>/dev/null") != 0) return false;
+        std::string error;
+        return pm::display::ReadPng(png.string(), shot, &error) && shot->width == kCx && shot->height == kCy;
+    }
+
+    // Waits (watchdog: 30 s) until no pel that `differing` counts is left.
+    ::testing::AssertionResult WaitForScreen(const std::string& what, const std::function<int(const Surface&)>& differing,
+                                             Surface* shot) {
+        int last = -1;
+        const fs::path png = grabs_ / (what + ".png");
+        for (int i = 0; i < 150; ++i) {
+            if (Grab(shot, png) && (last = differing(*shot)) == 0) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return ::testing::AssertionFailure() << what << ": the window never showed it (" << last
+                                             << " pels differ in the last look, " << png << ")";
+    }
+
+    // Clicks a PM screen point in the host window.
+    void ClickAt(long x, long y, int button) {
+        Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(kCy - 1 - y) +
+            " click " + std::to_string(button));
+    }
+
+    Child xvfb_;
+    std::string display_;
+    std::string window_;
+    fs::path grabs_;
+};
+
+// Sends the close request a window manager sends when the user closes a window.
+bool CloseWindow(const std::string& display, unsigned long window) {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) return false;
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(x11, "XInternAtom"));
+    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(x11, "XSendEvent"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XFlush"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    Display* dpy = open && atom && send && flush && close ? open(display.c_str()) : nullptr;
+    bool ok = false;
+    if (dpy) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = window;
+        ev.xclient.message_type = atom(dpy, "WM_PROTOCOLS", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = long(atom(dpy, "WM_DELETE_WINDOW", False));
+        ev.xclient.data.l[1] = CurrentTime;
+        ok = send(dpy, window, False, NoEventMask, &ev) != 0;
+        flush(dpy);
+        close(dpy);
+    }
+    dlclose(x11);
+    return ok;
+}
+
+TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
+    const fs::path build = TAMRIND_BUILD_DIR;
+    const fs::path artifacts = build / "artifacts";
+    fs::create_directories(artifacts);
+
+    // Where the windows are, and what they look like, from a headless run
+    // of the same steps in a prefix of its own (same screen, same layout).
+    pm::test::TempPrefix layout;
+    const fs::path dialogShot = layout.Root() / "dialog.png", listShot = layout.Root() / "list.png";
+    const fs::path dialogDump = layout.Root() / "dialog.txt", mainDump = layout.Root() / "main.txt";
+    pm::test::WriteFile(layout.Root() / "layout.pms",
+                        "screenshot " + dialogShot.string() + "\n"
+                        "dump " + dialogDump.string() + "\n"
+                        "click 407/text:OK\n"
+                        "expect-window 400\n"
+                        "dump " + mainDump.string() + "\n"
+                        "click 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\nkey Enter\n"
+                        "screenshot " + listShot.string() + "\n");
+    const std::string headless = "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" +
+                                 std::to_string(kCx) + "x" + std::to_string(kCy) + " PM_SCRIPT=" +
+                                 Quote((layout.Root() / "layout.pms").string()) + " timeout 120 " +
+                                 Quote((build / "tamrind").string()) + " >" + Quote((layout.Root() / "out").string()) +
+                                 " 2>&1";
+    ASSERT_EQ(std::system(headless.c_str()), 0) << pm::test::ReadFile(layout.Root() / "out");
+    Surface dialogPicture, listPicture;
+    std::string error;
+    ASSERT_TRUE(pm::display::ReadPng(dialogShot.string(), &dialogPicture, &error)) << error;
+    ASSERT_TRUE(pm::display::ReadPng(listShot.string(), &listPicture, &error)) << error;
+    const std::map<int, Rect> dialog = ReadDump(dialogDump), main = ReadDump(mainDump);
+    ASSERT_TRUE(dialog.count(407) && main.count(402) && main.count(404)) << pm::test::ReadFile(mainDump);
+
+    // The window run, in a fresh prefix of its own.
+    pm::test::TempPrefix prefix;
+    grabs_ = prefix.Root();
+    Child program;
+    program.pid = ::fork();
+    if (program.pid == 0) {
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::setenv("PM_PREFIX", prefix.Root().c_str(), 1);
+        ::setenv("PM_DISPLAY", "sdl", 1);
+        ::setenv("PM_SCREEN", (std::to_string(kCx) + "x" + std::to_string(kCy)).c_str(), 1);
+        ::unsetenv("PM_SCRIPT");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        const std::string log = (prefix.Root() / "run.out").string();
+        std::freopen(log.c_str(), "w", stdout);
+        std::freopen(log.c_str(), "a", stderr);
+        ::execl((build / "tamrind").c_str(), "tamrind", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // The host window: the only one the program maps.
+    const fs::path idFile = prefix.Root() / "window.id";
+    ASSERT_EQ(Sh("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program.pid) + " >" +
+                 Quote(idFile.string())),
+              0)
+        << "no host window appeared: " << pm::test::ReadFile(prefix.Root() / "run.out");
+    window_ = pm::test::ReadFile(idFile);
+    window_ = window_.substr(0, window_.find('\n'));
+    ASSERT_FALSE(window_.empty());
+
+    // The first-start dialog, pel for pel as on the headless display; Enter
+    // takes its proposed profile path.
+    Surface shot;
+    const Rect dlg = dialog.at(407);
+    ASSERT_TRUE(WaitForScreen("dialog", [&](const Surface& s) { return CountDiffering(s, dialogPicture, dlg); }, &shot));
+    Xdo("mousemove --window " + window_ + " 5 5");
+    Xdo("key Return");
+
+    // The path field: click it, select its text, type the system's bitmap
+    // folder, Enter; the list then shows as it did headless.
+    const Rect field = main.at(404), list = main.at(402);
+    ClickAt((field.xl + field.xr) / 2, (field.yb + field.yt) / 2, 1);
+    Xdo("key End shift+Home");
+    Xdo("type --delay 20 'C:\\OS2\\BITMAP\\*.BMP'");
+    Xdo("key Return");
+    ASSERT_TRUE(WaitForScreen("list", [&](const Surface& s) { return CountDiffering(s, listPicture, list); }, &shot));
+
+    // The first row, the pop-up menu on it, Bitmap, Select (by their mnemonics).
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(prefix.Drive('C') / "OS2" / "BITMAP"))
+        if (e.path().extension() == ".BMP") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_FALSE(names.empty());
+    const fs::path chosen = prefix.Drive('C') / "OS2" / "BITMAP" / names.front();
+    const std::string chosenBytes = pm::test::ReadFile(chosen);
+    ClickAt(list.xl + 40, list.yt - 8, 1);
+    // Each key waits for the menu it is meant for to show.
+    auto changes = [&](const std::string& what, const std::function<void()>& act) {
+        Surface before;
+        ASSERT_TRUE(Grab(&before, grabs_ / (what + "-before.png")));
+        act();
+        const Rect all{0, 0, kCx, kCy};
+        ASSERT_TRUE(WaitForScreen(what, [&](const Surface& s) { return CountDiffering(s, before, all) ? 0 : 1; }, &shot));
+    };
+    changes("popup", [&] { ClickAt(list.xl + 40, list.yt - 8, 3); });
+    if (HasFatalFailure()) return;
+    changes("submenu", [&] { Xdo("key b"); });
+    if (HasFatalFailure()) return;
+    Xdo("key s");
+
+    // The desktop behind the main window: the picture decoded and scaled to
+    // the screen, in the strip above the window.
+    Surface picture;
+    const std::vector<uint8_t> bytes(chosenBytes.begin(), chosenBytes.end());
+    ASSERT_TRUE(pm::gpi::DecodePicture(bytes, &picture, &error)) << error;
+    const Surface scaled = pm::gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, kCx, kCy);
+    const Rect frame = main.count(400) ? main.at(400) : Rect{0, kCy - 24, kCx, kCy};
+    const Rect above{0, std::min<long>(frame.yt, kCy - 8), kCx, kCy};
+    EXPECT_TRUE(WaitForScreen("desktop", [&](const Surface& s) { return CountDiffering(s, scaled, above); }, &shot))
+        << names.front();
+    std::string copyError;
+    EXPECT_TRUE(pm::display::WritePng(shot, (artifacts / "window-run.png").string(), &copyError)) << copyError;
+    EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"), chosenBytes);
+
+    // Closing the host window ends the program as its own Close does.
+    ASSERT_TRUE(CloseWindow(display_, std::stoul(window_)));
+    EXPECT_EQ(program.Wait(30), 0) << pm::test::ReadFile(prefix.Root() / "run.out");
+}
+
+}  // namespace
