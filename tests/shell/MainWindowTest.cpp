@@ -111,3 +111,23 @@ TEST(MainWindow, TimedSelectionEveryMinute) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+namespace tamrind::test {
+namespace {
+
+// Alt+F4 closes the main window as the system menu's Close does: the
+// program ends and stores its settings.
+TEST(MainWindow, AltF4EndsTheProgram) {
+    AppEnv env;
+    env.SkipFirstStart();
+    AppScript script;
+    script.Step1(StepKind::Key, "Alt+F4");
+    env.Run(script);
+    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+    ULONG cb = 0;
+    EXPECT_TRUE(PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb));
+    PrfCloseProfile(hini);
+}
+
+}  // namespace
+}  // namespace tamrind::test

@@ -1,5 +1,6 @@
 // Running the driver's steps at the idle points of the message loop.
 #include "display/Driver.h"
+#include "win/SwitchList.h"
 
 #include <unistd.h>
 
@@ -133,7 +134,15 @@ void Driver::Uninstall() {
 
 void Driver::QuitProgram() {
     quitSent_ = true;
-    // The main frame: the topmost visible frame that nobody owns and that
+    // The main frame is the one the program put in the Window List; other
+    // frames (a settings window, say) close without ending the program.
+    for (const win::SwitchEntry& entry : win::SwitchEntries()) {
+        if (WinIsWindowVisible(entry.control.hwnd)) {
+            WinPostMsg(entry.control.hwnd, WM_CLOSE, MPVOID, MPVOID);
+            return;
+        }
+    }
+    // Without an entry: the topmost visible frame that nobody owns and that
     // has a client window. Closing it ends the program as the user would.
     for (HWND top : win::TopLevelWindows()) {
         win::WindowInfo info;

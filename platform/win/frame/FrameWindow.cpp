@@ -197,6 +197,20 @@ MRESULT ForwardParams(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
+// The system's own accelerator: Alt+F4 closes a frame, whatever its table.
+BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
+    if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
+    const USHORT fs = CHARMSG_FS(pqmsg->mp1);
+    if ((fs & (KC_KEYUP | KC_VIRTUALKEY | KC_ALT | KC_CTRL | KC_SHIFT)) != (KC_VIRTUALKEY | KC_ALT) ||
+        CHARMSG_VKEY(pqmsg->mp2) != VK_F4)
+        return FALSE;
+    pqmsg->hwnd = hwnd;
+    pqmsg->msg = WM_SYSCOMMAND;
+    pqmsg->mp1 = MPFROMSHORT(SC_CLOSE);
+    pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+    return TRUE;
+}
+
 FrameData* DataOf(HWND hwndFrame) { return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData)); }
 
 LONG BorderWidth(ULONG style) {
@@ -325,8 +339,9 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         HACCEL haccel = WinQueryAccelTable(hab, hwnd);
         if (FrameData* fd = DataOf(hwnd); !haccel && fd) haccel = fd->haccel;
         if (!haccel) haccel = WinQueryAccelTable(hab, NULLHANDLE);
-        if (!haccel) return MRFROMLONG(FALSE);
-        return MRFROMLONG(WinTranslateAccel(hab, hwnd, haccel, static_cast<PQMSG>(mp1)));
+        auto* pqmsg = static_cast<PQMSG>(mp1);
+        if (haccel && WinTranslateAccel(hab, hwnd, haccel, pqmsg)) return MRFROMLONG(TRUE);
+        return MRFROMLONG(TranslateSystemKey(hwnd, pqmsg));
     }
     case WM_SETACCELTABLE:
         if (FrameData* fd = DataOf(hwnd)) fd->haccel = HACCEL(LONGFROMMP(mp1));
