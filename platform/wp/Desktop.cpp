@@ -14,6 +14,7 @@
 #include "wp/FirstStart.h"
 #include "wp/HostSession.h"
 #include "wp/Lockup.h"
+#include "wp/WindowList.h"
 
 namespace pm::wp {
 
@@ -103,6 +104,8 @@ HWND EnsureDesktopWindow()
     g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
                                     0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
     StartHostSession();
+    if (g_hwndDesktop)
+        InstallDesktopInputHook(g_hwndDesktop);
     return g_hwndDesktop;
 }
 

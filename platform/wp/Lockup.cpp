@@ -1,31 +1,166 @@
 // The lockup and its window. The lockup screen covers the whole screen on
-// top of every window; for now it is painted plain black.
+// top of every window and shows the target picture; the password field is
+// drawn by the lockup window itself, so the typed text is in no window's
+// text for anyone to query.
 #include "wp/Lockup.h"
 
+#include <cstdio>
+#include <optional>
+
+#include "display/Display.h"
+#include "gpi/Bitmap.h"
 #include "pmgpi.h"
 #include "pmwp.h"
 #include "win/Hooks.h"
+#include "wp/Desktop.h"
 #include "wp/HostDesktop.h"
+#include "wp/LockupPassword.h"
+#include "wp/LockupPicture.h"
 
 namespace pm::wp {
 
 namespace {
 
 constexpr char kLockupClass[] = "WPLockupScreen";
+constexpr size_t kMaxPasswordChars = 128;
+constexpr LONG kBoxCx = 260, kBoxCy = 84;
 
-HWND g_hwndLockup = NULLHANDLE;
+constexpr char kWrongPassword[] = "Wrong password; the system stays locked.";
+constexpr char kUnusableHash[] = "The stored password hash cannot be read.";
+
+struct LockState {
+    HWND hwnd = NULLHANDLE;
+    std::optional<gpi::Surface> picture;   // at screen size
+    std::optional<std::string> hash;       // the password's hash, when there is one
+    std::string typed;
+    std::string message;
+};
+
+LockState g_lock;
+
+// The password box, centred in the window.
+RECTL PasswordBox(HWND hwnd)
+{
+    RECTL rcl;
+    WinQueryWindowRect(hwnd, &rcl);
+    const LONG x = (rcl.xRight - kBoxCx) / 2, y = (rcl.yTop - kBoxCy) / 2;
+    return RECTL{x, y, x + kBoxCx, y + kBoxCy};
+}
+
+void PaintPasswordBox(HPS hps, const RECTL& box)
+{
+    RECTL rcl = box;
+    WinFillRect(hps, &rcl, SYSCLR_DIALOGBACKGROUND);
+    POINTL ptl{box.xLeft, box.yBottom};
+    GpiSetColor(hps, CLR_BLACK);
+    GpiMove(hps, &ptl);
+    ptl = POINTL{box.xRight - 1, box.yTop - 1};
+    GpiBox(hps, DRO_OUTLINE, &ptl, 0, 0);
+
+    RECTL rclPrompt{box.xLeft + 10, box.yTop - 26, box.xRight - 10, box.yTop - 6};
+    WinDrawText(hps, -1, "Password:", &rclPrompt, CLR_BLACK, SYSCLR_DIALOGBACKGROUND, DT_LEFT | DT_VCENTER);
+
+    RECTL rclField{box.xLeft + 10, box.yTop - 50, box.xRight - 10, box.yTop - 28};
+    WinFillRect(hps, &rclField, SYSCLR_ENTRYFIELD);
+    // One mark per typed character; the characters themselves are never shown.
+    const std::string marks(g_lock.typed.size(), '*');
+    RECTL rclText{rclField.xLeft + 4, rclField.yBottom, rclField.xRight - 4, rclField.yTop};
+    WinDrawText(hps, -1, marks.c_str(), &rclText, CLR_BLACK, SYSCLR_ENTRYFIELD, DT_LEFT | DT_VCENTER);
+
+    if (!g_lock.message.empty()) {
+        RECTL rclMessage{box.xLeft + 6, box.yBottom + 4, box.xRight - 6, box.yBottom + 26};
+        WinDrawText(hps, -1, g_lock.message.c_str(), &rclMessage, CLR_RED, SYSCLR_DIALOGBACKGROUND,
+                    DT_CENTER | DT_VCENTER);
+    }
+}
+
+void Paint(HWND hwnd)
+{
+    RECTL rclPaint;
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclPaint);
+    if (!hps)
+        return;
+    RECTL rcl = rclPaint;
+    WinFillRect(hps, &rcl, CLR_BLACK);
+    if (g_lock.picture)
+        gpi::DrawSurface(hps, *g_lock.picture, &rclPaint, rclPaint);
+    if (g_lock.hash)
+        PaintPasswordBox(hps, PasswordBox(hwnd));
+    WinEndPaint(hps);
+}
+
+void RepaintBox(HWND hwnd)
+{
+    RECTL box = PasswordBox(hwnd);
+    WinInvalidateRect(hwnd, &box, FALSE);
+}
+
+void TryPassword(HWND hwnd)
+{
+    const bool right = PasswordMatches(g_lock.typed, *g_lock.hash);
+    // The typed text is dropped either way; it is kept no longer than needed.
+    g_lock.typed.assign(g_lock.typed.size(), '\0');
+    g_lock.typed.clear();
+    if (right) {
+        Unlock();
+        return;
+    }
+    g_lock.message = HashIsUsable(*g_lock.hash) ? kWrongPassword : kUnusableHash;
+    WinAlarm(HWND_DESKTOP, WA_ERROR);
+    RepaintBox(hwnd);
+}
+
+// A key for the password field: characters are typed, Backspace takes the
+// last one back, Esc clears the field, Enter tries the password.
+void PasswordKey(HWND hwnd, USHORT fs, USHORT chr, USHORT vk)
+{
+    if (fs & KC_VIRTUALKEY) {
+        switch (vk) {
+        case VK_NEWLINE:
+        case VK_ENTER: TryPassword(hwnd); return;
+        case VK_BACKSPACE:
+            if (!g_lock.typed.empty())
+                g_lock.typed.pop_back();
+            RepaintBox(hwnd);
+            return;
+        case VK_ESC:
+            g_lock.typed.clear();
+            RepaintBox(hwnd);
+            return;
+        default: break;
+        }
+    }
+    if ((fs & KC_CHAR) && chr >= 0x20 && chr <= 0xFF && !(fs & (KC_CTRL | KC_ALT)) &&
+        g_lock.typed.size() < kMaxPasswordChars) {
+        g_lock.typed.push_back(char(chr));
+        g_lock.message.clear();
+        RepaintBox(hwnd);
+    }
+}
 
 MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
-    case WM_PAINT: {
-        RECTL rcl;
-        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-        WinQueryWindowRect(hwnd, &rcl);
-        WinFillRect(hps, &rcl, CLR_BLACK);
-        WinEndPaint(hps);
-        return MRFROMLONG(0);
+    case WM_PAINT: Paint(hwnd); return MRFROMLONG(0);
+    case WM_CHAR: {
+        const USHORT fs = SHORT1FROMMP(mp1);
+        // A key ends the lockup when it goes down: the release of the key that
+        // started the lockup must not end it at once.
+        if (fs & KC_KEYUP)
+            return MRFROMLONG(TRUE);
+        if (g_lock.hash)
+            PasswordKey(hwnd, fs, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
+        else
+            Unlock();
+        return MRFROMLONG(TRUE);
     }
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON3DOWN:
+        // A press, not the release: the click that chose "Lockup" ends on this screen.
+        if (!g_lock.hash)
+            Unlock();
+        return MRFROMLONG(TRUE);
     case WM_CLOSE:
         // The lockup screen is not closed like a window; only Unlock ends it.
         return MRFROMLONG(0);
@@ -33,16 +168,36 @@ MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+bool IsKeyOrClick(ULONG msg)
+{
+    return msg == WM_CHAR || (msg >= WM_MOUSEMOVE && msg <= WM_BUTTON3DBLCLK);
+}
+
 }  // namespace
 
 bool IsLocked()
 {
-    return g_hwndLockup != NULLHANDLE && WinIsWindow(NULLHANDLE, g_hwndLockup);
+    return g_lock.hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, g_lock.hwnd);
 }
 
 HWND LockupWindow()
 {
-    return IsLocked() ? g_hwndLockup : NULLHANDLE;
+    return IsLocked() ? g_lock.hwnd : NULLHANDLE;
+}
+
+const gpi::Surface* LockupPicture()
+{
+    return IsLocked() && g_lock.picture ? &*g_lock.picture : nullptr;
+}
+
+bool LockupWantsPassword()
+{
+    return IsLocked() && g_lock.hash.has_value();
+}
+
+std::string LockupMessage()
+{
+    return IsLocked() ? g_lock.message : std::string();
 }
 
 bool LockupSystem(HAB hab)
@@ -53,11 +208,30 @@ bool LockupSystem(HAB hab)
     SWP swpScreen{};
     WinQueryWindowPos(HWND_DESKTOP, &swpScreen);
     LONG cx = swpScreen.cx, cy = swpScreen.cy;
+
+    // The picture and the password are read anew at every lockup.
+    g_lock = LockState{};
+    std::string why;
+    const std::string target = QueryDesktopObject().background;
+    if (!target.empty()) {
+        g_lock.picture = LoadScreenPicture(target, int(cx), int(cy), &why);
+        if (!g_lock.picture)
+            std::fprintf(stderr, "pm: the lockup screen shows no picture: %s: %s\n", target.c_str(), why.c_str());
+    }
+    g_lock.hash = LockPasswordHash();
+    if (g_lock.hash && !HashIsUsable(*g_lock.hash)) {
+        std::fprintf(stderr, "pm: the lockup password hash is not one crypt reads\n");
+        g_lock.message = kUnusableHash;
+    }
+
     HWND hwnd = WinCreateWindow(HWND_DESKTOP, kLockupClass, "", WS_VISIBLE, 0, 0, cx, cy, NULLHANDLE, HWND_TOP, 0,
                                 nullptr, nullptr);
-    if (hwnd == NULLHANDLE)
+    if (hwnd == NULLHANDLE) {
+        g_lock = LockState{};
         return false;
-    g_hwndLockup = hwnd;
+    }
+    g_lock.hwnd = hwnd;
+    WinSetFocus(HWND_DESKTOP, hwnd);
     pm::win::CallLockupHooks(hwnd);
     HostLockupStarted();
     return true;
@@ -70,10 +244,22 @@ bool LockupFromOutside()
 
 void Unlock()
 {
-    HWND hwnd = g_hwndLockup;
-    g_hwndLockup = NULLHANDLE;
+    HWND hwnd = g_lock.hwnd;
+    g_lock = LockState{};
     if (hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd))
         WinDestroyWindow(hwnd);
+}
+
+bool RouteInputWhileLocked(QMSG* qmsg)
+{
+    if (!IsLocked() || !IsKeyOrClick(qmsg->msg) || qmsg->hwnd == g_lock.hwnd)
+        return false;
+    // The lockup window covers the screen from (0, 0): screen and window
+    // coordinates are the same there.
+    if (qmsg->msg != WM_CHAR)
+        qmsg->mp1 = MPFROM2SHORT(qmsg->ptl.x, qmsg->ptl.y);
+    qmsg->hwnd = g_lock.hwnd;
+    return true;
 }
 
 }  // namespace pm::wp

@@ -1,8 +1,18 @@
 // The lockup: a locked state that covers the screen with the lockup window
 // until it is ended. Every lockup, however it was started, calls the lockup
 // hooks once.
+//
+// The lockup screen shows the picture of the file the desktop's background
+// names (read anew at every lockup, since the file changes between them),
+// scaled to fill the screen, over black when there is none or it cannot be
+// read. Without a password a click or a key ends the lockup; with one
+// (wp/LockupPassword.h) a small field in the middle takes it, and only the
+// right password ends the lockup.
 #pragma once
 
+#include <string>
+
+#include "gpi/Surface.h"
 #include "pmwin.h"
 
 namespace pm::wp {
@@ -20,5 +30,16 @@ bool IsLocked();
 HWND LockupWindow();
 // Ends the lockup.
 void Unlock();
+
+// While locked: the picture shown (null for plain black), whether a
+// password is asked for, and the message under the field ("" for none).
+const gpi::Surface* LockupPicture();
+bool LockupWantsPassword();
+std::string LockupMessage();
+
+// The input hook's part: while locked, keys and clicks meant for any other
+// window go to the lockup window instead (the message is changed in place).
+// Returns whether it was redirected.
+bool RouteInputWhileLocked(QMSG* qmsg);
 
 }  // namespace pm::wp
