@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -27,7 +28,8 @@ constexpr char kLogin1[] = "org.freedesktop.login1";
 constexpr char kSessionInterface[] = "org.freedesktop.login1.Session";
 constexpr char kHostWindowClass[] = "PMHostSession";
 
-// The screen savers that announce their state as ActiveChanged(b).
+// The screen savers that announce their state as ActiveChanged(b), in the
+// order of their sources (kHostScreenSaver + index).
 constexpr const char* kScreenSavers[] = {
     "org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver", "org.mate.ScreenSaver",
     "org.cinnamon.ScreenSaver",    "org.xfce.ScreenSaver",
@@ -63,15 +65,15 @@ std::atomic<HWND> g_hwndHost{NULLHANDLE};
 // Set on the host window's thread while a lockup the host asked for runs.
 std::atomic<bool> g_hostStarted{false};
 
-void HostLocked()
+void HostLocked(HostLockSource source)
 {
     if (HWND hwnd = g_hwndHost.load())
-        WinPostMsg(hwnd, kHostMsgLocked, 0, 0);
+        WinPostMsg(hwnd, kHostMsgLocked, MPFROMLONG(source), 0);
 }
 
 int OnSessionLock(sd_bus_message*, void*, sd_bus_error*)
 {
-    HostLocked();
+    HostLocked(kHostLockSignal);
     return 0;
 }
 
@@ -96,7 +98,7 @@ int OnSessionProperties(sd_bus_message* m, void* data, sd_bus_error*)
                 return 0;
             sd.message_exit_container(m);
             if (locked && !w.lockedHint)
-                HostLocked();
+                HostLocked(kHostLockedHint);
             w.lockedHint = locked != 0;
         } else if (sd.message_skip(m, "v") < 0) {
             return 0;
@@ -110,12 +112,13 @@ int OnScreenSaver(sd_bus_message* m, void* data, sd_bus_error*)
 {
     Watcher& w = *static_cast<Watcher*>(data);
     const char* interface = w.sd->message_get_interface(m);
-    bool known = false;
-    for (const char* saver : kScreenSavers)
-        known = known || (interface && std::strcmp(interface, saver) == 0);
+    LONG source = -1;
+    for (size_t i = 0; i < std::size(kScreenSavers); ++i)
+        if (interface && std::strcmp(interface, kScreenSavers[i]) == 0)
+            source = kHostScreenSaver + LONG(i);
     int active = 0;
-    if (known && w.sd->message_read(m, "b", &active) >= 0 && active)
-        HostLocked();
+    if (source >= 0 && w.sd->message_read(m, "b", &active) >= 0 && active)
+        HostLocked(HostLockSource(source));
     return 0;
 }
 
@@ -270,6 +273,11 @@ HWND HostWindow()
 bool HostLockWanted()
 {
     return dos::HostSetting("host_lock") == "on";
+}
+
+bool HostStartedLockup()
+{
+    return g_hostStarted.load();
 }
 
 bool TakeHostStartedLockup()

@@ -34,15 +34,23 @@ bool HostLockWanted();
 // reported once on stderr.
 void RequestHostLock();
 
-// Whether the lockup now beginning was started by the host; clears it.
+// Whether the lockup now beginning was started by the host; Take clears it.
+bool HostStartedLockup();
 bool TakeHostStartedLockup();
 
 // The host module's window (an object window of the calling thread, made
 // on the first call) and what it is posted.
 HWND HostWindow();
-inline constexpr ULONG kHostMsgLocked = WM_USER + 1;          // the host session was locked
+inline constexpr ULONG kHostMsgLocked = WM_USER + 1;          // the host session was locked; mp1 says how
 inline constexpr ULONG kHostMsgCheckBackground = WM_USER + 2; // look at the background file again
 
+// How the host told of its lockup (mp1 of kHostMsgLocked).
+enum HostLockSource : LONG {
+    kHostLockSignal = 1,   // logind's Lock signal for our session
+    kHostLockedHint = 2,   // our session's LockedHint turned true
+    kHostScreenSaver = 3,  // ActiveChanged(true) of org.freedesktop.ScreenSaver; + 1 gnome, + 2 mate,
+                           // + 3 cinnamon, + 4 xfce
+};
 // The host window's handling of a background check (HostDesktop.cpp).
 void CheckBackgroundForHost();
 

@@ -13,7 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -211,6 +215,37 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// Ends the test program when a test that waits for the host runs far past
+// any sane time, so a lost signal fails the run instead of hanging it.
+class Watchdog {
+public:
+    Watchdog()
+        : t_([this] {
+              std::unique_lock lock(m_);
+              if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
+                  std::fprintf(stderr, "watchdog: the test waited too long for the host\n");
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_);
+            done_ = true;
+        }
+        cv_.notify_one();
+        t_.join();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread t_;
 };
 
 // Whether a program is installed (on the PATH the test started with).
