@@ -27,14 +27,33 @@ struct ObjectRequest {
 };
 std::vector<ObjectRequest>& ObjectRequests();
 
-// A prefix with the test command processor and a bitmap folder; the
-// requests of an earlier test are forgotten.
+// The test processor, with PKUNZIP2 refusing what is not a ZIP archive (no
+// "PK" at its start) as the real program does, with its status 11.
+inline std::string ArchiveCheckingProcessor() {
+    std::string script = kProcessor;
+    const std::string check =
+        "if [ \"$2\" = PKUNZIP2 ]; then\n"
+        "  host=$(printf '%s' \"${4#?:}\" | tr '\\\\' /)\n"
+        "  [ \"$(head -c 2 \"$PM_PREFIX/drive_c$host\")\" = PK ] || exit 11\n"
+        "fi\n";
+    const size_t at = script.find("if [ \"$2\" = PKUNZIP2 ]; then arc=");
+    script.insert(at, check);
+    return script;
+}
+
+// A prefix with that command processor and a bitmap folder; the requests of
+// an earlier test are forgotten.
 struct StandaloneEnv : UnpackEnv {
     explicit StandaloneEnv(const std::string& configSys = kComspec, const std::string& mode = "")
         : UnpackEnv(configSys, mode) {
+        for (const char* name : {"TESTCMD.EXE", "CMD.EXE"})
+            pm::test::WriteFile(Drive('C') / "TOOLS" / name, ArchiveCheckingProcessor());
         ObjectRequests().clear();
     }
 };
+
+// An archive as far as the processor looks: it starts with "PK".
+inline std::string FakeZip(const std::string& name) { return "PK\x03\x04" + name; }
 
 // The block as it is stored in the program's own profile.
 inline UserProfile ReadStoredBlock(PCSZ pszProfile = "C:\\OS2\\TAMRIND.INI") {
