@@ -23,7 +23,9 @@ endif()
 # The stand-alone build's program tests: the same harness, linked with the
 # stand-alone library; its runs as processes need both executables.
 if(TARGET tamrind_standalone_app)
-  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/standalone test_standalone)
+  # The list and random-choice tests hold for both builds and run here too.
+  tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/standalone test_standalone
+    ${CMAKE_CURRENT_SOURCE_DIR}/bitmaps/ListTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/bitmaps/RandomTest.cpp)
   if(TARGET test_standalone)
     target_link_libraries(test_standalone PRIVATE tamrind_standalone_app ${CMAKE_DL_LIBS})
     add_dependencies(test_standalone tamrind-standalone)
@@ -52,4 +54,8 @@ if(TARGET tamrind_app)
     target_link_libraries(test_unzip PRIVATE tamrind_app PkgConfig::TEST_LIBARCHIVE)
     add_dependencies(test_unzip pmcmd pkunzip2)
   endif()
+endif()
+# The installation test installs the whole build: everything it holds is built first.
+if(TARGET test_e2e)
+  add_dependencies(test_e2e pmcmd pkunzip2 tamrind_help)
 endif()

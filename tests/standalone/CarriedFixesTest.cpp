@@ -1,6 +1,7 @@
 // Faults mended in the shared sources hold in the stand-alone build too: a
-// damaged stored block or profile file, long names, and the random index at
-// the ends of the draw's range.
+// damaged stored block or profile file, and the random index at the ends of
+// the draw's range. (The list tests, long names among them, and the random
+// choice tests of the bitmap library run in this program as well.)
 #include "StandaloneEnv.h"
 
 namespace tamrind::test {
@@ -64,31 +65,6 @@ TEST(StoredBlock, DamagedProfileFileIsLeftAlone) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Error: PrfWriteProfileData in main");
     EXPECT_EQ(pm::test::ReadFile(env.Drive('C') / "OS2" / "TAMRIND.INI"), damaged);
-}
-
-// A name that with its folder runs past 127 characters is carried whole.
-TEST(LongNames, InstalledAndDeletedWhole) {
-    const std::string name = std::string(150, 'L') + ".BMP";
-    const std::string cut = std::string(127 - 11, 'L');  // the 127-character cut of the path names this one
-    for (const USHORT idCommand : {(USHORT)IDM_SELECT, (USHORT)IDM_DELETE}) {
-        SCOPED_TRACE(idCommand);
-        StandaloneEnv env;
-        env.Store({});
-        env.AddBitmaps({name, cut});
-        AppScript script;
-        script.Do([&] { SelectItem(name); }).Do([&] { Post(idCommand); });
-        if (idCommand == IDM_DELETE) script.ExpectBox(name).Answer("OK");
-        script.Quit();
-        env.Run(script);
-        if (idCommand == IDM_SELECT) {
-            EXPECT_EQ(ReadHost(env.Target()), BitmapEnv::PictureFor(name));
-            EXPECT_TRUE(BoxTexts().empty());
-        } else {
-            EXPECT_FALSE(fs::exists(env.Bitmaps() / name));
-            EXPECT_EQ(BoxTexts().size(), 1u);
-        }
-        EXPECT_TRUE(fs::exists(env.Bitmaps() / cut));
-    }
 }
 
 // A seed whose first draw is the given value.
