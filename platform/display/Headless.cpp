@@ -7,6 +7,7 @@
 #include <string>
 
 #include "display/Display.h"
+#include "dos/HostSettings.h"
 #include "display/Driver.h"
 #include "display/SdlDisplay.h"
 #include "dos/Settings.h"
@@ -50,9 +51,11 @@ bool Open() {
         return false;
     }
     int cx = kDefaultWidth, cy = kDefaultHeight;
-    const char* size = std::getenv("PM_SCREEN");
-    if (size && *size && !ParseSize(size, &cx, &cy)) {
-        std::fprintf(stderr, "pm: PM_SCREEN=%s is not a screen size (expected WIDTHxHEIGHT)\n", size);
+    // PM_SCREEN, else the user's settings file.
+    const std::string screen = pm::dos::HostSetting("screen");
+    const char* size = screen.c_str();
+    if (*size && !ParseSize(size, &cx, &cy)) {
+        std::fprintf(stderr, "pm: screen size %s is not WIDTHxHEIGHT (PM_SCREEN or settings.conf)\n", size);
         return false;
     }
     g_screen = gpi::Surface(cx, cy, 0xFF000000u);

@@ -91,6 +91,8 @@ SystemSettings ParseSettings(const fs::path& prefix, const std::string& text) {
             if (root.is_relative()) root = prefix / root;
             std::erase_if(settings.drives, [&](const DriveMapping& d) { return d.letter == letter; });
             settings.drives.push_back({letter, Canonical(root)});
+        } else if (key == "lock_password_hash" || key == "screen") {
+            // Read by the modules they belong to (the lockup screen, the display).
         } else {
             std::fprintf(stderr, "pm: %s:%d: unknown setting \"%.*s\"; line ignored\n", SettingsFile().c_str(),
                          lineNo, static_cast<int>(l.size()), l.data());

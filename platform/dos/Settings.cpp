@@ -1,5 +1,7 @@
 #include "dos/Settings.h"
 
+#include "dos/HostSettings.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -21,8 +23,9 @@ std::string EnvOr(const char* name, const char* fallback) {
     return (value && *value) ? std::string(value) : std::string(fallback);
 }
 
+// PM_PREFIX, else the user's settings file, else the XDG data directory.
 std::filesystem::path DefaultPrefix() {
-    if (const char* prefix = std::getenv("PM_PREFIX"); prefix && *prefix) return prefix;
+    if (const std::string prefix = HostSetting("prefix"); !prefix.empty()) return prefix;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
         return std::filesystem::path(data) / "tamrind-pm";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -40,7 +43,10 @@ std::filesystem::path PrefixDir() {
     return fromEnv;
 }
 
-std::string DisplayName() { return EnvOr("PM_DISPLAY", "headless"); }
+std::string DisplayName() {
+    const std::string display = HostSetting("display");
+    return display.empty() ? "headless" : display;
+}
 
 std::string ScriptPath() { return EnvOr("PM_SCRIPT", ""); }
 

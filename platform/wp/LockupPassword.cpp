@@ -16,6 +16,7 @@
 
 #include "dos/AtomicFile.h"
 #include "dos/ConfigValue.h"
+#include "dos/HostSettings.h"
 
 namespace pm::wp {
 
@@ -59,11 +60,12 @@ std::string KeyOfLine(const std::string& line)
 
 std::optional<std::string> LockPasswordHash()
 {
+    // The environment, else the user's settings file, else the prefix's pm.conf.
     std::string hash;
     if (const char* env = std::getenv(kLockHashVariable))
         hash = env;
-    else if (std::optional<std::string> value = dos::ConfigValue(kLockHashKey))
-        hash = *value;
+    else if (hash = dos::HostSetting("lock_password_hash"); hash.empty())
+        if (std::optional<std::string> value = dos::ConfigValue(kLockHashKey)) hash = *value;
     if (hash.empty())
         return std::nullopt;
     return hash;
