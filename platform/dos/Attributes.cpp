@@ -1,27 +1,75 @@
 #include "dos/Attributes.h"
 
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace pm::dos {
 
-ULONG FileAttributes(const std::filesystem::path& host, const struct stat& st) {
+namespace {
+
+// The attributes from the xattr's value (n bytes read into buf, or n <= 0
+// when there is none) and the host facts.
+ULONG Decide(ssize_t n, const char* buf, const char* name, mode_t mode) {
     ULONG attr = 0;
-    char buf[16] = {};
-    const ssize_t n = ::getxattr(host.c_str(), kAttrXattr, buf, sizeof buf - 1);
     if (n > 0) {
         attr = static_cast<ULONG>(std::strtoul(buf, nullptr, 10)) & (FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED);
-    } else if (!S_ISDIR(st.st_mode)) {
+    } else if (!S_ISDIR(mode)) {
         attr = FILE_ARCHIVED;
     }
-    const std::string name = host.filename().string();
-    if (!name.empty() && name[0] == '.') attr |= FILE_HIDDEN;
-    if (!(st.st_mode & S_IWUSR)) attr |= FILE_READONLY;
-    if (S_ISDIR(st.st_mode)) attr |= FILE_DIRECTORY;
+    return attr | HostAttributes(name, mode);
+}
+
+// getxattrat(2) arrived in Linux 6.13; the C library does not wrap it yet.
+// Its number is the same on every architecture.
+constexpr long kSysGetxattrat = 464;
+
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+std::atomic<bool> g_noGetxattrat{false};  // the kernel lacks it: walk the path instead
+
+// Reads the xattr of dir/name into buf, as getxattr(2) of the full path would.
+ssize_t ReadAttrXattrAt(int dirFd, const std::filesystem::path& dir, const char* name, char* buf, size_t cb) {
+    if (!g_noGetxattrat.load(std::memory_order_relaxed)) {
+        XattrArgs args{reinterpret_cast<uintptr_t>(buf), static_cast<uint32_t>(cb), 0};
+        const long n = ::syscall(kSysGetxattrat, dirFd, name, 0u, kAttrXattr, &args, sizeof args);
+        if (n >= 0 || errno == ENODATA || errno == ENOTSUP) return static_cast<ssize_t>(n);
+        if (errno == ENOSYS) g_noGetxattrat.store(true, std::memory_order_relaxed);
+        // Any other refusal (a filter on new system calls, say) is asked again the old way.
+    }
+    return ::getxattr((dir / name).c_str(), kAttrXattr, buf, cb);
+}
+
+}  // namespace
+
+ULONG HostAttributes(const char* name, mode_t mode) {
+    ULONG attr = 0;
+    if (name[0] == '.') attr |= FILE_HIDDEN;
+    if (!(mode & S_IWUSR)) attr |= FILE_READONLY;
+    if (S_ISDIR(mode)) attr |= FILE_DIRECTORY;
     return attr;
+}
+
+ULONG FileAttributes(const std::filesystem::path& host, const struct stat& st) {
+    char buf[16] = {};
+    const ssize_t n = ::getxattr(host.c_str(), kAttrXattr, buf, sizeof buf - 1);
+    return Decide(n, buf, host.filename().c_str(), st.st_mode);
+}
+
+ULONG FileAttributesAt(int dirFd, const std::filesystem::path& dir, const char* name, mode_t mode) {
+    char buf[16] = {};
+    const ssize_t n = ReadAttrXattrAt(dirFd, dir, name, buf, sizeof buf - 1);
+    return Decide(n, buf, name, mode);
 }
 
 int SetFileAttributes(const std::filesystem::path& host, ULONG attributes) {

@@ -19,6 +19,16 @@ inline constexpr const char* kAttrXattr = "user.os2.attr";
 
 ULONG FileAttributes(const std::filesystem::path& host, const struct stat& st);
 
+// The bits the name and the mode tell alone, before the xattr is read:
+// hidden for a dot name, read-only, directory.
+ULONG HostAttributes(const char* name, mode_t mode);
+
+// The same as FileAttributes for the entry `name` of the open directory dirFd (whose host path
+// is dir), with `mode` from its stat. The xattr is read relative to the
+// directory where the host allows it, so the name is looked up once instead
+// of walking the whole path for every entry of a search.
+ULONG FileAttributesAt(int dirFd, const std::filesystem::path& dir, const char* name, mode_t mode);
+
 // Stores the hidden, system and archived bits in the xattr and the read-only
 // bit in the permissions. Returns 0 or an errno value.
 int SetFileAttributes(const std::filesystem::path& host, ULONG attributes);

@@ -3,15 +3,29 @@
 // A search takes a snapshot of the matching names when it starts, sorted by
 // name, and hands them out in order. Names that OS/2 cannot write (see
 // PathMap.h) are not listed. "." and ".." are not listed.
+//
+// The snapshot is made with the directory open: every entry is looked up by
+// its name in that directory (statx, the xattr read relative to it) rather
+// than by its full path, and only for names that pass the pattern and the
+// checks the name and the directory entry's type can decide. A snapshot keeps
+// the names in one block and, beside each, only what FILEFINDBUF3 reports.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "bsedos.h"
@@ -25,14 +39,21 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FoundFile {
-    std::string name;
-    struct stat st;
+    size_t nameAt;  // where the name starts in Search::names
+    int64_t mtime;
+    int64_t atime;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
     ULONG attributes;
+    UCHAR cchName;
 };
 
 struct Search {
+    std::string names;  // every listed name, each closed by a NUL
     std::vector<FoundFile> files;
     size_t next = 0;
+
+    std::string_view Name(const FoundFile& f) const { return {names.data() + f.nameAt, f.cchName}; }
 };
 
 std::mutex g_mutex;
@@ -66,20 +87,116 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
         if (MatchesPattern(name.substr(1), pattern.substr(1))) return true;
         return name[0] == '.' && MatchesPattern(name, pattern.substr(1));
     }
-    return Upper(p) == Upper(name[0]) && MatchesPattern(name.substr(1), pattern.substr(1));
+    return (p == name[0] || Upper(p) == Upper(name[0])) && MatchesPattern(name.substr(1), pattern.substr(1));
 }
 
 }  // namespace pm::dos
 
 namespace {
 
-bool AttributesMatch(ULONG have, ULONG mask) {
-    // Hidden, system and directory entries are listed only when asked for;
-    // read-only and archived files always are.
+// True when the attributes keep an entry out of a search with this mask.
+// Hidden, system and directory entries are listed only when asked for;
+// read-only and archived files always are; must-have bits sit in the high
+// byte. `known` holds the bits the entry surely has and `decided` the bits
+// whose value is known, set or not: while the xattr is unread, only the
+// host's own facts (read-only, directory, a dot name) are.
+bool RuledOut(ULONG known, ULONG decided, ULONG mask) {
     const ULONG mayHave = (mask & 0xFF) | FILE_READONLY | FILE_ARCHIVED;
     const ULONG mustHave = (mask >> 8) & 0xFF;
-    if (have & ~mayHave & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) return false;
-    return (have & mustHave) == mustHave;
+    if (known & ~mayHave & (FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY)) return true;
+    return (mustHave & decided & ~known) != 0;
+}
+
+bool IsListableName(std::string_view name) {
+    if (name == "." || name == "..") return false;
+    return name.size() < CCHMAXPATHCOMP &&
+           std::none_of(name.begin(), name.end(), [](char c) { return pm::dos::IsBadNameChar(c); });
+}
+
+ULONG Clamp(uint64_t n) { return static_cast<ULONG>(std::min<uint64_t>(n, 0xFFFFFFFFull)); }
+
+constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be listed
+
+// Looks up one entry that passed the name checks: its stat and, unless the
+// stat already keeps it out, its xattr. Marks it kDropped when it is not
+// listed.
+void Examine(int dirFd, const fs::path& dir, ULONG mask, const char* name, FoundFile& f) {
+    constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME;
+    f.attributes = kDropped;
+    struct statx stx {};
+    if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, kWanted, &stx) != 0) return;  // a dangling link lists nothing
+    const mode_t mode = stx.stx_mode;
+    if (RuledOut(pm::dos::HostAttributes(name, mode), FILE_READONLY | FILE_DIRECTORY, mask)) return;
+    const ULONG attr = pm::dos::FileAttributesAt(dirFd, dir, name, mode);
+    if (RuledOut(attr, ~ULONG{0}, mask)) return;
+    f.mtime = stx.stx_mtime.tv_sec;
+    f.atime = stx.stx_atime.tv_sec;
+    f.cbFile = Clamp(stx.stx_size);
+    f.cbFileAlloc = Clamp(stx.stx_blocks * 512);
+    f.attributes = attr;
+}
+
+// Examines every entry of search. The lookups are independent system calls
+// that spend their time in the kernel, so a large directory shares them out
+// among a few threads, each taking the next run of entries; the calling
+// thread works too, so a thread that cannot be started only slows it down.
+void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search) {
+    constexpr size_t kRun = 256;
+    constexpr size_t kEntriesPerThread = 2048;
+    constexpr unsigned kMaxThreads = 8;
+    std::atomic<size_t> nextRun{0};
+    auto work = [&] {
+        for (size_t at; (at = nextRun.fetch_add(kRun, std::memory_order_relaxed)) < search.files.size();)
+            for (size_t i = at, end = std::min(at + kRun, search.files.size()); i < end; ++i)
+                Examine(dirFd, dir, mask, search.names.data() + search.files[i].nameAt, search.files[i]);
+    };
+    const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
+    const size_t helpers = std::clamp<size_t>(search.files.size() / kEntriesPerThread, 1, most) - 1;
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+}
+
+// Reads the matching entries of the directory at host path dir into search.
+// ERROR_PATH_NOT_FOUND when dir is no directory; a directory that cannot be
+// read lists nothing.
+APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Search& search) {
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) {
+        struct stat dst {};
+        return ::stat(dir.c_str(), &dst) == 0 && S_ISDIR(dst.st_mode) ? NO_ERROR : ERROR_PATH_NOT_FOUND;
+    }
+    DIR* d = ::fdopendir(dirFd);
+    if (!d) {
+        ::close(dirFd);
+        return NO_ERROR;
+    }
+    // First the names: those OS/2 can write, that match, and that the name and
+    // the entry's type do not already keep out (the type tells a directory
+    // apart unless the entry is a link or of unknown type).
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name(e->d_name);
+        if (!IsListableName(name) || !pm::dos::MatchesPattern(name, pattern)) continue;
+        const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
+        const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
+        if (RuledOut(known, typeDecided, mask)) continue;
+        search.files.push_back({search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size())});
+        search.names.append(name);
+        search.names.push_back('\0');
+    }
+    ExamineAll(dirfd(d), dir, mask, search);
+    ::closedir(d);
+    std::erase_if(search.files, [](const FoundFile& f) { return f.attributes == kDropped; });
+    std::sort(search.files.begin(), search.files.end(),
+              [&search](const FoundFile& a, const FoundFile& b) { return search.Name(a) < search.Name(b); });
+    return NO_ERROR;
 }
 
 void ToFileTime(time_t t, FDATE& date, FTIME& time) {
@@ -109,19 +226,20 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
     ULONG count = 0;
     while (count < wanted && search.next < search.files.size()) {
         const FoundFile& f = search.files[search.next];
-        const size_t size = kEntryHead + f.name.size() + 1;
+        const size_t size = kEntryHead + f.cchName + 1;
         const size_t at = (used + 3) & ~size_t{3};
         if (at + size > cbBuf) break;
         FILEFINDBUF3 entry{};
-        ToFileTime(f.st.st_mtime, entry.fdateCreation, entry.ftimeCreation);
-        ToFileTime(f.st.st_atime, entry.fdateLastAccess, entry.ftimeLastAccess);
-        ToFileTime(f.st.st_mtime, entry.fdateLastWrite, entry.ftimeLastWrite);
-        entry.cbFile = static_cast<ULONG>(std::min<uint64_t>(static_cast<uint64_t>(f.st.st_size), 0xFFFFFFFFull));
-        entry.cbFileAlloc =
-            static_cast<ULONG>(std::min<uint64_t>(static_cast<uint64_t>(f.st.st_blocks) * 512, 0xFFFFFFFFull));
+        // The host keeps no creation time; the last write stands in for it.
+        ToFileTime(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
+        entry.fdateCreation = entry.fdateLastWrite;
+        entry.ftimeCreation = entry.ftimeLastWrite;
+        ToFileTime(static_cast<time_t>(f.atime), entry.fdateLastAccess, entry.ftimeLastAccess);
+        entry.cbFile = f.cbFile;
+        entry.cbFileAlloc = f.cbFileAlloc;
         entry.attrFile = f.attributes;
-        entry.cchName = static_cast<UCHAR>(f.name.size());
-        std::memcpy(entry.achName, f.name.c_str(), f.name.size() + 1);
+        entry.cchName = f.cchName;
+        std::memcpy(entry.achName, search.names.data() + f.nameAt, size_t{f.cchName} + 1);
         std::memcpy(out + at, &entry, size);
         if (previous) {
             const ULONG offset = static_cast<ULONG>(at - (reinterpret_cast<uint8_t*>(previous) - out));
@@ -147,27 +265,10 @@ PMAPI APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttrib
     *pcFileNames = 0;  // nothing found until the search says otherwise
     fs::path host;
     if (APIRET rc = pm::dos::MapToHost(pszFileSpec, host, pm::dos::kMapPattern)) return rc;
-    const fs::path dir = host.parent_path();
     const std::string pattern = host.filename().string();
-    struct stat dst {};
-    if (pattern.empty() || ::stat(dir.c_str(), &dst) != 0 || !S_ISDIR(dst.st_mode)) return ERROR_PATH_NOT_FOUND;
-
+    if (pattern.empty()) return ERROR_PATH_NOT_FOUND;
     Search search;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.size() >= CCHMAXPATHCOMP ||
-            std::any_of(name.begin(), name.end(), [](char c) { return pm::dos::IsBadNameChar(c); }))
-            continue;
-        if (!pm::dos::MatchesPattern(name, pattern)) continue;
-        struct stat st {};
-        if (::stat(it->path().c_str(), &st) != 0) continue;  // a dangling link lists nothing
-        const ULONG attr = pm::dos::FileAttributes(it->path(), st);
-        if (!AttributesMatch(attr, flAttribute)) continue;
-        search.files.push_back({std::move(name), st, attr});
-    }
-    std::sort(search.files.begin(), search.files.end(),
-              [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    if (APIRET rc = Snapshot(host.parent_path(), pattern, flAttribute, search)) return rc;
 
     std::lock_guard lock(g_mutex);
     HDIR h = *phdir;
