@@ -57,6 +57,38 @@ TEST(Lockup, CommandPostsTheRequestToTheDesktopAfterAnyChoice) {
     }
 }
 
+// The desktop stays the bottom-most window whatever the program did before:
+// the request is chosen from the pop-up menu (whose submenus are windows of
+// the desktop too), and the main window comes back at its saved position.
+TEST(Lockup, RequestReachesTheDesktopBeneathEveryWindow) {
+    for (const bool fSavedPosition : {false, true}) {
+        SCOPED_TRACE(fSavedPosition ? "saved position" : "first placement");
+        StandaloneEnv env;
+        env.Store({});
+        env.AddBitmaps({"A.BMP"});
+        if (fSavedPosition) {
+            AppScript first;
+            first.Quit();
+            env.Run(first);
+            ULONG cb = 0;
+            ASSERT_TRUE(PrfQueryProfileSize(HINI_USERPROFILE, "Tamrind:SavePos", "Main Window", &cb));
+        }
+        DesktopRecorder recorder;
+        AppScript script;
+        script.Do([&] { recorder.Attach(env.Target()); })
+            .Steps({MakeStep(StepKind::RightClick, "400/402"), MakeStep(StepKind::Menu, "Lockup")})
+            .Do([] {
+                EXPECT_TRUE(pm::wp::IsLocked());
+                pm::wp::Unlock();
+            })
+            .Quit();
+        env.Run(script);
+        ASSERT_EQ(recorder.Commands().size(), 1u);
+        EXPECT_EQ(recorder.Commands()[0].mp1, (ULONG)WPMENUID_LOCKUP);
+        EXPECT_TRUE(BoxTexts().empty());
+    }
+}
+
 // The desktop's own menu and a lockup from outside lock the system, and the
 // program, which hears of neither, installs nothing.
 TEST(Lockup, StartedElsewhereLeavesTheBitmap) {

@@ -6,8 +6,10 @@
 namespace {
 
 HWND BuildMenu(HWND hwndParent, HWND hwndOwner, ULONG id, const std::vector<pm::res::MenuItemTemplate>& items) {
-    HWND hwnd = WinCreateWindow(hwndParent, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndOwner, HWND_BOTTOM, id, nullptr,
-                                nullptr);
+    // A submenu is a child of the desktop: at the bottom it would sit beneath
+    // the shell's desktop window, which must stay the bottom-most child.
+    HWND hwnd = WinCreateWindow(hwndParent, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndOwner,
+                                hwndParent == HWND_DESKTOP ? HWND_TOP : HWND_BOTTOM, id, nullptr, nullptr);
     if (!hwnd) return NULLHANDLE;
     for (const pm::res::MenuItemTemplate& t : items) {
         MENUITEM mi{};
