@@ -34,7 +34,7 @@ constexpr int kMaxWaitMs = 20;
 // The SDL entry points this display uses, looked up when it opens.
 #define PM_SDL_FUNCTIONS(X)                                                                                  \
     X(SDL_Init, int, (Uint32))                                                                               \
-    X(SDL_QuitSubSystem, void, (Uint32))                                                                     \
+    X(SDL_Quit, void, (void))                                                                                \
     X(SDL_GetError, const char*, (void))                                                                     \
     X(SDL_SetHint, SDL_bool, (const char*, const char*))                                                     \
     X(SDL_CreateWindow, SDL_Window*, (const char*, int, int, int, int, Uint32))                              \
@@ -223,7 +223,7 @@ void Close() {
     if (g_window)
         g_sdl.SDL_DestroyWindow(g_window);
     if (g_lib)
-        g_sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_sdl.SDL_Quit();  // also SDL's own connections (the session bus)
     g_texture = nullptr;
     g_renderer = nullptr;
     g_window = nullptr;

@@ -234,6 +234,7 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
     // The window run, in a fresh prefix of its own.
     pm::test::TempPrefix prefix;
     grabs_ = prefix.Root();
+    pm::test::WriteFile(prefix.Root() / "lsan.supp", "leak:libdbus-1.so\n");
     Child program;
     program.pid = ::fork();
     if (program.pid == 0) {
@@ -244,6 +245,9 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
         ::unsetenv("PM_SCRIPT");
         ::unsetenv("WAYLAND_DISPLAY");
         ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        // In sanitizer builds: the session bus library that SDL loads keeps
+        // an allocation to the end, which is its own and not ours.
+        ::setenv("LSAN_OPTIONS", ("suppressions=" + (prefix.Root() / "lsan.supp").string()).c_str(), 1);
         const std::string log = (prefix.Root() / "run.out").string();
         std::freopen(log.c_str(), "w", stdout);
         std::freopen(log.c_str(), "a", stderr);
