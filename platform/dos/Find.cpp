@@ -142,7 +142,7 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, const char* name, Found
 // thread works too, so a thread that cannot be started only slows it down.
 void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search) {
     constexpr size_t kRun = 256;
-    constexpr size_t kEntriesPerThread = 2048;
+    constexpr size_t kEntriesPerThread = 1024;
     constexpr unsigned kMaxThreads = 8;
     std::atomic<size_t> nextRun{0};
     auto work = [&] {
