@@ -2,7 +2,8 @@
 // built program on it with PM_DISPLAY=sdl, and real mouse and key events
 // sent by xdotool. The user answers the first-start dialog, lists the
 // system's bitmaps, selects one through the pop-up menu, sees the desktop
-// behind the main window change, and closes the host window.
+// behind the main window change, opens the product information and closes
+// it with Alt+O, and closes the host window.
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <signal.h>
@@ -318,9 +319,60 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
     EXPECT_TRUE(pm::display::WritePng(shot, (artifacts / "window-run.png").string(), &copyError)) << copyError;
     EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"), chosenBytes);
 
+    // Product information from the pop-up menu's Help submenu; Alt+O, its OK
+    // button's mnemonic, closes it and the window looks as before.
+    const Surface before = shot;
+    changes("popup-again", [&] { ClickAt(list.xl + 40, list.yt - 8, 3); });
+    if (HasFatalFailure()) return;
+    changes("help", [&] { Xdo("key h"); });
+    if (HasFatalFailure()) return;
+    changes("product-information", [&] { Xdo("key p"); });
+    if (HasFatalFailure()) return;
+    Xdo("key alt+o");
+    const Rect all{0, 0, kCx, kCy};
+    EXPECT_TRUE(WaitForScreen("product-closed", [&](const Surface& s) { return CountDiffering(s, before, all); }, &shot));
+
     // Closing the host window ends the program as its own Close does.
     ASSERT_TRUE(CloseWindow(display_, std::stoul(window_)));
     EXPECT_EQ(program.Wait(30), 0) << pm::test::ReadFile(prefix.Root() / "run.out");
+}
+
+// A script drives the program in the window as it does headless: the same
+// steps pass and the screen ends up the same, pel for pel.
+TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
+    const fs::path build = TAMRIND_BUILD_DIR;
+    struct Run {
+        const char* display;
+        std::string env;
+    } const runs[] = {{"headless", ""}, {"sdl", "DISPLAY=" + display_ + " SDL_VIDEODRIVER=x11 "}};
+    Surface shots[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(runs[i].display);
+        pm::test::TempPrefix prefix;
+        pm::test::WriteFile(prefix.Root() / "lsan.supp", "leak:libdbus-1.so\n");
+        const fs::path shot = prefix.Root() / "shot.png";
+        pm::test::WriteFile(prefix.Root() / "run.pms",
+                            "clock 1993-12-31 23:58:00\n"
+                            "click 407/text:OK\n"
+                            "expect-window 400\n"
+                            "click 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\nkey Enter\n"
+                            "select 400/402 RIPPLES.BMP\n"
+                            "rightclick 400/402\nmenu Bitmap\nmenu Select\n"
+                            "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
+                            "screenshot " + shot.string() + "\n");
+        const std::string command = runs[i].env + "LSAN_OPTIONS=suppressions=" + Quote((prefix.Root() / "lsan.supp").string()) +
+                                    " PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + runs[i].display +
+                                    " PM_SCREEN=1024x768 PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) +
+                                    " timeout 120 " + Quote((build / "tamrind").string()) + " >" +
+                                    Quote((prefix.Root() / "out").string()) + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pm::test::ReadFile(prefix.Root() / "out");
+        std::string error;
+        ASSERT_TRUE(pm::display::ReadPng(shot.string(), &shots[i], &error)) << error;
+    }
+    ASSERT_EQ(shots[0].width, shots[1].width);
+    ASSERT_EQ(shots[0].height, shots[1].height);
+    EXPECT_EQ(CountDiffering(shots[0], shots[1], Rect{0, 0, shots[0].width, shots[0].height}), 0);
 }
 
 }  // namespace
