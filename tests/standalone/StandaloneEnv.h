@@ -28,7 +28,8 @@ struct ObjectRequest {
 std::vector<ObjectRequest>& ObjectRequests();
 
 // The test processor, with PKUNZIP2 refusing what is not a ZIP archive (no
-// "PK" at its start) as the real program does, with its status 11.
+// "PK" at its start) with status 11, as an unpacking program refuses what
+// is not an archive.
 inline std::string ArchiveCheckingProcessor() {
     std::string script = kProcessor;
     const std::string check =
