@@ -46,9 +46,26 @@ void PaintText(HWND hwnd, HPS hps, const RECTL& rcl, const StaticState& st) {
     ULONG fl = StyleOf(hwnd) & kTextFlagsMask;
     LONG clrText = WinIsWindowEnabled(hwnd) ? SYSCLR_WINDOWSTATICTEXT : SYSCLR_MENUDISABLEDTEXT;
     if (!WinIsWindowEnabled(hwnd)) fl |= DT_HALFTONE;
-    RECTL rclText = rcl;
-    WinDrawText(hps, LONG(st.text.size()), st.text.c_str(), &rclText, clrText, SYSCLR_DIALOGBACKGROUND,
-                fl | DT_ERASERECT);
+    if (!(fl & DT_WORDBREAK)) {
+        RECTL rclText = rcl;
+        WinDrawText(hps, LONG(st.text.size()), st.text.c_str(), &rclText, clrText, SYSCLR_DIALOGBACKGROUND,
+                    fl | DT_ERASERECT);
+        return;
+    }
+    // WinDrawText draws one line a call and says how much it used: a
+    // word-wrapped static draws line after line down its rectangle.
+    WinFillRect(hps, const_cast<RECTL*>(&rcl), SYSCLR_DIALOGBACKGROUND);
+    const LONG cyLine = QueryFontSize(hps).cyChar;
+    RECTL rclLine = rcl;
+    size_t done = 0;
+    while (done < st.text.size() && rclLine.yTop - cyLine >= rcl.yBottom - 1 && cyLine > 0) {
+        RECTL rclText = rclLine;
+        const LONG used = WinDrawText(hps, LONG(st.text.size() - done), st.text.c_str() + done, &rclText, clrText,
+                                      SYSCLR_DIALOGBACKGROUND, (fl & ~(DT_VCENTER | DT_BOTTOM)) | DT_TOP);
+        if (used <= 0) break;
+        done += size_t(used);
+        rclLine.yTop -= cyLine;
+    }
 }
 
 void PaintGroupBox(HPS hps, const RECTL& rcl, const StaticState& st) {
