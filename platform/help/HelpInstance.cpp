@@ -1,6 +1,7 @@
 // Help instances: creation and destruction, associations with frames, the
 // instance window's HM_* messages, and help asked for by frames and message
 // boxes.
+#include "win/HelpLink.h"
 #include <map>
 #include <memory>
 #include <sstream>
@@ -324,11 +325,14 @@ PMAPI BOOL APIENTRY WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp
         return FALSE;
     if (hwndHelpInstance == NULLHANDLE) {
         g_frameInstance.erase(hwndApp);
+        pm::win::SetFrameHelpInstance(hwndApp, NULLHANDLE);
         return TRUE;
     }
     if (!InstanceFromHandle(hwndHelpInstance))
         return FALSE;
     g_frameInstance[hwndApp] = hwndHelpInstance;
+    // The frame sends its help system commands (Help index) to the instance.
+    pm::win::SetFrameHelpInstance(hwndApp, hwndHelpInstance);
     return TRUE;
 }
 

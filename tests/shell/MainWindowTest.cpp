@@ -8,6 +8,16 @@
 namespace tamrind::test {
 namespace {
 
+// A 2 x 2 OS/2 1.x bitmap of 24 bits: file header, 12-byte info header,
+// two rows of six bytes padded to eight.
+std::string TinyBitmap() {
+    const unsigned char ab[] = {'B', 'M', 42, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,  // file header
+                                12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 24, 0,           // info header
+                                0, 0, 255, 0, 255, 0, 0, 0,                     // red, green
+                                255, 0, 0, 255, 255, 255, 0, 0};                // blue, white
+    return std::string((const char*)ab, sizeof ab);
+}
+
 void PostCommand(USHORT idCommand) {
     WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(idCommand), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
 }
@@ -75,10 +85,7 @@ TEST(MainWindow, PopupMenuFromTheListChoosesProductInformation) {
 TEST(MainWindow, TimedSelectionEveryMinute) {
     AppEnv env;
     env.SkipFirstStart();
-    std::filesystem::copy_file(std::filesystem::path(TAMRIND_FIXTURES) / "os2" / "weasel8-v1.bmp",
-                               env.Work() / "ONE.BMP");
-    std::filesystem::permissions(env.Work() / "ONE.BMP", std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
+    pm::test::WriteFile(env.Work() / "ONE.BMP", TinyBitmap());
     {
         const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
         AppState state{};
@@ -127,6 +134,59 @@ TEST(MainWindow, AltF4EndsTheProgram) {
     ULONG cb = 0;
     EXPECT_TRUE(PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb));
     PrfCloseProfile(hini);
+}
+
+}  // namespace
+}  // namespace tamrind::test
+
+#include "help/HelpManager.h"
+
+namespace tamrind::test {
+namespace {
+
+// The help tables lead from each window to its panel: F1 on the list shows
+// the list's panel, F1 on the path field (no entry) the main window's, and
+// the menu's help items show general help, help on using help and the index.
+TEST(MainWindow, HelpThroughTheTables) {
+    AppEnv env;
+    env.SkipFirstStart();
+    struct Shown {
+        USHORT id;
+        bool index, usingHelp;
+    };
+    std::vector<Shown> shown;
+    // Notes the panel shown, then closes the help window so the next click
+    // reaches the main window again.
+    auto record = [&] {
+        const pm::help::ShownPanelInfo info = pm::help::ShownPanel();
+        shown.push_back({info.id, info.index, info.usingHelp});
+        WinSendMsg(MainState()->hwndHelp, HM_DISMISS_WINDOW, MPVOID, MPVOID);
+    };
+    AppScript script;
+    script.Step1(StepKind::RightClick, "400/32776/402")
+        .Step1(StepKind::Menu, "Help")
+        .Step1(StepKind::Menu, "Help index")
+        .Do(record)
+        .Step1(StepKind::Click, "400/32776/402")
+        .Step1(StepKind::Key, "F1")
+        .Do(record)
+        .Step1(StepKind::Click, "400/32776/404")
+        .Step1(StepKind::Key, "F1")
+        .Do(record)
+        .Do([] { PostCommand(IDM_HELP_GENERAL); })
+        .Step1(StepKind::Idle)
+        .Do(record)
+        .Do([] { PostCommand(IDM_HELP_USING); })
+        .Step1(StepKind::Idle)
+        .Do(record)
+        .Do(AppScript::QuitNow);
+    env.Run(script);
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_TRUE(shown[0].index);
+    EXPECT_EQ(shown[1].id, ID_LISTBOX);
+    EXPECT_EQ(shown[2].id, ID_MAINWND);
+    EXPECT_EQ(shown[3].id, ID_MAINWND);
+    EXPECT_TRUE(shown[4].usingHelp);
 }
 
 }  // namespace

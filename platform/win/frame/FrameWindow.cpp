@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pmgpi.h"
+#include "help/HelpLink.h"
 #include "win/HelpLink.h"
 #include "win/SystemClasses.h"
 #include "win/frame/Frame.h"
@@ -197,18 +198,28 @@ MRESULT ForwardParams(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-// The system's own accelerator: Alt+F4 closes a frame, whatever its table.
+// The system's own accelerators, whatever the frame's table: Alt+F4 closes
+// the frame, F1 asks for help on the window that has the focus.
 BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
-    const USHORT fs = CHARMSG_FS(pqmsg->mp1);
-    if ((fs & (KC_KEYUP | KC_VIRTUALKEY | KC_ALT | KC_CTRL | KC_SHIFT)) != (KC_VIRTUALKEY | KC_ALT) ||
-        CHARMSG_VKEY(pqmsg->mp2) != VK_F4)
-        return FALSE;
-    pqmsg->hwnd = hwnd;
-    pqmsg->msg = WM_SYSCOMMAND;
-    pqmsg->mp1 = MPFROMSHORT(SC_CLOSE);
-    pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
-    return TRUE;
+    const USHORT fs = CHARMSG_FS(pqmsg->mp1) & (KC_KEYUP | KC_VIRTUALKEY | KC_ALT | KC_CTRL | KC_SHIFT);
+    const USHORT vk = CHARMSG_VKEY(pqmsg->mp2);
+    if (fs == (KC_VIRTUALKEY | KC_ALT) && vk == VK_F4) {
+        pqmsg->hwnd = hwnd;
+        pqmsg->msg = WM_SYSCOMMAND;
+        pqmsg->mp1 = MPFROMSHORT(SC_CLOSE);
+        pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+        return TRUE;
+    }
+    if (fs == KC_VIRTUALKEY && vk == VK_F1) {
+        const HWND hwndFocus = WinQueryFocus(HWND_DESKTOP);
+        pqmsg->hwnd = hwnd;
+        pqmsg->msg = WM_HELP;
+        pqmsg->mp1 = MPFROMSHORT(hwndFocus ? WinQueryWindowUShort(hwndFocus, QWS_ID) : 0);
+        pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 FrameData* DataOf(HWND hwndFrame) { return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData)); }
@@ -330,6 +341,11 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
         return nullptr;
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, SHORT1FROMMP(mp1));
+    case WM_HELP:
+        // Help on the focus window through the frame's help instance; a frame
+        // without one passes the request on to its owner.
+        if (pm::help::HelpForFrame(hwnd, WinQueryFocus(HWND_DESKTOP))) return nullptr;
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
