@@ -46,6 +46,23 @@ DesktopObject& Object()
     return *g_object;
 }
 
+// The desktop's own pop-up menu: "Lockup now" locks the system. The menu is
+// made once and shown again at every request.
+void ShowDesktopMenu(HWND hwnd, LONG x, LONG y)
+{
+    static HWND s_hwndMenu = NULLHANDLE;
+    if (!s_hwndMenu || !WinIsWindow(NULLHANDLE, s_hwndMenu)) {
+        s_hwndMenu = WinCreateWindow(hwnd, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwnd, HWND_TOP, 0, nullptr, nullptr);
+        MENUITEM mi{};
+        mi.iPosition = MIT_END;
+        mi.afStyle = MIS_TEXT;
+        mi.id = WPMENUID_LOCKUP;
+        WinSendMsg(s_hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP("~Lockup now"));
+    }
+    WinPopupMenu(hwnd, hwnd, s_hwndMenu, x, y, WPMENUID_LOCKUP,
+                 PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
+}
+
 MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
@@ -80,6 +97,9 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_CLOSE:
         // Closing the desktop would end the shell; it is refused.
         return MRFROMLONG(0);
+    case WM_CONTEXTMENU:
+        ShowDesktopMenu(hwnd, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)));
+        return MRFROMLONG(TRUE);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -191,3 +191,47 @@ TEST(MainWindow, HelpThroughTheTables) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+#include "wp/Desktop.h"
+#include "wp/Lockup.h"
+
+namespace tamrind::test {
+namespace {
+
+// A lockup the program did not start, from the desktop's own pop-up menu,
+// reaches it through the hook: with the option set it installs at random.
+TEST(MainWindow, LockupFromTheDesktopsMenuMakesTheRandomChoice) {
+    AppEnv env;
+    env.SkipFirstStart();
+    pm::test::WriteFile(env.Work() / "ONE.BMP", TinyBitmap());
+    {
+        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+        AppState state{};
+        std::strcpy(state.szFileSpec, "*.BMP");
+        std::strcpy(state.szWorkplace, "C:\\");
+        std::strcpy(state.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+        state.cTimeoutMinutes = 15;
+        state.flOptions = OPT_RANDOM_AT_LOCKUP | OPT_LOG;
+        state.idDecompressor = ID_DECOMP_NONE;
+        ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &state, CB_USERPROFILE));
+        PrfCloseProfile(hini);
+    }
+    AppScript script;
+    script.Do([] {
+              // Button 2 on the desktop, in a corner the main window leaves free.
+              WinPostMsg(pm::wp::DesktopWindow(), WM_CONTEXTMENU, MPFROM2SHORT(5, 5), MPFROM2SHORT(TRUE, 0));
+          })
+        .Step1(StepKind::Menu, "Lockup now")
+        .Do([] { EXPECT_TRUE(pm::wp::IsLocked()); })
+        .Step1(StepKind::Idle)
+        .Do([&] {
+            EXPECT_TRUE(std::filesystem::exists(env.Work() / "TAMRIND.LOG"));
+            pm::wp::Unlock();
+        })
+        .Do(AppScript::QuitNow);
+    env.Run(script);
+    EXPECT_EQ(pm::test::ReadFile(env.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"), TinyBitmap());
+}
+
+}  // namespace
+}  // namespace tamrind::test
