@@ -235,3 +235,29 @@ TEST(MainWindow, LockupFromTheDesktopsMenuMakesTheRandomChoice) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+namespace tamrind::test {
+namespace {
+
+// The frame's system menu: Minimize minimises, Restore brings the window
+// back, Close ends the program.
+TEST(MainWindow, SystemMenu) {
+    AppEnv env;
+    env.SkipFirstStart();
+    AppScript script;
+    script.Step1(StepKind::Click, "400/32770")
+        .Step1(StepKind::Menu, "Minimize")
+        .Do([] {
+            SWP swp{};
+            WinQueryWindowPos(MainFrame(), &swp);
+            EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
+            WinSetWindowPos(MainFrame(), HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_ACTIVATE);
+        })
+        .Step1(StepKind::Click, "400/32770")
+        .Step1(StepKind::Menu, "Close");
+    env.Run(script);
+    EXPECT_TRUE(script.Finished());
+}
+
+}  // namespace
+}  // namespace tamrind::test

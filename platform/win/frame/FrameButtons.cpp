@@ -69,6 +69,35 @@ void Command(HWND hwnd, USHORT cmd) {
     WinPostMsg(WinQueryWindow(hwnd, QW_PARENT), WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
 }
 
+// The system menu: the frame's own commands, chosen as WM_SYSCOMMAND. It is
+// made once per frame and kept as a child of the button.
+void ShowSystemMenu(HWND hwnd) {
+    struct Item {
+        USHORT cmd;
+        PCSZ pszText;
+    };
+    static const Item aItems[] = {
+        {SC_RESTORE, "~Restore"},   {SC_MOVE, "~Move"},    {SC_SIZE, "~Size"},
+        {SC_MINIMIZE, "Mi~nimize"}, {SC_MAXIMIZE, "Ma~ximize"}, {0, nullptr},
+        {SC_CLOSE, "~Close\tAlt+F4"},
+    };
+    const HWND hwndFrame = WinQueryWindow(hwnd, QW_PARENT);
+    HWND hwndMenu = WinWindowFromID(hwnd, FID_MENU);
+    if (!hwndMenu) {
+        hwndMenu = WinCreateWindow(hwnd, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndFrame, HWND_TOP, FID_MENU, nullptr,
+                                   nullptr);
+        for (const Item& item : aItems) {
+            MENUITEM mi{};
+            mi.iPosition = MIT_END;
+            mi.afStyle = item.pszText ? USHORT(MIS_TEXT | MIS_SYSCOMMAND) : USHORT(MIS_SEPARATOR);
+            mi.id = item.cmd;
+            WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(item.pszText));
+        }
+    }
+    // Opens at the button, kept on the screen.
+    WinPopupMenu(hwnd, hwndFrame, hwndMenu, 0, 0, SC_CLOSE, PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+}
+
 }  // namespace
 
 MRESULT EXPENTRY FrameButtonsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -77,7 +106,9 @@ MRESULT EXPENTRY FrameButtonsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_PAINT: Paint(hwnd); return nullptr;
     case WM_BUTTON1DOWN: return MRFROMLONG(TRUE);
     case WM_BUTTON1CLICK:
-        if (!sysmenu) {
+        if (sysmenu) {
+            ShowSystemMenu(hwnd);
+        } else {
             const POINTL p{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
             Button b[2];
             const int n = Buttons(hwnd, b);
