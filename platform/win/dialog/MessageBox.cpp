@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "help/HelpLink.h"
+#include "pmgpi.h"
 #include "win/Core.h"
 #include "win/Events.h"
 #include "win/dialog/Dialog.h"
@@ -62,6 +63,37 @@ const char* IconMark(ULONG style) {
 }
 
 constexpr size_t kMaxColumns = 60;  // characters per line before wrapping
+
+constexpr char kIconClass[] = "PMMessageBoxIcon";
+
+// The box's icon: a round sign in the colour of its kind, its mark inside.
+MRESULT EXPENTRY IconWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+    RECTL rcl{};
+    WinQueryWindowRect(hwnd, &rcl);
+    WinFillRect(hps, &rcl, SYSCLR_DIALOGBACKGROUND);
+    char mark[2] = "";
+    WinQueryWindowText(hwnd, sizeof mark, mark);
+    LONG clrSign = CLR_BLUE, clrMark = CLR_WHITE;
+    if (mark[0] == '!') {
+        clrSign = CLR_YELLOW;
+        clrMark = CLR_BLACK;
+    }
+    if (mark[0] == 'X') clrSign = CLR_RED;
+    const LONG d = std::min(rcl.xRight, rcl.yTop) - 2;
+    POINTL ptl{1, 1};
+    GpiMove(hps, &ptl);
+    ptl = {d, d};
+    GpiSetColor(hps, clrSign);
+    GpiBox(hps, DRO_FILL, &ptl, d, d);
+    GpiSetColor(hps, CLR_DARKGRAY);
+    GpiBox(hps, DRO_OUTLINE, &ptl, d, d);
+    RECTL rclMark{1, 1, d + 1, d + 1};
+    WinDrawText(hps, 1, mark, &rclMark, clrMark, clrSign, DT_CENTER | DT_VCENTER);
+    WinEndPaint(hps);
+    return nullptr;
+}
 
 struct BoxInfo {
     HWND hwndOwner;
@@ -179,9 +211,11 @@ PMAPI ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText
 
     const LONG left = border + margin, bottom = border + margin;
     const LONG bodyY = bottom + buttonH + margin;
-    if (const char* mark = IconMark(flStyle))
-        WinCreateWindow(hwnd, WC_STATIC, mark, WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER, left,
+    if (const char* mark = IconMark(flStyle)) {
+        WinRegisterClass(WinQueryAnchorBlock(hwnd), kIconClass, IconWndProc, 0, 0);
+        WinCreateWindow(hwnd, kIconClass, mark, WS_VISIBLE, left,
                         bodyY + bodyH - iconSize, iconSize, iconSize, hwnd, HWND_BOTTOM, 0xFFFF, nullptr, nullptr);
+    }
     WinCreateWindow(hwnd, WC_STATIC, wrapped.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK,
                     left + iconSize + (iconSize ? margin : 0), bodyY + bodyH - textH, textW, textH, hwnd, HWND_BOTTOM,
                     0xFFFF, nullptr, nullptr);
