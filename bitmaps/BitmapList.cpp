@@ -1,6 +1,6 @@
-// The bitmap list: filled from the search specification typed in the path
+// The bitmap list: filled from the search pattern typed in the path
 // field, and turned back into full paths through the directory part of the
-// specification of the last refresh.
+// pattern of the last refresh.
 #include <cstring>
 
 #include "tamrind.h"

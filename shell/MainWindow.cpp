@@ -96,7 +96,7 @@ void TimerTick(HWND hwnd, AppState* pAppState) {
 }
 
 // Enter in the path field acts when the key is released: the list is read
-// anew from the typed specification.
+// anew from the typed pattern.
 void PathFieldKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const USHORT fs = CHARMSG_FS(mp1);
     const USHORT vk = CHARMSG_VKEY(mp2);

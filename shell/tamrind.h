@@ -104,7 +104,7 @@
 #define CCHPROFILEPATH 80
 #define CB_USERPROFILE 528
 // A selected bitmap's path: the whole directory part of the search
-// specification and the whole file name.
+// pattern and the whole file name.
 #define CCHSELECTEDPATH (CCHMAXPATH_TAMRIND + 256)
 #define CPAGES_MAX 8
 
@@ -117,7 +117,7 @@
 // program's own profile as one binary value and are the first fields of
 // AppState. Both builds read and write the same block.
 #define USERPROFILE_FIELDS                                                           \
-    CHAR szFileSpec[CCHMAXPATH_TAMRIND];      /* search specification of the list */ \
+    CHAR szFileSpec[CCHMAXPATH_TAMRIND];      /* search pattern of the list */ \
     CHAR szWorkplace[CCHMAXPATH_TAMRIND];     /* location of the desktop request */  \
     CHAR szTarget[CCHMAXPATH_TAMRIND];        /* the target bitmap file */           \
     ULONG fTimed;                             /* timed selection on */               \

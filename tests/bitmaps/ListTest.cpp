@@ -94,7 +94,7 @@ TEST(BitmapList, BarePatternResolvesAgainstTheCurrentFolder) {
     EXPECT_EQ(ReadHost(env.Target()), TinyBitmap(0x00FF00));
 }
 
-// The paths come from the specification of the last refresh, not from a
+// The paths come from the pattern of the last refresh, not from a
 // later edit of the path field that was never confirmed.
 TEST(BitmapList, UnconfirmedEditKeepsTheListedFolder) {
     BitmapEnv env;
