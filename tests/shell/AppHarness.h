@@ -144,6 +144,22 @@ public:
         PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", pszPath);
     }
 
+    // Stores a settings block in the default profile before the program starts.
+    void StoreSettings(ULONG flOptions, ULONG fTimed = 0, ULONG cTimeoutMinutes = 15, PCSZ pszFileSpec = "*.BMP") {
+        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+        ASSERT_NE(hini, NULLHANDLE);
+        UserProfile up{};
+        std::snprintf(up.szFileSpec, sizeof up.szFileSpec, "%s", pszFileSpec);
+        std::snprintf(up.szWorkplace, sizeof up.szWorkplace, "%s", "C:\\");
+        std::snprintf(up.szTarget, sizeof up.szTarget, "%s", "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+        up.fTimed = fTimed;
+        up.cTimeoutMinutes = cTimeoutMinutes;
+        up.flOptions = flOptions;
+        up.idDecompressor = ID_DECOMP_NONE;
+        ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &up, sizeof up));
+        PrfCloseProfile(hini);
+    }
+
     // Runs the program with the arguments; the script's steps run at its idle points.
     int Run(AppScript& script, std::vector<std::string> args = {}) {
         std::vector<std::string> argv_s{"tamrind"};

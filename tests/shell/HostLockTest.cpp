@@ -39,18 +39,7 @@ TEST(HostLock, LockingTheHostSessionMakesTheRandomChoice) {
     const unsigned char ab[] = {'B', 'M', 30, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0,
                                 1,   0,   1,  0, 1, 0, 24, 0, 0, 0, 255, 0};
     pm::test::WriteFile(app.Work() / "ONE.BMP", std::string((const char*)ab, sizeof ab));
-    {
-        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-        AppState state{};
-        std::strcpy(state.szFileSpec, "*.BMP");
-        std::strcpy(state.szWorkplace, "C:\\");
-        std::strcpy(state.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-        state.cTimeoutMinutes = 15;
-        state.flOptions = OPT_RANDOM_AT_LOCKUP | OPT_LOG;
-        state.idDecompressor = ID_DECOMP_NONE;
-        ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &state, CB_USERPROFILE));
-        PrfCloseProfile(hini);
-    }
+    app.StoreSettings(OPT_RANDOM_AT_LOCKUP | OPT_LOG);
     const auto logFile = app.Work() / "TAMRIND.LOG";
     AppScript script;
     script.Do([&] {

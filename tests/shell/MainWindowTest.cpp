@@ -86,19 +86,7 @@ TEST(MainWindow, TimedSelectionEveryMinute) {
     AppEnv env;
     env.SkipFirstStart();
     pm::test::WriteFile(env.Work() / "ONE.BMP", TinyBitmap());
-    {
-        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-        AppState state{};
-        std::strcpy(state.szFileSpec, "*.BMP");
-        std::strcpy(state.szWorkplace, "C:\\");
-        std::strcpy(state.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-        state.fTimed = 1;
-        state.cTimeoutMinutes = 1;
-        state.flOptions = OPT_LOG;
-        state.idDecompressor = ID_DECOMP_NONE;
-        ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &state, CB_USERPROFILE));
-        PrfCloseProfile(hini);
-    }
+    env.StoreSettings(OPT_LOG, 1, 1);
     auto logLines = [&] {
         std::ifstream in(env.Work() / "TAMRIND.LOG");
         int c = 0;
@@ -204,18 +192,7 @@ TEST(MainWindow, LockupFromTheDesktopsMenuMakesTheRandomChoice) {
     AppEnv env;
     env.SkipFirstStart();
     pm::test::WriteFile(env.Work() / "ONE.BMP", TinyBitmap());
-    {
-        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-        AppState state{};
-        std::strcpy(state.szFileSpec, "*.BMP");
-        std::strcpy(state.szWorkplace, "C:\\");
-        std::strcpy(state.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-        state.cTimeoutMinutes = 15;
-        state.flOptions = OPT_RANDOM_AT_LOCKUP | OPT_LOG;
-        state.idDecompressor = ID_DECOMP_NONE;
-        ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &state, CB_USERPROFILE));
-        PrfCloseProfile(hini);
-    }
+    env.StoreSettings(OPT_RANDOM_AT_LOCKUP | OPT_LOG);
     AppScript script;
     script.Do([] {
               // Button 2 on the desktop, in a corner the main window leaves free.
