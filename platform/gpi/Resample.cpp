@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "gpi/Bitmap.h"
@@ -45,6 +46,26 @@ std::vector<Tap> Taps(int srcStart, int srcLen, int dstLen) {
 
 }  // namespace
 
+// Runs fn for rows 0..cRows-1, spread over a few threads when the work is
+// large (a whole desktop picture); each row is written by one thread only.
+template <typename Fn>
+void ForRows(int cRows, size_t cWork, const Fn& fn) {
+    const unsigned cHardware = std::max(1u, std::thread::hardware_concurrency());
+    const int cThreads = cWork < (1u << 20) ? 1 : int(std::min(8u, cHardware));
+    if (cThreads <= 1 || cRows < 2 * cThreads) {
+        for (int y = 0; y < cRows; ++y) fn(y);
+        return;
+    }
+    std::vector<std::thread> threads;
+    const int cPer = (cRows + cThreads - 1) / cThreads;
+    for (int t = 1; t < cThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int y = t * cPer; y < std::min(cRows, (t + 1) * cPer); ++y) fn(y);
+        });
+    for (int y = 0; y < std::min(cRows, cPer); ++y) fn(y);
+    for (std::thread& th : threads) th.join();
+}
+
 Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
     RECTL s = src;
     s.xLeft = std::clamp<LONG>(s.xLeft, 0, from.width);
@@ -63,7 +84,7 @@ Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
     // Premultiplied channels, horizontal pass then vertical.
     const std::vector<Tap> tx = Taps(s.xLeft, sw, cx), ty = Taps(s.yBottom, sh, cy);
     std::vector<float> mid(size_t(cx) * size_t(sh) * 4);
-    for (int y = 0; y < sh; ++y) {
+    ForRows(sh, size_t(cx) * size_t(sw), [&](int y) {
         const Pixel* row = from.Row(s.yBottom + y);
         for (int x = 0; x < cx; ++x) {
             float acc[4] = {0, 0, 0, 0};
@@ -78,8 +99,8 @@ Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
             }
             std::copy_n(acc, 4, &mid[(size_t(y) * size_t(cx) + size_t(x)) * 4]);
         }
-    }
-    for (int y = 0; y < cy; ++y) {
+    });
+    ForRows(cy, size_t(cx) * size_t(sh), [&](int y) {
         const Tap& t = ty[size_t(y)];
         for (int x = 0; x < cx; ++x) {
             float acc[4] = {0, 0, 0, 0};
@@ -96,7 +117,7 @@ Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
             }
             out.Row(y)[x] = p;
         }
-    }
+    });
     return out;
 }
 
