@@ -20,6 +20,10 @@ MRESULT EXPENTRY MenuWndProc(HWND, ULONG, MPARAM, MPARAM);        // menu/Menu.c
 MRESULT EXPENTRY FrameButtonsWndProc(HWND, ULONG, MPARAM, MPARAM);
 inline constexpr const char kFrameButtonsClass[] = "PM_FrameButtons";
 
+// The window word in which the platform's controls keep their state: the
+// slot after QWL_USER, which stays the program's, as PM leaves it.
+constexpr LONG kQwpControlState = 4;
+
 struct SystemClass {
     PSZ pszClass;  // a WC_* value
     PFNWP pfn;

@@ -35,13 +35,13 @@ void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 MRESULT Create(HWND hwnd, MPARAM mp2) {
     auto* st = new ButtonState;
     st->text = TextFromCreate(mp2);
-    WinSetWindowPtr(hwnd, 0, st);
+    WinSetWindowPtr(hwnd, kQwpControlState, st);
     return 0;
 }
 
 void Destroy(HWND hwnd) {
     delete StateOf<ButtonState>(hwnd);
-    WinSetWindowPtr(hwnd, 0, nullptr);
+    WinSetWindowPtr(hwnd, kQwpControlState, nullptr);
 }
 
 bool SetHilite(HWND hwnd, bool fHilite) {

@@ -8,13 +8,14 @@
 
 #include "pmgpi.h"
 #include "pmwin.h"
+#include "win/SystemClasses.h"
 
 namespace pm::win::controls {
 
 // The state record of a control, kept in its window word 0.
 template <class T>
 T* StateOf(HWND hwnd) {
-    return static_cast<T*>(WinQueryWindowPtr(hwnd, 0));
+    return static_cast<T*>(WinQueryWindowPtr(hwnd, kQwpControlState));
 }
 
 ULONG StyleOf(HWND hwnd);

@@ -78,7 +78,7 @@ void EditWithLimit(HWND hwnd, EntryState& st, Edit edit) {
 
 MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     auto* st = new EntryState;
-    WinSetWindowPtr(hwnd, 0, st);
+    WinSetWindowPtr(hwnd, kQwpControlState, st);
     st->fReadOnly = (StyleOf(hwnd) & ES_READONLY) != 0;
     auto* pcs = static_cast<const CREATESTRUCT*>(PVOIDFROMMP(mp2));
     const auto* pefd = static_cast<const ENTRYFDATA*>(mp1 ? PVOIDFROMMP(mp1) : pcs ? pcs->pCtlData : nullptr);
@@ -91,7 +91,7 @@ MRESULT Create(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 
 void Destroy(HWND hwnd) {
     delete StateOf<EntryState>(hwnd);
-    WinSetWindowPtr(hwnd, 0, nullptr);
+    WinSetWindowPtr(hwnd, kQwpControlState, nullptr);
 }
 
 MRESULT Char(HWND hwnd, MPARAM mp1, MPARAM mp2) {

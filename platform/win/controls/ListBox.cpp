@@ -485,7 +485,7 @@ MRESULT ListMessage(HWND hwnd, ListState& st, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 MRESULT EXPENTRY ListBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
-        WinSetWindowPtr(hwnd, 0, new ListState);
+        WinSetWindowPtr(hwnd, kQwpControlState, new ListState);
         return 0;
     }
     auto* st = StateOf<ListState>(hwnd);
@@ -493,7 +493,7 @@ MRESULT EXPENTRY ListBoxWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_DESTROY:
         delete st;
-        WinSetWindowPtr(hwnd, 0, nullptr);
+        WinSetWindowPtr(hwnd, kQwpControlState, nullptr);
         return 0;
     case WM_PAINT: Paint(hwnd, *st); return 0;
     case WM_CHAR: return Char(hwnd, *st, mp1, mp2);

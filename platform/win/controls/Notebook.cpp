@@ -249,13 +249,13 @@ MRESULT BookMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT Create(HWND hwnd) {
-    WinSetWindowPtr(hwnd, 0, new BookState);
+    WinSetWindowPtr(hwnd, kQwpControlState, new BookState);
     return 0;
 }
 
 void Destroy(HWND hwnd) {
     delete StateOf<BookState>(hwnd);
-    WinSetWindowPtr(hwnd, 0, nullptr);
+    WinSetWindowPtr(hwnd, kQwpControlState, nullptr);
 }
 
 bool TabHit(const std::vector<TabRect>& tabs, LONG x, LONG y, ULONG* pid) {

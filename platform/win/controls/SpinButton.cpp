@@ -236,7 +236,7 @@ MRESULT EXPENTRY FieldProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 MRESULT Create(HWND hwnd, MPARAM mp2) {
     auto* st = new SpinState;
-    WinSetWindowPtr(hwnd, 0, st);
+    WinSetWindowPtr(hwnd, kQwpControlState, st);
     const ULONG style = StyleOf(hwnd);
     ULONG flField = WS_VISIBLE | ES_AUTOSCROLL;
     if (style & SPBS_READONLY) flField |= ES_READONLY;
@@ -256,7 +256,7 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
 void Destroy(HWND hwnd) {
     WinStopTimer(WinQueryAnchorBlock(hwnd), hwnd, kRepeatTimer);
     delete StateOf<SpinState>(hwnd);
-    WinSetWindowPtr(hwnd, 0, nullptr);
+    WinSetWindowPtr(hwnd, kQwpControlState, nullptr);
 }
 
 // The field's keys: Up and Down spin, SPBS_NUMERICONLY swallows every

@@ -27,13 +27,13 @@ ULONG TypeOf(HWND hwnd) { return StyleOf(hwnd) & kTypeMask; }
 MRESULT Create(HWND hwnd, MPARAM mp2) {
     auto* st = new StaticState;
     st->text = TextFromCreate(mp2);
-    WinSetWindowPtr(hwnd, 0, st);
+    WinSetWindowPtr(hwnd, kQwpControlState, st);
     return 0;
 }
 
 void Destroy(HWND hwnd) {
     delete StateOf<StaticState>(hwnd);
-    WinSetWindowPtr(hwnd, 0, nullptr);
+    WinSetWindowPtr(hwnd, kQwpControlState, nullptr);
 }
 
 // "#123" names a resource by number.

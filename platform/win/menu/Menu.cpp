@@ -10,7 +10,7 @@ namespace pm::win {
 
 namespace menu {
 
-MenuState* MenuOf(HWND hwnd) { return static_cast<MenuState*>(WinQueryWindowPtr(hwnd, 0)); }
+MenuState* MenuOf(HWND hwnd) { return static_cast<MenuState*>(WinQueryWindowPtr(hwnd, kQwpControlState)); }
 
 }  // namespace menu
 
@@ -225,14 +225,14 @@ void Destroy(HWND hwnd) {
     for (const MenuEntry& e : st->items)
         if (e.mi.hwndSubMenu) WinDestroyWindow(e.mi.hwndSubMenu);
     delete st;
-    WinSetWindowPtr(hwnd, 0, nullptr);
+    WinSetWindowPtr(hwnd, kQwpControlState, nullptr);
 }
 
 }  // namespace
 
 MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_CREATE) {
-        WinSetWindowPtr(hwnd, 0, new MenuState);
+        WinSetWindowPtr(hwnd, kQwpControlState, new MenuState);
         return 0;
     }
     MenuState* st = MenuOf(hwnd);

@@ -155,3 +155,30 @@ TEST_F(ListBox, HundredThousandSortedInsertsFinish) {
 }
 
 }  // namespace
+
+namespace {
+
+// QWL_USER of a control is the program's: using it leaves the control whole.
+TEST_F(OwnerFixture, ProgramsOwnWindowWordOnControls) {
+    int cookie = 0;
+    struct Case {
+        PSZ pszClass;
+        ULONG style;
+    } cases[] = {{WC_LISTBOX, 0}, {WC_ENTRYFIELD, 0}, {WC_BUTTON, BS_PUSHBUTTON}, {WC_STATIC, SS_TEXT}};
+    for (const Case& c : cases) {
+        HWND hwnd = Create(c.pszClass, "text", c.style, 9);
+        ASSERT_TRUE(WinSetWindowPtr(hwnd, QWL_USER, &cookie));
+        EXPECT_EQ(WinQueryWindowPtr(hwnd, QWL_USER), &cookie);
+        char sz[16] = "";
+        WinSetWindowText(hwnd, "still");
+        WinQueryWindowText(hwnd, sizeof sz, sz);
+        EXPECT_STREQ(sz, "still");
+        WinDestroyWindow(hwnd);
+    }
+    HWND hwndList = Create(WC_LISTBOX, "", 0, 10);
+    WinSetWindowPtr(hwndList, QWL_USER, &cookie);
+    WinSendMsg(hwndList, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP("one"));
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 1u);
+}
+
+}  // namespace
