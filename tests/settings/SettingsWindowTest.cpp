@@ -3,6 +3,7 @@
 // the one window a second Settings command brings to the front.
 #include "SettingsEnv.h"
 #include "gpi/Font.h"
+#include "win/SystemClasses.h"
 #include "win/controls/Notebook.h"
 
 namespace tamrind::test {
@@ -188,7 +189,7 @@ TEST(SettingsWindow, MajorTabsAreSizedFromTheFont) {
               })
             .Do([&] {
                 pm::gpi::OverrideFontMetrics(0, 0);
-                const auto* pState = (const pm::win::controls::BookState*)WinQueryWindowPtr(Book(), 0);
+                const auto* pState = (const pm::win::controls::BookState*)WinQueryWindowPtr(Book(), pm::win::kQwpControlState);
                 ASSERT_NE(pState, nullptr);
                 EXPECT_EQ(pState->dims.cxMajor, c.cxTab) << c.lAveCharWidth;
                 EXPECT_EQ(pState->dims.cyMajor, c.cyTab) << c.lMaxBaselineExt;
