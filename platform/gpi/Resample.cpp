@@ -66,7 +66,50 @@ void ForRows(int cRows, size_t cWork, const Fn& fn) {
     for (std::thread& th : threads) th.join();
 }
 
+// The 2 x 2 means of a region (premultiplied by alpha), half its size
+// rounded down: a cheap first step of a large reduction.
+Surface Halve(const Surface& from, const RECTL& s) {
+    const int w = (s.xRight - s.xLeft) / 2, h = (s.yTop - s.yBottom) / 2;
+    Surface out(w, h, 0);
+    ForRows(h, size_t(w) * size_t(h), [&](int y) {
+        const Pixel* r0 = from.Row(s.yBottom + 2 * y) + s.xLeft;
+        const Pixel* r1 = from.Row(s.yBottom + 2 * y + 1) + s.xLeft;
+        Pixel* o = out.Row(y);
+        for (int x = 0; x < w; ++x) {
+            const Pixel q[4] = {r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]};
+            uint32_t a = 0, r = 0, g = 0, b = 0;
+            for (Pixel p : q) {
+                const uint32_t pa = (p >> 24) & 0xFF;
+                a += pa;
+                r += pa * ((p >> 16) & 0xFF);
+                g += pa * ((p >> 8) & 0xFF);
+                b += pa * (p & 0xFF);
+            }
+            o[x] = a == 0 ? 0
+                          : ((a + 2) / 4) << 24 | ((r + a / 2) / a) << 16 | ((g + a / 2) / a) << 8 | ((b + a / 2) / a);
+        }
+    });
+    return out;
+}
+
+Surface Filter(const Surface& from, const RECTL& src, int cx, int cy);
+
 Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
+    // Reductions by two or more halve first, as often as they can: the
+    // filter then works on far fewer pels for the same result.
+    RECTL s = src;
+    s.xLeft = std::clamp<LONG>(s.xLeft, 0, from.width);
+    s.xRight = std::clamp<LONG>(s.xRight, s.xLeft, from.width);
+    s.yBottom = std::clamp<LONG>(s.yBottom, 0, from.height);
+    s.yTop = std::clamp<LONG>(s.yTop, s.yBottom, from.height);
+    if (cx <= 0 || cy <= 0 || s.xRight - s.xLeft < 2 * cx || s.yTop - s.yBottom < 2 * cy)
+        return Filter(from, s, cx, cy);
+    Surface half = Halve(from, s);
+    while (half.width >= 2 * cx && half.height >= 2 * cy) half = Halve(half, RECTL{0, 0, half.width, half.height});
+    return Filter(half, RECTL{0, 0, half.width, half.height}, cx, cy);
+}
+
+Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
     RECTL s = src;
     s.xLeft = std::clamp<LONG>(s.xLeft, 0, from.width);
     s.xRight = std::clamp<LONG>(s.xRight, s.xLeft, from.width);
