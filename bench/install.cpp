@@ -43,8 +43,15 @@ void Prepare() {
 
 void Install(benchmark::State& state, ULONG flOptions) {
     g_session->state.flOptions = flOptions;
-    for (auto _ : state)
+    const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
+    for (auto _ : state) {
         if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
+        // What the installation left queued runs outside the measured time.
+        state.PauseTiming();
+        QMSG qmsg{};
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(state.iterations() *
                             int64_t(bitmapbench::fs::file_size(g_session->DriveC() / "BIG" / "BIG.BMP")));
 }
@@ -54,6 +61,19 @@ BENCHMARK(BM_InstallCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InstallWithDesktop(benchmark::State& state) { Install(state, 0); }
 BENCHMARK(BM_InstallWithDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The installation and then everything it leaves queued (the desktop reading
+// and scaling the picture on its own time, its repaint): the whole cost.
+void BM_InstallWithDesktopAndItsRepaint(benchmark::State& state) {
+    g_session->state.flOptions = 0;
+    const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
+    for (auto _ : state) {
+        if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
+        QMSG qmsg{};
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+    }
+}
+BENCHMARK(BM_InstallWithDesktopAndItsRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CpOfTheSameFile(benchmark::State& state) {
     const std::string command = "cp '" + (g_session->DriveC() / "BIG" / "BIG.BMP").string() + "' '" +

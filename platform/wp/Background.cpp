@@ -54,7 +54,57 @@ bool ReadPictureFile(std::string_view os2Path, std::vector<uint8_t>* bytes, std:
     return true;
 }
 
+uint32_t Le(const uint8_t* p, int n)
+{
+    uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
 }  // namespace
+
+bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* error)
+{
+    *fWhole = false;
+    std::filesystem::path host;
+    if (APIRET rc = dos::MapToHost(os2Path, host)) {
+        *error = "not a valid path (error " + std::to_string(rc) + ")";
+        return false;
+    }
+    struct stat st {};
+    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = ::stat(host.c_str(), &st) != 0 ? std::strerror(errno) : "not a file";
+        return false;
+    }
+    uint8_t head[64] = {};
+    std::ifstream in(host, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const uint64_t cbFile = uint64_t(st.st_size);
+    if (in.gcount() < 26 || head[0] != 'B' || head[1] != 'M' || cbFile > kMaxPictureBytes)
+        return true;  // not a plain bitmap: decoded at once
+    // A single bitmap: file header, then a 12-byte (1.x) or longer info header.
+    const uint32_t offBits = Le(head + 10, 4), cbFix = Le(head + 14, 4);
+    uint64_t cx = 0, cy = 0, bits = 0, compression = 0;
+    if (cbFix == 12) {
+        cx = Le(head + 18, 2), cy = Le(head + 20, 2), bits = Le(head + 24, 2);
+    } else if (cbFix >= 16 && cbFix <= 124 && in.gcount() >= 30) {
+        cx = Le(head + 18, 4), cy = Le(head + 22, 4), bits = Le(head + 28, 2);
+        compression = cbFix >= 20 && in.gcount() >= 34 ? Le(head + 30, 4) : 0;
+        if (int32_t(cy) < 0) cy = uint64_t(-int64_t(int32_t(cy)));
+    } else {
+        return true;
+    }
+    if (compression != 0 || cx == 0 || cy == 0 || cx > 32768 || cy > 32768 ||
+        (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+        return true;
+    const uint64_t cbRow = (cx * bits + 31) / 32 * 4;
+    if (offBits < 14 + cbFix || offBits + cbRow * cy > cbFile) {
+        *error = "the bitmap's pels run past the end of the file";
+        return false;
+    }
+    *fWhole = true;
+    return true;
+}
 
 bool LoadBackground(std::string_view os2Path, std::string* error)
 {

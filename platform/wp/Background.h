@@ -16,6 +16,14 @@ namespace pm::wp {
 // a picture the graphics engine decodes; the old picture is then kept.
 bool LoadBackground(std::string_view os2Path, std::string* error);
 
+// Whether the picture at an OS/2 path can be taken without decoding it
+// now: true when the file is an uncompressed bitmap whose headers and pels
+// lie wholly within it, so that the desktop can decode it on its own time.
+// False, with the reason in *error, when the file is missing or its bitmap
+// runs past its end; *fWhole is false (and the result true) for any other
+// picture, which the caller decodes at once.
+bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* error);
+
 // Drops the picture: the desktop shows its colour.
 void ClearBackground();
 

@@ -100,6 +100,18 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_CONTEXTMENU:
         ShowDesktopMenu(hwnd, SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1)));
         return MRFROMLONG(TRUE);
+    case kMsgLoadBackground: {
+        // The picture is read now, so the latest content of the file shows;
+        // one that cannot be shown after all leaves the desktop colour.
+        std::string error;
+        const std::string path = QueryDesktopObject().background;
+        if (!path.empty() && !LoadBackground(path, &error)) {
+            std::fprintf(stderr, "pm: desktop background %s cannot be shown: %s\n", path.c_str(), error.c_str());
+            ClearBackground();
+        }
+        WinInvalidateRect(hwnd, nullptr, TRUE);
+        return MRFROMLONG(0);
+    }
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

@@ -19,6 +19,10 @@ HWND EnsureDesktopWindow();
 // The desktop window, or NULLHANDLE when it does not exist.
 HWND DesktopWindow();
 
+// Posted to the desktop window when its new background picture is to be
+// read and shown on the desktop's own time.
+constexpr ULONG kMsgLoadBackground = WM_USER + 0x0D00;
+
 // The desktop object's settings.
 struct DesktopObject {
     std::string title;        // the desktop folder's name, as the handle table has it

@@ -81,9 +81,20 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
     // those of a new desktop before the setup string applies.
     const bool clear = (ulFlags == CO_REPLACEIFEXISTS && !setup.haveBackground) ||
                        (setup.haveBackground && setup.background.empty());
+    // A plain bitmap whose pels lie within its file is taken at once and
+    // decoded on the desktop's own time, as the shell works in a process of
+    // its own; any other picture is decoded before the request is answered.
+    bool deferred = false;
     if (setup.haveBackground && !setup.background.empty()) {
         std::string error;
-        if (!pm::wp::LoadBackground(setup.background, &error)) {
+        bool fWhole = false;
+        const HWND hwndDesktop = pm::wp::DesktopWindow();
+        bool ok = pm::wp::CheckBackgroundWhole(setup.background, &fWhole, &error);
+        if (ok && fWhole && hwndDesktop)
+            deferred = true;
+        else if (ok)
+            ok = pm::wp::LoadBackground(setup.background, &error);
+        if (!ok) {
             std::fprintf(stderr, "pm: desktop background %s refused: %s\n", setup.background.c_str(), error.c_str());
             return NULLHANDLE;
         }
@@ -92,7 +103,8 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
         pm::wp::ClearBackground();
     if (setup.haveBackground || clear)
         object.background = setup.background;
-    pm::wp::SetDesktopObject(object, setup.haveBackground || clear);
+    pm::wp::SetDesktopObject(object, !deferred && (setup.haveBackground || clear));
+    if (deferred) WinPostMsg(pm::wp::DesktopWindow(), pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
     if (setup.haveBackground)
         pm::wp::HostBackgroundChanged(object.background);
     return object.handle;

@@ -93,6 +93,8 @@ TEST_F(DesktopBackground, OneCopyAtScreenSizeIsKeptAndAnEmptyPathClearsIt)
 {
     WriteFile(Host("TARGET.BMP"), wptest::Text(wptest::TwoBandBitmap(kRed, kGreen)));
     ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kSetupTarget, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
+    // A whole plain bitmap is read on the desktop's own time: its turn in the queue.
+    session_.Pump();
     const pm::gpi::Surface* picture = pm::wp::BackgroundPicture();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->width, pm::display::ScreenWidth());
