@@ -22,6 +22,7 @@
 #include "bsedos.h"
 #include "dos/Environment.h"
 #include "dos/ErrorTable.h"
+#include "dos/Arguments.h"
 #include "dos/PathMap.h"
 #include "dos/Settings.h"
 
@@ -29,27 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Words of an argument string: blanks separate and double quotes group.
-// A backslash is an ordinary character: it is the path separator.
-std::vector<std::string> SplitArguments(std::string_view s) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        if (i >= s.size()) break;
-        std::string word;
-        bool quoted = false;
-        for (; i < s.size() && (quoted || (s[i] != ' ' && s[i] != '\t')); ++i) {
-            if (s[i] == '"') {
-                quoted = !quoted;
-            } else {
-                word += s[i];
-            }
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
-}
 
 // The strings of a block of zero-terminated strings ended by an empty one.
 std::vector<std::string> BlockStrings(const char* block) {
@@ -97,7 +77,7 @@ PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, P
     if (pArg && *pArg) {
         args.emplace_back(pArg);
         const char* rest = pArg + args[0].size() + 1;
-        for (auto& w : SplitArguments(rest)) args.push_back(std::move(w));
+        for (auto& w : pm::dos::SplitArguments(rest)) args.push_back(std::move(w));
     } else {
         args.emplace_back(pName);
     }

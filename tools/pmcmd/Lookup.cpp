@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos/Arguments.h"
 #include "dos/Environment.h"
 #include "dos/PathMap.h"
 
@@ -39,24 +40,7 @@ fs::path FindNameInFolder(const fs::path& folder, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view s) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        if (i >= s.size()) break;
-        std::string word;
-        bool quoted = false;
-        for (; i < s.size() && (quoted || (s[i] != ' ' && s[i] != '\t')); ++i) {
-            if (s[i] == '"')
-                quoted = !quoted;
-            else
-                word += s[i];
-        }
-        words.push_back(std::move(word));
-    }
-    return words;
-}
+std::vector<std::string> SplitCommandLine(std::string_view s) { return pm::dos::SplitArguments(s); }
 
 std::string OsPath(const char* environmentPath) {
     if (environmentPath) {
