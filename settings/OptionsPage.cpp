@@ -30,8 +30,6 @@ const OptionBox aOptionBoxes[] = {
 const USHORT idDefault = ID_OPTIONS_DEFAULT;
 #endif
 
-AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }
-
 void Commit(HWND hwnd, AppState* pAppState) {
     for (const OptionBox* pBox = aOptionBoxes; pBox->idControl; ++pBox) {
         if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, pBox->idControl, BM_QUERYCHECK, MPVOID, MPVOID)))

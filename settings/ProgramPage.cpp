@@ -5,8 +5,6 @@
 
 namespace {
 
-AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }
-
 void FillFields(HWND hwnd, const AppState* pAppState) {
     WinSetDlgItemText(hwnd, ID_PROFILEPATH, pAppState->szProfilePath);
     if (pAppState->fFirstRun) {

@@ -25,8 +25,6 @@ const PageDef aPageDefs[] = {
 PCSZ const kAppSavePos = "Tamrind:SavePos";
 PCSZ const kKeySettings = "Settings Window";
 
-AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }
-
 void SizeTabsFromFont(HWND hwndBook) {
     const HPS hps = WinGetPS(hwndBook);
     FONTMETRICS fm{};

@@ -5,8 +5,6 @@
 
 namespace {
 
-AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }
-
 void InitPage(HWND hwnd, AppState* pAppState) {
     WinSetWindowPtr(hwnd, QWL_USER, pAppState);
     WinSendDlgItemMsg(hwnd, pAppState->fTimed ? ID_TIMED : ID_NOTIMED, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);

@@ -4,8 +4,6 @@
 
 namespace {
 
-AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }
-
 void CmdSettings(HWND hwnd, MPARAM) { OpenSettingsWindow(StateOf(hwnd)); }
 
 void CmdRefresh(HWND hwnd, MPARAM mp2) {

@@ -9,8 +9,6 @@ namespace {
 
 PCSZ const kAppSavePos = "Tamrind:SavePos";
 
-AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }
-
 void SeedFromClock() {
     DATETIME dt{};
     DosGetDateTime(&dt);

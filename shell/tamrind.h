@@ -179,6 +179,9 @@ TAMRIND_CHECK_BLOCK(AppState)
 static_assert(sizeof(UserProfile) == CB_USERPROFILE);
 static_assert(offsetof(AppState, hini) == CB_USERPROFILE);
 
+// The state record of a window or dialog of the program: its QWL_USER word.
+inline AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }
+
 // ---------------------------------------------------------------- operations
 // shell
 extern void* (*pfnAllocAppState)(size_t cb);  // calloc; tests replace it to make allocation fail
