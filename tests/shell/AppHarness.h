@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Watchdog.h"
 #include "display/Driver.h"
 #include "dos/Clock.h"
 #include "platform/dos/TempPrefix.h"
@@ -109,25 +110,6 @@ private:
     std::string failure_;
 };
 
-// Fails the test process if a run does not end: a lost message must not hang CI.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds) : thread_([this, seconds] {
-        for (int i = 0; i < seconds * 10 && !done_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!done_) {
-            std::fprintf(stderr, "watchdog: the program did not end within %d s\n", seconds);
-            std::_Exit(97);
-        }
-    }) {}
-    ~Watchdog() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 // A prefix, a working directory and a virtual clock for one or more runs.
 class AppEnv {
@@ -167,7 +149,8 @@ public:
         std::vector<char*> argv;
         for (auto& s : argv_s) argv.push_back(s.data());
         argv.push_back(nullptr);
-        Watchdog watchdog(60);
+        // A lost message must not hang the run.
+        pm::test::Watchdog watchdog(60, "the program did not end");
         pm::win::IdleSource* previous = pm::win::QueryIdleSource();
         pm::win::SetIdleSource(&script);
         const int rc = TamrindMain((int)argv_s.size(), argv.data());

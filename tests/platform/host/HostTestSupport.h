@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Watchdog.h"
 #include "platform/dos/TempPrefix.h"
 #include "wp/HostTools.h"
 
@@ -217,36 +218,7 @@ private:
     std::string display_;
 };
 
-// Ends the test program when a test that waits for the host runs far past
-// any sane time, so a lost signal fails the run instead of hanging it.
-class Watchdog {
-public:
-    Watchdog()
-        : t_([this] {
-              std::unique_lock lock(m_);
-              if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                  std::fprintf(stderr, "watchdog: the test waited too long for the host\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(m_);
-            done_ = true;
-        }
-        cv_.notify_one();
-        t_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread t_;
-};
+using Watchdog = pm::test::Watchdog;
 
 // Whether a program is installed (on the PATH the test started with).
 inline bool Installed(const char* name)

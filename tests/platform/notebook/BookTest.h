@@ -5,6 +5,8 @@
 // virtual clock and a watchdog.
 #pragma once
 
+#include "Watchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -82,33 +84,7 @@ inline ::testing::AssertionResult NoticesAre(const Notice* expected, HWND hwndBo
     return ::testing::AssertionFailure() << text;
 }
 
-// Ends the test program when a test runs far too long, so a lost message
-// fails the run instead of hanging it.
-class Watchdog {
-public:
-    Watchdog()
-        : t_([this] {
-              std::unique_lock lock(m_);
-              if (!cv_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                  std::fprintf(stderr, "watchdog: the test did not finish; a loop never ended\n");
-                  std::abort();
-              }
-          }) {}
-    ~Watchdog() {
-        {
-            std::lock_guard lock(m_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        t_.join();
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread t_;
-};
+using Watchdog = pm::test::Watchdog;
 
 inline constexpr ULONG kOwnerId = 1;
 

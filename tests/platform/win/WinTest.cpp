@@ -100,26 +100,6 @@ MRESULT EXPENTRY RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return ::testing::AssertionFailure() << out.str();
 }
 
-Watchdog::Watchdog(int seconds) {
-    t_ = std::thread([this, seconds] {
-        std::unique_lock lock(m_);
-        if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
-            std::fprintf(stderr, "watchdog: %s did not finish; a message was lost or a loop never ended\n",
-                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            std::abort();
-        }
-    });
-}
-
-Watchdog::~Watchdog() {
-    {
-        std::lock_guard lock(m_);
-        done_ = true;
-    }
-    cv_.notify_all();
-    t_.join();
-}
-
 namespace {
 
 // One temporary system prefix for the whole test program, so that laying

@@ -3,6 +3,8 @@
 // virtual clock, and a watchdog for every test that pumps the loop.
 #pragma once
 
+#include "Watchdog.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -73,19 +75,7 @@ MRESULT EXPENTRY RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // mismatch prints expected and actual side by side.
 ::testing::AssertionResult SequenceIs(const Expect* expected);
 
-// Kills the test program when a test runs far past any sane time, so a lost
-// message fails the run instead of hanging it.
-class Watchdog {
-public:
-    explicit Watchdog(int seconds = 30);
-    ~Watchdog();
-
-private:
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread t_;
-};
+using Watchdog = pm::test::Watchdog;
 
 class WinTest : public ::testing::Test {
 protected:
@@ -98,7 +88,7 @@ protected:
 
     HAB hab_ = NULLHANDLE;
     HMQ hmq_ = NULLHANDLE;
-    Watchdog watchdog_;
+    Watchdog watchdog_{30, "a message was lost or a loop never ended"};
 };
 
 }  // namespace wintest
