@@ -37,13 +37,17 @@ void CreateControls(HWND hwnd, AppState* pAppState) {
                          HWND_TOP, ID_PATHLABEL, nullptr, nullptr))
         ReportPMError("CreateMsg", "WinCreateWindow Static Text");
 
-    const HWND hwndPath = WinCreateWindow(hwnd, WC_ENTRYFIELD, pAppState->szFileSpec,
+    // The field is created empty and takes the stored pattern once its limit
+    // is raised: created with it, the default limit of 32 would cut it.
+    const HWND hwndPath = WinCreateWindow(hwnd, WC_ENTRYFIELD, "",
                                           WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL | ES_LEFT,
                                           0, 0, 0, 0, hwnd, HWND_TOP, ID_PATHFIELD, nullptr, nullptr);
-    if (hwndPath)
+    if (hwndPath) {
         WinSendMsg(hwndPath, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH_TAMRIND), MPVOID);
-    else
+        WinSetWindowText(hwndPath, pAppState->szFileSpec);
+    } else {
         ReportPMError("CreateMsg", "WinCreateWindow EntryField");
+    }
 
     const HWND hwndList = WinCreateWindow(hwnd, WC_LISTBOX, "",
                                           WS_VISIBLE | WS_GROUP | WS_TABSTOP | LS_HORZSCROLL | LS_NOADJUSTPOS, 0, 0,

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
+
 #include "BitmapEnv.h"
 
 namespace tamrind::test {
@@ -74,6 +76,62 @@ TEST(BitmapList, RefreshListsWhatTheFieldNames) {
             .Quit();
         env.Run(script);
         EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    }
+}
+
+// A folder deep in a home directory, its pattern exactly cch characters
+// long: C:\HOME\USER\PICTURES\WALLPAPERS\...\*.BMP.
+std::string DeepPattern(size_t cch) {
+    std::string dir = "C:\\HOME\\USER\\PICTURES\\WALLPAPERS";
+    const std::string pattern = "\\*.BMP";
+    while (dir.size() + pattern.size() < cch) {
+        // A backslash and up to 12 letters, never leaving room for only a backslash.
+        const size_t need = cch - pattern.size() - dir.size();
+        const size_t cLetters = need <= 13 ? need - 1 : need == 14 ? 11 : 12;
+        dir += "\\" + std::string(cLetters, char('A' + dir.size() % 26));
+    }
+    return dir + pattern;
+}
+
+// A stored pattern longer than the entry field's default limit comes back
+// whole at the start: the path field shows it, the list holds the folder's
+// pictures, a picture installs from it, and it is stored back unchanged.
+TEST(BitmapList, LongStoredPatternComesBackWhole) {
+    for (size_t cch : {40u, 80u, 127u}) {
+        const std::string pattern = DeepPattern(cch);
+        ASSERT_EQ(pattern.size(), cch);
+        SCOPED_TRACE(pattern);
+        BitmapEnv env;
+        env.Store({.fileSpec = pattern});
+        fs::path folder = env.Drive('C');
+        const std::string dir = pattern.substr(3, pattern.rfind('\\') - 3);
+        for (size_t at = 0; at <= dir.size();) {
+            const size_t end = std::min(dir.find('\\', at), dir.size());
+            folder /= dir.substr(at, end - at);
+            at = end + 1;
+        }
+        for (const char* name : {"DUSK.BMP", "SUNSET.BMP"})
+            pm::test::WriteFile(folder / name, BitmapEnv::PictureFor(name));
+        AppScript script;
+        script
+            .Do([&] {
+                CHAR sz[CCHMAXPATH_TAMRIND] = "";
+                WinQueryWindowText(PathField(), sizeof sz, sz);
+                EXPECT_EQ(std::string(sz), pattern);
+                EXPECT_EQ(ListItems(), (std::vector<std::string>{"DUSK.BMP", "SUNSET.BMP"}));
+            })
+            .Steps({MakeStep(StepKind::SelectItem, "400/402", "SUNSET.BMP"), MakeStep(StepKind::Key, "Enter")})
+            .Quit();
+        env.Run(script);
+        EXPECT_TRUE(ReadHost(env.Target()) == BitmapEnv::PictureFor("SUNSET.BMP")) << "SUNSET.BMP was not installed";
+        EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+        ASSERT_NE(hini, NULLHANDLE);
+        UserProfile block{};
+        ULONG cb = sizeof block;
+        EXPECT_TRUE(PrfQueryProfileData(hini, "Tamrind", "User Profile Information", &block, &cb));
+        PrfCloseProfile(hini);
+        EXPECT_EQ(std::string(block.szFileSpec), pattern);
     }
 }
 
