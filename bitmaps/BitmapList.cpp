@@ -41,6 +41,6 @@ BOOL QuerySelectedBitmapPath(HWND hwndClient, PSZ pszPath, ULONG cchPath, LONG* 
         return FALSE;
     }
     std::memcpy(pszPath, pAppState->szFileSpec, cchDir);
-    WinSendMsg(hwndList, LM_QUERYITEMTEXT, MPFROM2SHORT(*piItem, 256), MPFROMP(pszPath + cchDir));
+    WinSendMsg(hwndList, LM_QUERYITEMTEXT, MPFROMLBINDEXSHORT(*piItem, 256), MPFROMP(pszPath + cchDir));
     return TRUE;
 }

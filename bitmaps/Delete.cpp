@@ -23,6 +23,6 @@ BOOL DeleteSelectedBitmap(HWND hwndClient) {
                       MB_OK | MB_ICONEXCLAMATION | MB_HELP);
         return FALSE;
     }
-    WinSendMsg(WinWindowFromID(hwndClient, ID_LISTBOX), LM_DELETEITEM, MPFROMLONG(lItem), MPVOID);
+    WinSendMsg(WinWindowFromID(hwndClient, ID_LISTBOX), LM_DELETEITEM, MPFROMLBINDEX(lItem), MPVOID);
     return TRUE;
 }

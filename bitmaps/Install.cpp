@@ -25,7 +25,7 @@ void ApplyShuffle(HWND hwndClient, LONG lItem) {
     const HWND hwndList = WinWindowFromID(hwndClient, ID_LISTBOX);
     const LONG cItems = (LONG)LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
     if (cItems > 1)
-        WinSendMsg(hwndList, LM_DELETEITEM, MPFROMLONG(lItem), MPVOID);
+        WinSendMsg(hwndList, LM_DELETEITEM, MPFROMLBINDEX(lItem), MPVOID);
     else
         WinPostMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_REFRESH), MPFROMSHORT(1));
 }

@@ -19,10 +19,19 @@ BOOL SelectRandomBitmap(HWND hwndClient) {
     const HWND hwndList = WinWindowFromID(hwndClient, ID_LISTBOX);
     const LONG cItems = (LONG)LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
     if (cItems <= 0) return FALSE;
-    // Every item equally likely: the draw's 32768 values are spread evenly
-    // over the items.
-    const LONG lIndex = (LONG)(((int64_t)DrawRandom() * cItems) / 32768);
-    WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLONG(lIndex), MPFROMLONG(TRUE));
+    // Every item equally likely: the values of the draw are spread evenly
+    // over the items. One draw has 32768 values, enough for a list of up to
+    // 32768 items; a longer list takes two draws as one 30-bit value, so
+    // that every item can come up.
+    LONG lIndex;
+    if (cItems <= 32768) {
+        lIndex = (LONG)(((int64_t)DrawRandom() * cItems) / 32768);
+    } else {
+        const uint64_t ulHigh = DrawRandom();
+        const uint64_t ulDraw = ulHigh * 32768 + DrawRandom();
+        lIndex = (LONG)((ulDraw * (uint64_t)cItems) >> 30);
+    }
+    WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLBINDEX(lIndex), MPFROMLONG(TRUE));
     WinSendMsg(hwndClient, WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPVOID);
     return TRUE;
 }

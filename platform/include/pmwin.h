@@ -528,6 +528,17 @@ struct ENTRYFDATA {
 #define LIT_END (-1)
 #define LIT_SORTASCENDING (-2)
 #define LIT_SORTDESCENDING (-3)
+// Item indexes past 16 bits. PM's list box holds at most 32,767 items and
+// carries an item index in a 16-bit field of a message parameter; ours holds
+// more. An index made by these macros travels whole: the signed 32-bit value
+// in the upper 32 bits of the pointer-sized parameter, and its low 16 bits in
+// PM's own field as well. A parameter with zero upper bits reads as PM's.
+#define LBINDEXHIGH(l) ((uintptr_t)(ULONG)(LONG)(l) << 32)
+#define MPFROMLBINDEX(l) ((MPARAM)(LBINDEXHIGH(l) | (uintptr_t)(USHORT)(l)))
+#define MPFROMLBINDEXSHORT(l, s) /* LM_QUERYITEMTEXT: index, buffer size */ \
+    ((MPARAM)(LBINDEXHIGH(l) | (uintptr_t)(USHORT)(l) | ((uintptr_t)(USHORT)(s) << 16)))
+#define MPFROMSHORTLBINDEX(s, l) /* LM_SEARCHSTRING: flags, start index */ \
+    ((MPARAM)(LBINDEXHIGH(l) | (uintptr_t)(USHORT)(s) | ((uintptr_t)(USHORT)(l) << 16)))
 #define LSS_SUBSTRING 0x0001
 #define LSS_PREFIX 0x0002
 #define LSS_CASESENSITIVE 0x0004

@@ -86,7 +86,7 @@ inline std::vector<std::string> ListItems() {
     const LONG c = (LONG)LONGFROMMR(WinSendMsg(ListBox(), LM_QUERYITEMCOUNT, MPVOID, MPVOID));
     for (LONG i = 0; i < c; ++i) {
         CHAR sz[300] = "";
-        WinSendMsg(ListBox(), LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+        WinSendMsg(ListBox(), LM_QUERYITEMTEXT, MPFROMLBINDEXSHORT(i, sizeof sz), MPFROMP(sz));
         items.push_back(sz);
     }
     return items;
@@ -101,7 +101,7 @@ inline void SelectItem(const std::string& text) {
     const LONG i = (LONG)LONGFROMMR(
         WinSendMsg(ListBox(), LM_SEARCHSTRING, MPFROM2SHORT(LSS_CASESENSITIVE, LIT_FIRST), MPFROMP(text.c_str())));
     ASSERT_GE(i, 0) << "no list item " << text;
-    WinSendMsg(ListBox(), LM_SELECTITEM, MPFROMLONG(i), MPFROMLONG(TRUE));
+    WinSendMsg(ListBox(), LM_SELECTITEM, MPFROMLBINDEX(i), MPFROMLONG(TRUE));
 }
 
 inline void SetPathField(const std::string& text) { WinSetWindowText(PathField(), text.c_str()); }

@@ -88,6 +88,66 @@ MRESULT EXPENTRY CountingClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+// A message queue and counting clients with lists of n items, in a prefix of
+// their own.
+class CountingLists {
+public:
+    CountingLists() {
+        hab_ = WinInitialize(0);
+        hmq_ = WinCreateMsgQueue(hab_, 0);
+        WinRegisterClass(hab_, "CountingClient", CountingClientProc, 0, 0);
+    }
+    ~CountingLists() {
+        g_pCounts = nullptr;
+        WinDestroyMsgQueue(hmq_);
+        WinTerminate(hab_);
+    }
+    bool Ready() const { return hab_ != NULLHANDLE && hmq_ != NULLHANDLE; }
+
+    // A client whose list holds cItems items; the choices are counted in counts.
+    HWND Make(int cItems, std::vector<int>* counts) {
+        const HWND hwndClient = WinCreateWindow(HWND_DESKTOP, "CountingClient", "", 0, 0, 0, 300, 300, NULLHANDLE,
+                                                HWND_TOP, 1, nullptr, nullptr);
+        const HWND hwndList = WinCreateWindow(hwndClient, WC_LISTBOX, "", 0, 0, 0, 300, 300, hwndClient, HWND_TOP,
+                                              ID_LISTBOX, nullptr, nullptr);
+        for (int i = 0; hwndList && i < cItems; ++i) {
+            const std::string text = "ITEM" + std::to_string(i);
+            WinSendMsg(hwndList, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(text.c_str()));
+        }
+        counts->assign((size_t)cItems, 0);
+        g_pCounts = counts;
+        return hwndList ? hwndClient : NULLHANDLE;
+    }
+
+private:
+    pm::test::TempPrefix prefix_;
+    HAB hab_ = NULLHANDLE;
+    HMQ hmq_ = NULLHANDLE;
+};
+
+// Runs check(c, hwndClient, counts) on a counting client with a list of
+// c.cItems items, for each case.
+template <class Case, size_t N, class Check>
+void OnEachList(const Case (&cases)[N], Check check) {
+    CountingLists lists;
+    ASSERT_TRUE(lists.Ready());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cItems);
+        std::vector<int> counts;
+        const HWND hwndClient = lists.Make(c.cItems, &counts);
+        ASSERT_NE(hwndClient, NULLHANDLE);
+        check(c, hwndClient, counts);
+        WinDestroyWindow(hwndClient);
+    }
+}
+
+double ChiSquare(const std::vector<int>& counts, int cDraws) {
+    const double expected = (double)cDraws / (double)counts.size();
+    double chiSquare = 0;
+    for (int n : counts) chiSquare += (n - expected) * (n - expected) / expected;
+    return chiSquare;
+}
+
 // Every item is equally likely: over 100,000 choices at a fixed seed the
 // counts pass a chi-square test at the 0.1 % level, for list lengths that
 // do and do not divide 32768.
@@ -96,43 +156,65 @@ TEST(Random, ChoicesAreUniformOverTheItems) {
         int cItems;
         double chiSquareLimit;  // the 99.9 % point for cItems - 1 degrees of freedom
     } cases[] = {{2, 10.83}, {3, 13.82}, {7, 22.46}, {16, 37.70}};
-    pm::test::TempPrefix prefix;
-    const HAB hab = WinInitialize(0);
-    ASSERT_NE(hab, NULLHANDLE);
-    const HMQ hmq = WinCreateMsgQueue(hab, 0);
-    ASSERT_NE(hmq, NULLHANDLE);
-    ASSERT_TRUE(WinRegisterClass(hab, "CountingClient", CountingClientProc, 0, 0));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.cItems);
-        const HWND hwndClient = WinCreateWindow(HWND_DESKTOP, "CountingClient", "", 0, 0, 0, 300, 300, NULLHANDLE,
-                                                HWND_TOP, 1, nullptr, nullptr);
-        ASSERT_NE(hwndClient, NULLHANDLE);
-        const HWND hwndList = WinCreateWindow(hwndClient, WC_LISTBOX, "", 0, 0, 0, 300, 300, hwndClient, HWND_TOP,
-                                              ID_LISTBOX, nullptr, nullptr);
-        ASSERT_NE(hwndList, NULLHANDLE);
-        for (int i = 0; i < c.cItems; ++i) {
-            const std::string text = "ITEM" + std::to_string(i);
-            WinSendMsg(hwndList, LM_INSERTITEM, MPFROMLONG(LIT_END), MPFROMP(text.c_str()));
-        }
-        std::vector<int> counts((size_t)c.cItems);
-        g_pCounts = &counts;
+    OnEachList(cases, [](const Case& c, HWND hwndClient, const std::vector<int>& counts) {
         SeedRandom(20260307);
         const int cDraws = 100000;
         for (int i = 0; i < cDraws; ++i) ASSERT_TRUE(SelectRandomBitmap(hwndClient));
-        g_pCounts = nullptr;
-        const double expected = (double)cDraws / c.cItems;
-        double chiSquare = 0;
         int cTotal = 0;
-        for (int n : counts) {
-            chiSquare += (n - expected) * (n - expected) / expected;
-            cTotal += n;
-        }
+        for (int n : counts) cTotal += n;
         EXPECT_EQ(cTotal, cDraws);
-        EXPECT_LT(chiSquare, c.chiSquareLimit) << testing::PrintToString(counts);
-        WinDestroyWindow(hwndClient);
-    }
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+        EXPECT_LT(ChiSquare(counts, cDraws), c.chiSquareLimit) << testing::PrintToString(counts);
+    });
+}
+
+// A list of up to 32,768 items takes one draw a choice, as it always has,
+// so a seed chooses the same items as before; a longer list takes two.
+TEST(Random, ListsLongerThanOneDrawTakeTwoDraws) {
+    struct Case {
+        int cItems;
+        LONG iChosen;  // the first choice after SeedRandom(1), whose draws are 16838 and 5758
+        int cDraws;
+    } cases[] = {{32768, 16838, 1}, {32769, 16838, 2}, {70000, 35970, 2}};
+    OnEachList(cases, [](const Case& c, HWND hwndClient, const std::vector<int>& counts) {
+        SeedRandom(1);
+        ASSERT_TRUE(SelectRandomBitmap(hwndClient));
+        EXPECT_EQ(counts[(size_t)c.iChosen], 1);
+        SeedRandom(1);
+        for (int i = 0; i < c.cDraws; ++i) DrawRandom();
+        const ULONG ulNext = DrawRandom();
+        SeedRandom(1);
+        ASSERT_TRUE(SelectRandomBitmap(hwndClient));
+        EXPECT_EQ(DrawRandom(), ulNext) << "a choice took another number of draws";
+    });
+}
+
+// A list of 70,000 items: one draw could reach fewer than half of them.
+// Over 420,000 choices (six an item) nearly every item comes up, the top of
+// the list as much as the rest, and the counts of its 70 blocks of 1,000
+// pass a chi-square test at the 0.1 % level.
+TEST(Random, EveryPartOfALongListComesUp) {
+    const struct {
+        int cItems;
+    } cases[] = {{70000}};
+    OnEachList(cases, [](const auto& c, HWND hwndClient, const std::vector<int>& counts) {
+        const int cDraws = 420000;
+        SeedRandom(20260307);
+        for (int i = 0; i < cDraws; ++i) ASSERT_TRUE(SelectRandomBitmap(hwndClient));
+        int cChosen = 0, cTopChosen = 0, cAbove65536 = 0;
+        std::vector<int> blocks(70);
+        for (int i = 0; i < c.cItems; ++i) {
+            cChosen += counts[(size_t)i] > 0;
+            if (i >= c.cItems - 100) cTopChosen += counts[(size_t)i] > 0;
+            if (i >= 65536) cAbove65536 += counts[(size_t)i];
+            blocks[(size_t)(i / 1000)] += counts[(size_t)i];
+        }
+        // Each item is missed with a chance of e^-6, about 0.25 %.
+        EXPECT_GT(cChosen, 69500);
+        EXPECT_GE(cTopChosen, 97);
+        const double expectedAbove = cDraws * (c.cItems - 65536.0) / c.cItems;
+        EXPECT_NEAR(cAbove65536, expectedAbove, expectedAbove * 0.05);
+        EXPECT_LT(ChiSquare(blocks, cDraws), 111.1) << testing::PrintToString(blocks);  // 69 degrees of freedom
+    });
 }
 
 }  // namespace

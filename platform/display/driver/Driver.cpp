@@ -279,8 +279,8 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
                 return fail(error);
             if (phase_ == 1) {
                 LONG sel = LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
-                if (SHORT(sel) != SHORT(phaseTarget_))
-                    return fail("clicked item " + std::to_string(phaseTarget_) + " but item " + std::to_string(SHORT(sel)) +
+                if (sel != phaseTarget_)
+                    return fail("clicked item " + std::to_string(phaseTarget_) + " but item " + std::to_string(sel) +
                                 " is selected");
                 break;
             }
@@ -288,12 +288,14 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
             clickGap(&waiting);
             if (waiting)
                 return true;
-            const LONG count = SHORT(SHORT1FROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
+            // Lists may hold more items than 16 bits count: counts and
+            // indexes travel whole.
+            const LONG count = LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, MPVOID, MPVOID)));
             LONG index = -1;
             std::string seen;
             char buf[512];
             for (LONG i = 0; i < count && index < 0; ++i) {
-                std::string t = ItemText(hwnd, LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof buf), buf, sizeof buf);
+                std::string t = ItemText(hwnd, LM_QUERYITEMTEXT, MPFROMLBINDEXSHORT(i, sizeof buf), buf, sizeof buf);
                 if (SameText(PlainText(t), step.b))
                     index = i;
                 else if (seen.size() < 200)
@@ -305,10 +307,10 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
             // Rows are the height of the list's font, from the top edge inside a one-pel border.
             const LONG cyItem = std::max<LONG>(1, pm::gpi::DefaultFontCharSize().cy);
             const LONG rows = std::max<LONG>(1, (info.rclScreen.yTop - info.rclScreen.yBottom - 2) / cyItem);
-            LONG top = SHORT(SHORT1FROMMR(WinSendMsg(hwnd, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
+            LONG top = LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
             if (index < top || index >= top + rows) {
-                WinSendMsg(hwnd, LM_SETTOPINDEX, MPFROMSHORT(index), MPVOID);
-                top = SHORT(SHORT1FROMMR(WinSendMsg(hwnd, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
+                WinSendMsg(hwnd, LM_SETTOPINDEX, MPFROMLBINDEX(index), MPVOID);
+                top = LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYTOPINDEX, MPVOID, MPVOID)));
             }
             const LONG x = info.rclScreen.xLeft + std::min<LONG>(20, (info.rclScreen.xRight - info.rclScreen.xLeft) / 3);
             const LONG y = info.rclScreen.yTop - 1 - (index - top) * cyItem - cyItem / 2;

@@ -3,6 +3,7 @@
 // selection, a vertical scroll bar always and a horizontal one with
 // LS_HORZSCROLL, drawn inside the control. Only the rows in view are drawn,
 // and inserting into a long list moves one block of items, not all of them.
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -46,9 +47,23 @@ bool IsMulti(HWND hwnd) { return (StyleOf(hwnd) & (LS_MULTIPLESEL | LS_EXTENDEDS
 LONG Count(const ListState& st) { return LONG(st.items.Size()); }
 void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
-// Index parameters: 32-bit, but the negative LIT_* values may also come as
-// 16-bit values in a zero-extended low word, as PM programs pass them.
+static_assert(sizeof(MPARAM) >= 8, "whole list box indexes need message parameters of 64 bits");
+
+// The whole index that MPFROMLBINDEX and its kin put in the upper 32 bits;
+// false when those bits are zero and the parameter is PM's own form.
+bool WholeIndex(MPARAM mp, LONG* index) {
+    const uint64_t v = uint64_t(uintptr_t(mp));
+    if ((v >> 32) == 0) return false;
+    *index = LONG(ULONG(v >> 32));
+    return true;
+}
+
+// Index parameters: the whole index when there is one; else 32-bit in the
+// low half, where the negative LIT_* values may also come as 16-bit values
+// in a zero-extended low word, as PM programs pass them.
 LONG IndexFromMP(MPARAM mp) {
+    LONG index = 0;
+    if (WholeIndex(mp, &index)) return index;
     ULONG v = LONGFROMMP(mp);
     if (v >= 0xFFFCu && v <= 0xFFFFu) return (SHORT)(USHORT)v;
     return (LONG)v;
@@ -220,9 +235,10 @@ MRESULT QuerySelection(HWND hwnd, const ListState& st, MPARAM mp1) {
 
 MRESULT QueryItemText(const ListState& st, MPARAM mp1, MPARAM mp2) {
     LONG index = SHORT1FROMMP(mp1);
+    WholeIndex(mp1, &index);
     ULONG cchMax = SHORT2FROMMP(mp1);
     char* buf = static_cast<char*>(PVOIDFROMMP(mp2));
-    if (index >= Count(st) || !buf || cchMax == 0) return MRFROMLONG(0);
+    if (index < 0 || index >= Count(st) || !buf || cchMax == 0) return MRFROMLONG(0);
     const std::string& text = st.items.At(size_t(index)).text;
     size_t cch = text.size() < cchMax - 1 ? text.size() : cchMax - 1;
     std::memcpy(buf, text.data(), cch);
@@ -233,6 +249,7 @@ MRESULT QueryItemText(const ListState& st, MPARAM mp1, MPARAM mp2) {
 MRESULT SearchString(const ListState& st, MPARAM mp1, MPARAM mp2) {
     USHORT fs = SHORT1FROMMP(mp1);
     LONG start = (SHORT)SHORT2FROMMP(mp1);
+    WholeIndex(mp1, &start);
     const char* psz = static_cast<const char*>(PVOIDFROMMP(mp2));
     LONG n = Count(st);
     if (!psz || n == 0) return MRFROMLONG(LIT_NONE);

@@ -154,6 +154,62 @@ TEST_F(ListBox, HundredThousandSortedInsertsFinish) {
     EXPECT_EQ(Text(hwnd, 12345), "F012345.BMP");  // within the 16-bit index of LM_QUERYITEMTEXT
 }
 
+// Items past 16 bits: every message that names an item reaches it through
+// the whole index, and PM's own forms of the LIT_* values keep their meaning.
+TEST_F(ListBox, WholeIndexesReachEveryItem) {
+    HWND hwnd = Create(WC_LISTBOX, "", 0, kId, nullptr, 200, 120);
+    const LONG n = 70000;
+    char sz[32];
+    for (LONG i = 0; i < n; ++i) {
+        std::snprintf(sz, sizeof sz, "I%05ld", (long)i);
+        WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(sz));
+    }
+    ASSERT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, 0, 0))), n);
+    auto text = [hwnd](LONG i) {
+        char buf[32] = "";
+        WinSendMsg(hwnd, LM_QUERYITEMTEXT, MPFROMLBINDEXSHORT(i, sizeof buf), MPFROMP(buf));
+        return std::string(buf);
+    };
+    auto name = [](LONG i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "I%05ld", (long)i);
+        return std::string(buf);
+    };
+    auto send = [hwnd](ULONG msg, MPARAM mp1, MPARAM mp2 = 0) { return LONG(LONGFROMMR(WinSendMsg(hwnd, msg, mp1, mp2))); };
+    // 0xFFFC..0xFFFF are LIT_* values in PM's form; 65536 and 69999 have the
+    // low words of 0 and 4,463.
+    for (LONG i : {LONG(4463), LONG(32767), LONG(32768), LONG(65532), LONG(65534), LONG(65535), LONG(65536), n - 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(text(i), name(i));
+        EXPECT_EQ(send(LM_QUERYITEMTEXTLENGTH, MPFROMLBINDEX(i)), 6);
+        EXPECT_EQ(send(LM_SEARCHSTRING, MPFROMSHORTLBINDEX(LSS_CASESENSITIVE, i - 1), MPFROMP(name(i).c_str())), i);
+        EXPECT_EQ(send(LM_SEARCHSTRING, MPFROMSHORTLBINDEX(0, LIT_FIRST), MPFROMP(name(i).c_str())), i);
+        EXPECT_TRUE(send(LM_SELECTITEM, MPFROMLBINDEX(i), MPFROMSHORT(TRUE)));
+        EXPECT_EQ(send(LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)), i);
+        EXPECT_EQ(send(LM_QUERYSELECTION, MPFROMLBINDEX(LIT_FIRST)), i);
+        EXPECT_TRUE(send(LM_SETITEMHANDLE, MPFROMLBINDEX(i), MPFROMLONG(0xC0DE0000u + ULONG(i & 0xFFFF))));
+        EXPECT_EQ(ULONG(send(LM_QUERYITEMHANDLE, MPFROMLBINDEX(i))), 0xC0DE0000u + ULONG(i & 0xFFFF));
+        EXPECT_TRUE(send(LM_SETTOPINDEX, MPFROMLBINDEX(i)));
+        const LONG top = send(LM_QUERYTOPINDEX, 0);
+        EXPECT_TRUE(top <= i && top > i - 20) << "top " << top;  // the last rows fill the view
+        EXPECT_EQ(send(LM_INSERTITEM, MPFROMLBINDEX(i), MPFROMP("NEW")), i);
+        EXPECT_EQ(text(i), "NEW");
+        EXPECT_EQ(text(i + 1), name(i));
+        EXPECT_TRUE(send(LM_SETITEMTEXT, MPFROMLBINDEX(i), MPFROMP("SET")));
+        EXPECT_EQ(text(i), "SET");
+        EXPECT_EQ(send(LM_DELETEITEM, MPFROMLBINDEX(i)), n);
+        EXPECT_EQ(text(i), name(i));
+    }
+    EXPECT_TRUE(send(LM_SELECTITEM, MPFROMLBINDEX(LIT_NONE), MPFROMSHORT(FALSE)));
+    EXPECT_EQ(send(LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST)), LIT_NONE);
+    // PM's forms: LIT_END from a zero-extended 16-bit word, and a whole one.
+    EXPECT_EQ(send(LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP("LAST")), n);
+    EXPECT_EQ(send(LM_INSERTITEM, MPFROMLBINDEX(LIT_END), MPFROMP("LATER")), n + 1);
+    EXPECT_EQ(send(LM_SELECTITEM, MPFROMLBINDEX(n + 2), MPFROMSHORT(TRUE)), FALSE);
+    EXPECT_EQ(text(n), "LAST");
+    EXPECT_EQ(text(n + 1), "LATER");
+}
+
 }  // namespace
 
 namespace {
