@@ -167,6 +167,9 @@ void Driver::Fail(const Step& step, const std::string& message) {
     failed_ = true;
     failure_ = (step.line ? "line " + std::to_string(step.line) + ": " : std::string()) + DescribeStep(step) + ": " +
                message;
+    // Told in UTF-8, as the script was written.
+    if (TextsInCodePage(step))
+        failure_ = pm::dos::CodePageToUtf8(failure_);
     if (onFailure_) {
         onFailure_(failure_);
     } else {

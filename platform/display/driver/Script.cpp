@@ -114,23 +114,6 @@ bool IsOs2Path(const std::string& path) {
     return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
 }
 
-// Which arguments of a step are text of the system (a and b).
-std::pair<bool, bool> CodePageArguments(const Step& step) {
-    switch (step.kind) {
-    case StepKind::Screenshot:
-    case StepKind::Dump:
-    case StepKind::Pass:
-    case StepKind::Clock:
-        return {false, false};
-    case StepKind::FileExists:
-    case StepKind::FileContains:
-        // The text of a file of the system is in its code page too.
-        return {IsOs2Path(step.a), IsOs2Path(step.a)};
-    default:
-        return {true, true};
-    }
-}
-
 bool ToCodePage(std::string* text, std::string* error) {
     if (pm::dos::Utf8ToCodePage(*text, text))
         return true;
@@ -140,6 +123,22 @@ bool ToCodePage(std::string* text, std::string* error) {
 }
 
 }  // namespace
+
+bool TextsInCodePage(const Step& step) {
+    switch (step.kind) {
+    case StepKind::Screenshot:
+    case StepKind::Dump:
+    case StepKind::Pass:
+    case StepKind::Clock:
+        return false;
+    case StepKind::FileExists:
+    case StepKind::FileContains:
+        // The text of a file of the system is in its code page too.
+        return IsOs2Path(step.a);
+    default:
+        return true;
+    }
+}
 
 bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* error) {
     std::vector<Step> out;
@@ -185,8 +184,7 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
             return fail("'" + step.a + "' is not a duration (250ms, 90s, 5m, 2h)");
         if (c->kind == StepKind::Clock && !ParseDateTime(step.a, step.b, &step.ms))
             return fail("'" + step.a + " " + step.b + "' is not a date and time (1993-12-31 23:59:00)");
-        const auto [aText, bText] = CodePageArguments(step);
-        if ((aText && !ToCodePage(&step.a, &why)) || (bText && !ToCodePage(&step.b, &why)))
+        if (TextsInCodePage(step) && (!ToCodePage(&step.a, &why) || !ToCodePage(&step.b, &why)))
             return fail(why);
         if ((c->kind == StepKind::Type || c->kind == StepKind::Key || c->kind == StepKind::Menu ||
              c->kind == StepKind::Answer) && step.a.empty())
