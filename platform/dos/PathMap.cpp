@@ -57,6 +57,13 @@ int EscapedByte(std::string_view text) {
     return byte >= 0x80 || byte == kEscape ? byte : -1;
 }
 
+// A name of ASCII characters that OS/2 allows and no '#': its own OS/2 form.
+bool IsPlainName(std::string_view name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == kEscape || IsBadNameChar(c)) return false;
+    return true;
+}
+
 void AppendEscape(std::string& out, unsigned char byte) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out += kEscape;
@@ -120,6 +127,10 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 bool HostNameToOs2(std::string_view host, std::string* os2Name) {
+    if (IsPlainName(host)) {
+        os2Name->assign(host);  // the common case: nothing to translate
+        return true;
+    }
     std::string out;
     out.reserve(host.size());
     for (size_t i = 0; i < host.size();) {
@@ -149,6 +160,7 @@ bool HostNameToOs2(std::string_view host, std::string* os2Name) {
 }
 
 bool HostNameMatches(std::string_view hostName, std::string_view os2Name) {
+    if (IsPlainName(hostName)) return SameName(hostName, os2Name);
     std::string os2;
     return HostNameToOs2(hostName, &os2) && SameName(os2, os2Name);
 }
