@@ -53,6 +53,10 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
 // The step's name and arguments as a script would write them.
 std::string DescribeStep(const Step& step);
 
+// Whether the step's arguments are texts of the system, in its code page
+// (ParseScript turns them into it), rather than host paths and bytes.
+bool TextsInCodePage(const Step& step);
+
 class Driver : public win::IdleSource {
 public:
     Driver();

@@ -1,8 +1,9 @@
 // Directory search: DosFindFirst, DosFindNext, DosFindClose.
 //
 // A search takes a snapshot of the matching names when it starts, sorted by
-// name, and hands them out in order. Names that OS/2 cannot write (see
-// PathMap.h) are not listed. "." and ".." are not listed.
+// name, and hands them out in order. Names are handed out in their OS/2
+// form, in the code page (see PathMap.h); names that OS/2 cannot write are
+// not listed. "." and ".." are not listed.
 //
 // The snapshot is made with the directory open: every entry is looked up by
 // its name in that directory (statx, the xattr read relative to it) rather
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,6 +30,7 @@
 
 #include "bsedos.h"
 #include "dos/Attributes.h"
+#include "dos/CodePage.h"
 #include "dos/ErrorTable.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
@@ -46,6 +47,7 @@ struct FoundFile {
     ULONG cbFileAlloc;
     ULONG attributes;
     UCHAR cchName;
+    bool translated;  // the host's name differs from the OS/2 form
 };
 
 struct Search {
@@ -60,7 +62,7 @@ std::mutex g_mutex;
 pm::dos::HandleTable<Search> g_searches;
 HDIR g_systemHandle = NULLHANDLE;  // the search behind HDIR_SYSTEM
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+char Upper(char c) { return static_cast<char>(pm::dos::CodePageUpper(static_cast<unsigned char>(c))); }
 
 bool OnlyWildcards(std::string_view p) {
     return std::all_of(p.begin(), p.end(), [](char c) { return c == '*' || c == '?'; });
@@ -107,10 +109,10 @@ bool RuledOut(ULONG known, ULONG decided, ULONG mask) {
     return (mustHave & decided & ~known) != 0;
 }
 
-bool IsListableName(std::string_view name) {
-    if (name == "." || name == "..") return false;
-    return name.size() < CCHMAXPATHCOMP &&
-           std::none_of(name.begin(), name.end(), [](char c) { return pm::dos::IsBadNameChar(c); });
+// The OS/2 form of a host name that a search may list.
+bool ListableName(std::string_view hostName, std::string* os2Name) {
+    if (hostName == "." || hostName == "..") return false;
+    return pm::dos::HostNameToOs2(hostName, os2Name) && os2Name->size() < CCHMAXPATHCOMP;
 }
 
 ULONG Clamp(uint64_t n) { return static_cast<ULONG>(std::min<uint64_t>(n, 0xFFFFFFFFull)); }
@@ -120,7 +122,9 @@ constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be lis
 // Looks up one entry that passed the name checks: its stat and, unless the
 // stat already keeps it out, its xattr. Marks it kDropped when it is not
 // listed.
-void Examine(int dirFd, const fs::path& dir, ULONG mask, const char* name, FoundFile& f) {
+void Examine(int dirFd, const fs::path& dir, ULONG mask, std::string_view os2Name, FoundFile& f) {
+    const std::string hostName = f.translated ? pm::dos::Os2NameToHost(os2Name) : std::string();
+    const char* name = f.translated ? hostName.c_str() : os2Name.data();
     constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME;
     f.attributes = kDropped;
     struct statx stx {};
@@ -148,7 +152,7 @@ void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search) {
     auto work = [&] {
         for (size_t at; (at = nextRun.fetch_add(kRun, std::memory_order_relaxed)) < search.files.size();)
             for (size_t i = at, end = std::min(at + kRun, search.files.size()); i < end; ++i)
-                Examine(dirFd, dir, mask, search.names.data() + search.files[i].nameAt, search.files[i]);
+                Examine(dirFd, dir, mask, search.Name(search.files[i]), search.files[i]);
     };
     const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
     const size_t helpers = std::clamp<size_t>(search.files.size() / kEntriesPerThread, 1, most) - 1;
@@ -181,13 +185,15 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
     // First the names: those OS/2 can write, that match, and that the name and
     // the entry's type do not already keep out (the type tells a directory
     // apart unless the entry is a link or of unknown type).
+    std::string name;
     while (const dirent* e = ::readdir(d)) {
-        const std::string_view name(e->d_name);
-        if (!IsListableName(name) || !pm::dos::MatchesPattern(name, pattern)) continue;
+        const std::string_view hostName(e->d_name);
+        if (!ListableName(hostName, &name) || !pm::dos::MatchesPattern(name, pattern)) continue;
         const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
         const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
         if (RuledOut(known, typeDecided, mask)) continue;
-        search.files.push_back({search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size())});
+        search.files.push_back(
+            {search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName});
         search.names.append(name);
         search.names.push_back('\0');
     }
@@ -263,12 +269,11 @@ PMAPI APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttrib
     if (ulInfoLevel != FIL_STANDARD) return ERROR_INVALID_LEVEL;
     const ULONG wanted = *pcFileNames;
     *pcFileNames = 0;  // nothing found until the search says otherwise
-    fs::path host;
-    if (APIRET rc = pm::dos::MapToHost(pszFileSpec, host, pm::dos::kMapPattern)) return rc;
-    const std::string pattern = host.filename().string();
-    if (pattern.empty()) return ERROR_PATH_NOT_FOUND;
+    fs::path dir;
+    std::string pattern;
+    if (APIRET rc = pm::dos::MapSearchToHost(pszFileSpec, dir, pattern)) return rc;
     Search search;
-    if (APIRET rc = Snapshot(host.parent_path(), pattern, flAttribute, search)) return rc;
+    if (APIRET rc = Snapshot(dir, pattern, flAttribute, search)) return rc;
 
     std::lock_guard lock(g_mutex);
     HDIR h = *phdir;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "dos/CodePage.h"
 #include "dos/Prefix.h"
 
 namespace pm::dos {
@@ -36,10 +37,47 @@ bool Exists(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// The stored name in dir that matches name without regard to case, when the
-// exact name is not there.
+constexpr char kEscape = '#';
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The byte an escape at the start of text stands for, or -1 when text does
+// not start with one. Only bytes that HostNameToOs2 escapes count, so that
+// "#20" or "#41" in a name that OS/2 made stays as written.
+int EscapedByte(std::string_view text) {
+    if (text.size() < 3 || text[0] != kEscape) return -1;
+    const int hi = HexValue(text[1]), lo = HexValue(text[2]);
+    if (hi < 0 || lo < 0) return -1;
+    const int byte = hi * 16 + lo;
+    return byte >= 0x80 || byte == kEscape ? byte : -1;
+}
+
+// A name of ASCII characters that OS/2 allows and no '#': its own OS/2 form.
+bool IsPlainName(std::string_view name) {
+    for (char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == kEscape || IsBadNameChar(c)) return false;
+    return true;
+}
+
+void AppendEscape(std::string& out, unsigned char byte) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out += kEscape;
+    out += kHex[byte >> 4];
+    out += kHex[byte & 0xF];
+}
+
+// The stored name in dir that matches name (host bytes) without regard to
+// case, when the exact name is not there. Case is compared on the OS/2
+// forms, where the code page knows which letters pair up.
 std::optional<std::string> FindStoredName(const fs::path& dir, const std::string& name) {
     if (Exists(dir / name)) return name;
+    std::string wanted;
+    if (!HostNameToOs2(name, &wanted)) return std::nullopt;
     std::error_code ec;
     fs::directory_iterator it(dir, ec);
     if (ec) return std::nullopt;
@@ -49,7 +87,7 @@ std::optional<std::string> FindStoredName(const fs::path& dir, const std::string
         std::string stored = it->path().filename().string();
         // The smallest match by byte order, so that the choice does not
         // depend on the order of the directory.
-        if (SameName(stored, name) && (!best || stored < *best)) best = std::move(stored);
+        if (HostNameMatches(stored, wanted) && (!best || stored < *best)) best = std::move(stored);
     }
     return best;
 }
@@ -83,9 +121,63 @@ size_t Depth(const fs::path& p) { return static_cast<size_t>(std::distance(p.beg
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+        if (CodePageUpper(static_cast<unsigned char>(a[i])) != CodePageUpper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
+}
+
+bool HostNameToOs2(std::string_view host, std::string* os2Name) {
+    if (IsPlainName(host)) {
+        os2Name->assign(host);  // the common case: nothing to translate
+        return true;
+    }
+    std::string out;
+    out.reserve(host.size());
+    for (size_t i = 0; i < host.size();) {
+        const auto b = static_cast<unsigned char>(host[i]);
+        if (b < 0x80) {
+            if (IsBadNameChar(host[i])) return false;
+            if (host[i] == kEscape && EscapedByte(host.substr(i)) >= 0)
+                AppendEscape(out, b);  // a '#' that would read as an escape
+            else
+                out += host[i];
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const size_t n = DecodeUtf8(host.substr(i), &cp);
+        const unsigned char ch = n ? UnicodeToCodePage(cp) : 0;
+        if (ch) {
+            out += static_cast<char>(ch);
+            i += n;
+        } else {
+            // A character the code page lacks, byte by byte; a stray byte alone.
+            for (size_t end = i + (n ? n : 1); i < end; ++i) AppendEscape(out, static_cast<unsigned char>(host[i]));
+        }
+    }
+    *os2Name = std::move(out);
+    return true;
+}
+
+bool HostNameMatches(std::string_view hostName, std::string_view os2Name) {
+    if (IsPlainName(hostName)) return SameName(hostName, os2Name);
+    std::string os2;
+    return HostNameToOs2(hostName, &os2) && SameName(os2, os2Name);
+}
+
+std::string Os2NameToHost(std::string_view os2) {
+    std::string out;
+    out.reserve(os2.size());
+    for (size_t i = 0; i < os2.size();) {
+        if (const int byte = EscapedByte(os2.substr(i)); byte >= 0) {
+            out += static_cast<char>(byte);
+            i += 3;
+            continue;
+        }
+        AppendUtf8(out, CodePageToUnicode(static_cast<unsigned char>(os2[i])));
+        ++i;
+    }
+    return out;
 }
 
 bool IsBadNameChar(char c) {
@@ -144,14 +236,19 @@ APIRET MapToHost(std::string_view os2Path, fs::path& hostPath, unsigned flags) {
     for (size_t i = 0; i < comps.size(); ++i) {
         const bool pattern =
             (flags & kMapPattern) && i + 1 == comps.size() && comps[i].find_first_of("*?") != std::string::npos;
-        if (resolving && !pattern) {
-            if (auto stored = FindStoredName(host, comps[i])) {
+        if (pattern) {
+            host /= comps[i];  // matched against the OS/2 forms of the names
+            continue;
+        }
+        const std::string name = Os2NameToHost(comps[i]);
+        if (resolving) {
+            if (auto stored = FindStoredName(host, name)) {
                 host /= *stored;
                 continue;
             }
             resolving = false;  // nothing below a missing name can exist
         }
-        host /= comps[i];
+        host /= name;
     }
     hostPath = std::move(host);
     return NO_ERROR;
@@ -186,8 +283,9 @@ APIRET MapToOs2(const fs::path& hostPath, std::string& os2Path) {
     out += best->letter;
     out += ":\\";
     bool first = true;
+    std::string name;
     for (const auto& part : bestRel) {
-        const std::string name = part.string();
+        if (!HostNameToOs2(part.string(), &name)) return ERROR_INVALID_NAME;
         if (APIRET rc = CheckComponent(name, false)) return rc;
         if (!first) out += '\\';
         out += name;
@@ -195,6 +293,19 @@ APIRET MapToOs2(const fs::path& hostPath, std::string& os2Path) {
     }
     if (out.size() > kMaxPath) return ERROR_FILENAME_EXCED_RANGE;
     os2Path = std::move(out);
+    return NO_ERROR;
+}
+
+APIRET MapSearchToHost(std::string_view os2Spec, fs::path& hostDir, std::string& os2Pattern) {
+    fs::path host;
+    if (APIRET rc = MapToHost(os2Spec, host, kMapPattern)) return rc;
+    std::string last = host.filename().string();
+    if (last.empty()) return ERROR_PATH_NOT_FOUND;
+    // A pattern stays in the code page; a plain name was looked up (or
+    // translated) into host bytes and goes back to its OS/2 form.
+    if (last.find_first_of("*?") == std::string::npos && !HostNameToOs2(last, &last)) return ERROR_INVALID_NAME;
+    hostDir = host.parent_path();
+    os2Pattern = std::move(last);
     return NO_ERROR;
 }
 

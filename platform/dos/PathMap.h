@@ -5,6 +5,11 @@
 // drive is a host folder (see Prefix.h). Names are looked up without regard
 // to letter case and keep the case they are stored with; a name that does not
 // exist yet keeps the case it was given.
+//
+// Names are translated between the host's bytes (UTF-8 as a rule) and the
+// system's code page here and nowhere else: a character the code page has is
+// that character; any other byte becomes '#' and two hex digits ("#E6"), so
+// that every host name has an OS/2 form that maps back to the same file.
 #pragma once
 
 #include <filesystem>
@@ -18,7 +23,7 @@ namespace pm::dos {
 enum MapFlags : unsigned {
     kMapDefault = 0,
     // The last component may hold the wildcards * and ? (a search pattern);
-    // it is then left as given and not looked up.
+    // it is then left as given, in the code page, and not looked up.
     kMapPattern = 1,
 };
 
@@ -35,6 +40,25 @@ APIRET MapToHost(std::string_view os2Path, std::filesystem::path& hostPath, unsi
 // ERROR_FILENAME_EXCED_RANGE when it is too long for OS/2.
 APIRET MapToOs2(const std::filesystem::path& hostPath, std::string& os2Path);
 
+// A search specification: the host folder to search and the pattern of its
+// last name in the code page, to match the OS/2 forms of the folder's names
+// (a name without wildcards becomes the OS/2 form of the file it names).
+APIRET MapSearchToHost(std::string_view os2Spec, std::filesystem::path& hostDir, std::string& os2Pattern);
+
+// One host name in OS/2's form: the characters of the code page as they are,
+// every other byte (a character the code page lacks, a byte that is not
+// UTF-8) as "#HH", and a '#' that would read as such an escape as "#23".
+// False when the name holds a character OS/2 does not allow in a name.
+bool HostNameToOs2(std::string_view hostName, std::string* os2Name);
+
+// One OS/2 name as host bytes: the reverse of HostNameToOs2, for any name
+// OS/2 allows ("#HH" stands for the byte 0xHH only for bytes from 0x80 up
+// and for '#' itself; any other '#' is a plain '#').
+std::string Os2NameToHost(std::string_view os2Name);
+
+// Whether a name stored on the host is the OS/2 name, without regard to case.
+bool HostNameMatches(std::string_view hostName, std::string_view os2Name);
+
 // The OS/2 form of the process's current directory (the host's working
 // directory seen through its drive), e.g. "Z:\home\user".
 std::string CurrentDirectory();
@@ -42,7 +66,8 @@ std::string CurrentDirectory();
 // The drive of the current directory, 'A'..'Z'.
 char CurrentDrive();
 
-// Compares two names the way OS/2 does: without regard to letter case.
+// Compares two names the way OS/2 does: without regard to letter case, for
+// the letters of the code page too (e-acute matches E-acute).
 bool SameName(std::string_view a, std::string_view b);
 
 // True for a character that OS/2 does not allow in a file name.

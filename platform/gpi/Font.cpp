@@ -4,7 +4,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include <iconv.h>
 
 #include <algorithm>
 #include <array>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/CodePage.h"
 #include "gpi/Raster.h"
 
 namespace pm::gpi {
@@ -35,7 +35,6 @@ struct SystemFont {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     FONTMETRICS metrics{};
-    std::array<FT_ULong, 256> unicode{};  // code page 850 to Unicode
     std::array<Glyph, 256> glyphs;
 };
 
@@ -77,26 +76,6 @@ std::string FindFontFile(const char* family, int* index) {
     return file;
 }
 
-void BuildCodePage(SystemFont* f) {
-    for (int i = 0; i < 128; ++i)
-        f->unicode[i] = FT_ULong(i);
-    iconv_t cd = iconv_open("UTF-32LE", "IBM850");
-    for (int i = 128; i < 256; ++i) {
-        f->unicode[i] = '?';
-        if (cd == iconv_t(-1))
-            continue;
-        char in = char(i);
-        uint32_t out = 0;
-        char* pin = &in;
-        char* pout = reinterpret_cast<char*>(&out);
-        size_t cin = 1, cout = 4;
-        if (iconv(cd, &pin, &cin, &pout, &cout) != size_t(-1) && cout == 0)
-            f->unicode[i] = out;
-    }
-    if (cd != iconv_t(-1))
-        iconv_close(cd);
-}
-
 LONG Scale(FT_Face face, long fontUnits) {
     return LONG((FT_MulFix(fontUnits, face->size->metrics.y_scale) + 32) >> 6);
 }
@@ -118,7 +97,7 @@ void FillMetrics(SystemFont* f) {
         facename += std::string(" ") + face->style_name;
     std::snprintf(fm.szFamilyname, FACESIZE, "%s", family.c_str());
     std::snprintf(fm.szFacename, FACESIZE, "%s", facename.c_str());
-    fm.usCodePage = 850;
+    fm.usCodePage = USHORT(dos::kSystemCodePage);
     const FT_Size_Metrics& sm = face->size->metrics;
     fm.lEmHeight = LONG(sm.y_ppem);
     fm.lEmInc = LONG(sm.x_ppem);
@@ -197,7 +176,6 @@ void Load() {
         Fail("cannot open " + file);
     if (FT_Set_Char_Size(f->face, 0, kPointSize * 64, kDpi, kDpi) != 0)
         Fail("cannot set the size of " + file);
-    BuildCodePage(f);
     FillMetrics(f);
     g_font = f;
 }
@@ -213,7 +191,8 @@ const Glyph& GlyphOf(unsigned char c) {
     if (g.loaded)
         return g;
     g.loaded = true;
-    if (FT_Load_Char(f.face, f.unicode[c], FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+    // Text is in the system's code page; the face is indexed by Unicode.
+    if (FT_Load_Char(f.face, FT_ULong(dos::CodePageToUnicode(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
         return g;
     FT_GlyphSlot slot = f.face->glyph;
     g.advance = LONG((slot->advance.x + 32) >> 6);

@@ -22,11 +22,11 @@ namespace fs = std::filesystem;
 std::string FindInHostDir(const fs::path& dir, const std::string& name)
 {
     std::error_code ec;
-    fs::path exact = dir / name;
+    fs::path exact = dir / pm::dos::Os2NameToHost(name);
     if (fs::is_regular_file(exact, ec))
         return exact.string();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (pm::dos::SameName(it->path().filename().string(), name) && it->is_regular_file(ec))
+        if (pm::dos::HostNameMatches(it->path().filename().string(), name) && it->is_regular_file(ec))
             return it->path().string();
     }
     return {};

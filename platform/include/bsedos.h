@@ -56,6 +56,7 @@
 #define ERROR_META_EXPANSION_TOO_LONG 208
 #define ERROR_ENVVAR_NOT_FOUND 203
 #define ERROR_NO_DATA 232
+#define ERROR_CPLIST_TOO_SMALL 473
 #define ERROR_TIMEOUT 640
 
 // ---------------------------------------------------------------- limits
@@ -91,6 +92,11 @@
 #define QSV_MAX QSV_FOREGROUND_PROCESS
 
 PMAPI APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+
+// ---------------------------------------------------------------- code pages
+// arCP receives the process code page, then the prepared ones; *pcCP the
+// bytes written.
+PMAPI APIRET APIENTRY DosQueryCp(ULONG cb, PULONG arCP, PULONG pcCP);
 
 // ---------------------------------------------------------------- date and time
 struct DATETIME {

@@ -1,5 +1,6 @@
 // WinUpper: upper-casing in code pages 437 and 850 (0 means the process
 // code page, 437). Letters without a capital in the code page stay as they are.
+#include "dos/CodePage.h"
 #include "win/Core.h"
 
 namespace pm::win {
@@ -10,13 +11,8 @@ struct CasePair {
     UCHAR upper;
 };
 
-// Letters whose lower and upper case are both in code page 437.
-const CasePair k437[] = {
-    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
-    {0, 0},
-};
-
-// Code page 850 has the capitals of the Latin-1 letters too.
+// Code page 850 has the capitals of the Latin-1 letters too (437, the
+// system's, is the code page module's own).
 const CasePair k850[] = {
     {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0xB6}, {0x84, 0x8E}, {0x85, 0xB7}, {0x86, 0x8F}, {0x87, 0x80},
     {0x88, 0xD2}, {0x89, 0xD3}, {0x8A, 0xD4}, {0x8B, 0xD8}, {0x8C, 0xD7}, {0x8D, 0xDE}, {0x91, 0x92},
@@ -32,15 +28,19 @@ using namespace pm::win;
 
 PMAPI LONG APIENTRY WinUpper(HAB, ULONG idcp, ULONG, PSZ psz) {
     if (!psz) return 0;
-    const CasePair* table;
+    const CasePair* table = nullptr;
     switch (idcp) {
     case 0:
-    case 437: table = k437; break;
+    case pm::dos::kSystemCodePage: break;
     case 850: table = k850; break;
     default: SetError(PMERR_INVALID_PARAMETER); return 0;
     }
     LONG n = 0;
     for (UCHAR* p = reinterpret_cast<UCHAR*>(psz); *p; ++p, ++n) {
+        if (!table) {
+            *p = pm::dos::CodePageUpper(*p);
+            continue;
+        }
         if (*p >= 'a' && *p <= 'z') {
             *p = UCHAR(*p - 'a' + 'A');
             continue;

@@ -222,3 +222,54 @@ TEST(BitmapList, LongNameIsCarriedWhole) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+namespace tamrind::test {
+namespace {
+
+// Host names beyond ASCII, and the list items that stand for them: the
+// letters code page 437 has as themselves, any other byte as "#HH".
+struct ForeignName {
+    const char* host;
+    const char* item;
+};
+const ForeignName kForeignNames[] = {
+    {"caf\xC3\xA9.bmp", "caf\x82.bmp"},
+    {"na\xC3\xAFve \xC3\xBC" "ber.bmp", "na\x8Bve \x81" "ber.bmp"},
+    {"\xE6\x97\xA5\xE6\x9C\xAC.bmp", "#E6#97#A5#E6#9C#AC.bmp"},  // two Japanese characters
+    {"latin1 \xE9.bmp", "latin1 #E9.bmp"},                       // a byte that is not UTF-8
+};
+
+// Each item is clicked in the list as a user clicks it, installed, and then
+// deleted: both reach the very file the item stands for.
+TEST(BitmapList, NamesBeyondAsciiAreShownInstalledAndDeleted) {
+    for (const ForeignName& n : kForeignNames) {
+        SCOPED_TRACE(n.item);
+        BitmapEnv env;
+        env.Store({});
+        for (const ForeignName& each : kForeignNames) env.AddBitmaps({each.host});
+        // In the list's order, where an accented letter sorts as its plain one.
+        const std::vector<std::string> items = {"#E6#97#A5#E6#9C#AC.bmp", "caf\x82.bmp", "latin1 #E9.bmp",
+                                                "na\x8Bve \x81" "ber.bmp"};
+        std::vector<std::string> left = items;
+        std::erase(left, n.item);
+        AppScript script;
+        script.Do([&] { EXPECT_EQ(ListItems(), items); })
+            .Step1(StepKind::SelectItem, "400/402", n.item)
+            .Do([] { Post(IDM_SELECT); })
+            .Do([&] { EXPECT_EQ(ReadHost(env.Target()), BitmapEnv::PictureFor(n.host)); })
+            .Step1(StepKind::SelectItem, "400/402", n.item)
+            .Do([] { Post(IDM_DELETE); })
+            .ExpectBox(std::string("C:\\BITMAPS\\") + n.item + "\n\n")
+            .Answer("OK")
+            .Do([&] { EXPECT_EQ(ListItems(), left); })
+            .Quit();
+        env.Run(script);
+        const std::vector<std::string> boxes = BoxTexts();
+        EXPECT_EQ(boxes.size(), 1u) << "only the confirmation: " << (boxes.empty() ? "" : boxes.back());
+        for (const ForeignName& each : kForeignNames)
+            EXPECT_EQ(fs::exists(env.Bitmaps() / each.host), &each != &n) << each.item;
+    }
+}
+
+}  // namespace
+}  // namespace tamrind::test

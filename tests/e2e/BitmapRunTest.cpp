@@ -50,6 +50,29 @@ int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& c
     return ::testing::AssertionSuccess();
 }
 
+// The profile path, the settings block (the folder, the log on) and the
+// desktop's entries, stored through the platform's own profile code.
+::testing::AssertionResult StoreSettings(const pm::test::TempPrefix& prefix, const char* fileSpec) {
+    if (!PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information",
+                               "C:\\OS2\\TAMRIND.INI"))
+        return ::testing::AssertionFailure() << "the profile path was not written";
+    UserProfile block{};
+    std::snprintf(block.szFileSpec, sizeof block.szFileSpec, "%s", fileSpec);
+    std::strcpy(block.szWorkplace, "C:\\");
+    std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+    block.cTimeoutMinutes = 15;
+    block.flOptions = OPT_LOG;
+    block.idDecompressor = ID_DECOMP_NONE;
+    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+    if (hini == NULLHANDLE) return ::testing::AssertionFailure() << "TAMRIND.INI does not open";
+    const bool fWritten = PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE);
+    PrfCloseProfile(hini);
+    if (!fWritten) return ::testing::AssertionFailure() << "the settings block was not written";
+    tamrind::test::WriteDesktopEntries();
+    pm::dos::SetPrefixForTesting(prefix.Root());  // closes the system profiles: the program reads them from disk
+    return ::testing::AssertionSuccess();
+}
+
 TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
     const fs::path fixtures = fs::path(TAMRIND_FIXTURES) / "os2";
     const char* const files[][2] = {
@@ -69,23 +92,7 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
         fs::permissions(bitmaps / f[1], fs::perms::owner_read | fs::perms::owner_write);
     }
 
-    // The profile path, the settings block (the folder, the log on) and the
-    // desktop's entries, stored through the platform's own profile code.
-    ASSERT_TRUE(
-        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI"));
-    UserProfile block{};
-    std::strcpy(block.szFileSpec, "C:\\BITMAPS\\*.BMP");
-    std::strcpy(block.szWorkplace, "C:\\");
-    std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-    block.cTimeoutMinutes = 15;
-    block.flOptions = OPT_LOG;
-    block.idDecompressor = ID_DECOMP_NONE;
-    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-    ASSERT_NE(hini, NULLHANDLE);
-    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
-    PrfCloseProfile(hini);
-    tamrind::test::WriteDesktopEntries();
-    pm::dos::SetPrefixForTesting(prefix.Root());  // closes the system profiles: the program reads them from disk
+    ASSERT_TRUE(StoreSettings(prefix, "C:\\BITMAPS\\*.BMP"));
 
     // The clock starts on a whole second at 0 hundredths: the start-up seed
     // is 0, so the first random draw is 0 and takes the first item.
@@ -114,6 +121,65 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
     EXPECT_TRUE(CornerShows(hand, pm::test::ReadFile(bitmaps / "XFOLDER.BMP")));
     EXPECT_TRUE(CornerShows(random, pm::test::ReadFile(bitmaps / "PADLOCK.BMP")));
     for (const auto& f : files) EXPECT_TRUE(fs::exists(bitmaps / f[1])) << f[1];
+}
+
+// A folder deep in a home directory, with names beyond ASCII: the script
+// (UTF-8, as any text file on the host) types the folder, picks the items
+// by the names it sees, installs one, deletes another and installs a third.
+TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
+    const fs::path fixtures = fs::path(TAMRIND_FIXTURES) / "os2";
+    const char* const files[][2] = {{"xfolder24-v2.bmp", "caf\xC3\xA9.bmp"},
+                                    {"padlock-rle8.bmp", "na\xC3\xAFve \xC3\xBC" "ber.bmp"},
+                                    {"weasel8-v1.bmp", "\xE6\x97\xA5.bmp"}};
+    for (const auto& f : files)
+        if (!fs::exists(fixtures / f[0])) GTEST_SKIP() << "the OS/2 fixtures are not there: " << fixtures / f[0];
+
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    const fs::path bitmaps = prefix.Drive('C') / "Users" / "ana\xC3\xAFs" / "Images \xE5\x86\x99\xE7\x9C\x9F";
+    fs::create_directories(bitmaps);
+    for (const auto& f : files) {
+        fs::copy_file(fixtures / f[0], bitmaps / f[1]);
+        fs::permissions(bitmaps / f[1], fs::perms::owner_read | fs::perms::owner_write);
+    }
+    ASSERT_TRUE(StoreSettings(prefix, "C:\\OS2\\BITMAP\\*.BMP"));
+
+    const fs::path shot = prefix.Root() / "accents.png";
+    pm::test::WriteFile(prefix.Root() / "accents.pms",
+                        "clock 1993-12-31 23:58:00\n"
+                        "expect-window 400\n"
+                        "click 400/404\n"
+                        "key End\n"
+                        "key Shift+Home\n"
+                        "type \"C:\\USERS\\ana\xC3\xAFs\\images #e5#86#99#e7#9c#9f\\*.bmp\"\n"
+                        "key Enter\n"
+                        "select 400/402 caf\xC3\xA9.bmp\n"
+                        "key Enter\n"
+                        "screenshot " + shot.string() + "\n"
+                        "select 400/402 \"na\xC3\xAFve \xC3\xBC" "ber.bmp\"\n"
+                        "rightclick 400/402\n"
+                        "menu Bitmap\n"
+                        "menu Delete\n"
+                        "expect-box \"na\xC3\xAFve \xC3\xBC" "ber.bmp\"\n"
+                        "answer OK\n"
+                        "select 400/402 \"#E6#97#A5.bmp\"\n"
+                        "key Enter\n"
+                        "quit\n");
+    std::string output;
+    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "accents.pms", work, &output), 0) << output;
+
+    EXPECT_TRUE(CornerShows(shot, pm::test::ReadFile(bitmaps / files[0][1])));
+    EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),
+              pm::test::ReadFile(fixtures / files[2][0]));
+    EXPECT_TRUE(fs::exists(bitmaps / files[0][1]));
+    EXPECT_FALSE(fs::exists(bitmaps / files[1][1])) << "deleted";
+    EXPECT_TRUE(fs::exists(bitmaps / files[2][1]));
+    // The log is text of the system: its paths are in code page 437.
+    const std::string folder = "C:\\USERS\\ana\x8Bs\\images #e5#86#99#e7#9c#9f\\";
+    EXPECT_EQ(pm::test::ReadFile(work / "TAMRIND.LOG"),
+              folder + "caf\x82.bmp selected at 23:58 on 1993/12/31\r\n" + folder +
+                  "#E6#97#A5.bmp selected at 23:58 on 1993/12/31\r\n");
 }
 
 }  // namespace

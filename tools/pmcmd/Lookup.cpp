@@ -22,11 +22,12 @@ bool HasExtension(std::string_view name) { return name.find('.') != std::string_
 // The file in a host folder whose name is `name` without regard to case; an
 // exact match wins over other case forms.
 fs::path FindInFolder(const fs::path& folder, std::string_view name) {
-    if (IsProgram(folder / std::string(name))) return folder / std::string(name);
+    const fs::path exact = folder / pm::dos::Os2NameToHost(name);
+    if (IsProgram(exact)) return exact;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) {
         const std::string stored = entry.path().filename().string();
-        if (pm::dos::SameName(stored, name) && IsProgram(entry.path())) return entry.path();
+        if (pm::dos::HostNameMatches(stored, name) && IsProgram(entry.path())) return entry.path();
     }
     return {};
 }

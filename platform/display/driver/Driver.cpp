@@ -17,6 +17,7 @@
 #include "display/driver/Find.h"
 #include "display/driver/Keys.h"
 #include "dos/Clock.h"
+#include "dos/CodePage.h"
 #include "dos/PathMap.h"
 #include "dos/Settings.h"
 #include "gpi/Font.h"
@@ -95,7 +96,7 @@ void DumpTree(std::ostream& out) {
             if (!win::QueryWindowInfo(h, &info))
                 continue;
             out << std::string(size_t(depth) * 2, ' ') << "0x" << std::hex << h << std::dec << " " << info.className
-                << " id " << info.id << " \"" << info.text << "\" (" << info.rclScreen.xLeft << ","
+                << " id " << info.id << " \"" << pm::dos::CodePageToUtf8(info.text) << "\" (" << info.rclScreen.xLeft << ","
                 << info.rclScreen.yBottom << ")-(" << info.rclScreen.xRight << "," << info.rclScreen.yTop << ")"
                 << (info.visible ? "" : " hidden") << (info.enabled ? "" : " disabled") << "\n";
             for (auto it = info.children.rbegin(); it != info.children.rend(); ++it)
@@ -166,6 +167,9 @@ void Driver::Fail(const Step& step, const std::string& message) {
     failed_ = true;
     failure_ = (step.line ? "line " + std::to_string(step.line) + ": " : std::string()) + DescribeStep(step) + ": " +
                message;
+    // Told in UTF-8, as the script was written.
+    if (TextsInCodePage(step))
+        failure_ = pm::dos::CodePageToUtf8(failure_);
     if (onFailure_) {
         onFailure_(failure_);
     } else {

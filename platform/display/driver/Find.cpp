@@ -1,7 +1,8 @@
 #include "display/driver/Find.h"
 
-#include <cctype>
 #include <cstdlib>
+
+#include "dos/CodePage.h"
 
 namespace pm::display {
 namespace {
@@ -62,7 +63,8 @@ bool SameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (pm::dos::CodePageUpper(static_cast<unsigned char>(a[i])) !=
+            pm::dos::CodePageUpper(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }

@@ -1,10 +1,16 @@
 // The script format of the driver: one step per line, '#' starts a comment;
 // arguments are separated by blanks, and one with blanks is written in
 // double quotes (\" and \\ inside).
+//
+// A script is UTF-8 text; what it types and the texts it looks for are
+// turned into the system's code page, as the program sees them. Host paths
+// (screenshots, dumps, files named by a host path) stay as written.
+#include <cctype>
 #include <cstdio>
 
 #include "display/Driver.h"
 #include "dos/Clock.h"
+#include "dos/CodePage.h"
 
 namespace pm::display {
 namespace {
@@ -104,7 +110,35 @@ bool ParseDateTime(const std::string& date, const std::string& time, int64_t* ms
     return true;
 }
 
+bool IsOs2Path(const std::string& path) {
+    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+bool ToCodePage(std::string* text, std::string* error) {
+    if (pm::dos::Utf8ToCodePage(*text, text))
+        return true;
+    *error = "'" + *text + "' is not UTF-8 text that code page " + std::to_string(pm::dos::kSystemCodePage) +
+             " can show";
+    return false;
+}
+
 }  // namespace
+
+bool TextsInCodePage(const Step& step) {
+    switch (step.kind) {
+    case StepKind::Screenshot:
+    case StepKind::Dump:
+    case StepKind::Pass:
+    case StepKind::Clock:
+        return false;
+    case StepKind::FileExists:
+    case StepKind::FileContains:
+        // The text of a file of the system is in its code page too.
+        return IsOs2Path(step.a);
+    default:
+        return true;
+    }
+}
 
 bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* error) {
     std::vector<Step> out;
@@ -150,6 +184,8 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
             return fail("'" + step.a + "' is not a duration (250ms, 90s, 5m, 2h)");
         if (c->kind == StepKind::Clock && !ParseDateTime(step.a, step.b, &step.ms))
             return fail("'" + step.a + " " + step.b + "' is not a date and time (1993-12-31 23:59:00)");
+        if (TextsInCodePage(step) && (!ToCodePage(&step.a, &why) || !ToCodePage(&step.b, &why)))
+            return fail(why);
         if ((c->kind == StepKind::Type || c->kind == StepKind::Key || c->kind == StepKind::Menu ||
              c->kind == StepKind::Answer) && step.a.empty())
             return fail("'" + words[0] + "' needs a non-empty argument");

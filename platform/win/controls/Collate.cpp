@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "dos/CodePage.h"
+
 namespace pm::win::controls {
 
 namespace {
@@ -22,26 +24,12 @@ constexpr CharPair kAccentBase[] = {
     {0xA3, 'U'}, {0xA4, 'N'}, {0xA5, 'N'}, {0, 0},
 };
 
-// Lower-case accented letters and their upper-case forms, closed by a zero row.
-constexpr CharPair kAccentUpper[] = {
-    {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
-    {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0, 0},
-};
-
 struct Tables {
     std::array<unsigned char, 256> weight{};
-    std::array<unsigned char, 256> upper{};
     Tables() {
-        for (int i = 0; i < 256; ++i) {
-            weight[size_t(i)] = (unsigned char)i;
-            upper[size_t(i)] = (unsigned char)i;
-        }
-        for (int c = 'a'; c <= 'z'; ++c) {
-            weight[size_t(c)] = (unsigned char)(c - 'a' + 'A');
-            upper[size_t(c)] = (unsigned char)(c - 'a' + 'A');
-        }
+        for (int i = 0; i < 256; ++i) weight[size_t(i)] = (unsigned char)i;
+        for (int c = 'a'; c <= 'z'; ++c) weight[size_t(c)] = (unsigned char)(c - 'a' + 'A');
         for (const CharPair* p = kAccentBase; p->ch; ++p) weight[p->ch] = p->other;
-        for (const CharPair* p = kAccentUpper; p->ch; ++p) upper[p->ch] = p->other;
     }
 };
 
@@ -59,7 +47,7 @@ bool SameChar(char a, char b, bool fCase) {
 
 unsigned char CollateWeight(unsigned char ch) { return TheTables().weight[ch]; }
 
-unsigned char UpperChar(unsigned char ch) { return TheTables().upper[ch]; }
+unsigned char UpperChar(unsigned char ch) { return pm::dos::CodePageUpper(ch); }
 
 int CollateCompare(std::string_view a, std::string_view b) {
     const auto& w = TheTables().weight;

@@ -192,6 +192,28 @@ TEST_F(DriverRun, ListItemsAreClickedByTheirText) {
         << driver_.Failure();
 }
 
+// A script names items as the user reads them: in UTF-8, without regard to
+// case in the code page too (E-acute finds e-acute), and a failure tells the
+// items in UTF-8 again.
+TEST_F(DriverRun, ScriptsFindItemsWithAccentsWhateverTheirCase) {
+    HWND list = WinCreateWindow(hwnd_, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 150, 80, hwnd_, HWND_TOP, 5, nullptr, nullptr);
+    ASSERT_NE(list, NULLHANDLE);
+    for (const char* item : {"cafe.bmp", "caf\x82.bmp"})
+        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+    std::vector<pm::display::Step> steps;
+    std::string error;
+    ASSERT_TRUE(pm::display::ParseScript("select 77/5 CAF\xC3\x89.BMP\nselect 77/5 \xC3\x87" "A.bmp\n", &steps, &error))
+        << error;
+    driver_.OnFailure([](const std::string&) {});
+    driver_.Add(steps);
+    Run();
+    EXPECT_EQ(driver_.StepsRun(), 1u) << driver_.Failure();
+    EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID))), 1);
+    EXPECT_NE(driver_.Failure().find("the list has no item \"\xC3\x87" "A.bmp\" (it has 2: cafe.bmp, caf\xC3\xA9.bmp)"),
+              std::string::npos)
+        << driver_.Failure();
+}
+
 TEST_F(DriverRun, FilesAreCheckedForTheirText) {
     const std::string path = ::testing::TempDir() + "driver-log.txt";
     {

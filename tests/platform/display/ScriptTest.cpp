@@ -59,6 +59,38 @@ TEST(Script, ParsesEveryCommand) {
     EXPECT_EQ(steps[9].ms, 250);
 }
 
+// A script is UTF-8: what it types and looks for comes in code page 437,
+// as the program sees it; host paths, and texts of host files, keep their bytes.
+TEST(Script, TextsComeInTheCodePage) {
+    const char* text =
+        "type caf\xC3\xA9\n"
+        "select 400/402 \"na\xC3\xAFve.bmp\"\n"
+        "click 400/text:\xC3\x89t\xC3\xA9\n"
+        "expect-box \xC3\x89t\xC3\xA9\n"
+        "screenshot /tmp/caf\xC3\xA9.png\n"
+        "exists C:\\caf\xC3\xA9.bmp\n"
+        "contains /tmp/caf\xC3\xA9.txt caf\xC3\xA9\n"
+        "contains C:\\caf\xC3\xA9.log caf\xC3\xA9\n";
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(ParseScript(text, &steps, &error)) << error;
+    const std::pair<std::string, std::string> want[] = {
+        {"caf\x82", ""},
+        {"400/402", "na\x8Bve.bmp"},
+        {"400/text:\x90t\x82", ""},
+        {"\x90t\x82", ""},
+        {"/tmp/caf\xC3\xA9.png", ""},
+        {"C:\\caf\x82.bmp", ""},
+        {"/tmp/caf\xC3\xA9.txt", "caf\xC3\xA9"},
+        {"C:\\caf\x82.log", "caf\x82"},
+    };
+    ASSERT_EQ(steps.size(), std::size(want));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].a, want[i].first) << "step " << i;
+        EXPECT_EQ(steps[i].b, want[i].second) << "step " << i;
+    }
+}
+
 struct BadCase {
     const char* text;
     const char* error;  // the whole message, line number first
@@ -77,6 +109,8 @@ TEST(Script, ErrorsNameTheLine) {
         {"clock 1993-02-30 10:00:00\n", "line 1: '1993-02-30 10:00:00' is not a date and time (1993-12-31 23:59:00)"},
         {"clock 1993-12-31 24:00:00\n", "line 1: '1993-12-31 24:00:00' is not a date and time (1993-12-31 23:59:00)"},
         {"# ok\nkey \"\"\n", "line 2: 'key' needs a non-empty argument"},
+        {"idle\ntype \xE6\x97\xA5\n", "line 2: '\xE6\x97\xA5' is not UTF-8 text that code page 437 can show"},
+        {"select 402 caf\xE9\n", "line 1: 'caf\xE9' is not UTF-8 text that code page 437 can show"},
         {nullptr, nullptr},
     };
     for (const BadCase* c = cases; c->text; ++c) {

@@ -6,6 +6,7 @@
 
 #include "bsedos.h"
 #include "dos/Attributes.h"
+#include "dos/PathMap.h"
 #include "platform/dos/TempPrefix.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,8 @@ TEST(Wildcards, Os2Rules) {
         {"a.txt", "a?.txt", true},       {"ab.txt", "a?.txt", true},     {"abc.txt", "a?.txt", false},
         {"x", "x.*", true},              {"x", "x.?", true},             {"xy", "x.*", false},
         {"", "*", true},                 {"name", "", false},            {"lake.bmp", "l*e.bmp", true},
+        {"caf\x82.bmp", "CAF\x90.*", true},  // e-acute and E-acute of code page 437
+        {"caf\x82.bmp", "CAFE.*", false},     {"\x83.bmp", "\x83.BMP", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pm::dos::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
@@ -137,4 +140,28 @@ TEST_F(FindTest, EntryFieldsAndErrors) {
     count = 1;
     EXPECT_EQ(DosFindFirst("C:\\Bitmaps\\*", &hdir, FILE_NORMAL, &buf, 20, &count, FIL_STANDARD),
               (APIRET)ERROR_BUFFER_OVERFLOW);
+}
+
+// Names beyond ASCII are listed in the code page, or with "#HH" for what it
+// cannot show, and every listed name finds its file again.
+TEST_F(FindTest, NamesComeInTheCodePageAndLeadBackToTheirFiles) {
+    const fs::path dir = prefix_.Drive('C') / "Fotos";
+    for (const char* name : {"caf\xC3\xA9.bmp", "\xC3\x89t\xC3\xA9.bmp", "\xE6\x97\xA5.bmp", "raw\xE9.bmp", "n#E9.bmp"})
+        WriteFile(dir / name, name);
+    const std::vector<std::string> listed = {"#E6#97#A5.bmp", "caf\x82.bmp", "n#23E9.bmp", "raw#E9.bmp", "\x90t\x82.bmp"};
+    EXPECT_EQ(Find("C:\\FOTOS\\*.BMP"), listed);
+    EXPECT_EQ(Find("C:\\Fotos\\CAF\x90*"), (std::vector<std::string>{"caf\x82.bmp"}));
+    EXPECT_EQ(Find("C:\\Fotos\\\x82T\x90.BMP"), (std::vector<std::string>{"\x90t\x82.bmp"}));
+    for (const std::string& name : listed) {
+        HDIR hdir = HDIR_CREATE;
+        FILEFINDBUF3 buf{};
+        ULONG count = 1;
+        const std::string spec = "C:\\Fotos\\" + name;
+        ASSERT_EQ(DosFindFirst(spec.c_str(), &hdir, FILE_NORMAL, &buf, sizeof buf, &count, FIL_STANDARD),
+                  (APIRET)NO_ERROR)
+            << name;
+        EXPECT_EQ(std::string(buf.achName), name);
+        EXPECT_EQ(buf.cbFile, pm::dos::Os2NameToHost(name).size()) << "the size of the file of that name";
+        DosFindClose(hdir);
+    }
 }

@@ -44,7 +44,10 @@ TEST_F(PathMapTest, Os2PathsFindStoredNamesWhateverTheirCase) {
         {"C:\\OS2\\.\\..\\os2\\\\Bitmap\\", "drive_c/OS2/Bitmap"},
         {"C:\\..\\..\\config.sys", "drive_c/CONFIG.SYS"},
         {"C:\\os2\\New Folder\\File.Txt", "drive_c/OS2/New Folder/File.Txt"},
-        {"c:\\my pictures\\\xC3\x89t\xC3\xA9.BMP", "drive_c/My Pictures/\xC3\x89t\xC3\xA9.bmp"},
+        // The host's "Été.bmp" (UTF-8) is "\x90t\x82.bmp" in code page 437, where
+        // e-acute (0x82) and E-acute (0x90) are one letter in two cases.
+        {"c:\\my pictures\\\x90t\x82.BMP", "drive_c/My Pictures/\xC3\x89t\xC3\xA9.bmp"},
+        {"c:\\MY PICTURES\\\x82T\x90.bmp", "drive_c/My Pictures/\xC3\x89t\xC3\xA9.bmp"},
         {"C:", "drive_c"},
         {"C:\\", "drive_c"},
     };
@@ -141,4 +144,74 @@ TEST_F(PathMapTest, WorkingDirectoryOutsideEveryDriveFallsBackToTheBootRoot) {
     TempPrefix noZ("drive C = drive_c\n");
     ScopedCwd cwd(other.Root());
     EXPECT_EQ(pm::dos::CurrentDirectory(), "C:\\");
+}
+
+// Host names in OS/2's form: what code page 437 has is shown as itself, every
+// other byte as "#HH", and the OS/2 form leads back to the same host bytes.
+TEST(HostNames, TranslateToTheCodePageAndBack) {
+    struct Case {
+        const char* what;
+        std::string host;
+        std::string os2;
+    } const cases[] = {
+        {"plain", "SUNSET.BMP", "SUNSET.BMP"},
+        {"accents", "caf\xC3\xA9.bmp", "caf\x82.bmp"},
+        {"diaeresis and capitals", "na\xC3\xAFve \xC3\xBC" "ber \xC3\x89t\xC3\xA9.bmp", "na\x8Bve \x81" "ber \x90t\x82.bmp"},
+        {"box drawing and Greek of the code page", "\xE2\x94\x9C\xCE\xB1", "\xC3\xE0"},
+        {"a character the code page lacks", "\xE6\x97\xA5.bmp", "#E6#97#A5.bmp"},
+        {"beyond the BMP", "\xF0\x9F\x98\x80", "#F0#9F#98#80"},
+        {"Latin-1 bytes, not UTF-8", "caf\xE9.bmp", "caf#E9.bmp"},
+        {"a sequence cut short", "a\xE6\x97", "a#E6#97"},
+        {"an overlong slash", "\xC0\xAF", "#C0#AF"},
+        {"a decomposed accent", "e\xCC\x81.bmp", "e#CC#81.bmp"},
+        {"a plain hash", "No #1 #20.bmp", "No #1 #20.bmp"},
+        {"a hash that would read as an escape", "x#E9#23.bmp", "x#23E9#2323.bmp"},
+        {"a lower-case one too", "x#e9", "x#23e9"},
+    };
+    for (const Case& c : cases) {
+        std::string os2;
+        ASSERT_TRUE(pm::dos::HostNameToOs2(c.host, &os2)) << c.what;
+        EXPECT_EQ(os2, c.os2) << c.what;
+        EXPECT_EQ(pm::dos::Os2NameToHost(os2), c.host) << c.what;
+    }
+    std::string os2 = "unchanged";
+    for (const char* bad : {"back\\slash", "a*b", "a:b", "tab\there"}) {
+        EXPECT_FALSE(pm::dos::HostNameToOs2(bad, &os2)) << bad;
+        EXPECT_EQ(os2, "unchanged") << bad;
+    }
+}
+
+// Names that OS/2 programs write: "#HH" stands for a byte only where the
+// translation would have written one; escapes in either case name one file.
+TEST(HostNames, Os2NamesBecomeHostBytes) {
+    struct Case {
+        std::string os2;
+        std::string host;
+    } const cases[] = {
+        {"caf\x82.bmp", "caf\xC3\xA9.bmp"},
+        {"#c3#a9", "\xC3\xA9"},
+        {"#41#20#2F#00", "#41#20#2F#00"},  // never a plain character, a separator or a NUL
+        {"#2", "#2"},
+        {"#", "#"},
+        {"\xFF", "\xC2\xA0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pm::dos::Os2NameToHost(c.os2), c.host) << c.os2;
+}
+
+TEST_F(PathMapTest, NamesBeyondTheCodePageMapBothWays) {
+    const fs::path dir = c_ / "Pictures \xE5\x86\x99\xE7\x9C\x9F";
+    const std::string names[] = {"caf\xC3\xA9.bmp", "Caf\xC3\xA9 No#E9.bmp", "\xE6\x97\xA5\xE6\x9C\xAC.bmp",
+                                 "latin1 \xE9.bmp"};
+    for (const std::string& name : names) WriteFile(dir / name, name);
+    for (const std::string& name : names) {
+        std::string os2;
+        ASSERT_EQ(pm::dos::MapToOs2(dir / name, os2), (APIRET)NO_ERROR) << name;
+        EXPECT_EQ(os2.find_first_of("\xC3\xE5\xE6\xE9"), std::string::npos) << os2 << ": UTF-8 left in the OS/2 form";
+        fs::path back;
+        ASSERT_EQ(pm::dos::MapToHost(os2, back), (APIRET)NO_ERROR) << os2;
+        EXPECT_EQ(back, dir / name) << os2;
+    }
+    EXPECT_EQ(Host("C:\\PICTURES #E5#86#99#E7#9C#9F\\CAF\x90.BMP"), "drive_c/Pictures \xE5\x86\x99\xE7\x9C\x9F/caf\xC3\xA9.bmp");
+    EXPECT_EQ(Host("c:\\pictures #e5#86#99#e7#9c#9f\\new \x82t\x82.bmp"),
+              "drive_c/Pictures \xE5\x86\x99\xE7\x9C\x9F/new \xC3\xA9t\xC3\xA9.bmp");
 }

@@ -271,3 +271,33 @@ TEST(DrawText, TextAttributesUseTheSpaceColours) {
 }
 
 }  // namespace
+
+// Text is drawn in the system's code page, 437: 0x82 is an e with an accent
+// above it, 0x90 a capital E with one, 0xB5 a box-drawing piece that runs
+// the whole height of the line (in code page 850 it would be A-acute).
+TEST(CharString, DrawsTheCharactersOfTheCodePage) {
+    struct Case {
+        const char* text;
+        const char* what;
+        const char* plain;    // the letter it reaches above
+        bool fBelowBaseline;  // and whether it reaches below the baseline too
+    } const cases[] = {
+        {"\x82", "e-acute", "e", false},     {"\x90", "E-acute", "E", false}, {"\x81", "u-diaeresis", "u", false},
+        {"\xA4", "n-tilde", "n", false},     {"\xB5", "box piece", "E", true}, {"\xDB", "full block", "E", true},
+    };
+    constexpr LONG kBaseline = 12;
+    auto inkOf = [](const char* text) {
+        WhiteScreen s(30, 40);
+        GpiSetColor(s.hps, CLR_BLACK);
+        POINTL at{5, kBaseline};
+        GpiCharStringAt(s.hps, &at, LONG(std::strlen(text)), text);
+        RECTL ink{};
+        EXPECT_GT(s.CountNot(kWhite, &ink), 4) << text;
+        return ink;
+    };
+    for (const Case& c : cases) {
+        const RECTL ink = inkOf(c.text), plain = inkOf(c.plain);
+        EXPECT_GE(ink.yTop, plain.yTop + 2) << c.what << " reaches above " << c.plain;
+        EXPECT_EQ(ink.yBottom < kBaseline, c.fBelowBaseline) << c.what;
+    }
+}
