@@ -1,6 +1,6 @@
-// The background picture. Pictures larger than kMaxPictureBytes are refused
-// before they are read: no desktop picture needs more, and a bad path (a
-// device, a huge file) must not take the memory.
+// The background picture, read through the lockup screen's picture reader
+// (wp/LockupPicture.h), which refuses pictures larger than kMaxPictureBytes
+// before they are read. The bitmap check below reads only the headers.
 #include "wp/Background.h"
 
 #include <sys/stat.h>
@@ -9,50 +9,19 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
-#include <vector>
 
 #include "display/Display.h"
 #include "dos/PathMap.h"
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "pmgpi.h"
+#include "wp/LockupPicture.h"
 
 namespace pm::wp {
 
 namespace {
 
-constexpr uintmax_t kMaxPictureBytes = 64u << 20;
-
 std::optional<gpi::Surface> g_picture;
-
-bool ReadPictureFile(std::string_view os2Path, std::vector<uint8_t>* bytes, std::string* error)
-{
-    std::filesystem::path host;
-    if (APIRET rc = dos::MapToHost(os2Path, host)) {
-        *error = "not a valid path (error " + std::to_string(rc) + ")";
-        return false;
-    }
-    struct stat st {};
-    if (::stat(host.c_str(), &st) != 0) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        *error = "not a file";
-        return false;
-    }
-    if (uintmax_t(st.st_size) > kMaxPictureBytes) {
-        *error = "larger than a desktop picture may be";
-        return false;
-    }
-    std::ifstream in(host, std::ios::binary);
-    bytes->resize(size_t(st.st_size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()))) {
-        *error = "cannot be read";
-        return false;
-    }
-    return true;
-}
 
 uint32_t Le(const uint8_t* p, int n)
 {
@@ -106,23 +75,22 @@ bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* e
     return true;
 }
 
+std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string* error)
+{
+    return LoadScreenPicture(os2Path, display::ScreenWidth(), display::ScreenHeight(), error);
+}
+
+void SetBackground(gpi::Surface picture)
+{
+    g_picture = std::move(picture);
+}
+
 bool LoadBackground(std::string_view os2Path, std::string* error)
 {
-    std::vector<uint8_t> bytes;
-    if (!ReadPictureFile(os2Path, &bytes, error))
-        return false;
-    gpi::Surface decoded;
-    if (!gpi::DecodePicture(bytes, &decoded, error))
-        return false;
-    if (decoded.width <= 0 || decoded.height <= 0) {
-        *error = "an empty picture";
-        return false;
-    }
-    const int cx = display::ScreenWidth(), cy = display::ScreenHeight();
-    if (cx > 0 && cy > 0 && (decoded.width != cx || decoded.height != cy))
-        decoded = gpi::Resample(decoded, RECTL{0, 0, decoded.width, decoded.height}, cx, cy);
-    g_picture = std::move(decoded);
-    return true;
+    std::optional<gpi::Surface> picture = ReadBackground(os2Path, error);
+    if (picture)
+        SetBackground(std::move(*picture));
+    return picture.has_value();
 }
 
 void ClearBackground()

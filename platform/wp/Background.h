@@ -2,6 +2,7 @@
 // graphics engine and kept once, scaled to the screen.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,13 @@
 #include "pmwin.h"
 
 namespace pm::wp {
+
+// Reads the picture at an OS/2 path and gives it scaled to fill the screen;
+// nothing, with the reason in *error, when the file cannot be read or is not
+// a picture the graphics engine decodes. The shown picture is not changed.
+std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string* error);
+// Shows a picture that ReadBackground gave in place of the old one.
+void SetBackground(gpi::Surface picture);
 
 // Reads the picture at an OS/2 path anew (also when the path is the one
 // shown) and keeps it scaled to fill the screen in place of the old one.

@@ -14,6 +14,7 @@
 #include "wp/FirstStart.h"
 #include "wp/HostSession.h"
 #include "wp/Lockup.h"
+#include "wp/ObjectSettings.h"
 #include "wp/WindowList.h"
 
 namespace pm::wp {
@@ -28,7 +29,8 @@ std::optional<DesktopObject> g_object;
 
 void ForgetPrefix()
 {
-    // Another prefix is another system: its desktop starts without a picture.
+    // Another prefix is another system: this one's picture goes, and the
+    // other's is read from its profile when its desktop starts.
     g_object.reset();
     ClearBackground();
     if (HWND hwnd = DesktopWindow())
@@ -41,7 +43,8 @@ DesktopObject& Object()
 {
     if (!g_object) {
         const DesktopEntries& entries = SetUpWorkplace();
-        g_object = DesktopObject{entries.title, std::string(1, dos::BootDrive()) + ":\\", "", entries.handle};
+        g_object = DesktopObject{entries.title, std::string(1, dos::BootDrive()) + ":\\", StoredBackground(),
+                                 entries.handle};
     }
     return *g_object;
 }
@@ -102,10 +105,13 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(TRUE);
     case kMsgLoadBackground: {
         // The picture is read now, so the latest content of the file shows;
-        // one that cannot be shown after all leaves the desktop colour.
+        // one that cannot be shown after all leaves the desktop colour (and
+        // the kept background as it is, for when the file is back).
         std::string error;
         const std::string path = QueryDesktopObject().background;
-        if (!path.empty() && !LoadBackground(path, &error)) {
+        if (path.empty()) {
+            ClearBackground();
+        } else if (!LoadBackground(path, &error)) {
             std::fprintf(stderr, "pm: desktop background %s cannot be shown: %s\n", path.c_str(), error.c_str());
             ClearBackground();
         }
@@ -127,6 +133,9 @@ HWND EnsureDesktopWindow()
 {
     if (HWND hwnd = DesktopWindow())
         return hwnd;
+    // Every start of the desktop reads its settings anew from the profiles,
+    // whatever an earlier desktop of this process showed.
+    g_object.reset();
     const DesktopObject& object = Object();
     HAB hab = WinQueryAnchorBlock(HWND_DESKTOP);
     WinRegisterClass(hab, kDesktopClass, DesktopWndProc, CS_SIZEREDRAW, 0);
@@ -136,14 +145,25 @@ HWND EnsureDesktopWindow()
     g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
                                     0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
     StartHostSession();
-    if (g_hwndDesktop)
+    if (g_hwndDesktop) {
         InstallDesktopInputHook(g_hwndDesktop);
+        if (object.background.empty())
+            ClearBackground();
+        else
+            WinPostMsg(g_hwndDesktop, kMsgLoadBackground, MPVOID, MPVOID);
+    }
     return g_hwndDesktop;
 }
 
 DesktopObject QueryDesktopObject()
 {
     return Object();
+}
+
+std::string StoredBackground()
+{
+    const std::optional<std::string> kept = QueryObjectSetting(kDesktopObjectId, kBackgroundKey);
+    return kept ? kept->substr(0, kept->find(',')) : std::string();
 }
 
 void SetDesktopObject(const DesktopObject& object, bool repaint)

@@ -14,13 +14,15 @@ namespace pm::wp {
 // Creates the desktop window on the calling thread when there is none yet
 // (the window manager calls it once the first message queue exists); returns
 // it, or NULLHANDLE when it cannot be created. The first call in a prefix
-// also sets the prefix up for the shell (FirstStart.h).
+// also sets the prefix up for the shell (FirstStart.h). A new desktop takes
+// its background from the user profile and reads the picture on its own
+// time, before it first paints.
 HWND EnsureDesktopWindow();
 // The desktop window, or NULLHANDLE when it does not exist.
 HWND DesktopWindow();
 
-// Posted to the desktop window when its new background picture is to be
-// read and shown on the desktop's own time.
+// Posted to the desktop window when its background picture is to be read
+// and shown on the desktop's own time (none when the object has none).
 constexpr ULONG kMsgLoadBackground = WM_USER + 0x0D00;
 
 // The desktop object's settings.
@@ -31,6 +33,10 @@ struct DesktopObject {
     HOBJECT handle = 0;       // its object handle, the location value in the user profile
 };
 DesktopObject QueryDesktopObject();
+// The desktop's background as the user profile keeps it, read now: the
+// picture's OS/2 path, empty for none (wp/ObjectSettings.h has the entry).
+inline constexpr char kBackgroundKey[] = "BACKGROUND";
+std::string StoredBackground();
 // Keeps new settings; the background picture itself is loaded by the
 // caller (Background.h). The desktop window is repainted when repaint is set.
 void SetDesktopObject(const DesktopObject& object, bool repaint);

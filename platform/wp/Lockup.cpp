@@ -1,5 +1,6 @@
 // The lockup and its window. The lockup screen covers the whole screen on
-// top of every window and shows the target picture; the password field is
+// top of every window and shows the desktop's background picture, read
+// again whenever its file changes while locked; the password field is
 // drawn by the lockup window itself, so the typed text is in no window's
 // text for anyone to query.
 #include "wp/Lockup.h"
@@ -28,8 +29,16 @@ constexpr LONG kBoxCx = 260, kBoxCy = 84;
 constexpr char kWrongPassword[] = "Wrong password; the system stays locked.";
 constexpr char kUnusableHash[] = "The stored password hash cannot be read.";
 
+// While locked the picture file is looked at once a second (and once when
+// the lockup's notices have been handled), so that a picture installed
+// while the screen is up is the one it shows.
+constexpr ULONG kIdWatchPicture = 1;
+constexpr ULONG kWatchMs = 1000;
+
 struct LockState {
     HWND hwnd = NULLHANDLE;
+    std::string path;                      // the picture file, as the desktop keeps it
+    FileStamp stamp;                       // that file when it was read
     std::optional<gpi::Surface> picture;   // at screen size
     std::optional<std::string> hash;       // the password's hash, when there is one
     std::string typed;
@@ -89,6 +98,31 @@ void Paint(HWND hwnd)
     WinEndPaint(hps);
 }
 
+// Reads the picture file for the screen; a missing or damaged one gives
+// plain black.
+void ReadPicture(int cx, int cy)
+{
+    g_lock.stamp = StampOf(g_lock.path);
+    g_lock.picture.reset();
+    if (g_lock.path.empty())
+        return;
+    std::string why;
+    g_lock.picture = LoadScreenPicture(g_lock.path, cx, cy, &why);
+    if (!g_lock.picture)
+        std::fprintf(stderr, "pm: the lockup screen shows no picture: %s: %s\n", g_lock.path.c_str(), why.c_str());
+}
+
+// Reads the picture again when its file is not the one read before.
+void CheckPicture(HWND hwnd)
+{
+    if (g_lock.path.empty() || StampOf(g_lock.path) == g_lock.stamp)
+        return;
+    RECTL rcl;
+    WinQueryWindowRect(hwnd, &rcl);
+    ReadPicture(int(rcl.xRight - rcl.xLeft), int(rcl.yTop - rcl.yBottom));
+    WinInvalidateRect(hwnd, nullptr, FALSE);
+}
+
 void RepaintBox(HWND hwnd)
 {
     RECTL box = PasswordBox(hwnd);
@@ -142,6 +176,12 @@ MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return MRFROMLONG(0);
+    case WM_TIMER:
+        if (SHORT1FROMMP(mp1) != kIdWatchPicture)
+            break;
+        CheckPicture(hwnd);
+        return MRFROMLONG(0);
+    case kMsgCheckLockupPicture: CheckPicture(hwnd); return MRFROMLONG(0);
     case WM_CHAR: {
         const USHORT fs = SHORT1FROMMP(mp1);
         // A key ends the lockup when it goes down: the release of the key that
@@ -209,15 +249,12 @@ bool LockupSystem(HAB hab)
     WinQueryWindowPos(HWND_DESKTOP, &swpScreen);
     LONG cx = swpScreen.cx, cy = swpScreen.cy;
 
-    // The picture and the password are read anew at every lockup.
+    // The picture and the password are read anew at every lockup; the
+    // picture is the desktop's background as the profile keeps it, so a
+    // lockup in a new session shows what the last one installed.
     g_lock = LockState{};
-    std::string why;
-    const std::string target = QueryDesktopObject().background;
-    if (!target.empty()) {
-        g_lock.picture = LoadScreenPicture(target, int(cx), int(cy), &why);
-        if (!g_lock.picture)
-            std::fprintf(stderr, "pm: the lockup screen shows no picture: %s: %s\n", target.c_str(), why.c_str());
-    }
+    g_lock.path = StoredBackground();
+    ReadPicture(int(cx), int(cy));
     g_lock.hash = LockPasswordHash();
     if (g_lock.hash && !HashIsUsable(*g_lock.hash)) {
         std::fprintf(stderr, "pm: the lockup password hash is not one crypt reads\n");
@@ -232,7 +269,11 @@ bool LockupSystem(HAB hab)
     }
     g_lock.hwnd = hwnd;
     WinSetFocus(HWND_DESKTOP, hwnd);
+    WinStartTimer(hab, hwnd, kIdWatchPicture, kWatchMs);
     pm::win::CallLockupHooks(hwnd);
+    // The notices the hooks posted are ahead of this check in the queue, so
+    // a picture they install shows as soon as they have been handled.
+    WinPostMsg(hwnd, kMsgCheckLockupPicture, MPVOID, MPVOID);
     HostLockupStarted();
     return true;
 }

@@ -3,7 +3,8 @@
 // hooks once.
 //
 // The lockup screen shows the picture of the file the desktop's background
-// names (read anew at every lockup, since the file changes between them),
+// names as the user profile keeps it (read anew at every lockup, since the
+// file changes between them, and again when the file changes while locked),
 // scaled to fill the screen, over black when there is none or it cannot be
 // read. Without a password a click or a key ends the lockup; with one
 // (wp/LockupPassword.h) a small field in the middle takes it, and only the
@@ -24,6 +25,9 @@ bool LockupSystem(HAB hab);
 
 // A lockup started from outside the program (the host, a test).
 bool LockupFromOutside();
+
+// Posted to the lockup window: look at the picture file again.
+constexpr ULONG kMsgCheckLockupPicture = WM_USER + 0x0D01;
 
 bool IsLocked();
 // The lockup window while the system is locked, else NULLHANDLE.

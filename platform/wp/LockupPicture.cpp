@@ -2,6 +2,8 @@
 // device, a huge file) cannot take the memory.
 #include "wp/LockupPicture.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <vector>
 
@@ -10,12 +12,6 @@
 #include "gpi/BitmapDecode.h"
 
 namespace pm::wp {
-
-namespace {
-
-constexpr uintmax_t kMaxPictureBytes = uintmax_t(64) << 20;
-
-}  // namespace
 
 std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, int cy, std::string* why)
 {
@@ -44,9 +40,27 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
     gpi::Surface picture;
     if (!gpi::DecodePicture(bytes, &picture, why))
         return std::nullopt;
+    if (picture.width <= 0 || picture.height <= 0) {
+        *why = "an empty picture";
+        return std::nullopt;
+    }
     if (cx > 0 && cy > 0 && (picture.width != cx || picture.height != cy))
         picture = gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, cx, cy);
     return picture;
+}
+
+FileStamp StampOf(std::string_view os2Path)
+{
+    std::filesystem::path host;
+    struct stat st {};
+    if (dos::MapToHost(os2Path, host) != NO_ERROR || ::stat(host.c_str(), &st) != 0)
+        return FileStamp{};
+    return FileStamp{uint64_t(st.st_dev),
+                     uint64_t(st.st_ino),
+                     uint64_t(st.st_size),
+                     int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                     int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec,
+                     true};
 }
 
 }  // namespace pm::wp

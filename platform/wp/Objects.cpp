@@ -3,54 +3,46 @@
 // OBJECTID= of the setup string, not by its title: the title and location
 // arguments name an object being created, and an update leaves both as they
 // are (the desktop's title is its folder's name in the handle table). What
-// an update changes is its background picture (BACKGROUND=).
+// an update changes is its background picture (BACKGROUND=), which the
+// desktop keeps in the user profile (wp/ObjectSettings.h) and shows again at
+// its next start.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <strings.h>
 
 #include "pmwp.h"
 #include "wp/Background.h"
 #include "wp/Desktop.h"
 #include "wp/FirstStart.h"
 #include "wp/HostDesktop.h"
+#include "wp/ObjectSettings.h"
 
 namespace {
 
 struct Setup {
     std::string objectId;
-    std::string background;
+    std::string background;   // the picture's path
+    std::string backgroundValue;  // the whole value as given, kept for the next start
     bool haveBackground = false;
 };
-
-bool SameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
 
 // KEY=value pairs separated by ';'. Keys this shell does not know are
 // reported and left alone, as the shell leaves settings a class lacks.
 void ParseSetup(std::string_view s, Setup* setup)
 {
-    while (!s.empty()) {
-        size_t semi = s.find(';');
-        std::string_view item = s.substr(0, semi);
-        s = semi == std::string_view::npos ? std::string_view() : s.substr(semi + 1);
-        if (item.empty())
-            continue;
-        size_t eq = item.find('=');
-        std::string_view key = item.substr(0, eq);
-        std::string_view value = eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
-        if (SameText(key, "OBJECTID")) {
-            setup->objectId = value;
-        } else if (SameText(key, "BACKGROUND")) {
+    for (const pm::wp::SetupPair& pair : pm::wp::SplitSetup(s)) {
+        if (pm::wp::SameSetupKey(pair.key, "OBJECTID")) {
+            setup->objectId = pair.value;
+        } else if (pm::wp::SameSetupKey(pair.key, "BACKGROUND")) {
             // "path[,mode[,scale[,...]]]": the picture is the part before the
             // first comma; it is always scaled to fill the screen.
-            setup->background = value.substr(0, value.find(','));
+            setup->background = pair.value.substr(0, pair.value.find(','));
+            setup->backgroundValue = pair.value;
             setup->haveBackground = true;
         } else {
-            std::fprintf(stderr, "pm: WinCreateObject setup key %.*s is not implemented\n", int(key.size()),
-                         key.data());
+            std::fprintf(stderr, "pm: WinCreateObject setup key %.*s is not implemented\n", int(pair.key.size()),
+                         pair.key.data());
         }
     }
 }
@@ -61,13 +53,13 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
 {
     if (!pszClassName)
         return NULLHANDLE;
-    if (!SameText(pszClassName, "WPDesktop")) {
+    if (!pm::wp::SameSetupKey(pszClassName, "WPDesktop")) {
         std::fprintf(stderr, "pm: WinCreateObject of class %s is not implemented\n", pszClassName);
         return NULLHANDLE;
     }
     Setup setup;
     ParseSetup(pszSetupString ? pszSetupString : "", &setup);
-    if (!SameText(setup.objectId, pm::wp::kDesktopObjectId)) {
+    if (!pm::wp::SameSetupKey(setup.objectId, pm::wp::kDesktopObjectId)) {
         std::fprintf(stderr, "pm: WinCreateObject of a second desktop is not implemented\n");
         return NULLHANDLE;
     }
@@ -85,6 +77,7 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
     // decoded on the desktop's own time, as the shell works in a process of
     // its own; any other picture is decoded before the request is answered.
     bool deferred = false;
+    std::optional<pm::gpi::Surface> picture;
     if (setup.haveBackground && !setup.background.empty()) {
         std::string error;
         bool fWhole = false;
@@ -93,12 +86,26 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
         if (ok && fWhole && hwndDesktop)
             deferred = true;
         else if (ok)
-            ok = pm::wp::LoadBackground(setup.background, &error);
+            ok = (picture = pm::wp::ReadBackground(setup.background, &error)).has_value();
         if (!ok) {
             std::fprintf(stderr, "pm: desktop background %s refused: %s\n", setup.background.c_str(), error.c_str());
             return NULLHANDLE;
         }
     }
+    // The desktop keeps its background for the next start, before it shows
+    // it: a background that cannot be kept is refused and changes nothing.
+    if (setup.haveBackground || clear) {
+        std::string error;
+        std::optional<std::string> kept;
+        if (!setup.background.empty())
+            kept = setup.backgroundValue;
+        if (!pm::wp::StoreObjectSetting(pm::wp::kDesktopObjectId, pm::wp::kBackgroundKey, kept, &error)) {
+            std::fprintf(stderr, "pm: desktop background %s refused: %s\n", setup.background.c_str(), error.c_str());
+            return NULLHANDLE;
+        }
+    }
+    if (picture)
+        pm::wp::SetBackground(std::move(*picture));
     if (clear)
         pm::wp::ClearBackground();
     if (setup.haveBackground || clear)

@@ -32,9 +32,10 @@ int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& c
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// The top-left corner of the screen (outside the centred main window) shows
-// the picture as the desktop shows it: decoded and scaled to the screen.
-::testing::AssertionResult CornerShows(const fs::path& screenshot, const std::string& bitmap) {
+// A screenshot shows the picture as the desktop (or the lockup screen)
+// shows it, decoded and scaled to the screen, in its cx x cy top-left
+// corner; the whole screen when cx and cy are 0.
+::testing::AssertionResult Shows(const fs::path& screenshot, const std::string& bitmap, int cx, int cy) {
     pm::gpi::Surface shot, picture;
     std::string error;
     if (!pm::display::ReadPng(screenshot.string(), &shot, &error))
@@ -43,34 +44,49 @@ int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& c
     if (!pm::gpi::DecodePicture(bytes, &picture, &error)) return ::testing::AssertionFailure() << error;
     const pm::gpi::Surface scaled =
         pm::gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, shot.width, shot.height);
+    if (cx == 0 && cy == 0) cx = shot.width, cy = shot.height;
     int cDiffer = 0;
-    for (int y = shot.height - 24; y < shot.height; ++y)
-        for (int x = 0; x < 24; ++x) cDiffer += (shot.At(x, y) & 0xFFFFFF) != (scaled.At(x, y) & 0xFFFFFF);
-    if (cDiffer) return ::testing::AssertionFailure() << cDiffer << " of 576 corner pels differ in " << screenshot;
+    for (int y = shot.height - cy; y < shot.height; ++y)
+        for (int x = 0; x < cx; ++x) cDiffer += (shot.At(x, y) & 0xFFFFFF) != (scaled.At(x, y) & 0xFFFFFF);
+    if (cDiffer)
+        return ::testing::AssertionFailure() << cDiffer << " of " << cx * cy << " pels differ in " << screenshot;
     return ::testing::AssertionSuccess();
 }
 
-// The profile path, the settings block (the folder, the log on) and the
-// desktop's entries, stored through the platform's own profile code.
-::testing::AssertionResult StoreSettings(const pm::test::TempPrefix& prefix, const char* fileSpec) {
-    if (!PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information",
-                               "C:\\OS2\\TAMRIND.INI"))
-        return ::testing::AssertionFailure() << "the profile path was not written";
+// The top-left corner, outside the centred main window.
+::testing::AssertionResult CornerShows(const fs::path& screenshot, const std::string& bitmap) {
+    return Shows(screenshot, bitmap, 24, 24);
+}
+
+// The profile path and the settings block, stored through the platform's
+// own profile code; the profiles are read anew from the disk first, so what
+// earlier runs wrote stays.
+void StoreSettings(const fs::path& prefix, const char* pszFileSpec, ULONG flOptions) {
+    pm::dos::SetPrefixForTesting(prefix);
+    ASSERT_TRUE(
+        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI"));
     UserProfile block{};
-    std::snprintf(block.szFileSpec, sizeof block.szFileSpec, "%s", fileSpec);
+    std::strcpy(block.szFileSpec, pszFileSpec);
     std::strcpy(block.szWorkplace, "C:\\");
     std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
     block.cTimeoutMinutes = 15;
-    block.flOptions = OPT_LOG;
+    block.flOptions = flOptions;
     block.idDecompressor = ID_DECOMP_NONE;
     const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-    if (hini == NULLHANDLE) return ::testing::AssertionFailure() << "TAMRIND.INI does not open";
-    const bool fWritten = PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE);
+    ASSERT_NE(hini, NULLHANDLE);
+    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
     PrfCloseProfile(hini);
-    if (!fWritten) return ::testing::AssertionFailure() << "the settings block was not written";
-    tamrind::test::WriteDesktopEntries();
-    pm::dos::SetPrefixForTesting(prefix.Root());  // closes the system profiles: the program reads them from disk
-    return ::testing::AssertionSuccess();
+}
+
+// Writable copies of fixtures in a folder of the boot drive: the target
+// takes the permissions of the file copied onto it, and a read-only target
+// would refuse the next installation.
+void CopyFixtures(const fs::path& folder, std::initializer_list<std::pair<const char*, const char*>> files) {
+    fs::create_directories(folder);
+    for (const auto& [fixture, name] : files) {
+        fs::copy_file(fs::path(TAMRIND_FIXTURES) / "os2" / fixture, folder / name);
+        fs::permissions(folder / name, fs::perms::owner_read | fs::perms::owner_write);
+    }
 }
 
 TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
@@ -84,15 +100,12 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
     const fs::path work = prefix.Root() / "work";
     fs::create_directories(work);
     const fs::path bitmaps = prefix.Drive('C') / "BITMAPS";
-    fs::create_directories(bitmaps);
-    // Writable copies: the target takes the permissions of the file copied
-    // onto it, and a read-only target would refuse the next installation.
-    for (const auto& f : files) {
-        fs::copy_file(fixtures / f[0], bitmaps / f[1]);
-        fs::permissions(bitmaps / f[1], fs::perms::owner_read | fs::perms::owner_write);
-    }
+    CopyFixtures(bitmaps, {{files[0][0], files[0][1]}, {files[1][0], files[1][1]}, {files[2][0], files[2][1]}});
 
-    ASSERT_TRUE(StoreSettings(prefix, "C:\\BITMAPS\\*.BMP"));
+    // The folder and the log on, with the desktop's entries.
+    StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    tamrind::test::WriteDesktopEntries();
+    pm::dos::SetPrefixForTesting(prefix.Root());  // closes the system profiles: the program reads them from disk
 
     // The clock starts on a whole second at 0 hundredths: the start-up seed
     // is 0, so the first random draw is 0 and takes the first item.
@@ -123,6 +136,54 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
     for (const auto& f : files) EXPECT_TRUE(fs::exists(bitmaps / f[1])) << f[1];
 }
 
+// The desktop keeps its picture from one run to the next: the second run
+// shows at its start what the first installed, and, changing the bitmap
+// only on lockup, locks up to the picture that the lockup's random choice
+// installs, not to the one before it.
+TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
+    const fs::path fixtures = fs::path(TAMRIND_FIXTURES) / "os2";
+    for (const char* f : {"xfolder24-v2.bmp", "padlock-rle8.bmp", "weasel8-v1.bmp"})
+        if (!fs::exists(fixtures / f)) GTEST_SKIP() << "the OS/2 fixtures are not there: " << fixtures / f;
+
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    const fs::path first = prefix.Drive('C') / "FIRST", second = prefix.Drive('C') / "SECOND";
+    CopyFixtures(first, {{"xfolder24-v2.bmp", "XFOLDER.BMP"}});
+    CopyFixtures(second, {{"padlock-rle8.bmp", "PADLOCK.BMP"}, {"weasel8-v1.bmp", "WEASEL.BMP"}});
+    StoreSettings(prefix.Root(), "C:\\FIRST\\*.BMP", 0);
+    tamrind::test::WriteDesktopEntries();
+    pm::dos::SetPrefixForTesting(prefix.Root());
+
+    std::string output;
+    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window 400\nselect 400/402 XFOLDER.BMP\nkey Enter\nquit\n");
+    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "first.pms", work, &output), 0) << output;
+
+    StoreSettings(prefix.Root(), "C:\\SECOND\\*.BMP", OPT_ONLY_ON_LOCKUP | OPT_RANDOM_AT_LOCKUP);
+    pm::dos::SetPrefixForTesting(prefix.Root());
+    const fs::path start = prefix.Root() / "start.png", locked = prefix.Root() / "locked.png",
+                   unlocked = prefix.Root() / "unlocked.png";
+    pm::test::WriteFile(prefix.Root() / "second.pms",
+                        "expect-window 400\n"
+                        "screenshot " + start.string() + "\n"
+                        "rightclick 400/402\n"
+                        "menu Lockup\n"
+                        "screenshot " + locked.string() + "\n"
+                        "key Space\n"
+                        "screenshot " + unlocked.string() + "\n"
+                        "quit\n");
+    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "second.pms", work, &output), 0) << output;
+
+    const std::string xfolder = pm::test::ReadFile(first / "XFOLDER.BMP");
+    const std::string target = pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP");
+    EXPECT_TRUE(target == pm::test::ReadFile(second / "PADLOCK.BMP") || target == pm::test::ReadFile(second / "WEASEL.BMP"))
+        << "the lockup's random choice was installed";
+    EXPECT_TRUE(CornerShows(start, xfolder));
+    EXPECT_TRUE(Shows(locked, target, 0, 0)) << "the lockup screen shows the new target";
+    // Only the target changed at the lockup: the desktop was not told.
+    EXPECT_TRUE(CornerShows(unlocked, xfolder));
+}
+
 // A folder deep in a home directory, with names beyond ASCII: the script
 // (UTF-8, as any text file on the host) types the folder, picks the items
 // by the names it sees, installs one, deletes another and installs a third.
@@ -138,12 +199,10 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
     const fs::path work = prefix.Root() / "work";
     fs::create_directories(work);
     const fs::path bitmaps = prefix.Drive('C') / "Users" / "ana\xC3\xAFs" / "Images \xE5\x86\x99\xE7\x9C\x9F";
-    fs::create_directories(bitmaps);
-    for (const auto& f : files) {
-        fs::copy_file(fixtures / f[0], bitmaps / f[1]);
-        fs::permissions(bitmaps / f[1], fs::perms::owner_read | fs::perms::owner_write);
-    }
-    ASSERT_TRUE(StoreSettings(prefix, "C:\\OS2\\BITMAP\\*.BMP"));
+    CopyFixtures(bitmaps, {{files[0][0], files[0][1]}, {files[1][0], files[1][1]}, {files[2][0], files[2][1]}});
+    StoreSettings(prefix.Root(), "C:\\OS2\\BITMAP\\*.BMP", OPT_LOG);
+    tamrind::test::WriteDesktopEntries();
+    pm::dos::SetPrefixForTesting(prefix.Root());
 
     const fs::path shot = prefix.Root() / "accents.png";
     pm::test::WriteFile(prefix.Root() / "accents.pms",

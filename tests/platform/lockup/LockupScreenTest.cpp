@@ -8,6 +8,9 @@
 #include <fstream>
 
 #include "LockupSupport.h"
+#include "dos/Clock.h"
+#include "dos/PathMap.h"
+#include "win/Timers.h"
 #include "platform/pictures/PictureMaker.h"
 #include "wp/WindowList.h"
 
@@ -118,6 +121,94 @@ TEST_F(LockupScreen, WithoutABackgroundTheScreenIsBlack)
     EXPECT_EQ(pm::wp::LockupPicture(), nullptr);
     for (double f : {0.1, 0.5, 0.9})
         EXPECT_EQ(ScreenAt(f, f), 0u) << f;
+}
+
+// What the lockup's notices install shows as soon as they have been
+// handled, and a picture written while the screen is up (by another
+// process, say) shows within a second.
+constexpr ULONG kMsgInstall = WM_USER + 7;
+std::vector<uint8_t> g_installed;   // what the notice writes onto the target
+fs::path g_target;
+
+MRESULT EXPENTRY InstallerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == kMsgInstall) {
+        pm::test::WriteFile(g_target, std::string(g_installed.begin(), g_installed.end()));
+        return MRFROMLONG(0);
+    }
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+HWND g_hwndInstaller = NULLHANDLE;
+
+// A program's lockup hook: it posts itself a notice and installs a new
+// picture when it handles it.
+BOOL EXPENTRY NoticeLockup(HAB, HWND)
+{
+    return WinPostMsg(g_hwndInstaller, kMsgInstall, MPVOID, MPVOID);
+}
+
+TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked)
+{
+    pm::clock::UseVirtual(pm::clock::LocalMsFromDate(2026, 3, 7, 9, 5, 0, 0));
+    WriteTarget(picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}));
+    ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kTargetSetup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
+    session_.Pump();
+    ASSERT_TRUE(WinRegisterClass(session_.Hab(), "LockupInstaller", InstallerProc, 0, 0));
+    g_hwndInstaller = WinCreateWindow(HWND_OBJECT, "LockupInstaller", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
+                                      nullptr, nullptr);
+    ASSERT_NE(g_hwndInstaller, NULLHANDLE);
+    g_target = Target();
+    g_installed = wptest::TwoBandBitmap(0x2040C0, 0xC02020);
+    ASSERT_TRUE(WinSetHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(NoticeLockup), NULLHANDLE));
+    Lock();
+    WinReleaseHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(NoticeLockup), NULLHANDLE);
+    EXPECT_EQ(ScreenAt(0.2, 0.8), 0xC02020u) << "the notice's picture, not the one before: " << std::hex
+                                             << ScreenAt(0.2, 0.8);
+    EXPECT_EQ(ScreenAt(0.8, 0.2), 0x2040C0u) << std::hex << ScreenAt(0.8, 0.2);
+
+    struct Step {
+        const char* what;
+        std::vector<uint8_t> content;   // written onto the target while locked
+        uint32_t top, bottom;
+        int tolerance;
+    } steps[] = {
+        {"a JPEG in stripes", picturetest::MakeJpeg(32, 24, 3, false, Stripes), 0x102030, 0xF0E0D0, 12},
+        {"an OS/2 bitmap of the same size as the last", wptest::TwoBandBitmap(0x20A040, 0x202020), 0x202020,
+         0x20A040, 0},
+        {"a damaged file: black", std::vector<uint8_t>{'B', 'M', 0, 0}, 0, 0, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        WriteTarget(s.content);
+        pm::win::LetTimePass(1000);
+        EXPECT_TRUE(pm::wp::IsLocked());
+        EXPECT_TRUE(Near(ScreenAt(0.5, 0.8), s.top, s.tolerance)) << std::hex << ScreenAt(0.5, 0.8);
+        EXPECT_TRUE(Near(ScreenAt(0.5, 0.2), s.bottom, s.tolerance)) << std::hex << ScreenAt(0.5, 0.2);
+    }
+    WinDestroyWindow(g_hwndInstaller);
+    pm::clock::UseReal();
+}
+
+// A lockup in a new session shows the background that the profile keeps
+// from an earlier one, although nothing has told this session's desktop.
+TEST(LockupAfterAStart, ShowsTheKeptBackground)
+{
+    ScopedEnv noHash(pm::wp::kLockHashVariable, nullptr);
+    wptest::Session session("", [] {
+        std::filesystem::path host;
+        ASSERT_EQ(pm::dos::MapToHost("C:\\OS2\\BITMAP\\TARGET.PNG", host), NO_ERROR);
+        const std::vector<uint8_t> png = picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false});
+        pm::test::WriteFile(host, std::string(png.begin(), png.end()));
+        ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "PM_Workplace:ObjectSettings", "<WP_DESKTOP>",
+                                          "BACKGROUND=C:\\OS2\\BITMAP\\TARGET.PNG"));
+    });
+    session.Pump();
+    ASSERT_TRUE(WinLockupSystem(session.Hab()));
+    session.Pump();
+    EXPECT_TRUE(Near(ScreenAt(0.2, 0.8), 0xE00000, 0)) << std::hex << ScreenAt(0.2, 0.8);
+    EXPECT_TRUE(Near(ScreenAt(0.8, 0.2), 0xFFFFFF, 0)) << std::hex << ScreenAt(0.8, 0.2);
+    pm::wp::Unlock();
 }
 
 TEST_F(LockupScreen, WithoutAPasswordAPressEndsIt)

@@ -1,0 +1,162 @@
+// The desktop keeps its background in the user profile: an update stores
+// it (leaving the other kept settings alone), a refused or unstorable one
+// changes nothing, and a desktop that starts shows what the profile keeps.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "WpTestSupport.h"
+#include "display/Display.h"
+#include "dos/AtomicFile.h"
+#include "dos/PathMap.h"
+#include "wp/Background.h"
+#include "wp/Desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr uint32_t kRed = 0xC02020, kGreen = 0x20A040, kBlue = 0x2040C0;
+constexpr char kApp[] = "PM_Workplace:ObjectSettings";
+constexpr char kDesktopId[] = "<WP_DESKTOP>";
+
+// The kept settings of the desktop as stored, with the stored zero shown
+// as "\0"; nothing when the key is missing.
+std::optional<std::string> Kept()
+{
+    ULONG cb = 0;
+    if (!PrfQueryProfileSize(HINI_USERPROFILE, kApp, kDesktopId, &cb))
+        return std::nullopt;
+    std::string value(cb, '\0');
+    if (!PrfQueryProfileData(HINI_USERPROFILE, kApp, kDesktopId, value.data(), &cb))
+        return std::nullopt;
+    return value;
+}
+
+void Keep(const std::string& setup)
+{
+    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, kApp, kDesktopId, setup.c_str()));
+}
+
+fs::path BitmapFolder()
+{
+    std::filesystem::path host;
+    EXPECT_EQ(pm::dos::MapToHost("C:\\OS2\\BITMAP", host), NO_ERROR);
+    return host;
+}
+
+void WriteBitmap(const char* name, uint32_t bottom, uint32_t top)
+{
+    fs::create_directories(BitmapFolder());
+    pm::test::WriteFile(BitmapFolder() / name, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+}
+
+// Pels in the middle of the screen a little inside its bottom and its top.
+uint32_t Pel(int eighths)
+{
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    return screen.At(screen.width / 2, screen.height * eighths / 8) & 0xFFFFFF;
+}
+
+// The desktop colour, as a desktop without a picture paints it.
+uint32_t DesktopColour()
+{
+    wptest::Session session;
+    session.Pump();
+    return Pel(1);
+}
+
+TEST(KeptBackground, ADesktopThatStartsShowsWhatTheProfileKeeps)
+{
+    const uint32_t colour = DesktopColour();
+    struct Case {
+        const char* what;
+        std::optional<std::string> kept;   // in the user profile before the desktop starts
+        uint32_t bottom, top;             // 0: the desktop colour
+        std::string background;           // the desktop object's background
+    } cases[] = {
+        {"a kept picture", "BACKGROUND=C:\\OS2\\BITMAP\\KEPT.BMP", kRed, kGreen, "C:\\OS2\\BITMAP\\KEPT.BMP"},
+        {"among settings of others, with a mode", "ICONFONT=8.Helv;BACKGROUND=c:\\os2\\bitmap\\kept.bmp,T,1;NOMOVE=YES",
+         kRed, kGreen, "c:\\os2\\bitmap\\kept.bmp"},
+        {"a kept picture whose file is gone", "BACKGROUND=C:\\OS2\\BITMAP\\GONE.BMP", 0, 0, "C:\\OS2\\BITMAP\\GONE.BMP"},
+        {"settings without a background", "NOMOVE=YES", 0, 0, ""},
+        {"nothing kept", std::nullopt, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wptest::Session session("", [&c] {
+            WriteBitmap("KEPT.BMP", kRed, kGreen);
+            if (c.kept)
+                Keep(*c.kept);
+        });
+        session.Pump();
+        EXPECT_EQ(Pel(1), c.bottom ? c.bottom : colour) << std::hex << Pel(1);
+        EXPECT_EQ(Pel(7), c.top ? c.top : colour) << std::hex << Pel(7);
+        EXPECT_EQ(pm::wp::QueryDesktopObject().background, c.background);
+        // Starting reads the kept settings; it never writes them.
+        EXPECT_EQ(Kept(), c.kept ? std::optional(*c.kept + '\0') : std::nullopt);
+    }
+}
+
+TEST(KeptBackground, UpdatesAreKeptAndOtherSettingsLeftAlone)
+{
+    wptest::Session session;
+    WriteBitmap("ONE.BMP", kRed, kGreen);
+    WriteBitmap("TWO.BMP", kBlue, kBlue);
+    Keep("ICONFONT=8.Helv;BACKGROUND=C:\\OLD.BMP;NOMOVE=YES");
+    struct Step {
+        const char* what;
+        const char* setup;
+        ULONG fl;
+        bool ok;
+        std::optional<std::string> kept;   // afterwards, with its zero
+    } steps[] = {
+        {"a new picture replaces the kept one", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
+         CO_UPDATEIFEXISTS, true, "ICONFONT=8.Helv;NOMOVE=YES;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP\0"s},
+        {"a refused picture keeps it", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\NONE.BMP", CO_UPDATEIFEXISTS,
+         false, "ICONFONT=8.Helv;NOMOVE=YES;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP\0"s},
+        {"the value is kept as given", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TWO.BMP,S,1",
+         CO_UPDATEIFEXISTS, true, "ICONFONT=8.Helv;NOMOVE=YES;BACKGROUND=C:\\OS2\\BITMAP\\TWO.BMP,S,1\0"s},
+        {"replaced without a picture", "OBJECTID=<WP_DESKTOP>", CO_REPLACEIFEXISTS, true,
+         "ICONFONT=8.Helv;NOMOVE=YES\0"s},
+        {"a picture again", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP", CO_UPDATEIFEXISTS, true,
+         "ICONFONT=8.Helv;NOMOVE=YES;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP\0"s},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(WinCreateObject("WPDesktop", nullptr, s.setup, nullptr, s.fl) != NULLHANDLE, s.ok);
+        session.Pump();
+        EXPECT_EQ(Kept(), s.kept);
+    }
+    // Clearing the last kept setting drops the key.
+    Keep("BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP");
+    ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=", nullptr, CO_UPDATEIFEXISTS));
+    EXPECT_EQ(Kept(), std::nullopt) << "a desktop that keeps nothing has no key";
+}
+
+// A background that cannot be kept is refused: the desktop goes on showing
+// its picture and the profile keeps the old one.
+TEST(KeptBackground, ABackgroundThatCannotBeKeptChangesNothing)
+{
+    wptest::Session session;
+    WriteBitmap("ONE.BMP", kRed, kGreen);
+    WriteBitmap("TWO.BMP", kBlue, kBlue);
+    ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
+                                nullptr, CO_UPDATEIFEXISTS));
+    session.Pump();
+    for (const pm::dos::SaveStep step : {pm::dos::SaveStep::Open, pm::dos::SaveStep::Rename}) {
+        pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{step, 0});
+        const HOBJECT h = WinCreateObject("WPDesktop", nullptr,
+                                          "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TWO.BMP", nullptr,
+                                          CO_UPDATEIFEXISTS);
+        pm::dos::SetSaveFaultForTesting(std::nullopt);
+        EXPECT_EQ(h, NULLHANDLE);
+        session.Pump();
+        EXPECT_EQ(Pel(1), kRed) << std::hex << Pel(1);
+        EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\ONE.BMP");
+        EXPECT_EQ(Kept(), "BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP\0"s);
+    }
+}
+
+}  // namespace
