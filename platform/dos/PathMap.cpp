@@ -88,6 +88,12 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 bool IsBadNameChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20) return true;

@@ -13,7 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Exit codes of PKUNZIP2.
-enum : int { kOk = 0, kDamaged = 2, kNoArchive = 3, kUnsafe = 4, kTooLarge = 5, kExists = 6 };
+enum : int {
+    kOk = 0,
+    kDamaged = 2,
+    kNoArchive = 3,
+    kUnsafe = 4,
+    kTooLarge = 5,
+    kExists = 6,
+    kWriteFailed = 7,
+    kTooManyEntries = 8
+};
 
 // A picture of 2x2 pels, 24 bits a pel, in the OS/2 1.x format.
 std::string SmallBitmap() {
@@ -25,6 +34,14 @@ std::string SmallBitmap() {
     b += std::string("\x10\x20\x30\x40\x50\x60\0\0\x70\x80\x90\xA0\xB0\xC0\0\0", 16);
     return b;
 }
+
+// An archive made for a test and what PKUNZIP2 makes of it.
+struct ArchiveCase {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    int code;
+    std::set<std::string> files;  // under the target folder afterwards
+};
 
 class Pkunzip2 : public ::testing::Test {
 protected:
@@ -52,12 +69,7 @@ protected:
 TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
     const std::string bmp = SmallBitmap();
     const std::string abs = (prefix_.Root() / "ESCAPED.BMP").string();
-    struct Case {
-        const char* what;
-        std::vector<ZipEntry> entries;
-        int code;
-        std::set<std::string> files;  // under the target folder afterwards
-    } cases[] = {
+    const ArchiveCase cases[] = {
         {"a bitmap", {File("SUNSET.BMP", bmp)}, kOk, {"SUNSET.BMP"}},
         {"folders kept, backslashes too",
          {Folder("PICS/"), File("PICS/A.BMP", bmp), File("MORE\\B.BMP", bmp)},
@@ -74,11 +86,19 @@ TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
          kUnsafe,
          {}},
         {"the same name twice", {File("A.BMP", bmp), File("a.bmp", bmp)}, kUnsafe, {}},
+        {"the same name twice in a folder", {File("P/A.BMP", bmp), File("Q/A.BMP", bmp), File("p\\a.bmp", bmp)},
+         kUnsafe, {}},
+        {"a file, then a folder of its name", {File("a", bmp), File("a/b", bmp)}, kUnsafe, {}},
+        {"a folder, then a file of its name", {File("PICS/A.BMP", bmp), File("pics", bmp)}, kUnsafe, {}},
+        {"a folder entry and a file of one name", {Folder("PICS/"), File("X.BMP", bmp), File("Pics", bmp)}, kUnsafe,
+         {}},
+        {"one folder in two spellings", {File("Pics/A.BMP", bmp), Folder("PICS/"), File("pics/B.BMP", bmp)}, kOk,
+         {"Pics", "Pics/A.BMP", "Pics/B.BMP"}},
         {"a zip bomb of zeros", {File("ZEROS.BMP", std::string(64 << 20, '\0'))}, kTooLarge, {}},
         {"many files adding up", {File("Z1", std::string(12 << 20, '\0')), File("Z2", std::string(12 << 20, '\0'))},
          kTooLarge, {}},
     };
-    for (const Case& c : cases) {
+    for (const ArchiveCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path zip = C() / "ZIPS" / "TEST.ZIP";
         ASSERT_TRUE(WriteZip(zip, c.entries));
@@ -97,6 +117,42 @@ TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
         EXPECT_FALSE(fs::exists(abs));
         EXPECT_EQ(ReadFile(C() / "KEEP" / "OLD.TXT"), "kept");
     }
+}
+
+// What already lies in the target decides where a name goes: a file where
+// the archive has a folder, or a folder where it has a file, refuses the
+// whole archive before anything is written.
+TEST_F(Pkunzip2, NamesInTheWayOfTheTargetsFilesAndFolders) {
+    const std::string bmp = SmallBitmap();
+    const ArchiveCase cases[] = {
+        {"a file where the archive has a folder", {File("NEW.BMP", bmp), File("a/b", bmp)}, kWriteFailed,
+         {"A", "PICS", "PICS/OLD.BMP"}},
+        {"a folder where the archive has a file", {File("NEW.BMP", bmp), File("pics", bmp)}, kWriteFailed,
+         {"A", "PICS", "PICS/OLD.BMP"}},
+        {"into the folders there, in their spelling", {File("pics/NEW.BMP", bmp), File("pics/old.bmp", bmp)}, kOk,
+         {"A", "PICS", "PICS/OLD.BMP", "PICS/NEW.BMP"}},
+    };
+    for (const ArchiveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Out());
+        WriteFile(Out() / "A", "a file");
+        WriteFile(Out() / "PICS" / "OLD.BMP", "old");
+        ASSERT_TRUE(WriteZip(C() / "ZIPS" / "TEST.ZIP", c.entries));
+        EXPECT_EQ(Unzip("C:\\ZIPS\\TEST.ZIP").res.codeResult, (ULONG)c.code);
+        EXPECT_EQ(TreeOf(Out()), c.files);
+        EXPECT_EQ(ReadFile(Out() / "A"), "a file");
+        EXPECT_EQ(ReadFile(Out() / "PICS" / "OLD.BMP"), c.code == kOk ? bmp : "old");
+    }
+}
+
+// An archive of more entries than PKUNZIP2 takes is refused with its own
+// code, before anything is written.
+TEST_F(Pkunzip2, TooManyEntriesAreRefused) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i <= 65536; ++i) entries.push_back(File(std::to_string(i), ""));
+    ASSERT_TRUE(WriteZip(C() / "ZIPS" / "MANY.ZIP", entries));
+    EXPECT_EQ(Unzip("C:\\ZIPS\\MANY.ZIP").res.codeResult, (ULONG)kTooManyEntries);
+    EXPECT_FALSE(fs::exists(Out()));
 }
 
 // ZIP writers store no devices, but the file type of a Unix entry is in its
