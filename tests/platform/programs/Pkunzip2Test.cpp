@@ -155,6 +155,40 @@ TEST_F(Pkunzip2, TooManyEntriesAreRefused) {
     EXPECT_FALSE(fs::exists(Out()));
 }
 
+// A move into place that fails, at whichever file, takes back the files
+// moved before it, puts back the file they replaced and removes the folder
+// made for them.
+TEST_F(Pkunzip2, AFailedMoveLeavesTheTargetAsItWas) {
+    const std::string bmp = SmallBitmap();
+    ASSERT_TRUE(WriteZip(C() / "ZIPS" / "FOUR.ZIP", {File("NEW1.BMP", bmp), File("SUB/NEW2.BMP", bmp),
+                                                    File("old.bmp", bmp), File("NEW3.BMP", bmp)}));
+    const std::set<std::string> before = {"OLD.BMP"};
+    const std::set<std::string> after = {"NEW1.BMP", "NEW3.BMP", "OLD.BMP", "SUB", "SUB/NEW2.BMP"};
+    // The files are renamed into place in the archive's order; the fifth
+    // rename is never reached.
+    for (int failAt = 1; failAt <= 5; ++failAt) {
+        SCOPED_TRACE(failAt);
+        fs::remove_all(Out());
+        WriteFile(Out() / "OLD.BMP", "old");
+        std::string err;
+        const int rc = RunHost({BuiltProgram("pkunzip2").string(), "-o", "C:\\ZIPS\\FOUR.ZIP", "C:\\UNPACK\\OUT"},
+                               {"PM_PREFIX=" + prefix_.Root().string(), "LD_PRELOAD=" TAMRIND_FAILING_RENAME,
+                                "FAIL_RENAME_AT=" + std::to_string(failAt),
+                                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                               prefix_.Root() / "err.txt", err);
+        if (failAt == 5) {
+            EXPECT_EQ(rc, kOk) << err;
+            EXPECT_EQ(TreeOf(Out()), after);
+            EXPECT_EQ(ReadFile(Out() / "OLD.BMP"), bmp);
+            continue;
+        }
+        EXPECT_EQ(rc, kWriteFailed) << err;
+        EXPECT_NE(err.find("Input/output error"), std::string::npos) << err;
+        EXPECT_EQ(TreeOf(Out()), before);
+        EXPECT_EQ(ReadFile(Out() / "OLD.BMP"), "old");
+    }
+}
+
 // ZIP writers store no devices, but the file type of a Unix entry is in its
 // attributes in the central directory: a file entry retyped there.
 TEST_F(Pkunzip2, DeviceEntriesAreRefused) {
