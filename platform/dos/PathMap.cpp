@@ -180,6 +180,12 @@ std::string Os2NameToHost(std::string_view os2) {
     return out;
 }
 
+std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = static_cast<char>(CodePageUpper(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 bool IsBadNameChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20) return true;

@@ -70,6 +70,10 @@ char CurrentDrive();
 // the letters of the code page too (e-acute matches E-acute).
 bool SameName(std::string_view a, std::string_view b);
 
+// The name in one letter case, so that SameName(a, b) holds exactly when
+// FoldedName(a) == FoldedName(b): a key for hashing names as OS/2 compares them.
+std::string FoldedName(std::string_view name);
+
 // True for a character that OS/2 does not allow in a file name.
 bool IsBadNameChar(char c);
 

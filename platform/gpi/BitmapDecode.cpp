@@ -1,6 +1,7 @@
 #include "gpi/BitmapDecode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "gpi/PictureDecode.h"
@@ -45,7 +46,35 @@ struct Header {
     int paletteCount = 0;
     size_t end = 0;  // first byte after the palette
     uint32_t masks[3] = {0, 0, 0};
+    int maskShift[3] = {0, 0, 0};  // the lowest bit of each mask
+    int maskBits[3] = {0, 0, 0};   // and its width
 };
+
+// The colour masks of a 16- or 32-bit pel (red, green, blue) are each one
+// run of set bits inside the pel, and no two share a bit. Each mask is
+// measured by counting bits, never by shifting, so a mask as wide as the
+// pel is measured like any other.
+bool MeasureMasks(Header* h, std::string* error) {
+    static const char* const kNames[3] = {"red", "green", "blue"};
+    const uint64_t pelBits = uint64_t(1) << h->bitCount;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t mask = h->masks[i];
+        const std::string what = std::string("the ") + kNames[i] + " mask";
+        if (mask == 0)
+            return Fail(error, what + " is empty");
+        if (uint64_t(mask) >= pelBits)
+            return Fail(error, what + " is wider than a pel of " + std::to_string(h->bitCount) + " bits");
+        const int shift = std::countr_zero(mask);
+        const int bits = std::countr_one(mask >> shift);
+        if (std::popcount(mask) != bits)
+            return Fail(error, what + " is not one run of bits");
+        h->maskShift[i] = shift;
+        h->maskBits[i] = bits;
+    }
+    if ((h->masks[0] & h->masks[1]) || (h->masks[0] & h->masks[2]) || (h->masks[1] & h->masks[2]))
+        return Fail(error, "the colour masks overlap");
+    return true;
+}
 
 bool ParseHeader(const Bytes& b, size_t at, Header* h, std::string* error) {
     if (!b.Has(at, 18))
@@ -132,6 +161,8 @@ bool ParseHeader(const Bytes& b, size_t at, Header* h, std::string* error) {
         h->masks[1] = 0x00FF00;
         h->masks[2] = 0x0000FF;
     }
+    if ((h->bitCount == 16 || h->bitCount == 32) && !MeasureMasks(h, error))
+        return false;
     if (!b.Has(h->paletteAt, uint64_t(h->paletteCount) * h->entrySize))
         return Fail(error, "the palette runs past the end of the file");
     h->end = h->paletteAt + size_t(h->paletteCount) * h->entrySize;
@@ -147,20 +178,14 @@ std::vector<Pixel> ReadPalette(const Bytes& b, const Header& h) {
     return pal;
 }
 
-// One channel of a bit-field pel, widened to 8 bits.
-uint32_t Channel(uint32_t v, uint32_t mask) {
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1))
-        ++shift;
-    uint32_t m = mask >> shift, c = (v & mask) >> shift;
-    int bits = 0;
-    while ((m >> bits) & 1)
-        ++bits;
+// Channel i of a bit-field pel, widened or narrowed to 8 bits.
+uint32_t Channel(uint32_t v, const Header& h, int i) {
+    const int bits = h.maskBits[i];
+    const uint32_t c = (v & h.masks[i]) >> h.maskShift[i];
     if (bits >= 8)
         return c >> (bits - 8);
-    return (c * 255 + (m >> 1)) / m;
+    const uint32_t top = (uint32_t(1) << bits) - 1;
+    return (c * 255 + (top >> 1)) / top;
 }
 
 size_t DataStart(const Header& h) {
@@ -191,8 +216,7 @@ bool DecodeUncompressed(const Bytes& b, const Header& h, const std::vector<Pixel
                     uint32_t v = h.bitCount == 16 ? uint32_t(src[2 * x] | (src[2 * x + 1] << 8))
                                                   : uint32_t(src[4 * x]) | (uint32_t(src[4 * x + 1]) << 8) |
                                                         (uint32_t(src[4 * x + 2]) << 16) | (uint32_t(src[4 * x + 3]) << 24);
-                    dst[x] = 0xFF000000u | (Channel(v, h.masks[0]) << 16) | (Channel(v, h.masks[1]) << 8) |
-                             Channel(v, h.masks[2]);
+                    dst[x] = 0xFF000000u | (Channel(v, h, 0) << 16) | (Channel(v, h, 1) << 8) | Channel(v, h, 2);
                     break;
                 }
             }

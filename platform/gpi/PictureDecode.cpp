@@ -21,6 +21,10 @@ namespace {
 
 constexpr uint64_t kMaxSide = 32768;
 constexpr uint64_t kMaxPels = uint64_t(64) << 20;
+// Encoders write about ten scans to a progressive JPEG; each scan is a pass
+// over the whole picture, so a small file of thousands of scans would keep
+// the decoder busy for minutes.
+constexpr int kMaxJpegScans = 100;
 
 bool Fail(std::string* error, const std::string& text)
 {
@@ -94,6 +98,7 @@ bool PngEndsWhole(std::span<const uint8_t> b)
 struct JpegReader {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr err{};
+    jpeg_progress_mgr progress{};
     std::jmp_buf jump;
     std::string message;
     std::vector<JSAMPLE> row;
@@ -112,6 +117,17 @@ void OnJpegError(j_common_ptr cinfo)
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
     r->message = text;
+    std::longjmp(r->jump, 1);
+}
+
+// Called by the decompressor as it reads, among others before every scan.
+void OnJpegProgress(j_common_ptr cinfo)
+{
+    const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
+    if (scan <= kMaxJpegScans)
+        return;
+    JpegReader* r = ReaderOf(cinfo);
+    r->message = "more than " + std::to_string(kMaxJpegScans) + " scans";
     std::longjmp(r->jump, 1);
 }
 
@@ -207,6 +223,8 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error
         return Fail(error, "damaged JPEG file: " + r->message);
     }
     jpeg_create_decompress(&r->cinfo);
+    r->progress.progress_monitor = OnJpegProgress;
+    r->cinfo.progress = &r->progress;
     jpeg_mem_src(&r->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&r->cinfo, TRUE);
     if (!SizeAllowed(r->cinfo.image_width, r->cinfo.image_height)) {

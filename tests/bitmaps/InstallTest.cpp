@@ -159,24 +159,45 @@ TEST(Install, CopyFailureNamesBothFilesAndChangesNothingElse) {
 }
 
 // A file the desktop cannot show: the target holds it, the box tells of the
-// failed update, and neither the shuffle nor the log is applied.
+// failed update, and neither the shuffle nor the log is applied. Among them
+// a bit-field bitmap whose masks are each the whole 32-bit pel, which once
+// kept the desktop measuring its masks forever.
 TEST(Install, DesktopFailureLeavesListAndLog) {
-    BitmapEnv env;
-    env.Store({.flOptions = OPT_SHUFFLE | OPT_LOG});
-    env.AddBitmaps({"A.BMP"});
-    pm::test::WriteFile(env.Bitmaps() / "TEXT.BMP", "not a picture\r\n");
-    AppScript script;
-    Install(script, "TEXT.BMP")
-        .ExpectBox("Error setting new bitmap")
-        .Answer("OK")
-        .Do([] { EXPECT_EQ(ListItems().size(), 2u); })
-        .Quit();
-    env.Run(script);
-    const auto boxes = pm::win::MessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    ExpectBoxRecord(boxes[0], "Error setting new bitmap", "Select Bitmap - Error", IDMB_DESKTOP_ERROR);
-    EXPECT_EQ(ReadHost(env.Target()), "not a picture\r\n");
-    EXPECT_FALSE(fs::exists(env.Log()));
+    std::string wholeWordMasks = "BM";
+    auto u16 = [&](unsigned v) { wholeWordMasks += char(v & 0xFF), wholeWordMasks += char(v >> 8 & 0xFF); };
+    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
+    u32(139), u16(0), u16(0), u32(66);                                // file header
+    u32(40), u32(18), u32(1), u16(1), u16(32), u32(3), u32(73);       // 18 x 1 pels, 32 bits, bit fields
+    u32(0), u32(0), u32(0), u32(0);
+    u32(0xFFFFFFFF), u32(0xFFFFFFFF), u32(0xFFFFFFFF);                // red, green and blue masks
+    wholeWordMasks += std::string(73, '\xA5');
+    ASSERT_EQ(wholeWordMasks.size(), 139u);
+    const struct {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        {"TEXT.BMP", "not a picture\r\n"},
+        {"MASKS.BMP", wholeWordMasks},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        BitmapEnv env;
+        env.Store({.flOptions = OPT_SHUFFLE | OPT_LOG});
+        env.AddBitmaps({"A.BMP"});
+        pm::test::WriteFile(env.Bitmaps() / c.file, c.bytes);
+        AppScript script;
+        Install(script, c.file)
+            .ExpectBox("Error setting new bitmap")
+            .Answer("OK")
+            .Do([] { EXPECT_EQ(ListItems().size(), 2u); })
+            .Quit();
+        env.Run(script);
+        const auto boxes = pm::win::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        ExpectBoxRecord(boxes[0], "Error setting new bitmap", "Select Bitmap - Error", IDMB_DESKTOP_ERROR);
+        EXPECT_TRUE(ReadHost(env.Target()) == c.bytes);
+        EXPECT_FALSE(fs::exists(env.Log()));
+    }
 }
 
 }  // namespace

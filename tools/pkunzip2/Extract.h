@@ -17,6 +17,7 @@ enum Status : int {
     kTooLarge = 5,       // the contents exceed the size or compression-ratio bound
     kExists = 6,         // a file exists and -o was not given
     kWriteFailed = 7,    // the target folder or a file cannot be written
+    kTooManyEntries = 8, // the archive holds more entries than the bound
 };
 
 // Bounds on what one archive may unpack to.
@@ -24,6 +25,7 @@ struct Limits {
     uint64_t maxTotal = 256ull << 20;   // bytes over all entries
     uint64_t ratioFloor = 16ull << 20;  // up to this many bytes the ratio is not checked
     uint64_t maxRatio = 200;            // unpacked bytes per archive byte beyond the floor
+    uint64_t maxEntries = 65536;        // files and folders in one archive
 };
 
 // The bytes an archive of this size may unpack to.
@@ -33,8 +35,10 @@ uint64_t AllowedOutput(uint64_t archiveSize, const Limits& limits);
 // missing), keeping their relative folders. Every entry is checked before
 // anything is written; the files are unpacked into a hidden folder inside
 // the target and moved into place only when all of them unpacked within the
-// bounds, so a refused archive leaves the target as it was. The message of a
-// failure goes to stderr.
+// bounds, so a refused archive leaves the target as it was; a move that
+// fails takes back the ones before it. The work grows with the number of
+// entries and the length of their names, not with their square. The message
+// of a failure goes to stderr.
 Status Extract(const std::filesystem::path& archive, const std::filesystem::path& target, bool overwrite,
                const Limits& limits = {});
 

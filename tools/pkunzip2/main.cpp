@@ -6,6 +6,7 @@
 // existing file stops the run before anything is written. Exit codes are
 // listed in Extract.h and docs/install.md.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ bool IsSwitch(const char* arg) { return (arg[0] == '-' || arg[0] == '/') && arg[
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The ZIP reader turns every entry's DOS time into host time; with TZ
+    // unset the C library looks at /etc/localtime again at each of them.
+    ::setenv("TZ", ":/etc/localtime", 0);
     bool overwrite = false;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {

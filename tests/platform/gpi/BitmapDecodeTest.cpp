@@ -3,6 +3,7 @@
 #include <random>
 
 #include "BitmapFiles.h"
+#include "Watchdog.h"
 #include "gpi/BitmapDecode.h"
 
 using namespace gpitest;
@@ -222,6 +223,89 @@ TEST(BitmapDecode, RefusesDamagedPictures) {
     Surface s;
     std::string error;
     EXPECT_TRUE(DecodeBitmap(good, &s, &error)) << error;
+}
+
+// A Windows bit-field bitmap of one row: a 40-byte info header followed by
+// the red, green and blue masks, then the pels.
+std::vector<uint8_t> BitFields(int bits, uint32_t red, uint32_t green, uint32_t blue, std::vector<uint8_t> pels) {
+    const int cx = int(pels.size() * 8 / size_t(bits));
+    std::vector<uint8_t> f = MakeBitmap(40, cx, 1, bits, 3, {0, 0, 0}, pels);
+    Put32(f, 46, 0);  // the three words after the header are masks, not colours
+    Put32(f, 54, red);
+    Put32(f, 58, green);
+    Put32(f, 62, blue);
+    return f;
+}
+
+TEST(BitmapDecode, AWholeWordColourMaskIsRefusedNotLoopedOver) {
+    // Found by an attack on the desktop: this file once kept the decoder
+    // measuring its masks forever.
+    std::vector<uint8_t> pels(73, 0xA5);
+    std::vector<uint8_t> f = BitFields(32, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, pels);
+    ASSERT_EQ(f.size(), 139u);
+    pm::test::Watchdog watchdog(10, "decoding a bitmap with whole-word masks did not end");
+    Surface s;
+    std::string error;
+    EXPECT_FALSE(DecodeBitmap(f, &s, &error));
+    EXPECT_NE(error.find("overlap"), std::string::npos) << error;
+    EXPECT_FALSE(pm::gpi::DecodePicture(f, &s, &error));
+}
+
+TEST(BitmapDecode, DamagedColourMasksAreRefused) {
+    const struct {
+        const char* name;
+        int bits;
+        uint32_t red, green, blue;
+        const char* why;
+    } cases[] = {
+        {"all three the whole pel", 32, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, "overlap"},
+        {"one the whole pel, two empty", 32, 0xFFFFFFFF, 0, 0, "green mask is empty"},
+        {"all empty", 16, 0, 0, 0, "red mask is empty"},
+        {"blue empty", 32, 0xFF0000, 0xFF00, 0, "blue mask is empty"},
+        {"wider than a 16-bit pel", 16, 0x1F0000, 0x03E0, 0x001F, "red mask is wider than a pel of 16 bits"},
+        {"the top half of a 16-bit pel's word", 16, 0x7C00, 0xFFFF0000, 0x001F, "green mask is wider"},
+        {"a gap in the middle", 32, 0xFF00FF, 0xFF00, 0xFF000000, "red mask is not one run"},
+        {"the top and bottom bits", 16, 0x7C00, 0x03E0, 0x8001, "blue mask is not one run"},
+        {"green reaches into blue", 16, 0x7C00, 0x03F0, 0x001F, "overlap"},
+        {"red and blue the same", 32, 0xFF, 0xFF00, 0xFF, "overlap"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> f = BitFields(c.bits, c.red, c.green, c.blue, std::vector<uint8_t>(8, 0x5A));
+        Surface s;
+        std::string error;
+        EXPECT_FALSE(DecodeBitmap(f, &s, &error));
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+}
+
+TEST(BitmapDecode, ColourMasksOfAnyWidthAndPlaceGiveEightBitChannels) {
+    const struct {
+        const char* name;
+        int bits;
+        uint32_t red, green, blue;
+        std::vector<uint8_t> pel;  // one pel, low byte first
+        Pixel want;
+    } cases[] = {
+        {"5-6-5, all set", 16, 0xF800, 0x07E0, 0x001F, {0xFF, 0xFF}, 0xFFFFFFFF},
+        {"5-6-5, green alone", 16, 0xF800, 0x07E0, 0x001F, {0xE0, 0x07}, 0xFF00FF00},
+        {"4-4-4 widened", 16, 0x0F00, 0x00F0, 0x000F, {0x08, 0x0F}, 0xFFFF0088},
+        {"one bit each at the top", 16, 0x8000, 0x4000, 0x2000, {0x00, 0xA0}, 0xFFFF00FF},
+        {"10-11-11 to the pel's last bit", 32, 0xFFC00000, 0x003FF800, 0x000007FF, {0xFF, 0x07, 0x00, 0xFF},
+         0xFFFF00FF},
+        {"blue in the top byte", 32, 0x0000FF00, 0x00FF0000, 0xFF000000, {0x00, 0x12, 0x34, 0x56}, 0xFF123456},
+        {"a 32-bit channel", 32, 0xFFFFFFFF - 3, 2, 1, {0x02, 0x00, 0x00, 0x80}, 0xFF80FF00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> pels = c.pel;
+        pels.resize(4, 0);
+        std::vector<uint8_t> f = BitFields(c.bits, c.red, c.green, c.blue, pels);
+        Surface s;
+        std::string error;
+        ASSERT_TRUE(DecodeBitmap(f, &s, &error)) << error;
+        EXPECT_EQ(s.At(0, 0), c.want) << std::hex << s.At(0, 0);
+    }
 }
 
 TEST(BitmapDecode, BitmapArraysThatLoopOrPointOutsideAreRefused) {

@@ -117,6 +117,31 @@ TEST(JpegPictures, EveryKindDecodesToItsSizeAndPels)
     }
 }
 
+// A grey progressive JPEG in a valid script of many scans: the DC, then
+// every AC coefficient on its own, sent in `passes` steps of one bit.
+std::vector<uint8_t> JpegOfManyScans(int passes)
+{
+    std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 0}};
+    for (int k = 1; k < 64; ++k) {
+        scans.push_back({1, {0}, k, k, 0, passes - 1});
+        for (int al = passes - 2; al >= 0; --al)
+            scans.push_back({1, {0}, k, k, al + 1, al});
+    }
+    return MakeJpeg(kCx, kCy, 1, false, picturetest::Quadrants, scans);
+}
+
+TEST(JpegPictures, AFileOfTooManyScansIsRefused)
+{
+    const std::vector<uint8_t> few = JpegOfManyScans(1), many = JpegOfManyScans(5);  // 64 and 316 scans
+    pm::gpi::Surface s;
+    std::string error;
+    EXPECT_TRUE(pm::gpi::DecodeJpeg(few, &s, &error)) << error;
+    EXPECT_EQ(s.width, kCx);
+    EXPECT_FALSE(pm::gpi::DecodeJpeg(many, &s, &error));
+    EXPECT_NE(error.find("more than 100 scans"), std::string::npos) << error;
+    EXPECT_FALSE(pm::gpi::DecodePicture(many, &s, &error));
+}
+
 // Every length short of the whole file is refused, by the format's own
 // decoder and by DecodePicture. Under the address sanitizer this also shows
 // that no byte past the end is read.

@@ -102,9 +102,10 @@ inline std::vector<uint8_t> MakePng(int cx, int cy, PngKind kind, PelFn pel = Qu
 }
 
 // A baseline (or progressive) JPEG of the pel function at high quality;
-// grey when components is 1.
+// grey when components is 1. A scan script, when given, makes it progressive
+// in those scans.
 inline std::vector<uint8_t> MakeJpeg(int cx, int cy, int components = 3, bool progressive = false,
-                                     PelFn pel = Quadrants)
+                                     PelFn pel = Quadrants, const std::vector<jpeg_scan_info>& scans = {})
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
@@ -121,6 +122,10 @@ inline std::vector<uint8_t> MakeJpeg(int cx, int cy, int components = 3, bool pr
     jpeg_set_quality(&cinfo, 95, TRUE);
     if (progressive)
         jpeg_simple_progression(&cinfo);
+    if (!scans.empty()) {
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = int(scans.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<JSAMPLE> row(size_t(cx) * size_t(components));
     while (cinfo.next_scanline < cinfo.image_height) {

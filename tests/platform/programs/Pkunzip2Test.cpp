@@ -13,7 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Exit codes of PKUNZIP2.
-enum : int { kOk = 0, kDamaged = 2, kNoArchive = 3, kUnsafe = 4, kTooLarge = 5, kExists = 6 };
+enum : int {
+    kOk = 0,
+    kDamaged = 2,
+    kNoArchive = 3,
+    kUnsafe = 4,
+    kTooLarge = 5,
+    kExists = 6,
+    kWriteFailed = 7,
+    kTooManyEntries = 8
+};
 
 // A picture of 2x2 pels, 24 bits a pel, in the OS/2 1.x format.
 std::string SmallBitmap() {
@@ -25,6 +34,14 @@ std::string SmallBitmap() {
     b += std::string("\x10\x20\x30\x40\x50\x60\0\0\x70\x80\x90\xA0\xB0\xC0\0\0", 16);
     return b;
 }
+
+// An archive made for a test and what PKUNZIP2 makes of it.
+struct ArchiveCase {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    int code;
+    std::set<std::string> files;  // under the target folder afterwards
+};
 
 class Pkunzip2 : public ::testing::Test {
 protected:
@@ -52,12 +69,7 @@ protected:
 TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
     const std::string bmp = SmallBitmap();
     const std::string abs = (prefix_.Root() / "ESCAPED.BMP").string();
-    struct Case {
-        const char* what;
-        std::vector<ZipEntry> entries;
-        int code;
-        std::set<std::string> files;  // under the target folder afterwards
-    } cases[] = {
+    const ArchiveCase cases[] = {
         {"a bitmap", {File("SUNSET.BMP", bmp)}, kOk, {"SUNSET.BMP"}},
         {"folders kept, backslashes too",
          {Folder("PICS/"), File("PICS/A.BMP", bmp), File("MORE\\B.BMP", bmp)},
@@ -74,11 +86,19 @@ TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
          kUnsafe,
          {}},
         {"the same name twice", {File("A.BMP", bmp), File("a.bmp", bmp)}, kUnsafe, {}},
+        {"the same name twice in a folder", {File("P/A.BMP", bmp), File("Q/A.BMP", bmp), File("p\\a.bmp", bmp)},
+         kUnsafe, {}},
+        {"a file, then a folder of its name", {File("a", bmp), File("a/b", bmp)}, kUnsafe, {}},
+        {"a folder, then a file of its name", {File("PICS/A.BMP", bmp), File("pics", bmp)}, kUnsafe, {}},
+        {"a folder entry and a file of one name", {Folder("PICS/"), File("X.BMP", bmp), File("Pics", bmp)}, kUnsafe,
+         {}},
+        {"one folder in two spellings", {File("Pics/A.BMP", bmp), Folder("PICS/"), File("pics/B.BMP", bmp)}, kOk,
+         {"Pics", "Pics/A.BMP", "Pics/B.BMP"}},
         {"a zip bomb of zeros", {File("ZEROS.BMP", std::string(64 << 20, '\0'))}, kTooLarge, {}},
         {"many files adding up", {File("Z1", std::string(12 << 20, '\0')), File("Z2", std::string(12 << 20, '\0'))},
          kTooLarge, {}},
     };
-    for (const Case& c : cases) {
+    for (const ArchiveCase& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path zip = C() / "ZIPS" / "TEST.ZIP";
         ASSERT_TRUE(WriteZip(zip, c.entries));
@@ -96,6 +116,76 @@ TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
         EXPECT_EQ(Outside(), before);
         EXPECT_FALSE(fs::exists(abs));
         EXPECT_EQ(ReadFile(C() / "KEEP" / "OLD.TXT"), "kept");
+    }
+}
+
+// What already lies in the target decides where a name goes: a file where
+// the archive has a folder, or a folder where it has a file, refuses the
+// whole archive before anything is written.
+TEST_F(Pkunzip2, NamesInTheWayOfTheTargetsFilesAndFolders) {
+    const std::string bmp = SmallBitmap();
+    const ArchiveCase cases[] = {
+        {"a file where the archive has a folder", {File("NEW.BMP", bmp), File("a/b", bmp)}, kWriteFailed,
+         {"A", "PICS", "PICS/OLD.BMP"}},
+        {"a folder where the archive has a file", {File("NEW.BMP", bmp), File("pics", bmp)}, kWriteFailed,
+         {"A", "PICS", "PICS/OLD.BMP"}},
+        {"into the folders there, in their spelling", {File("pics/NEW.BMP", bmp), File("pics/old.bmp", bmp)}, kOk,
+         {"A", "PICS", "PICS/OLD.BMP", "PICS/NEW.BMP"}},
+    };
+    for (const ArchiveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Out());
+        WriteFile(Out() / "A", "a file");
+        WriteFile(Out() / "PICS" / "OLD.BMP", "old");
+        ASSERT_TRUE(WriteZip(C() / "ZIPS" / "TEST.ZIP", c.entries));
+        EXPECT_EQ(Unzip("C:\\ZIPS\\TEST.ZIP").res.codeResult, (ULONG)c.code);
+        EXPECT_EQ(TreeOf(Out()), c.files);
+        EXPECT_EQ(ReadFile(Out() / "A"), "a file");
+        EXPECT_EQ(ReadFile(Out() / "PICS" / "OLD.BMP"), c.code == kOk ? bmp : "old");
+    }
+}
+
+// An archive of more entries than PKUNZIP2 takes is refused with its own
+// code, before anything is written.
+TEST_F(Pkunzip2, TooManyEntriesAreRefused) {
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i <= 65536; ++i) entries.push_back(File(std::to_string(i), ""));
+    ASSERT_TRUE(WriteZip(C() / "ZIPS" / "MANY.ZIP", entries));
+    EXPECT_EQ(Unzip("C:\\ZIPS\\MANY.ZIP").res.codeResult, (ULONG)kTooManyEntries);
+    EXPECT_FALSE(fs::exists(Out()));
+}
+
+// A move into place that fails, at whichever file, takes back the files
+// moved before it, puts back the file they replaced and removes the folder
+// made for them.
+TEST_F(Pkunzip2, AFailedMoveLeavesTheTargetAsItWas) {
+    const std::string bmp = SmallBitmap();
+    ASSERT_TRUE(WriteZip(C() / "ZIPS" / "FOUR.ZIP", {File("NEW1.BMP", bmp), File("SUB/NEW2.BMP", bmp),
+                                                    File("old.bmp", bmp), File("NEW3.BMP", bmp)}));
+    const std::set<std::string> before = {"OLD.BMP"};
+    const std::set<std::string> after = {"NEW1.BMP", "NEW3.BMP", "OLD.BMP", "SUB", "SUB/NEW2.BMP"};
+    // The files are renamed into place in the archive's order; the fifth
+    // rename is never reached.
+    for (int failAt = 1; failAt <= 5; ++failAt) {
+        SCOPED_TRACE(failAt);
+        fs::remove_all(Out());
+        WriteFile(Out() / "OLD.BMP", "old");
+        std::string err;
+        const int rc = RunHost({BuiltProgram("pkunzip2").string(), "-o", "C:\\ZIPS\\FOUR.ZIP", "C:\\UNPACK\\OUT"},
+                               {"PM_PREFIX=" + prefix_.Root().string(), "LD_PRELOAD=" TAMRIND_FAILING_RENAME,
+                                "FAIL_RENAME_AT=" + std::to_string(failAt),
+                                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+                               prefix_.Root() / "err.txt", err);
+        if (failAt == 5) {
+            EXPECT_EQ(rc, kOk) << err;
+            EXPECT_EQ(TreeOf(Out()), after);
+            EXPECT_EQ(ReadFile(Out() / "OLD.BMP"), bmp);
+            continue;
+        }
+        EXPECT_EQ(rc, kWriteFailed) << err;
+        EXPECT_NE(err.find("Input/output error"), std::string::npos) << err;
+        EXPECT_EQ(TreeOf(Out()), before);
+        EXPECT_EQ(ReadFile(Out() / "OLD.BMP"), "old");
     }
 }
 
