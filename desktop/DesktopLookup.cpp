@@ -37,11 +37,14 @@ BOOL QueryDesktopTitle(AppState* pAppState) {
     // A location shorter than the two handle bytes cannot name the desktop.
     if (cbLocation < 2) return FALSE;
 
-    CHAR szHandles[80];
-    ULONG cbHandles = sizeof szHandles;
-    if (!PrfQueryProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName", szHandles,
-                             &cbHandles) ||
-        !std::memchr(szHandles, '\0', cbHandles))
+    // The name is read with a length of 80; one byte more terminates a name
+    // stored without its zero, which is used as read.
+    CHAR szHandles[80 + 1];
+    ULONG cbHandles = 80;
+    if (PrfQueryProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName", szHandles,
+                            &cbHandles))
+        szHandles[cbHandles] = '\0';
+    else
         std::strcpy(szHandles, "PM_Workplace:Handles");
 
     ULONG cbBlock = 0;

@@ -98,6 +98,10 @@ BOOL LoadUserProfile(AppState* pAppState) {
 }
 
 BOOL SaveUserProfile(AppState* pAppState) {
+    // A profile that could not be opened at start-up is tried once more: the
+    // settings reach it if its file can be made now, and if not, the failed
+    // open leaves its reason for the error box.
+    if (pAppState->hini == NULLHANDLE) pAppState->hini = PrfOpenProfile(NULLHANDLE, pAppState->szProfilePath);
     if (pAppState->hini == NULLHANDLE) return FALSE;
     return PrfWriteProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, pAppState, CB_USERPROFILE);
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "help/HelpLink.h"
 #include "help/HelpManager.h"
@@ -47,13 +48,35 @@ HWND ReportWindow(HelpInstance* inst, HWND hwndApp)
     return NULLHANDLE;
 }
 
+// The roots of the window tree: the desktop and the object window, by their
+// constants or by the handles that WinQueryWindow(QW_PARENT) answers for them.
+bool IsRoot(HWND hwnd)
+{
+    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
+        return true;
+    const HWND hwndDesktop = WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE);
+    return hwnd == hwndDesktop || hwnd == WinQueryObjectWindow(hwndDesktop);
+}
+
 // The next window up: the parent, or for a top-level window its owner.
 HWND Up(HWND hwnd)
 {
     HWND hwndParent = WinQueryWindow(hwnd, QW_PARENT);
-    if (hwndParent != NULLHANDLE && hwndParent != HWND_DESKTOP && hwndParent != HWND_OBJECT)
+    if (hwndParent != NULLHANDLE && !IsRoot(hwndParent))
         return hwndParent;
     return WinQueryWindow(hwnd, QW_OWNER);
+}
+
+// The help table row of a window, or of the first window it lies in that has
+// one (a dialog page inside a notebook inside the settings frame).
+const HelpTableRow* RowOf(const HelpInstance* inst, HWND hwnd, HWND* phwndRow)
+{
+    for (HWND w = hwnd; IsLive(w) && !IsRoot(w); w = WinQueryWindow(w, QW_PARENT))
+        if (const HelpTableRow* row = FindRow(inst, WinQueryWindowUShort(w, QWS_ID))) {
+            *phwndRow = w;
+            return row;
+        }
+    return nullptr;
 }
 
 // Shows a panel of the library by id; the HMERR_* code when there is none.
@@ -110,7 +133,7 @@ ULONG DisplayExtendedHelp(HelpInstance* inst, HWND hwndApp)
             }
             return DisplayPanelId(inst, hwnd, row->idExtPanel);
         }
-        if (w == HWND_DESKTOP)
+        if (IsRoot(w))
             break;
     }
     ReportError(inst, hwnd, HMERR_HELPITEM_NOT_FOUND);
@@ -197,49 +220,66 @@ void ReportError(HelpInstance* inst, HWND hwndApp, ULONG code)
         WinSendMsg(NotifyTarget(target), HM_ERROR, MPFROMLONG(code), MPVOID);
 }
 
-bool HelpForFrame(HWND hwndFrame, HWND hwndFocus)
+namespace {
+
+// Help on an item of a row's window: the panel that the row's subtable gives
+// the first of the ids (the item, then the windows it lies in); when it
+// names none of them, the program may give help itself (HM_HELPSUBITEM_NOT_FOUND
+// with the mode, the row's window id and the item's); when it does not, the
+// window's extended help is shown.
+void ShowItemHelp(HelpInstance* inst, const HelpTableRow& row, HWND hwndRow, const std::vector<USHORT>& ids,
+                  LONG mode)
 {
-    HelpInstance* inst = InstanceFromHandle(WinQueryHelpInstance(hwndFrame));
+    for (USHORT id : ids)
+        for (const res::HelpSubtableEntry& e : row.items)
+            if (e.idItem == id) {
+                DisplayPanelId(inst, hwndRow, e.idPanel);
+                return;
+            }
+    const USHORT idItem = ids.empty() ? 0 : ids.front();
+    HWND target = ReportWindow(inst, hwndRow);
+    if (target != NULLHANDLE && WinSendMsg(NotifyTarget(target), HM_HELPSUBITEM_NOT_FOUND, MPFROMSHORT(USHORT(mode)),
+                                           MPFROM2SHORT(row.idWindow, idItem)) != MRFROMLONG(FALSE))
+        return;
+    if (row.idExtPanel != 0)
+        DisplayPanelId(inst, hwndRow, row.idExtPanel);
+    else
+        ReportError(inst, hwndRow, HMERR_HELPSUBITEM_NOT_FOUND);
+}
+
+// Help asked for in a window on one of its items: with HLPM_WINDOW the focus
+// window and the windows it lies in up to the row's window, with HLPM_MENU
+// the menu item. false when the window has no help instance.
+bool HelpOnItem(HWND hwnd, LONG mode, HWND hwndFocus, USHORT idMenuItem)
+{
+    HelpInstance* inst = InstanceFromHandle(WinQueryHelpInstance(hwnd));
     if (!inst)
         return false;
-    // The help table row: the frame's own, or that of a frame it lies in
-    // (a dialog page inside a notebook inside the settings frame).
-    const HelpTableRow* row = nullptr;
-    HWND hwndRowWindow = hwndFrame;
-    for (HWND w = hwndFrame; IsLive(w) && w != HWND_DESKTOP; w = WinQueryWindow(w, QW_PARENT)) {
-        if ((row = FindRow(inst, WinQueryWindowUShort(w, QWS_ID)))) {
-            hwndRowWindow = w;
-            break;
-        }
-    }
+    HWND hwndRow = hwnd;
+    const HelpTableRow* row = RowOf(inst, hwnd, &hwndRow);
     if (!row) {
-        ReportError(inst, hwndFrame, HMERR_HELPITEM_NOT_FOUND);
+        ReportError(inst, hwnd, HMERR_HELPITEM_NOT_FOUND);
         return true;
     }
-    // The focus window, or the first of its parents, that the subtable names.
-    USHORT idFocus = 0;
-    for (HWND w = hwndFocus; IsLive(w) && w != hwndRowWindow && w != HWND_DESKTOP; w = WinQueryWindow(w, QW_PARENT)) {
-        USHORT id = WinQueryWindowUShort(w, QWS_ID);
-        if (idFocus == 0)
-            idFocus = id;
-        for (const res::HelpSubtableEntry& e : row->items)
-            if (e.idItem == id) {
-                DisplayPanelId(inst, hwndRowWindow, e.idPanel);
-                return true;
-            }
-    }
-    // Not in the subtable: the program may give help itself; when it does
-    // not, the extended help of the window is shown.
-    HWND target = ReportWindow(inst, hwndRowWindow);
-    if (target != NULLHANDLE &&
-        WinSendMsg(NotifyTarget(target), HM_HELPSUBITEM_NOT_FOUND, MPFROMSHORT(USHORT(HLPM_WINDOW)),
-                   MPFROM2SHORT(row->idWindow, idFocus)) != MRFROMLONG(FALSE))
-        return true;
-    if (row->idExtPanel != 0)
-        DisplayPanelId(inst, hwndRowWindow, row->idExtPanel);
-    else
-        ReportError(inst, hwndRowWindow, HMERR_HELPSUBITEM_NOT_FOUND);
+    std::vector<USHORT> ids;
+    if (mode == HLPM_MENU)
+        ids.push_back(idMenuItem);
+    for (HWND w = hwndFocus; IsLive(w) && w != hwndRow && !IsRoot(w); w = WinQueryWindow(w, QW_PARENT))
+        ids.push_back(WinQueryWindowUShort(w, QWS_ID));
+    ShowItemHelp(inst, *row, hwndRow, ids, mode);
     return true;
+}
+
+}  // namespace
+
+bool HelpForFrame(HWND hwndFrame, HWND hwndFocus)
+{
+    return HelpOnItem(hwndFrame, HLPM_WINDOW, hwndFocus, 0);
+}
+
+bool HelpForMenuItem(HWND hwndOwner, USHORT idItem)
+{
+    return HelpOnItem(hwndOwner, HLPM_MENU, NULLHANDLE, idItem);
 }
 
 void ShowHelpForMessageBox(HWND owner, ULONG idWindow)
@@ -340,7 +380,7 @@ PMAPI HWND APIENTRY WinQueryHelpInstance(HWND hwndApp)
 {
     // Bounded, so that an owner cycle cannot hang the walk.
     HWND hwnd = hwndApp;
-    for (int depth = 0; depth < 64 && IsLive(hwnd) && hwnd != HWND_DESKTOP && hwnd != HWND_OBJECT; ++depth) {
+    for (int depth = 0; depth < 64 && IsLive(hwnd) && !IsRoot(hwnd); ++depth) {
         auto it = g_frameInstance.find(hwnd);
         if (it != g_frameInstance.end() && InstanceFromHandle(it->second))
             return it->second;

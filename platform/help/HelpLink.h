@@ -17,4 +17,10 @@ void ShowHelpForMessageBox(HWND owner, ULONG idWindow);
 // no help instance (nothing is shown then).
 bool HelpForFrame(HWND hwndFrame, HWND hwndFocus);
 
+// F1 on a highlighted menu item: shows the panel of the item's id in the
+// subtable of the help table row of the menu's owner (or of the first
+// window it lies in with a row), else that window's extended help panel.
+// false when the owner has no help instance.
+bool HelpForMenuItem(HWND hwndOwner, USHORT idItem);
+
 }  // namespace pm::help

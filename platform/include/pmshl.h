@@ -12,6 +12,13 @@
 #define HINI_USER HINI_USERPROFILE
 #define HINI_SYSTEM HINI_SYSTEMPROFILE
 
+// What a failed profile call leaves for WinGetLastError (severity error):
+// the profile file cannot be opened, created, read or written; or a
+// parameter is not valid (an unknown or closed handle, a missing name, a
+// name or value too long, an application or key that is not there).
+#define PMERR_OPENING_INI_FILE 0x1301
+#define PMERR_INVALID_PARM 0x1303
+
 // Opens (creating it when it does not exist) the profile file at an OS/2
 // path. NULLHANDLE when the file cannot be read or is damaged; a damaged
 // file is left as it is.

@@ -770,6 +770,11 @@ PMAPI MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
 PMAPI PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp);
 PMAPI BOOL APIENTRY WinQueryClassName(HWND hwnd, LONG cchMax, PCH pch);
 PMAPI HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
+// The desktop window and the object window as handles of their own: what
+// WinQueryWindow(QW_PARENT) answers for a top-level window, which is not the
+// constant HWND_DESKTOP (HWND_OBJECT). The device context must be 0.
+PMAPI HWND APIENTRY WinQueryDesktopWindow(HAB hab, HDC hdc);
+PMAPI HWND APIENTRY WinQueryObjectWindow(HWND hwndDesktop);
 PMAPI HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
 PMAPI HWND APIENTRY WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren);
 PMAPI BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw);

@@ -5,6 +5,7 @@
 // case of its OS/2 path) is one content behind several handles, so a write
 // through one handle is seen through the others.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dos/HandleTable.h"
+#include "dos/LastError.h"
 #include "dos/PathMap.h"
 #include "dos/Prefix.h"
 #include "dos/Settings.h"
@@ -40,6 +42,20 @@ void ResetProfiles() {
 }
 
 [[maybe_unused]] const bool g_registered = (pm::dos::OnPrefixReset(&ResetProfiles), true);
+
+// Records why a call failed, for WinGetLastError; returns FALSE for the
+// call to return.
+BOOL Fail(USHORT error) {
+    pm::dos::SetLastPMError(MAKEERRORID(SEVERITY_ERROR, error));
+    return FALSE;
+}
+
+// The error of a profile file change that failed (an errno value): a name
+// or value out of range, or nothing to delete, is the caller's parameter;
+// anything else is the file that could not be written.
+USHORT ErrorOfChange(int err) {
+    return err == EINVAL || err == ENOENT ? PMERR_INVALID_PARM : PMERR_OPENING_INI_FILE;
+}
 
 // The one content of a host file, loaded (and created when missing) on first
 // use. Null when the file is damaged or cannot be read or made.
@@ -72,12 +88,14 @@ std::shared_ptr<ProfileFile> SystemFile(bool user) {
     return slot;
 }
 
-// The files a query looks in, in order.
-std::vector<std::shared_ptr<ProfileFile>> ReadFiles(HINI hini) {
+// The files a query looks in, in order. Empty, with the reason in *error,
+// when the handle is not valid or a system profile cannot be read.
+std::vector<std::shared_ptr<ProfileFile>> ReadFiles(HINI hini, USHORT* error) {
     std::vector<std::shared_ptr<ProfileFile>> files;
     auto add = [&](std::shared_ptr<ProfileFile> f) {
         if (f) files.push_back(std::move(f));
     };
+    *error = PMERR_OPENING_INI_FILE;
     if (hini == HINI_PROFILE) {
         add(SystemFile(true));
         add(SystemFile(false));
@@ -87,15 +105,20 @@ std::vector<std::shared_ptr<ProfileFile>> ReadFiles(HINI hini) {
         add(SystemFile(false));
     } else if (auto* f = g_handles.Get(hini)) {
         add(*f);
+    } else {
+        *error = PMERR_INVALID_PARM;
     }
     return files;
 }
 
-// The file a write goes to; HINI_PROFILE writes to the user profile.
-std::shared_ptr<ProfileFile> WriteFile(HINI hini) {
+// The file a write goes to; HINI_PROFILE writes to the user profile. Null,
+// with the reason in *error, as for ReadFiles.
+std::shared_ptr<ProfileFile> WriteFile(HINI hini, USHORT* error) {
+    *error = PMERR_OPENING_INI_FILE;
     if (hini == HINI_PROFILE || hini == HINI_USERPROFILE) return SystemFile(true);
     if (hini == HINI_SYSTEMPROFILE) return SystemFile(false);
     auto* f = g_handles.Get(hini);
+    if (!f) *error = PMERR_INVALID_PARM;
     return f ? *f : nullptr;
 }
 
@@ -105,10 +128,12 @@ void AppendName(std::vector<uint8_t>& list, const std::string& name) {
 }
 
 // What a query finds: a value, or a list of names when app or key is NULL
-// (each name with its zero and one zero more). False when nothing is found.
-bool Lookup(HINI hini, PCSZ pszApp, PCSZ pszKey, std::vector<uint8_t>& out) {
-    const auto files = ReadFiles(hini);
-    if (files.empty()) return false;
+// (each name with its zero and one zero more). 0, or the PMERR_* of why
+// nothing is found.
+USHORT Lookup(HINI hini, PCSZ pszApp, PCSZ pszKey, std::vector<uint8_t>& out) {
+    USHORT error = 0;
+    const auto files = ReadFiles(hini, &error);
+    if (files.empty()) return error;
     out.clear();
     if (!pszApp || !pszKey) {
         std::vector<std::string> names;
@@ -122,72 +147,78 @@ bool Lookup(HINI hini, PCSZ pszApp, PCSZ pszKey, std::vector<uint8_t>& out) {
                 found = true;
             }
         }
-        if (!found) return false;
+        if (!found) return PMERR_INVALID_PARM;
         std::vector<std::string> unique;
         for (auto& n : names)
             if (std::find(unique.begin(), unique.end(), n) == unique.end()) unique.push_back(n);
         for (const auto& n : unique) AppendName(out, n);
         out.push_back(0);
-        return true;
+        return 0;
     }
     for (const auto& f : files)
         if (const auto* key = f->Data().FindKey(pszApp, pszKey)) {
             out = key->value;
-            return true;
+            return 0;
         }
-    return false;
+    return PMERR_INVALID_PARM;
 }
 
 }  // namespace
 
 PMAPI HINI APIENTRY PrfOpenProfile(HAB, PCSZ pszFileName) {
-    if (!pszFileName || !*pszFileName) return NULLHANDLE;
+    if (!pszFileName || !*pszFileName) {
+        Fail(PMERR_INVALID_PARM);
+        return NULLHANDLE;
+    }
     std::lock_guard lock(g_mutex);
     pm::dos::EnsurePrefix();
     fs::path host;
-    if (pm::dos::MapToHost(pszFileName, host) != NO_ERROR) return NULLHANDLE;
-    auto file = OpenShared(host);
-    if (!file) return NULLHANDLE;
+    auto file = pm::dos::MapToHost(pszFileName, host) == NO_ERROR ? OpenShared(host) : nullptr;
+    if (!file) {
+        Fail(PMERR_OPENING_INI_FILE);
+        return NULLHANDLE;
+    }
     return g_handles.Add(std::move(file));
 }
 
 PMAPI BOOL APIENTRY PrfCloseProfile(HINI hini) {
     std::lock_guard lock(g_mutex);
-    return g_handles.Remove(hini) ? TRUE : FALSE;
+    return g_handles.Remove(hini) ? TRUE : Fail(PMERR_INVALID_PARM);
 }
 
 PMAPI BOOL APIENTRY PrfQueryProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, PVOID pBuffer, PULONG pulBufferLength) {
-    if (!pulBufferLength) return FALSE;
+    if (!pulBufferLength) return Fail(PMERR_INVALID_PARM);
     std::lock_guard lock(g_mutex);
     std::vector<uint8_t> value;
-    if (!Lookup(hini, pszApp, pszKey, value)) return FALSE;
+    if (USHORT error = Lookup(hini, pszApp, pszKey, value)) return Fail(error);
     const ULONG room = pBuffer ? *pulBufferLength : 0;
     const ULONG copied = static_cast<ULONG>(std::min<size_t>(value.size(), room));
     if (copied) std::memcpy(pBuffer, value.data(), copied);
     *pulBufferLength = copied;
     // A value longer than the buffer is cut to it, and the call says so.
-    return copied == value.size() ? TRUE : FALSE;
+    return copied == value.size() ? TRUE : Fail(PMERR_INVALID_PARM);
 }
 
 PMAPI BOOL APIENTRY PrfQueryProfileSize(HINI hini, PCSZ pszApp, PCSZ pszKey, PULONG pulReqLen) {
-    if (!pulReqLen) return FALSE;
+    if (!pulReqLen) return Fail(PMERR_INVALID_PARM);
     std::lock_guard lock(g_mutex);
     std::vector<uint8_t> value;
-    if (!Lookup(hini, pszApp, pszKey, value)) return FALSE;
+    if (USHORT error = Lookup(hini, pszApp, pszKey, value)) return Fail(error);
     *pulReqLen = static_cast<ULONG>(value.size());
     return TRUE;
 }
 
 PMAPI ULONG APIENTRY PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszDefault, PVOID pBuffer,
                                            ULONG cchBufferMax) {
-    if (!pBuffer || cchBufferMax == 0) return 0;
+    if (!pBuffer || cchBufferMax == 0) return Fail(PMERR_INVALID_PARM);
     auto* out = static_cast<char*>(pBuffer);
     std::vector<uint8_t> value;
-    bool found = false;
+    USHORT error = 0;
     {
         std::lock_guard lock(g_mutex);
-        found = Lookup(hini, pszApp, pszKey, value);
+        error = Lookup(hini, pszApp, pszKey, value);
     }
+    const bool found = error == 0;
     if (found && (!pszApp || !pszKey)) {
         // A list of names: copied as far as it fits, its zeros included.
         const ULONG n = static_cast<ULONG>(std::min<size_t>(value.size(), cchBufferMax));
@@ -204,7 +235,7 @@ PMAPI ULONG APIENTRY PrfQueryProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, 
     } else if (pszDefault) {
         text = pszDefault;
     } else {
-        return 0;
+        return Fail(error);
     }
     const size_t n = std::min<size_t>(text.size(), cchBufferMax - 1);
     std::memcpy(out, text.data(), n);
@@ -217,7 +248,7 @@ PMAPI LONG APIENTRY PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG
     std::vector<uint8_t> value;
     {
         std::lock_guard lock(g_mutex);
-        if (!Lookup(hini, pszApp, pszKey, value)) return sDefault;
+        if (Lookup(hini, pszApp, pszKey, value)) return sDefault;
     }
     // The leading decimal integer of the stored string; 0 when it has none.
     size_t i = 0;
@@ -233,11 +264,12 @@ PMAPI LONG APIENTRY PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG
 }
 
 PMAPI BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, const void* pData, ULONG cchDataLen) {
-    if (!pszApp) return FALSE;
-    if (pData && cchDataLen > pm::prf::kMaxItem) return FALSE;
+    if (!pszApp) return Fail(PMERR_INVALID_PARM);
+    if (pData && cchDataLen > pm::prf::kMaxItem) return Fail(PMERR_INVALID_PARM);
     std::lock_guard lock(g_mutex);
-    auto file = WriteFile(hini);
-    if (!file) return FALSE;
+    USHORT error = 0;
+    auto file = WriteFile(hini, &error);
+    if (!file) return Fail(error);
     int err = 0;
     if (!pszKey)
         err = file->DeleteApp(pszApp);
@@ -245,7 +277,7 @@ PMAPI BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, con
         err = file->DeleteKey(pszApp, pszKey);
     else
         err = file->Write(pszApp, pszKey, {static_cast<const uint8_t*>(pData), cchDataLen});
-    return err == 0 ? TRUE : FALSE;
+    return err == 0 ? TRUE : Fail(ErrorOfChange(err));
 }
 
 PMAPI BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {

@@ -1,5 +1,6 @@
-// The last error of each thread, as WinGetLastError reports it: the
-// severity in the high word, the PM error number in the low word.
+// The window manager's errors with their severities, recorded in the
+// thread's last error (dos/LastError.h) that WinGetLastError reports.
+#include "dos/LastError.h"
 #include "win/Core.h"
 
 namespace pm::win {
@@ -26,25 +27,19 @@ const ErrorInfo kErrors[] = {
     {0, 0},
 };
 
-thread_local ERRORID t_lastError = 0;
-
 }  // namespace
 
 void SetError(USHORT error) {
     USHORT severity = SEVERITY_ERROR;
     for (const ErrorInfo* e = kErrors; e->error; ++e)
         if (e->error == error) severity = e->severity;
-    t_lastError = MAKEERRORID(severity, error);
+    pm::dos::SetLastPMError(MAKEERRORID(severity, error));
 }
 
-void SetErrorId(ERRORID id) { t_lastError = id; }
+void SetErrorId(ERRORID id) { pm::dos::SetLastPMError(id); }
 
 }  // namespace pm::win
 
 using namespace pm::win;
 
-PMAPI ERRORID APIENTRY WinGetLastError(HAB) {
-    const ERRORID e = t_lastError;
-    t_lastError = 0;
-    return e;
-}
+PMAPI ERRORID APIENTRY WinGetLastError(HAB) { return pm::dos::TakeLastPMError(); }

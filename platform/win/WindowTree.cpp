@@ -64,3 +64,24 @@ HWND FirstTopLevel() {
 }
 
 }  // namespace pm::win
+
+using namespace pm::win;
+
+PMAPI HWND APIENTRY WinQueryDesktopWindow(HAB, HDC hdc) {
+    Window* d = Desktop();
+    if (hdc != NULLHANDLE || !d) {
+        SetError(PMERR_INVALID_PARAMETER);
+        return NULLHANDLE;
+    }
+    return d->hwnd;
+}
+
+PMAPI HWND APIENTRY WinQueryObjectWindow(HWND hwndDesktop) {
+    Window* d = Find(hwndDesktop);
+    Window* o = ObjectWindow();
+    if (!d || d != Desktop() || !o) {
+        SetError(PMERR_INVALID_HWND);
+        return NULLHANDLE;
+    }
+    return o->hwnd;
+}

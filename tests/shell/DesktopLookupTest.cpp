@@ -141,3 +141,32 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+#include "AppHarness.h"
+#include "wp/FirstStart.h"
+
+namespace tamrind::test {
+namespace {
+
+// The name of the active handle table stored without its terminating zero
+// is still the name to use: the program finds its desktop there and shows
+// no warning, though the default table does not exist.
+TEST(DesktopLookupRun, HandlesAppNameWithoutItsZeroIsUsedAsRead) {
+    AppEnv env;
+    env.SkipFirstStart();
+    pm::wp::SetUpWorkplace();
+    const std::string name = pm::wp::kHandlesApp;
+    ASSERT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, pm::wp::kActiveHandlesApp, pm::wp::kHandlesAppNameKey,
+                                    name.data(), (ULONG)name.size()));
+    ULONG cb = 0;
+    ASSERT_FALSE(PrfQueryProfileSize(HINI_SYSTEMPROFILE, pm::wp::kDefaultHandlesApp, "BLOCK1", &cb));
+    std::string title;
+    AppScript script;
+    script.Do([&] { title = MainState()->szDesktopTitle; }).Do(AppScript::QuitNow);
+    env.Run(script);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(title, pm::wp::kDesktopTitle);
+}
+
+}  // namespace
+}  // namespace tamrind::test

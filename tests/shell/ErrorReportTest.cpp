@@ -90,3 +90,52 @@ TEST(ErrorReport, HelpErrorTexts) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+#include "dos/AtomicFile.h"
+
+namespace tamrind::test {
+namespace {
+
+// A profile that cannot be written at the end is reported with the error
+// of the profile call that failed, and a damaged file is left as it was.
+TEST(ErrorReport, FailedSaveAtTheEndNamesTheProfileError) {
+    static const char kDamaged[] = "\xff\xff\xff\xff\x14\0\0\0 not a profile";
+    struct Case {
+        const char* name;
+        PCSZ pszProfilePath;
+        bool fDamaged;        // the profile file is damaged before the start
+        bool fFailingWrites;  // every save fails from the start on
+    } const cases[] = {
+        {"folder that does not exist", "C:\\NOWHERE\\TAMRIND.INI", false, false},
+        {"damaged profile file", "C:\\OS2\\TAMRIND.INI", true, false},
+        {"the disk refuses the save", "C:\\OS2\\TAMRIND.INI", false, true},
+    };
+    char szExpected[80];
+    std::snprintf(szExpected, sizeof szExpected, "Unknown error number %i",
+                  (int)MAKEERRORID(SEVERITY_ERROR, PMERR_OPENING_INI_FILE));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppEnv env;
+        env.SkipFirstStart(c.pszProfilePath);
+        const std::string damaged(kDamaged, sizeof kDamaged - 1);
+        const auto hostProfile = env.Drive('C') / "OS2" / "TAMRIND.INI";
+        if (c.fDamaged) pm::test::WriteFile(hostProfile, damaged);
+        AppScript script;
+        script
+            .Do([&] {
+                if (c.fFailingWrites) pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Write});
+            })
+            .Do(AppScript::QuitNow)
+            .Steps({MakeStep(StepKind::ExpectBox, "Error: PrfWriteProfileData in main"),
+                    MakeStep(StepKind::Key, "Enter")});
+        env.Run(script);
+        pm::dos::SetSaveFaultForTesting(std::nullopt);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{szExpected});
+        if (c.fDamaged) {
+            EXPECT_EQ(pm::test::ReadFile(hostProfile), damaged);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tamrind::test

@@ -2,6 +2,7 @@
 // and the product information dialog.
 #include <cstring>
 #include <fstream>
+#include <map>
 
 #include "AppHarness.h"
 
@@ -132,6 +133,14 @@ TEST(MainWindow, AltF4EndsTheProgram) {
 namespace tamrind::test {
 namespace {
 
+// What the help window shows; then it is closed, so that the next step
+// reaches the program's windows again.
+pm::help::ShownPanelInfo TakeShownPanel() {
+    const pm::help::ShownPanelInfo info = pm::help::ShownPanel();
+    if (info.hwndInstance) WinSendMsg(info.hwndInstance, HM_DISMISS_WINDOW, MPVOID, MPVOID);
+    return info;
+}
+
 // The help tables lead from each window to its panel: F1 on the list shows
 // the list's panel, F1 on the path field (no entry) the main window's, and
 // the menu's help items show general help, help on using help and the index.
@@ -143,12 +152,9 @@ TEST(MainWindow, HelpThroughTheTables) {
         bool index, usingHelp;
     };
     std::vector<Shown> shown;
-    // Notes the panel shown, then closes the help window so the next click
-    // reaches the main window again.
     auto record = [&] {
-        const pm::help::ShownPanelInfo info = pm::help::ShownPanel();
+        const pm::help::ShownPanelInfo info = TakeShownPanel();
         shown.push_back({info.id, info.index, info.usingHelp});
-        WinSendMsg(MainState()->hwndHelp, HM_DISMISS_WINDOW, MPVOID, MPVOID);
     };
     AppScript script;
     script.Step1(StepKind::RightClick, "400/32776/402")
@@ -175,6 +181,71 @@ TEST(MainWindow, HelpThroughTheTables) {
     EXPECT_EQ(shown[2].id, ID_MAINWND);
     EXPECT_EQ(shown[3].id, ID_MAINWND);
     EXPECT_TRUE(shown[4].usingHelp);
+}
+
+// F1 and the Help button in the top-level dialogs find the dialog's own help
+// table row: in the profile path dialog the focus field's panel, else the
+// dialog's extended panel; in the product information dialog its panel.
+// F1 on a highlighted item of the pop-up menu shows that item's panel, in
+// the menu itself (Settings) and in a submenu (Help, Product information).
+TEST(MainWindow, HelpInTopLevelDialogsAndOnMenuItems) {
+    AppEnv env;
+    std::vector<USHORT> shown;
+    // The panel shown, 0 for none.
+    auto record = [&] {
+        const pm::help::ShownPanelInfo info = TakeShownPanel();
+        shown.push_back(info.hwndHelpFrame ? info.id : 0);
+    };
+    AppScript script;
+    script.Step1(StepKind::ExpectWindow, "407")
+        .Step1(StepKind::Click, "407/480")
+        .Step1(StepKind::Key, "F1")
+        .Do(record)
+        .Step1(StepKind::Click, "407/480")
+        .Step1(StepKind::Click, "407/485")
+        .Do(record)
+        .Step1(StepKind::Click, "407/480")
+        .Step1(StepKind::Key, "Tab")
+        .Step1(StepKind::Key, "F1")
+        .Do(record)
+        .Step1(StepKind::Click, "407/1")
+        .Step1(StepKind::RightClick, "400/32776/402")
+        .Step1(StepKind::Key, "Down")
+        .Step1(StepKind::Key, "F1")
+        .Do(record)
+        .Step1(StepKind::RightClick, "400/32776/402")
+        .Step1(StepKind::Key, "Up")
+        .Step1(StepKind::Key, "Up")
+        .Step1(StepKind::Key, "F1")
+        .Do(record)
+        .Do([] { PostCommand(IDM_PRODUCT_INFO); })
+        .Step1(StepKind::ExpectWindow, "406")
+        .Step1(StepKind::Key, "F1")
+        .Do(record)
+        .Step1(StepKind::Click, "406/1")
+        .Do(AppScript::QuitNow);
+    env.Run(script);
+    const std::vector<USHORT> expected{ID_PROFILEPATH, ID_PROFILEPATH, IDD_PROFILEPATH, 410, 423, IDD_PRODUCTINFO};
+    EXPECT_EQ(shown, expected);
+}
+
+// The help index names every entry once, so that each tells the reader
+// which topic it opens.
+TEST(MainWindow, HelpIndexNamesEachEntryOnce) {
+    AppEnv env;
+    env.SkipFirstStart();
+    std::vector<std::string> titles;
+    AppScript script;
+    script.Step1(StepKind::RightClick, "400/32776/402")
+        .Step1(StepKind::Menu, "Help")
+        .Step1(StepKind::Menu, "Help index")
+        .Do([&] { titles = pm::help::ShownPanel().listTitles; })
+        .Do(AppScript::QuitNow);
+    env.Run(script);
+    ASSERT_FALSE(titles.empty());
+    std::map<std::string, int> seen;
+    for (const std::string& t : titles) ++seen[t];
+    for (const auto& [title, n] : seen) EXPECT_EQ(n, 1) << "\"" << title << "\" in the help index";
 }
 
 }  // namespace

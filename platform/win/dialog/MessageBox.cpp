@@ -66,6 +66,17 @@ constexpr size_t kMaxColumns = 60;  // characters per line before wrapping
 
 constexpr char kIconClass[] = "PMMessageBoxIcon";
 
+// Widths of text in the dialog font of a presentation space of the desktop,
+// as the box's static draws it; without one every character is an average one.
+TextWidthFn DialogTextWidth(HPS hps, LONG cxAverage) {
+    return [hps, cxAverage](std::string_view s) -> long {
+        POINTL aptl[TXTBOX_COUNT]{};
+        if (hps && GpiQueryTextBox(hps, LONG(s.size()), s.data(), TXTBOX_COUNT, aptl))
+            return long(aptl[TXTBOX_TOPRIGHT].x);
+        return long(s.size()) * cxAverage;
+    };
+}
+
 // The box's icon: a round sign in the colour of its kind, its mark inside.
 MRESULT EXPENTRY IconWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != WM_PAINT) return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -131,28 +142,63 @@ MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 }  // namespace
 
-std::vector<std::string> WrapMessageText(std::string_view text, size_t columns) {
+namespace {
+
+// Where a word too wide for a line is split: after the last path separator
+// whose part fits, else after the last character that fits (at least one).
+size_t SplitPoint(std::string_view word, long maxWidth, const TextWidthFn& width) {
+    size_t fits = 1;
+    while (fits < word.size() && width(word.substr(0, fits + 1)) <= maxWidth) ++fits;
+    const size_t sep = word.substr(0, fits).find_last_of("\\/");
+    return sep != std::string_view::npos && sep + 1 < fits ? sep + 1 : fits;
+}
+
+void WrapParagraph(std::string_view para, long maxWidth, const TextWidthFn& width, std::vector<std::string>& lines) {
+    std::string line;
+    auto flush = [&] {
+        lines.push_back(line);
+        line.clear();
+    };
+    size_t i = 0;
+    while (i < para.size()) {
+        const size_t end = std::min(para.find(' ', i), para.size());
+        std::string_view word = para.substr(i, end - i);
+        const std::string joined = line.empty() ? std::string(word) : line + " " + std::string(word);
+        if (width(joined) <= maxWidth) {
+            line = joined;
+        } else {
+            if (!line.empty()) flush();
+            while (width(word) > maxWidth) {
+                const size_t cut = SplitPoint(word, maxWidth, width);
+                lines.emplace_back(word.substr(0, cut));
+                word.remove_prefix(cut);
+            }
+            line = std::string(word);
+        }
+        i = end;
+        while (i < para.size() && para[i] == ' ') ++i;
+    }
+    flush();
+}
+
+}  // namespace
+
+std::vector<std::string> WrapMessageText(std::string_view text, long maxWidth, const TextWidthFn& width) {
     std::vector<std::string> lines;
     size_t start = 0;
-    while (start <= text.size()) {
-        size_t nl = text.find('\n', start);
+    while (true) {
+        const size_t nl = text.find('\n', start);
         std::string_view para = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-        do {
-            if (para.size() <= columns) {
-                lines.emplace_back(para);
-                break;
-            }
-            size_t cut = para.rfind(' ', columns);
-            if (cut == std::string_view::npos || cut == 0) cut = columns;  // one long word: split it
-            lines.emplace_back(para.substr(0, cut));
-            para.remove_prefix(cut);
-            while (!para.empty() && para.front() == ' ') para.remove_prefix(1);
-        } while (!para.empty());
+        WrapParagraph(para, maxWidth, width, lines);
         if (nl == std::string_view::npos) break;
         start = nl + 1;
     }
     return lines;
+}
+
+std::vector<std::string> WrapMessageText(std::string_view text, size_t columns) {
+    return WrapMessageText(text, long(columns), [](std::string_view s) { return long(s.size()); });
 }
 
 }  // namespace pm::win
@@ -168,14 +214,8 @@ PMAPI ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText
     }
     DialogFont font = QueryDialogFont();
     if (font.cxChar <= 0 || font.cyChar <= 0) return MBID_ERROR;
-    std::string text = pszText ? pszText : "";
-    std::vector<std::string> lines = WrapMessageText(text, kMaxColumns);
-    std::string wrapped;
-    size_t columns = 1;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        wrapped += (i ? "\n" : "") + lines[i];
-        columns = std::max(columns, lines[i].size());
-    }
+    const std::string text = pszText ? pszText : "";
+    const std::string caption = pszCaption ? pszCaption : "Error";
 
     std::vector<BoxButton> buttons;
     for (const BoxButton* b = set; b->text; ++b) buttons.push_back(*b);
@@ -184,27 +224,49 @@ PMAPI ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText
     if (def >= buttons.size()) def = 0;
 
     // Layout in pels: margins of one character, the icon square, the text
-    // block, and a row of equal buttons under it.
+    // block, and a row of equal buttons under it. The box is as wide as its
+    // widest line, its button row and its caption need, within the screen;
+    // the text wraps at that width and is measured in the font it is drawn in.
     const LONG cx = font.cxChar, cy = font.cyChar;
     const LONG margin = cx;
     const LONG iconSize = IconMark(flStyle) ? 2 * cy : 0;
-    const LONG textW = LONG(columns) * cx + cx, textH = LONG(lines.size()) * cy;
-    const LONG buttonW = 10 * cx, buttonH = cy * 3 / 2, gap = cx;
-    const LONG rowW = LONG(buttons.size()) * buttonW + LONG(buttons.size() - 1) * gap;
-    const LONG innerW = std::max(iconSize + (iconSize ? margin : 0) + textW, rowW);
+    const LONG iconW = iconSize + (iconSize ? margin : 0);
     const LONG border = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
     const LONG title = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
-    const LONG frameW = innerW + 2 * margin + 2 * border;
-    const LONG bodyH = std::max(iconSize, textH);
-    const LONG frameH = bodyH + buttonH + 3 * margin + 2 * border + title;
     const LONG screenW = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
     const LONG screenH = WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    const LONG chromeW = 2 * margin + 2 * border;
+    const HPS hpsMeasure = WinGetPS(HWND_DESKTOP);
+    const TextWidthFn width = DialogTextWidth(hpsMeasure, cx);
+    const LONG maxTextW = std::max(cx, std::min(LONG(kMaxColumns) * cx, screenW - chromeW - iconW));
+    std::vector<std::string> lines = WrapMessageText(text, maxTextW, width);
+    // A text taller than the screen shows the lines that fit.
+    const LONG buttonW = 10 * cx, buttonH = cy * 3 / 2, gap = cx;
+    const LONG fixedH = buttonH + 3 * margin + 2 * border + title;
+    const size_t maxLines = size_t(std::max<LONG>(1, (screenH - fixedH) / cy));
+    if (lines.size() > maxLines) lines.resize(maxLines);
+    std::string wrapped;
+    LONG textW = 1;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        wrapped += (i ? "\n" : "") + lines[i];
+        textW = std::max(textW, LONG(width(lines[i])));
+    }
+    const LONG textH = LONG(lines.size()) * cy;
+    const LONG rowW = LONG(buttons.size()) * buttonW + LONG(buttons.size() - 1) * gap;
+    // The title bar draws its text inset by two pels on each side, beside
+    // the system menu button of a moveable box.
+    const LONG captionW = LONG(width(caption)) + 4 + 2 * cx + ((flStyle & MB_MOVEABLE) ? title : 0);
+    const LONG innerW = std::max({iconW + textW, rowW, captionW - 2 * margin});
+    const LONG frameW = std::min(innerW + chromeW, screenW);
+    const LONG bodyH = std::max(iconSize, textH);
+    const LONG frameH = std::min(bodyH + fixedH, screenH);
+    if (hpsMeasure) WinReleasePS(hpsMeasure);
 
     FRAMECDATA fcd{};
     fcd.cb = sizeof fcd;
     fcd.flCreateFlags = FCF_TITLEBAR | FCF_DLGBORDER | ((flStyle & MB_MOVEABLE) ? FCF_SYSMENU : 0);
     HWND parent = hwndParent ? hwndParent : HWND_DESKTOP;
-    HWND hwnd = WinCreateWindow(parent, WC_FRAME, pszCaption ? pszCaption : "Error",
+    HWND hwnd = WinCreateWindow(parent, WC_FRAME, caption.c_str(),
                                 WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, (screenW - frameW) / 2, (screenH - frameH) / 2, frameW, frameH, hwndOwner, HWND_TOP,
                                 idWindow, &fcd, nullptr);
     if (!hwnd) return MBID_ERROR;
@@ -219,7 +281,7 @@ PMAPI ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText
     WinCreateWindow(hwnd, WC_STATIC, wrapped.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK,
                     left + iconSize + (iconSize ? margin : 0), bodyY + bodyH - textH, textW, textH, hwnd, HWND_BOTTOM,
                     0xFFFF, nullptr, nullptr);
-    LONG x = border + margin + (innerW - rowW) / 2;
+    LONG x = border + margin + (frameW - chromeW - rowW) / 2;
     HWND hwndDefault = NULLHANDLE;
     for (size_t i = 0; i < buttons.size(); ++i) {
         ULONG style = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | (i == def ? BS_DEFAULT : 0) |

@@ -2,6 +2,7 @@
 // the menu then holds the pointer capture (and, with PU_KEYBOARD, the
 // focus) until an item is chosen or the menu is dismissed by Esc or by a
 // click outside it. Choosing posts the item's command to the owner.
+#include "help/HelpLink.h"
 #include "win/controls/Collate.h"
 #include "win/controls/ControlSupport.h"
 #include "win/menu/MenuState.h"
@@ -229,6 +230,15 @@ MRESULT TrackChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     case VK_NEWLINE:
     case VK_ENTER:
         if (ms->hilite >= 0) Choose(m, ms->hilite, false);
+        return MRFROMLONG(TRUE);
+    case VK_F1:
+        // Help on the highlighted item; the menu makes way for the help window.
+        if (ms->hilite >= 0) {
+            const USHORT idItem = ms->items[size_t(ms->hilite)].mi.id;
+            const HWND hwndOwner = WinQueryWindow(hwndRoot, QW_OWNER);
+            EndMenu(hwndRoot);
+            pm::help::HelpForMenuItem(hwndOwner, idItem);
+        }
         return MRFROMLONG(TRUE);
     default: break;
     }

@@ -5,6 +5,8 @@
 #include "platform/dialogs/DialogTestSupport.h"
 #include "win/Events.h"
 #include "win/Input.h"
+#include "win/WindowTree.h"
+#include "win/controls/ControlSupport.h"
 #include "win/dialog/MessageBox.h"
 
 using namespace pmtest;
@@ -142,6 +144,121 @@ TEST_F(MessageBox, WindowIdAndHelpButton) {
 TEST_F(MessageBox, UnknownButtonSetIsAnError) {
     EXPECT_EQ(WinMessageBox(HWND_DESKTOP, hwndOwner, "t", "c", 0, 0x000F), ULONG(MBID_ERROR));
     EXPECT_TRUE(pm::win::MessageBoxes().empty());
+}
+
+// What the user sees of a box while it is up: the characters its text
+// static draws (line after line, as the static paints them, each line within
+// its width), whether the title bar has room for the whole caption, and
+// whether the box lies on the screen.
+struct BoxView {
+    std::string drawn;
+    bool linesFit = true;
+    bool captionWhole = false;
+    bool onScreen = false;
+};
+
+BoxView Look(HWND hwndBox) {
+    BoxView v;
+    for (HWND h : pm::win::Descendants(hwndBox)) {
+        pm::win::WindowInfo info;
+        if (!pm::win::QueryWindowInfo(h, &info) || info.className != "#5" || (info.style & 0x000F) != SS_TEXT)
+            continue;
+        RECTL rcl{};
+        WinQueryWindowRect(h, &rcl);
+        HPS hps = WinGetPS(h);
+        const LONG cyLine = pm::win::controls::QueryFontSize(hps).cyChar;
+        RECTL rclLine = rcl;
+        size_t done = 0;
+        while (done < info.text.size() && rclLine.yTop - cyLine >= rcl.yBottom - 1) {
+            RECTL rclText = rclLine;
+            const LONG used = WinDrawText(hps, LONG(info.text.size() - done), info.text.c_str() + done, &rclText, 0,
+                                          0, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_QUERYEXTENT);
+            if (used <= 0) break;
+            if (rclText.xRight > rcl.xRight) v.linesFit = false;
+            v.drawn += info.text.substr(done, size_t(used));
+            done += size_t(used);
+            rclLine.yTop -= cyLine;
+        }
+        WinReleasePS(hps);
+    }
+    HWND hwndTitle = WinWindowFromID(hwndBox, FID_TITLEBAR);
+    char szCaption[256] = "";
+    WinQueryWindowText(hwndTitle, sizeof szCaption, szCaption);
+    RECTL rclTitle{};
+    WinQueryWindowRect(hwndTitle, &rclTitle);
+    HPS hps = WinGetPS(hwndTitle);
+    v.captionWhole = pm::win::controls::TextWidth(hps, szCaption) <= rclTitle.xRight - 4;
+    WinReleasePS(hps);
+    SWP swp{};
+    WinQueryWindowPos(hwndBox, &swp);
+    v.onScreen = swp.x >= 0 && swp.y >= 0 && swp.x + swp.cx <= WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN) &&
+                 swp.y + swp.cy <= WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN);
+    return v;
+}
+
+class LookingAnswerer : public BoxAnswerer {
+public:
+    BoxView view;
+    bool OnIdle(int64_t ms) override {
+        auto boxes = pm::win::MessageBoxes();
+        if (!boxes.empty() && boxes.back().result == 0) view = Look(boxes.back().hwndBox);
+        return BoxAnswerer::OnIdle(ms);
+    }
+};
+
+// The text as read: line breaks and blanks aside, the characters in order.
+std::string Letters(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\r') out += c;
+    return out;
+}
+
+TEST_F(MessageBox, IsSizedToItsTextAndCaptionWithinTheScreen) {
+    std::string deepPath = "C:";
+    for (int i = 0; i < 30; ++i) deepPath += "\\Folder" + std::to_string(i);
+    deepPath += "\\PICTURE.BMP";
+    std::string manyLines;
+    for (int i = 0; i < 200; ++i) manyLines += "line " + std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string caption;
+        ULONG style;
+        bool wholeText;  // false: taller than the screen, only its first lines fit
+    } const cases[] = {
+        {"one line with a wide number", "Unknown error number 528383", "Error: WinStartTimer in CreateMsg",
+         MB_OK | MB_ICONEXCLAMATION | MB_HELP, true},
+        {"caption wider than the text", "Error:  Invalid HWND used",
+         "Error: WinCreateWindow Static Text in CreateMsg", MB_OK | MB_ICONEXCLAMATION | MB_HELP, true},
+        {"moveable box with a long caption", "x", "De-Compress Bitmap - Error while unpacking the archive",
+         MB_OK | MB_MOVEABLE, true},
+        {"a long path with blanks and accents",
+         "Error RC 5\nC:\\Users\\Zoë\\Pictures\\Holidays 1993\\Évian-les-Bains at dawn seen from the "
+         "lake shore.BMP\nC:\\OS2\\BITMAP\\TAMRIND.BMP",
+         "Select Bitmap - Error", MB_OK | MB_ICONEXCLAMATION | MB_HELP | MB_MOVEABLE, true},
+        {"a path wider than the screen", "Error RC 3\n" + deepPath, "Select Bitmap - Error", MB_OK, true},
+        {"more lines than the screen holds", manyLines, "Many", MB_OK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pm::win::ClearEvents();
+        LookingAnswerer look;
+        look.keys = {kEnter};
+        pm::win::SetIdleSource(&look);
+        EXPECT_EQ(WinMessageBox(HWND_DESKTOP, hwndOwner, c.text.c_str(), c.caption.c_str(), 0, c.style),
+                  ULONG(MBID_OK));
+        pm::win::SetIdleSource(&answerer);
+        EXPECT_TRUE(look.view.onScreen);
+        EXPECT_TRUE(look.view.linesFit);
+        EXPECT_TRUE(look.view.captionWhole);
+        if (c.wholeText) {
+            EXPECT_EQ(Letters(look.view.drawn), Letters(c.text));
+        } else {
+            EXPECT_EQ(Letters(c.text).rfind(Letters(look.view.drawn), 0), 0u) << "the first lines, in order";
+        }
+        EXPECT_FALSE(look.view.drawn.empty());
+    }
 }
 
 TEST(MessageBoxText, WrapsAtBlanksAndKeepsLineFeeds) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
+#include "dos/AtomicFile.h"
 #include "dos/PathMap.h"
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
@@ -167,6 +169,64 @@ TEST_F(ProfileApi, DamagedFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(ReadFile(file), damaged);
     EXPECT_EQ(PrfOpenProfile(NULLHANDLE, "Q:\\NODRIVE.INI"), NULLHANDLE);
     EXPECT_EQ(PrfOpenProfile(NULLHANDLE, "C:\\NoDir\\X.INI"), NULLHANDLE);
+}
+
+// Every failed call leaves its reason for WinGetLastError; a call that
+// succeeds after it does not clear it, and reading it does.
+TEST_F(ProfileApi, FailedCallsLeaveTheirError) {
+    WriteFile(prefix_.Drive('C') / "BAD.INI", std::string("\xFF\xFF\xFF\xFF\x14\x00\x00\x00\x40\x00\x00\x00", 12));
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "value"));
+    HINI closed = PrfOpenProfile(NULLHANDLE, "C:\\CLOSED.INI");
+    ASSERT_TRUE(PrfCloseProfile(closed));
+    char buf[4];
+    ULONG cb = 0;
+    const std::vector<char> big(0x10000, 'x');
+    struct Case {
+        const char* call;
+        std::function<bool()> fails;
+        USHORT error;
+    } const cases[] = {
+        {"open a damaged file", [] { return PrfOpenProfile(NULLHANDLE, "C:\\BAD.INI") == NULLHANDLE; },
+         PMERR_OPENING_INI_FILE},
+        {"open in a missing folder", [] { return PrfOpenProfile(NULLHANDLE, "C:\\NoDir\\X.INI") == NULLHANDLE; },
+         PMERR_OPENING_INI_FILE},
+        {"open without a name", [] { return PrfOpenProfile(NULLHANDLE, "") == NULLHANDLE; }, PMERR_INVALID_PARM},
+        {"close a closed handle", [&] { return !PrfCloseProfile(closed); }, PMERR_INVALID_PARM},
+        {"write through a closed handle", [&] { return !PrfWriteProfileString(closed, "A", "k", "v"); },
+         PMERR_INVALID_PARM},
+        {"write a value too long",
+         [&] { return !PrfWriteProfileData(hini_, "App", "Big", big.data(), ULONG(big.size())); },
+         PMERR_INVALID_PARM},
+        {"delete a key that is not there", [&] { return !PrfWriteProfileData(hini_, "App", "None", nullptr, 0); },
+         PMERR_INVALID_PARM},
+        {"size of a key that is not there", [&] { return !PrfQueryProfileSize(hini_, "App", "None", &cb); },
+         PMERR_INVALID_PARM},
+        {"data cut to the buffer",
+         [&] {
+             cb = sizeof buf;
+             return !PrfQueryProfileData(hini_, "App", "Key", buf, &cb);
+         },
+         PMERR_INVALID_PARM},
+        {"string without a default", [&] { return PrfQueryProfileString(hini_, "App", "None", nullptr, buf, 4) == 0; },
+         PMERR_INVALID_PARM},
+        {"write refused by the disk",
+         [&] {
+             pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
+             const bool failed = !PrfWriteProfileString(hini_, "App", "Key", "new");
+             pm::dos::SetSaveFaultForTesting(std::nullopt);
+             return failed;
+         },
+         PMERR_OPENING_INI_FILE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        WinGetLastError(NULLHANDLE);
+        ASSERT_TRUE(c.fails());
+        EXPECT_TRUE(PrfWriteProfileString(hini_, "App", "Other", "ok"));
+        EXPECT_EQ(WinGetLastError(NULLHANDLE), MAKEERRORID(SEVERITY_ERROR, c.error));
+        EXPECT_EQ(WinGetLastError(NULLHANDLE), 0u);
+    }
+    EXPECT_EQ(Str(hini_, "App", "Key"), "value");
 }
 
 TEST_F(ProfileApi, RealProfileReadInPlaceThroughItsOs2Path) {

@@ -172,6 +172,20 @@ TEST_F(Messages, StaleAndBadHandlesFailWithInvalidHwnd) {
     EXPECT_TRUE(WinIsWindow(hab_, again));
 }
 
+// A top-level window's parent is the desktop window's own handle, which
+// WinQueryDesktopWindow gives; the object window is reached from it.
+TEST_F(Messages, DesktopAndObjectWindowsHaveHandlesOfTheirOwn) {
+    HWND top = Create("top");
+    HWND object = Create("object", HWND_OBJECT);
+    const HWND hwndDesktop = WinQueryDesktopWindow(hab_, NULLHANDLE);
+    EXPECT_NE(hwndDesktop, NULLHANDLE);
+    EXPECT_NE(hwndDesktop, HWND_DESKTOP);
+    EXPECT_EQ(WinQueryWindow(top, QW_PARENT), hwndDesktop);
+    EXPECT_EQ(WinQueryWindow(object, QW_PARENT), WinQueryObjectWindow(hwndDesktop));
+    EXPECT_EQ(WinQueryObjectWindow(top), NULLHANDLE);
+    EXPECT_EQ(WinQueryDesktopWindow(hab_, 1), NULLHANDLE) << "no device context but the screen's";
+}
+
 TEST_F(Messages, WindowWordsAreSlotsThatHoldPointers) {
     HWND w = Create("w");
     int value = 0;
