@@ -5,6 +5,7 @@
 // known by its device and inode, and every open is checked against the
 // access and the deny mode of the handles already open on it.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,12 @@ struct OpenFile {
 
 std::mutex g_mutex;
 pm::dos::HandleTable<OpenFile> g_files;
+
+// A write past the host's file-size limit (ulimit -f) fails with EFBIG, which
+// the calls report as ERROR_DISK_FULL, instead of killing the process with
+// SIGXFSZ: OS/2 programs know a full disk, not that signal. Set when the
+// platform is loaded, for every program on it.
+[[maybe_unused]] const bool g_fileSizeSignalIgnored = (::signal(SIGXFSZ, SIG_IGN), true);
 
 bool Reads(ULONG access) { return access == OPEN_ACCESS_READONLY || access == OPEN_ACCESS_READWRITE; }
 bool Writes(ULONG access) { return access == OPEN_ACCESS_WRITEONLY || access == OPEN_ACCESS_READWRITE; }
