@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 
+#include "bitmaps/BitmapEnv.h"
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
 
@@ -87,6 +89,13 @@ struct Program {
 
     std::string Output() const { return pm::test::ReadFile(output); }
 };
+
+// The names in a folder.
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
 
 // The stored settings block of the program's own profile, as bytes.
 std::string StoredSettings() {
@@ -187,6 +196,44 @@ TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
     for (const auto& entry : fs::directory_iterator(bitmaps))
         EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
     EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\*.BMP"), std::string::npos);
+}
+
+// A program killed while its unpacker runs leaves its unpacking folder; the
+// next start removes it, and leaves alone what a live process holds there.
+TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
+    tamrind::test::BitmapEnv env;
+    env.Store({.fileSpec = "C:\\BITMAPS\\*", .idDecompressor = ID_DECOMP_AUTO});
+    pm::test::WriteFile(env.Bitmaps() / "SUNSET.ZIP", "PK\x03\x04 an archive");
+    // An unpacker that tells it has started, then takes its time.
+    const fs::path unpacking = env.Root() / "unpacking";
+    const fs::path unzip = env.Drive('C') / "OS2" / "PKUNZIP2.EXE";
+    fs::remove(unzip);
+    pm::test::WriteFile(unzip, "#!/bin/sh\necho $$ > \"$PM_PREFIX/unpacking.tmp\"\n"
+                               "/bin/mv \"$PM_PREFIX/unpacking.tmp\" \"$PM_PREFIX/unpacking\"\nexec /bin/sleep 60\n");
+    fs::permissions(unzip, fs::perms::owner_all);
+    // This test's own process is a live one with a folder of its own there.
+    DosCreateDir("C:\\OS2\\TEMP", nullptr);
+    ASSERT_EQ(DosCreateDir("C:\\OS2\\TEMP\\LIVE", nullptr), NO_ERROR);
+    const fs::path temp = env.Drive('C') / "OS2" / "TEMP";
+
+    pm::test::WriteFile(env.Root() / "unpack.pms", "select 400/402 SUNSET.ZIP\nkey Enter\nhold\n");
+    {
+        Program program;
+        ASSERT_TRUE(program.Start(env.Root(), env.Root() / "unpack.pms", env.Work()));
+        ASSERT_TRUE(program.WaitForFile(unpacking)) << program.Output();
+        ASSERT_EQ(Names(temp).size(), 2u) << "LIVE and the unpacking folder";
+        ASSERT_EQ(::kill(program.pid, SIGKILL), 0);
+        EXPECT_EQ(program.Wait(), "signal 9");
+        const pid_t unpacker = std::stoi(pm::test::ReadFile(unpacking));
+        ::kill(unpacker, SIGKILL);
+    }
+    ASSERT_EQ(Names(temp).size(), 2u) << "the killed program could not remove its folder";
+
+    pm::test::WriteFile(env.Root() / "quit.pms", "quit\n");
+    Program next;
+    ASSERT_TRUE(next.Start(env.Root(), env.Root() / "quit.pms", env.Work()));
+    EXPECT_EQ(next.Wait(), "exit 0") << next.Output();
+    EXPECT_EQ(Names(temp), std::set<std::string>{"LIVE"});
 }
 
 }  // namespace

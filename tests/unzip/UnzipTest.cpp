@@ -60,6 +60,7 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
         if (c.tmp) {
             std::ofstream(env.Drive('C') / "CONFIG.SYS", std::ios::app) << "SET TMP=" << c.tmp << "\r\n";
             pm::dos::SetPrefixForTesting(env.Root());  // the environment is read anew
+            ASSERT_TRUE(pm::dos::EnsurePrefix());
         }
         const std::string archive = pm::test::ReadFile(file);
         const auto before = Untouched(env.Root());
