@@ -59,13 +59,19 @@ void ShowDecompressError(HWND hwndOwner, LONG lStatus, PCSZ pszPath, PCSZ pszPro
                   MB_OK | MB_ICONEXCLAMATION | MB_HELP);
 }
 
+BOOL IsFolder(PCSZ pszPath) {
+    FILESTATUS3 fs3{};
+    return DosQueryPathInfo(pszPath, FIL_STANDARD, &fs3, sizeof fs3) == NO_ERROR && (fs3.attrFile & FILE_DIRECTORY);
+}
+
 // A fresh directory for one unpacking, under TMP (or TEMP) of the
-// environment, else beside the target bitmap's directory on the boot drive.
+// environment when that names a folder, else under \OS2\TEMP on the boot
+// drive.
 BOOL CreateUnpackDirectory(PSZ pszDir, ULONG cchDir) {
     PCSZ pszBase = nullptr;
     if (DosScanEnv("TMP", &pszBase) != NO_ERROR && DosScanEnv("TEMP", &pszBase) != NO_ERROR) pszBase = nullptr;
     CHAR szBase[CCHMAXPATH_TAMRIND];
-    if (pszBase && *pszBase) {
+    if (pszBase && *pszBase && IsFolder(pszBase)) {
         std::snprintf(szBase, sizeof szBase, "%s", pszBase);
     } else {
         ULONG ulBootDrive = 3;
@@ -86,26 +92,44 @@ BOOL CreateUnpackDirectory(PSZ pszDir, ULONG cchDir) {
     return FALSE;
 }
 
-// Removes whatever the program wrote into the directory, then the directory.
-void RemoveUnpackDirectory(PCSZ pszDir) {
-    CHAR szPattern[CCHSELECTEDPATH];
-    std::snprintf(szPattern, sizeof szPattern, "%s*", pszDir);
+// Removes a folder with everything the program wrote into it, sub-folders
+// and read-only files too. A folder is entered only when it refuses to go
+// because it is not empty: a link to a folder elsewhere is not a folder to
+// DosDeleteDir, so nothing outside is ever touched.
+void RemoveTree(PCSZ pszDir, int cDepth) {
+    if (DosDeleteDir(pszDir) != ERROR_ACCESS_DENIED || cDepth > 32) return;
+    CHAR szPattern[CCHSELECTEDPATH + 8];
+    std::snprintf(szPattern, sizeof szPattern, "%s\\*", pszDir);
     HDIR hdir = HDIR_CREATE;
     FILEFINDBUF3 ffb{};
     ULONG cFound = 1;
-    APIRET rc = DosFindFirst(szPattern, &hdir, FILE_NORMAL | FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED,
+    APIRET rc = DosFindFirst(szPattern, &hdir,
+                             FILE_NORMAL | FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_ARCHIVED | FILE_DIRECTORY,
                              &ffb, sizeof ffb, &cFound, FIL_STANDARD);
     while (rc == NO_ERROR) {
-        CHAR szFile[CCHSELECTEDPATH + 256];
-        std::snprintf(szFile, sizeof szFile, "%s%s", pszDir, ffb.achName);
-        DosDelete(szFile);
+        CHAR szEntry[CCHSELECTEDPATH + CCHMAXPATHCOMP];
+        std::snprintf(szEntry, sizeof szEntry, "%s\\%s", pszDir, ffb.achName);
+        if (ffb.attrFile & FILE_DIRECTORY) {
+            RemoveTree(szEntry, cDepth + 1);
+        } else {
+            if (ffb.attrFile & FILE_READONLY) {
+                FILESTATUS3 fs3{};  // all dates zero: the times stay as they are
+                fs3.attrFile = ffb.attrFile & ~FILE_READONLY;
+                DosSetPathInfo(szEntry, FIL_STANDARD, &fs3, sizeof fs3, 0);
+            }
+            DosDelete(szEntry);
+        }
         cFound = 1;
         rc = DosFindNext(hdir, &ffb, sizeof ffb, &cFound);
     }
     DosFindClose(hdir);
+    DosDeleteDir(pszDir);
+}
+
+void RemoveUnpackDirectory(PCSZ pszDir) {
     CHAR szDir[CCHSELECTEDPATH];
     std::snprintf(szDir, sizeof szDir, "%.*s", (int)(std::strlen(pszDir) - 1), pszDir);
-    DosDeleteDir(szDir);
+    RemoveTree(szDir, 0);
 }
 
 }  // namespace

@@ -21,6 +21,18 @@ void ShowSelectError(HWND hwndClient, PCSZ pszText, ULONG idWindow) {
                   MB_OK | MB_ICONEXCLAMATION | MB_HELP);
 }
 
+// The target is the program's own file. A copy keeps its source's
+// attributes, so a picture from a read-only medium would leave the target
+// read-only, and every later copy onto it would be refused.
+void KeepTargetWritable(PCSZ pszTarget) {
+    FILESTATUS3 fs3{};
+    if (DosQueryPathInfo(pszTarget, FIL_STANDARD, &fs3, sizeof fs3) != NO_ERROR || !(fs3.attrFile & FILE_READONLY))
+        return;
+    FILESTATUS3 attrOnly{};  // all dates zero: the times stay as they are
+    attrOnly.attrFile = fs3.attrFile & ~FILE_READONLY;
+    DosSetPathInfo(pszTarget, FIL_STANDARD, &attrOnly, sizeof attrOnly, 0);
+}
+
 void ApplyShuffle(HWND hwndClient, LONG lItem) {
     const HWND hwndList = WinWindowFromID(hwndClient, ID_LISTBOX);
     const LONG cItems = (LONG)LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, MPVOID, MPVOID));
@@ -76,6 +88,7 @@ BOOL InstallSelectedBitmap(HWND hwndClient) {
         if (fUnpacked) RemoveUnpackedBitmap(&unpacked);
         return FALSE;
     }
+    KeepTargetWritable(pAppState->szTarget);
     if (fUnpacked) RemoveUnpackedBitmap(&unpacked);
 
 #ifndef TAMRIND_STANDALONE

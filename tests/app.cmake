@@ -17,6 +17,8 @@ if(TARGET tamrind_app)
   tamrind_test_dir(${CMAKE_CURRENT_SOURCE_DIR}/e2e test_e2e)
   if(TARGET test_e2e)
     add_dependencies(test_e2e tamrind)
+    # The program's settings block, to store before a run.
+    target_include_directories(test_e2e PRIVATE ${CMAKE_SOURCE_DIR}/shell)
   endif()
 endif()
 

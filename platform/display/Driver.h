@@ -38,6 +38,7 @@ enum class StepKind {
     Dump,          // a: host path, or empty for stderr
     Idle,          // nothing: one idle point
     Quit,          // close the main frame (or post WM_QUIT)
+    Hold,          // run no further step: the program goes on until ended from outside
 };
 
 struct Step {
@@ -99,6 +100,8 @@ public:
     size_t StepsRun() const { return next_; }
     // The script line of the step that runs next (0 when none).
     int CurrentLine() const { return next_ < steps_.size() ? steps_[next_].line : 0; }
+    // Whether a Hold step has been reached: the program runs on, unwatched.
+    bool Holding() const { return holding_; }
     // Rises at every idle point; the script watchdog reads it.
     uint64_t IdleCount() const { return idleCount_; }
 
@@ -118,6 +121,7 @@ private:
     int idleLimit_ = 10000;
     bool quitWhenDone_ = true;
     bool quitSent_ = false;
+    std::atomic<bool> holding_{false};
     bool failed_ = false;
     std::string failure_;
     size_t boxesSeen_ = 0;  // message boxes claimed by ExpectBox or Answer

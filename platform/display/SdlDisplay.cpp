@@ -24,7 +24,7 @@
 #include "display/Display.h"
 #include "display/SdlInput.h"
 #include "pmwin.h"
-#include "win/WindowTree.h"
+#include "win/EndProgram.h"
 
 namespace pm::display::sdl {
 namespace {
@@ -91,22 +91,6 @@ bool LoadSdl(std::string* error) {
     return true;
 }
 
-// Closes the program as the user would: WM_CLOSE to the main frame (the
-// topmost visible unowned frame with a client), else WM_QUIT.
-void CloseProgram() {
-    for (HWND top : win::TopLevelWindows()) {
-        win::WindowInfo info;
-        if (!win::QueryWindowInfo(top, &info) || !info.visible || info.className != "#1" ||
-            info.hwndOwner != NULLHANDLE)
-            continue;
-        if (WinWindowFromID(top, FID_CLIENT)) {
-            WinPostMsg(top, WM_CLOSE, MPVOID, MPVOID);
-            return;
-        }
-    }
-    WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
-}
-
 // Hands one host event to PM; true if PM got something to do.
 bool Handle(const SDL_Event& ev) {
     std::vector<win::InputEvent> events;
@@ -116,7 +100,7 @@ bool Handle(const SDL_Event& ev) {
             win::PostInput(in);
         return true;
     case SdlInput::Action::Close:
-        CloseProgram();
+        win::CloseMainFrame();
         return true;
     case SdlInput::Action::Redraw:
         g_redraw = true;
@@ -181,6 +165,8 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     g_sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     // Scaling a letterboxed screen: nearest pels keep the picture sharp.
     g_sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Ctrl+C and SIGTERM are the window manager's (win/EndProgram.h), not SDL's.
+    g_sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (g_sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no host display: ") + g_sdl.SDL_GetError();
         return false;

@@ -1,4 +1,5 @@
 #include "dos/AtomicFile.h"
+#include "dos/StaleTemporaries.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,7 +52,10 @@ AtomicWriter::~AtomicWriter() { Abandon(); }
 void AtomicWriter::Abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        ReleaseTemporary(temp_);
+    }
     temp_.clear();
 }
 
@@ -71,6 +75,8 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
         temp_.clear();
         return err;
     }
+    // Should the process be killed before the end, the next start removes it.
+    HoldTemporary(temp_);
     if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) {
         const int err = errno;
         Abandon();
@@ -129,6 +135,7 @@ int AtomicWriter::Commit() {
         Abandon();
         return err;
     }
+    ReleaseTemporary(temp_);
     temp_.clear();
     SyncDirectoryOf(target_);
     return 0;

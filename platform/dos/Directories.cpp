@@ -13,6 +13,7 @@
 #include "bsedos.h"
 #include "dos/ErrorTable.h"
 #include "dos/PathMap.h"
+#include "dos/StaleTemporaries.h"
 
 namespace {
 
@@ -47,7 +48,12 @@ PMAPI APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     fs::path host;
     if (APIRET rc = pm::dos::MapToHost(pszDirName, host)) return rc;
     if (!IsDirectory(host.parent_path())) return ERROR_PATH_NOT_FOUND;
-    if (::mkdir(host.c_str(), 0777) == 0) return NO_ERROR;
+    if (::mkdir(host.c_str(), 0777) == 0) {
+        // A folder in the system's temporary folders is scratch space: the
+        // next start removes it if this process is killed before it does.
+        if (pm::dos::InSystemTemporaryFolder(host)) pm::dos::HoldTemporary(host);
+        return NO_ERROR;
+    }
     // OS/2 reports a name that is taken, by a file or a directory, as access denied.
     if (errno == EEXIST) return ERROR_ACCESS_DENIED;
     return pm::dos::ErrorFromErrnoForPath(errno, host);
@@ -66,7 +72,10 @@ PMAPI APIRET APIENTRY DosDeleteDir(PCSZ pszDirName) {
     if (IsDriveRoot(host)) return ERROR_ACCESS_DENIED;
     std::error_code ec;
     if (SameFile(host, fs::current_path(ec))) return ERROR_CURRENT_DIRECTORY;
-    if (::rmdir(host.c_str()) == 0) return NO_ERROR;
+    if (::rmdir(host.c_str()) == 0) {
+        pm::dos::ReleaseTemporary(host);
+        return NO_ERROR;
+    }
     // A directory that still holds entries is access denied on OS/2.
     if (errno == ENOTEMPTY || errno == EEXIST) return ERROR_ACCESS_DENIED;
     return pm::dos::ErrorFromErrnoForPath(errno, host);

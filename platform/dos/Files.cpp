@@ -1,14 +1,19 @@
 // Files: DosOpen, DosRead, DosWrite, DosSetFilePtr, DosResetBuffer, DosClose,
-// DosCopy and DosDelete.
+// DosCopy, DosDelete, and DosQueryPathInfo and DosSetPathInfo.
 //
 // Share modes are honoured between the handles of this process: a file is
 // known by its device and inode, and every open is checked against the
 // access and the deny mode of the handles already open on it.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "dos/AtomicFile.h"
 #include "dos/Attributes.h"
 #include "dos/ErrorTable.h"
+#include "dos/FileTime.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
 
@@ -33,6 +39,12 @@ struct OpenFile {
 
 std::mutex g_mutex;
 pm::dos::HandleTable<OpenFile> g_files;
+
+// A write past the host's file-size limit (ulimit -f) fails with EFBIG, which
+// the calls report as ERROR_DISK_FULL, instead of killing the process with
+// SIGXFSZ: OS/2 programs know a full disk, not that signal. Set when the
+// platform is loaded, for every program on it.
+[[maybe_unused]] const bool g_fileSizeSignalIgnored = (::signal(SIGXFSZ, SIG_IGN), true);
 
 bool Reads(ULONG access) { return access == OPEN_ACCESS_READONLY || access == OPEN_ACCESS_READWRITE; }
 bool Writes(ULONG access) { return access == OPEN_ACCESS_WRITEONLY || access == OPEN_ACCESS_READWRITE; }
@@ -68,6 +80,28 @@ APIRET StatOs2(PCSZ os2, fs::path& host, struct stat& st, bool& exists) {
         if (::stat(host.parent_path().c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode)) return ERROR_PATH_NOT_FOUND;
     }
     return NO_ERROR;
+}
+
+bool OpenInThisProcess(const struct stat& st) {
+    std::lock_guard lock(g_mutex);
+    bool open = false;
+    g_files.ForEach([&](const OpenFile& f) { open = open || (f.dev == st.st_dev && f.ino == st.st_ino); });
+    return open;
+}
+
+// The checks DosQueryPathInfo and DosSetPathInfo share: the level, the
+// buffer, and a file or directory that exists.
+APIRET StatPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf, const char* call,
+                    fs::path& host, struct stat& st) {
+    if (ulInfoLevel != FIL_STANDARD) {
+        std::fprintf(stderr, "pm: %s level %lu is not implemented\n", call, static_cast<unsigned long>(ulInfoLevel));
+        return ERROR_INVALID_LEVEL;
+    }
+    if (!pInfoBuf) return ERROR_INVALID_PARAMETER;
+    if (cbInfoBuf < sizeof(FILESTATUS3)) return ERROR_BUFFER_OVERFLOW;
+    bool exists = false;
+    if (APIRET rc = StatOs2(pszPathName, host, st, exists)) return rc;
+    return exists ? NO_ERROR : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -225,10 +259,7 @@ PMAPI APIRET APIENTRY DosDelete(PCSZ pszFile) {
     if (APIRET rc = StatOs2(pszFile, host, st, exists)) return rc;
     if (!exists) return ERROR_FILE_NOT_FOUND;
     if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
-    std::lock_guard lock(g_mutex);
-    bool open = false;
-    g_files.ForEach([&](const OpenFile& f) { open = open || (f.dev == st.st_dev && f.ino == st.st_ino); });
-    if (open) return ERROR_SHARING_VIOLATION;
+    if (OpenInThisProcess(st)) return ERROR_SHARING_VIOLATION;
     return ::unlink(host.c_str()) == 0 ? NO_ERROR : pm::dos::ErrorFromErrnoForPath(errno, host);
 }
 
@@ -285,4 +316,50 @@ PMAPI APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
     ::close(in);
     if (!err) err = writer.Commit();
     return err ? pm::dos::ErrorFromErrnoForPath(err, dst) : NO_ERROR;
+}
+
+PMAPI APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf) {
+    fs::path host;
+    struct stat st {};
+    if (APIRET rc = StatPathInfo(pszPathName, ulInfoLevel, pInfoBuf, cbInfoBuf, "DosQueryPathInfo", host, st))
+        return rc;
+    FILESTATUS3 info{};
+    // The host keeps no creation time; the last write stands in for it.
+    pm::dos::ToFileTime(st.st_mtime, info.fdateLastWrite, info.ftimeLastWrite);
+    info.fdateCreation = info.fdateLastWrite;
+    info.ftimeCreation = info.ftimeLastWrite;
+    pm::dos::ToFileTime(st.st_atime, info.fdateLastAccess, info.ftimeLastAccess);
+    if (!S_ISDIR(st.st_mode)) {
+        info.cbFile = static_cast<ULONG>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), 0xFFFFFFFFull));
+        info.cbFileAlloc =
+            static_cast<ULONG>(std::min<uint64_t>(static_cast<uint64_t>(st.st_blocks) * 512, 0xFFFFFFFFull));
+    }
+    info.attrFile = pm::dos::FileAttributes(host, st);
+    std::memcpy(pInfoBuf, &info, sizeof info);
+    return NO_ERROR;
+}
+
+PMAPI APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
+                                     ULONG flOptions) {
+    if (flOptions & ~ULONG{DSPI_WRTTHRU}) return ERROR_INVALID_PARAMETER;
+    fs::path host;
+    struct stat st {};
+    if (APIRET rc = StatPathInfo(pszPathName, ulInfoLevel, pInfoBuf, cbInfoBuf, "DosSetPathInfo", host, st)) return rc;
+    FILESTATUS3 info{};
+    std::memcpy(&info, pInfoBuf, sizeof info);
+    if (info.attrFile & ~ULONG{FILE_READONLY | FILE_HIDDEN | FILE_SYSTEM | FILE_DIRECTORY | FILE_ARCHIVED})
+        return ERROR_ACCESS_DENIED;
+    // OS/2 changes nothing of a file that is open.
+    if (OpenInThisProcess(st)) return ERROR_SHARING_VIOLATION;
+    const time_t written = pm::dos::FromFileTime(info.fdateLastWrite, info.ftimeLastWrite);
+    const time_t accessed = pm::dos::FromFileTime(info.fdateLastAccess, info.ftimeLastAccess);
+    if (written != -1 || accessed != -1) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+        if (accessed != -1) times[0] = {accessed, 0};
+        if (written != -1) times[1] = {written, 0};
+        if (::utimensat(AT_FDCWD, host.c_str(), times, 0) != 0) return pm::dos::ErrorFromErrno(errno);
+    }
+    // The directory bit is the host's fact and stays as it is.
+    const int err = pm::dos::SetFileAttributes(host, info.attrFile & ~ULONG{FILE_DIRECTORY});
+    return err ? pm::dos::ErrorFromErrno(err) : NO_ERROR;
 }

@@ -32,6 +32,7 @@
 #include "dos/Attributes.h"
 #include "dos/CodePage.h"
 #include "dos/ErrorTable.h"
+#include "dos/FileTime.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
 
@@ -95,6 +96,8 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 }  // namespace pm::dos
 
 namespace {
+
+using pm::dos::ToFileTime;
 
 // True when the attributes keep an entry out of a search with this mask.
 // Hidden, system and directory entries are listed only when asked for;
@@ -203,20 +206,6 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
     std::sort(search.files.begin(), search.files.end(),
               [&search](const FoundFile& a, const FoundFile& b) { return search.Name(a) < search.Name(b); });
     return NO_ERROR;
-}
-
-void ToFileTime(time_t t, FDATE& date, FTIME& time) {
-    struct tm local {};
-    localtime_r(&t, &local);
-    date = {};
-    time = {};
-    if (local.tm_year < 80) return;  // before 1980 OS/2 has no date
-    date.day = static_cast<USHORT>(local.tm_mday);
-    date.month = static_cast<USHORT>(local.tm_mon + 1);
-    date.year = static_cast<USHORT>(std::min(local.tm_year - 80, 127));
-    time.twosecs = static_cast<USHORT>(local.tm_sec / 2);
-    time.minutes = static_cast<USHORT>(local.tm_min);
-    time.hours = static_cast<USHORT>(local.tm_hour);
 }
 
 constexpr size_t kEntryHead = offsetof(FILEFINDBUF3, achName);

@@ -260,6 +260,27 @@ PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, P
 PMAPI APIRET APIENTRY DosSearchPath(ULONG flag, PCSZ pszPathOrName, PCSZ pszFilename, PBYTE pBuf, ULONG cbBuf);
 PMAPI APIRET APIENTRY DosScanEnv(PCSZ pszName, PCSZ* ppszValue);
 
+// ---------------------------------------------------------------- path information
+// Level FIL_STANDARD. Setting: a date and time of all zeros leaves that time
+// as it is; the sizes and the directory bit are not changed.
+struct FILESTATUS3 {
+    FDATE fdateCreation;
+    FTIME ftimeCreation;
+    FDATE fdateLastAccess;
+    FTIME ftimeLastAccess;
+    FDATE fdateLastWrite;
+    FTIME ftimeLastWrite;
+    ULONG cbFile;
+    ULONG cbFileAlloc;
+    ULONG attrFile;
+};
+using PFILESTATUS3 = FILESTATUS3*;
+#define DSPI_WRTTHRU 0x0010
+
+PMAPI APIRET APIENTRY DosQueryPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf);
+PMAPI APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG cbInfoBuf,
+                                     ULONG flOptions);
+
 // ---------------------------------------------------------------- directories
 // Creates one directory (its parent must exist). Extended attributes for the
 // new directory are not offered: peaop2 must be NULL.

@@ -6,6 +6,7 @@
 #include "display/Display.h"
 #include "dos/Prefix.h"
 #include "win/Core.h"
+#include "win/EndProgram.h"
 #include "wp/Desktop.h"
 #include "win/SystemClasses.h"
 
@@ -131,6 +132,8 @@ PMAPI HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
     q->hab = t_hab;
     q->thread = std::this_thread::get_id();
     q->limit = size_t(cmsg == 0 ? kDefaultQueueSize : cmsg);
+    // A signal that came before the queue was there is not its business.
+    q->endRequestsSeen = EndRequests();
     HMQ hmq = NULLHANDLE;
     {
         std::lock_guard lock(g_lock);
@@ -141,6 +144,8 @@ PMAPI HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
         hmq = q->hmq;
         g_queues[hmq] = std::move(q);
     }
+    // From now on Ctrl+C, SIGTERM and SIGHUP close the program's main frame.
+    InstallEndSignals();
     // The Workplace Shell's desktop comes with the first queue of the system.
     pm::wp::EnsureDesktopWindow();
     return hmq;

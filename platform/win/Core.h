@@ -75,6 +75,7 @@ struct Queue {
     std::deque<SentMessage*> sent;  // from other threads, guarded by g_lock
     std::vector<Timer> timers;  // guarded by g_lock
     ULONG nextTimerId = TID_USERMAX + 1;
+    uint64_t endRequestsSeen = 0;  // ending signals handled (win/EndProgram.h)
 };
 
 struct AnchorBlock {

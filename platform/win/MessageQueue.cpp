@@ -4,11 +4,13 @@
 // (handled on the spot), posted messages, input, WM_PAINT for an invalid
 // window, and a due timer. When there is nothing, it asks the idle source
 // (win/Input.h) and otherwise waits for a wake-up or, on the real clock, for
-// the next timer.
+// the next timer. An ending signal (win/EndProgram.h) closes the thread's main
+// frame before it looks.
 #include <algorithm>
 
 #include "dos/Clock.h"
 #include "win/Core.h"
+#include "win/EndProgram.h"
 #include "win/Input.h"
 
 namespace pm::win {
@@ -240,6 +242,7 @@ PMAPI BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFi
             std::lock_guard lock(g_lock);
             seen = g_wakeCount;
         }
+        CheckEndRequests(q);
         if (Retrieve(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true)) {
             if (!Deliver(q, pqmsg)) continue;
             if (pqmsg->msg == WM_QUIT) {

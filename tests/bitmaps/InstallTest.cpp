@@ -32,6 +32,33 @@ TEST(Install, ReplacesTheTargetAndTheDesktopTakesIt) {
     EXPECT_TRUE(BoxTexts().empty());
 }
 
+// A picture without write permission (from a CD, a read-only share) is
+// installed like any other, and so are the ones after it (a timed choice
+// takes the same installation):
+// the target never keeps the source's read-only attribute.
+TEST(Install, ReadOnlyPictureLeavesTheTargetWritableForTheNextOnes) {
+    BitmapEnv env;
+    env.Store({});
+    env.AddBitmaps({"CD.BMP", "NEXT.BMP"});
+    fs::permissions(env.Bitmaps() / "CD.BMP", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    AppScript script;
+    Install(script, "CD.BMP").Do([&] {
+        EXPECT_EQ(ReadHost(env.Target()), BitmapEnv::PictureFor("CD.BMP"));
+        FILESTATUS3 fs3{};
+        ASSERT_EQ(DosQueryPathInfo(kTargetPath, FIL_STANDARD, &fs3, sizeof fs3), NO_ERROR);
+        EXPECT_FALSE(fs3.attrFile & FILE_READONLY);
+    });
+    Install(script, "NEXT.BMP").Do([&] { EXPECT_EQ(ReadHost(env.Target()), BitmapEnv::PictureFor("NEXT.BMP")); });
+    Install(script, "CD.BMP").Quit();
+    env.Run(script);
+    EXPECT_TRUE(BoxTexts().empty()) << BoxTexts().front();
+    EXPECT_EQ(ReadHost(env.Target()), BitmapEnv::PictureFor("CD.BMP"));
+    // The copy itself keeps OS/2's rules: the source stays read-only.
+    FILESTATUS3 fs3{};
+    ASSERT_EQ(DosQueryPathInfo("C:\\BITMAPS\\CD.BMP", FIL_STANDARD, &fs3, sizeof fs3), NO_ERROR);
+    EXPECT_TRUE(fs3.attrFile & FILE_READONLY);
+}
+
 // Only the target file changes, whatever the shuffle and log bits say.
 TEST(Install, OnlyOnLockupTouchesOnlyTheTarget) {
     BitmapEnv env;

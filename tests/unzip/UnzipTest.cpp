@@ -28,6 +28,7 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
         std::vector<pm::test::ZipEntry> entries;  // none: the bytes below
         std::string bytes;
         const char* box;  // none: the unpacked bitmap is installed
+        const char* tmp = nullptr;  // TMP of CONFIG.SYS
     } cases[] = {
         {"a ZIP of a bitmap", "SUNSET.ZIP", {pm::test::File("SUNSET.BMP", bmp)}, "", nullptr},
         {"damaged", "BAD.ZIP", {}, "PK\x03\x04 this is no archive", "Error RC 2 de-compressing C:\\BITMAPS\\BAD.ZIP with PKUNZIP2"},
@@ -38,6 +39,13 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
          "Error RC 4 de-compressing C:\\BITMAPS\\EVIL.ZIP with PKUNZIP2"},
         {"a link", "LINK.ZIP", {pm::test::Symlink("LINK.BMP", "/etc/passwd")}, "",
          "Error RC 4 de-compressing C:\\BITMAPS\\LINK.ZIP with PKUNZIP2"},
+        {"a sub-folder beside the bitmap",
+         "NESTED.ZIP",
+         {pm::test::File("NESTED.BMP", bmp), pm::test::Folder("EXTRA/"),
+          pm::test::File("EXTRA/DEEP/README.TXT", "read me")},
+         "",
+         nullptr},
+        {"TMP names a missing folder", "SUNSET.ZIP", {pm::test::File("SUNSET.BMP", bmp)}, "", nullptr, "C:\\NOSUCH"},
         {"no UNSQZ2 on the system", "SUNSET.RAM", {}, "squeezed", "Error RC 1 de-compressing C:\\BITMAPS\\SUNSET.RAM with UNSQZ2"},
     };
     for (const Case& c : cases) {
@@ -49,6 +57,11 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
             pm::test::WriteFile(file, c.bytes);
         else
             ASSERT_TRUE(pm::test::WriteZip(file, c.entries));
+        if (c.tmp) {
+            std::ofstream(env.Drive('C') / "CONFIG.SYS", std::ios::app) << "SET TMP=" << c.tmp << "\r\n";
+            pm::dos::SetPrefixForTesting(env.Root());  // the environment is read anew
+            ASSERT_TRUE(pm::dos::EnsurePrefix());
+        }
         const std::string archive = pm::test::ReadFile(file);
         const auto before = Untouched(env.Root());
 
@@ -72,6 +85,9 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
         const fs::path temp = env.Drive('C') / "OS2" / "TEMP";
         if (fs::exists(temp)) {
             EXPECT_TRUE(fs::is_empty(temp)) << testing::PrintToString(pm::test::TreeOf(temp));
+        }
+        if (c.tmp) {
+            EXPECT_TRUE(fs::exists(temp)) << "unpacked under \\OS2\\TEMP";
         }
     }
 }

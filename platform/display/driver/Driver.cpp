@@ -1,6 +1,6 @@
 // Running the driver's steps at the idle points of the message loop.
 #include "display/Driver.h"
-#include "win/SwitchList.h"
+#include "win/EndProgram.h"
 
 #include <unistd.h>
 
@@ -135,30 +135,7 @@ void Driver::Uninstall() {
 
 void Driver::QuitProgram() {
     quitSent_ = true;
-    // The main frame is the one the program put in the Window List; other
-    // frames (a settings window, say) close without ending the program.
-    for (const win::SwitchEntry& entry : win::SwitchEntries()) {
-        if (WinIsWindowVisible(entry.control.hwnd)) {
-            WinPostMsg(entry.control.hwnd, WM_CLOSE, MPVOID, MPVOID);
-            return;
-        }
-    }
-    // Without an entry: the topmost visible frame that nobody owns and that
-    // has a client window. Closing it ends the program as the user would.
-    for (HWND top : win::TopLevelWindows()) {
-        win::WindowInfo info;
-        if (!win::QueryWindowInfo(top, &info) || !info.visible || info.className != "#1" ||
-            info.hwndOwner != NULLHANDLE)
-            continue;
-        for (HWND child : info.children) {
-            win::WindowInfo c;
-            if (win::QueryWindowInfo(child, &c) && c.id == FID_CLIENT) {
-                WinPostMsg(top, WM_CLOSE, MPVOID, MPVOID);
-                return;
-            }
-        }
-    }
-    WinPostMsg(NULLHANDLE, WM_QUIT, MPVOID, MPVOID);
+    win::CloseMainFrame();
 }
 
 void Driver::Fail(const Step& step, const std::string& message) {
@@ -190,6 +167,11 @@ bool Driver::OnIdle(int64_t msUntilTimer) {
         return false;
     }
     const Step& step = steps_[next_];
+    if (step.kind == StepKind::Hold) {
+        // The loop may wait: whatever ends the program comes from outside.
+        holding_ = true;
+        return false;
+    }
     if (++roundsInStep_ > idleLimit_) {
         Fail(step, "did not complete within " + std::to_string(idleLimit_) + " idle points");
         return true;
@@ -482,6 +464,7 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
             break;
         }
         case StepKind::Idle:
+        case StepKind::Hold:
             break;
         case StepKind::Quit:
             QuitProgram();
@@ -535,6 +518,7 @@ void StartScriptFromSettings() {
         auto since = std::chrono::steady_clock::now();
         for (;;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (driver->Holding()) return;  // the program runs on until it is ended from outside
             if (driver->IdleCount() != lastIdle || driver->StepsRun() != lastStep) {
                 lastIdle = driver->IdleCount();
                 lastStep = driver->StepsRun();

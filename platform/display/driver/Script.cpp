@@ -40,6 +40,7 @@ const Command kCommands[] = {
     {"dump", StepKind::Dump, 0, 1},
     {"idle", StepKind::Idle, 0, 0},
     {"quit", StepKind::Quit, 0, 0},
+    {"hold", StepKind::Hold, 0, 0},
     {nullptr, StepKind::Idle, 0, 0},
 };
 

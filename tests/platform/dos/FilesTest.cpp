@@ -151,3 +151,76 @@ TEST_F(FilesTest, CopyReplacesTheTargetWholeOrNotAtAll) {
     fs::permissions(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)ERROR_ACCESS_DENIED);
 }
+
+// Path information: what a query reports, what a set changes (attributes,
+// a given time) and leaves (times given as zeros), and the refusals.
+TEST_F(FilesTest, PathInfoReportsAndChangesAttributesAndTimes) {
+    WriteFile(c_ / "PIC.BMP", "twelve bytes");
+    fs::create_directories(c_ / "DIR");
+    FILESTATUS3 fs3{};
+    ASSERT_EQ(DosQueryPathInfo("C:\\PIC.BMP", FIL_STANDARD, &fs3, sizeof fs3), NO_ERROR);
+    EXPECT_EQ(fs3.cbFile, 12u);
+    EXPECT_EQ(fs3.attrFile, ULONG{FILE_ARCHIVED});
+    ASSERT_EQ(DosQueryPathInfo("C:\\DIR", FIL_STANDARD, &fs3, sizeof fs3), NO_ERROR);
+    EXPECT_TRUE(fs3.attrFile & FILE_DIRECTORY);
+
+    // Read-only on, then off again; the write time untouched by either.
+    const auto written = fs::last_write_time(c_ / "PIC.BMP");
+    for (ULONG attr : {ULONG{FILE_READONLY | FILE_ARCHIVED}, ULONG{FILE_ARCHIVED}}) {
+        SCOPED_TRACE(attr);
+        FILESTATUS3 set{};
+        set.attrFile = attr;
+        ASSERT_EQ(DosSetPathInfo("C:\\PIC.BMP", FIL_STANDARD, &set, sizeof set, 0), NO_ERROR);
+        ASSERT_EQ(DosQueryPathInfo("C:\\PIC.BMP", FIL_STANDARD, &fs3, sizeof fs3), NO_ERROR);
+        EXPECT_EQ(fs3.attrFile, attr);
+        EXPECT_EQ(fs::last_write_time(c_ / "PIC.BMP"), written);
+        HFILE h = 0;
+        EXPECT_EQ(Open("C:\\PIC.BMP", h, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE),
+                  (attr & FILE_READONLY) ? APIRET{ERROR_ACCESS_DENIED} : APIRET{NO_ERROR});
+        if (h) DosClose(h);
+    }
+
+    // A write time given is taken, to OS/2's two seconds.
+    FILESTATUS3 set{};
+    set.fdateLastWrite.year = 1993 - 1980;
+    set.fdateLastWrite.month = 3;
+    set.fdateLastWrite.day = 7;
+    set.ftimeLastWrite.hours = 9;
+    set.ftimeLastWrite.minutes = 5;
+    set.ftimeLastWrite.twosecs = 21;
+    set.attrFile = FILE_ARCHIVED;
+    ASSERT_EQ(DosSetPathInfo("C:\\PIC.BMP", FIL_STANDARD, &set, sizeof set, 0), NO_ERROR);
+    ASSERT_EQ(DosQueryPathInfo("C:\\PIC.BMP", FIL_STANDARD, &fs3, sizeof fs3), NO_ERROR);
+    EXPECT_EQ(fs3.fdateLastWrite.year, 13u);
+    EXPECT_EQ(fs3.fdateLastWrite.month, 3u);
+    EXPECT_EQ(fs3.fdateLastWrite.day, 7u);
+    EXPECT_EQ(fs3.ftimeLastWrite.hours, 9u);
+    EXPECT_EQ(fs3.ftimeLastWrite.minutes, 5u);
+    EXPECT_EQ(fs3.ftimeLastWrite.twosecs, 21u);
+
+    HFILE h = 0;
+    ASSERT_EQ(Open("C:\\PIC.BMP", h, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_ACCESS_READONLY | OPEN_SHARE_DENYNONE), NO_ERROR);
+    const struct {
+        PCSZ path;
+        ULONG level;
+        ULONG cb;
+        ULONG attr;
+        APIRET query, set;
+    } refusals[] = {
+        {"C:\\NONE.BMP", FIL_STANDARD, sizeof(FILESTATUS3), FILE_ARCHIVED, ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
+        {"C:\\NODIR\\A.BMP", FIL_STANDARD, sizeof(FILESTATUS3), FILE_ARCHIVED, ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+        {"C:\\DIR", FIL_STANDARD, sizeof(FILESTATUS3) - 1, FILE_ARCHIVED, ERROR_BUFFER_OVERFLOW, ERROR_BUFFER_OVERFLOW},
+        {"C:\\DIR", 7, sizeof(FILESTATUS3), FILE_ARCHIVED, ERROR_INVALID_LEVEL, ERROR_INVALID_LEVEL},
+        {"C:\\DIR", FIL_STANDARD, sizeof(FILESTATUS3), 0x0100, NO_ERROR, ERROR_ACCESS_DENIED},
+        {"C:\\PIC.BMP", FIL_STANDARD, sizeof(FILESTATUS3), FILE_ARCHIVED, NO_ERROR, ERROR_SHARING_VIOLATION},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.path);
+        FILESTATUS3 buf{};
+        EXPECT_EQ(DosQueryPathInfo(r.path, r.level, &buf, r.cb), r.query);
+        buf = FILESTATUS3{};
+        buf.attrFile = r.attr;
+        EXPECT_EQ(DosSetPathInfo(r.path, r.level, &buf, r.cb, 0), r.set);
+    }
+    DosClose(h);
+}

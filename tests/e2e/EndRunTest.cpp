@@ -1,0 +1,239 @@
+// The built program ended from outside, as a user's session ends it: Ctrl+C
+// at the terminal, kill, the terminal closing; and a file-size limit that
+// makes a copy fail. Each run is a process on the headless display with a
+// script, in a prefix of the test's own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "bitmaps/BitmapEnv.h"
+#include "os2.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program as a child process; a test that fails early kills it.
+struct Program {
+    pid_t pid = -1;
+    fs::path output;
+
+    ~Program() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+    // Starts build/tamrind in work with the prefix and the script; with a
+    // file-size limit in bytes when one is given.
+    bool Start(const fs::path& prefix, const fs::path& script, const fs::path& work, rlim_t fileSizeLimit = 0) {
+        output = prefix / "run.out";
+        const std::string program = std::string(TAMRIND_BUILD_DIR) + "/tamrind";
+        pid = ::fork();
+        if (pid < 0) return false;
+        if (pid == 0) {
+            if (fileSizeLimit) {
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (::chdir(work.c_str()) != 0) ::_exit(126);
+            ::setenv("PM_PREFIX", prefix.c_str(), 1);
+            ::setenv("PM_DISPLAY", "headless", 1);
+            ::setenv("PM_SCRIPT", script.c_str(), 1);
+            if (!std::freopen(output.c_str(), "w", stderr) || !std::freopen(output.c_str(), "a", stdout)) ::_exit(126);
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return true;
+    }
+
+    // Waits until the file exists while the program runs; false if the
+    // program ended first or a minute went by.
+    bool WaitForFile(const fs::path& file) {
+        for (int i = 0; i < 600; ++i) {
+            if (fs::exists(file)) return true;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    // "exit N" or "signal N", once the program has ended (within a minute).
+    std::string Wait() {
+        for (int i = 0; i < 600; ++i) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? "exit " + std::to_string(WEXITSTATUS(status))
+                                         : "signal " + std::to_string(WTERMSIG(status));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return "still running";
+    }
+
+    std::string Output() const { return pm::test::ReadFile(output); }
+};
+
+// The names in a folder.
+std::set<std::string> Names(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The stored settings block of the program's own profile, as bytes.
+std::string StoredSettings() {
+    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+    if (!hini) return {};
+    char block[1024] = {};
+    ULONG cb = sizeof block;
+    const BOOL ok = PrfQueryProfileData(hini, "Tamrind", "User Profile Information", block, &cb);
+    PrfCloseProfile(hini);
+    return ok ? std::string(block, cb) : std::string();
+}
+
+bool MainWindowPositionStored() {
+    ULONG cb = 0;
+    return PrfQueryProfileSize(HINI_USERPROFILE, "Tamrind:SavePos", "Main Window", &cb) && cb > 0;
+}
+
+// First start, a bitmap folder typed into the path field (kept only in
+// memory until the program saves at its end), then the marker file.
+std::string ScriptUpToTheMarker(const fs::path& marker) {
+    return "expect-window 407\n"
+           "click 407/1\n"
+           "click 400/404\n"
+           "key End\n"
+           "key Shift+Home\n"
+           "type C:\\OS2\\BITMAP\\R*.BMP\n"
+           "key Enter\n"
+           "screenshot " + marker.string() + "\n";
+}
+
+TEST(EndRun, EndingSignalsSaveTheSettingsAsClosingTheWindowDoes) {
+    const struct {
+        int sig;
+        const char* what;
+    } cases[] = {
+        {SIGINT, "Ctrl+C at the terminal"},
+        {SIGTERM, "kill, or the host session ending"},
+        {SIGHUP, "the terminal closing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pm::test::TempPrefix prefix;
+        const fs::path work = prefix.Root() / "work";
+        fs::create_directories(work);
+        const fs::path marker = prefix.Root() / "ready.png";
+        pm::test::WriteFile(prefix.Root() / "end.pms", ScriptUpToTheMarker(marker) + "hold\n");
+
+        Program program;
+        ASSERT_TRUE(program.Start(prefix.Root(), prefix.Root() / "end.pms", work));
+        ASSERT_TRUE(program.WaitForFile(marker)) << program.Output();
+        ASSERT_EQ(::kill(program.pid, c.sig), 0);
+        EXPECT_EQ(program.Wait(), "exit 0") << program.Output();
+
+        EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos)
+            << "the typed bitmap folder was saved";
+        EXPECT_TRUE(MainWindowPositionStored());
+    }
+}
+
+// Past the host's file-size limit a copy fails like a full disk: the box,
+// the old target whole, no temporary file beside it, and the settings saved.
+TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    // The limit lies between the two sample pictures' sizes: RIPPLES fits,
+    // DUSK does not.
+    const rlim_t limit = 50000;
+    // A first run lays the system out and accepts the offered profile path.
+    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window 407\nclick 407/1\nquit\n");
+    {
+        Program first;
+        ASSERT_TRUE(first.Start(prefix.Root(), prefix.Root() / "first.pms", work));
+        ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
+    }
+    pm::test::WriteFile(prefix.Root() / "limit.pms",
+                        "click 400/404\n"
+                        "key End\n"
+                        "key Shift+Home\n"
+                        "type C:\\OS2\\BITMAP\\*.BMP\n"
+                        "key Enter\n"
+                        "select 400/402 RIPPLES.BMP\n"
+                        "key Enter\n"
+                        "select 400/402 DUSK.BMP\n"
+                        "key Enter\n"
+                        "expect-box \"Error RC 112 copying C:\\\\OS2\\\\BITMAP\\\\DUSK.BMP to C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP\"\n"
+                        "answer OK\n"
+                        "quit\n");
+    const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
+
+    Program program;
+    ASSERT_TRUE(program.Start(prefix.Root(), prefix.Root() / "limit.pms", work, limit));
+    EXPECT_EQ(program.Wait(), "exit 0") << program.Output();
+
+    ASSERT_GT(fs::file_size(bitmaps / "DUSK.BMP"), limit);
+    ASSERT_LT(fs::file_size(bitmaps / "RIPPLES.BMP"), limit);
+    EXPECT_EQ(pm::test::ReadFile(bitmaps / "TAMRIND.BMP"), pm::test::ReadFile(bitmaps / "RIPPLES.BMP"));
+    for (const auto& entry : fs::directory_iterator(bitmaps))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "left behind: " << entry.path();
+    EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\*.BMP"), std::string::npos);
+}
+
+// A program killed while its unpacker runs leaves its unpacking folder; the
+// next start removes it, and leaves alone what a live process holds there.
+TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
+    tamrind::test::BitmapEnv env;
+    env.Store({.fileSpec = "C:\\BITMAPS\\*", .idDecompressor = ID_DECOMP_AUTO});
+    pm::test::WriteFile(env.Bitmaps() / "SUNSET.ZIP", "PK\x03\x04 an archive");
+    // An unpacker that tells it has started, then takes its time.
+    const fs::path unpacking = env.Root() / "unpacking";
+    const fs::path unzip = env.Drive('C') / "OS2" / "PKUNZIP2.EXE";
+    fs::remove(unzip);
+    pm::test::WriteFile(unzip, "#!/bin/sh\necho $$ > \"$PM_PREFIX/unpacking.tmp\"\n"
+                               "/bin/mv \"$PM_PREFIX/unpacking.tmp\" \"$PM_PREFIX/unpacking\"\nexec /bin/sleep 60\n");
+    fs::permissions(unzip, fs::perms::owner_all);
+    // This test's own process is a live one with a folder of its own there.
+    DosCreateDir("C:\\OS2\\TEMP", nullptr);
+    ASSERT_EQ(DosCreateDir("C:\\OS2\\TEMP\\LIVE", nullptr), NO_ERROR);
+    const fs::path temp = env.Drive('C') / "OS2" / "TEMP";
+
+    pm::test::WriteFile(env.Root() / "unpack.pms", "select 400/402 SUNSET.ZIP\nkey Enter\nhold\n");
+    {
+        Program program;
+        ASSERT_TRUE(program.Start(env.Root(), env.Root() / "unpack.pms", env.Work()));
+        ASSERT_TRUE(program.WaitForFile(unpacking)) << program.Output();
+        ASSERT_EQ(Names(temp).size(), 2u) << "LIVE and the unpacking folder";
+        ASSERT_EQ(::kill(program.pid, SIGKILL), 0);
+        EXPECT_EQ(program.Wait(), "signal 9");
+        const pid_t unpacker = std::stoi(pm::test::ReadFile(unpacking));
+        ::kill(unpacker, SIGKILL);
+    }
+    ASSERT_EQ(Names(temp).size(), 2u) << "the killed program could not remove its folder";
+
+    pm::test::WriteFile(env.Root() / "quit.pms", "quit\n");
+    Program next;
+    ASSERT_TRUE(next.Start(env.Root(), env.Root() / "quit.pms", env.Work()));
+    EXPECT_EQ(next.Wait(), "exit 0") << next.Output();
+    EXPECT_EQ(Names(temp), std::set<std::string>{"LIVE"});
+}
+
+}  // namespace
