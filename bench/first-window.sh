@@ -33,6 +33,6 @@ for rev in "$@"; do
   done
   end=$(date +%s.%N)
   awk -v r="$rev" -v a="$start" -v b="$end" 'BEGIN { printf "%s: first window after %.1f s\n", r, b - a }'
-  pkill -f "$clone/build/tamrind" || true
+  pkill -P $runner || true
   wait $runner || true
 done
