@@ -30,4 +30,8 @@ build_dir=${1:-build}
 shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B "$build_dir" "$@" >/dev/null
-cmake --build "$build_dir" -j"$jobs"
+# TAMRIND_TARGETS names the targets to build (./run builds only the programs
+# it starts); unset, everything is built, tests and benchmarks too.
+targets=()
+for t in ${TAMRIND_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build_dir" -j"$jobs" "${targets[@]}"

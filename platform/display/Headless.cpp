@@ -45,7 +45,7 @@ bool Open() {
     if (g_open)
         return true;
     const std::string kind = pm::dos::DisplayName();
-    const bool window = kind == "sdl";
+    bool window = kind == "sdl";
     if (kind != "headless" && !window) {
         std::fprintf(stderr, "pm: display '%s' is not implemented (PM_DISPLAY)\n", kind.c_str());
         return false;
@@ -62,9 +62,19 @@ bool Open() {
     g_damage = RECTL{0, 0, cx, cy};
     std::string error;
     if (window && !sdl::Open(g_screen, &error)) {
-        std::fprintf(stderr, "pm: display 'sdl': %s\n", error.c_str());
-        g_screen = gpi::Surface();
-        return false;
+        if (pm::dos::DisplayChosenByUser()) {
+            std::fprintf(stderr, "pm: display 'sdl': %s\n", error.c_str());
+            g_screen = gpi::Surface();
+            return false;
+        }
+        // Chosen for the user: a window that cannot open is not the end.
+        std::fprintf(stderr, "pm: no window on the host display (%s); starting on the headless display\n",
+                     error.c_str());
+        window = false;
+    } else if (!window && !pm::dos::DisplayChosenByUser()) {
+        std::fprintf(stderr,
+                     "pm: no host display found (DISPLAY and WAYLAND_DISPLAY are unset); "
+                     "starting on the headless display\n");
     }
     g_open = true;
     StartScriptFromSettings();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -36,6 +37,7 @@ constexpr int kMaxWaitMs = 20;
     X(SDL_Init, int, (Uint32))                                                                               \
     X(SDL_Quit, void, (void))                                                                                \
     X(SDL_GetError, const char*, (void))                                                                     \
+    X(SDL_GetCurrentVideoDriver, const char*, (void))                                                        \
     X(SDL_SetHint, SDL_bool, (const char*, const char*))                                                     \
     X(SDL_CreateWindow, SDL_Window*, (const char*, int, int, int, int, Uint32))                              \
     X(SDL_DestroyWindow, void, (SDL_Window*))                                                                \
@@ -169,6 +171,17 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     g_sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (g_sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no host display: ") + g_sdl.SDL_GetError();
+        return false;
+    }
+    // When X11 and Wayland both fail SDL tries its other drivers, down to
+    // one that draws nowhere: a window nobody sees is no window. A driver
+    // the user named in SDL_VIDEODRIVER is taken as it is.
+    const char* driver = g_sdl.SDL_GetCurrentVideoDriver();
+    const std::string chosen = driver ? driver : "";
+    const char* named = std::getenv("SDL_VIDEODRIVER");
+    if ((!named || !*named) && chosen != "x11" && chosen != "wayland") {
+        *error = "no host display: neither X11 nor Wayland could be reached (SDL offered '" + chosen + "')";
+        g_sdl.SDL_Quit();
         return false;
     }
     g_cx = screen.width;

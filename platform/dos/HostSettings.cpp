@@ -28,6 +28,7 @@ constexpr Key kKeys[] = {
     {"host_desktop", "PM_HOST_DESKTOP"},
     {"host_lock", "PM_HOST_LOCK"},
     {"lock_password_hash", "PM_LOCK_HASH"},
+    {"start_dir", "PM_START_DIR"},
 };
 
 // No settings file needs more; a bigger one (a mistaken path, a device) is

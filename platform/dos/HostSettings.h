@@ -11,6 +11,8 @@
 //                                           xfce, cinnamon, mate, sway, x11
 //   host_lock            PM_HOST_LOCK       off (default), on
 //   lock_password_hash   PM_LOCK_HASH       the lockup password's hash
+//   start_dir            PM_START_DIR       OS/2 folder to start in, e.g.
+//                                           C:\OS2\BITMAP
 #pragma once
 
 #include <filesystem>

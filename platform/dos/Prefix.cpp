@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "dos/AtomicFile.h"
+#include "dos/HostSettings.h"
+#include "dos/PathMap.h"
 #include "dos/Settings.h"
 
 namespace pm::dos {
@@ -183,7 +185,23 @@ bool EnsurePrefix() {
     if (!LayOut()) return false;
     g_laidOut = true;
     for (auto* step : SetupSteps()) step();
+    EnterStartDirectory();
     return true;
+}
+
+// The start directory (an OS/2 path in "start_dir" / PM_START_DIR) becomes
+// the working directory once the prefix is laid out, so that a program
+// started from a menu or a launcher finds its relative paths in the
+// system rather than wherever the launcher happened to be.
+void EnterStartDirectory() {
+    const std::string dir = HostSetting("start_dir");
+    if (dir.empty()) return;
+    fs::path host;
+    std::error_code ec;
+    if (MapToHost(dir, host) != NO_ERROR || (fs::current_path(host, ec), ec)) {
+        std::fprintf(stderr, "pm: start directory %s cannot be entered; staying in %s\n", dir.c_str(),
+                     fs::current_path(ec).c_str());
+    }
 }
 
 void AddPrefixSetupStep(void (*step)()) {

@@ -31,6 +31,11 @@ std::filesystem::path SettingsFile();
 // Returns false (with a message on stderr) when the layout cannot be made.
 bool EnsurePrefix();
 
+// Makes the start directory ("start_dir" in the settings file, or
+// PM_START_DIR, an OS/2 path such as C:\OS2\BITMAP) the working directory.
+// EnsurePrefix calls it once the prefix is laid out; unset, nothing changes.
+void EnterStartDirectory();
+
 // Steps that other modules add to the layout (for example the seeding of the
 // system profiles). Each must be idempotent: it runs once per prefix in every
 // process, whether the prefix is new or not.

@@ -45,7 +45,17 @@ std::filesystem::path PrefixDir() {
 
 std::string DisplayName() {
     const std::string display = HostSetting("display");
-    return display.empty() ? "headless" : display;
+    if (!display.empty()) return display;
+    // Unset: a host display gets the window, as a desktop program would.
+    return HostDisplayPresent() ? "sdl" : "headless";
+}
+
+bool DisplayChosenByUser() { return !HostSetting("display").empty(); }
+
+bool HostDisplayPresent() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
 }
 
 std::string ScriptPath() { return EnvOr("PM_SCRIPT", ""); }

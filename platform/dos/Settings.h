@@ -11,8 +11,17 @@ namespace pm::dos {
 // PM_PREFIX, else $XDG_DATA_HOME/tamrind-pm, else ~/.local/share/tamrind-pm.
 std::filesystem::path PrefixDir();
 
-// PM_DISPLAY: "headless" unless set ("sdl" for a host window).
+// PM_DISPLAY (or "display" in the settings file) when set; unset, "sdl"
+// when the host has a display (DISPLAY or WAYLAND_DISPLAY) and "headless"
+// when it has none.
 std::string DisplayName();
+
+// Whether the user named the display, so a window that cannot open is an
+// error rather than a reason to fall back to the headless display.
+bool DisplayChosenByUser();
+
+// DISPLAY or WAYLAND_DISPLAY is set and not empty.
+bool HostDisplayPresent();
 
 // PM_SCRIPT: path of an automation script, empty when none.
 std::string ScriptPath();

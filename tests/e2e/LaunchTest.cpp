@@ -1,0 +1,131 @@
+// How a user starts the program: the desktop entry's command line from any
+// folder, and a terminal with or without a host display. The program picks
+// its display and its start folder itself, so every road behaves the same.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../../shell/tamrind.h"
+#include "platform/dos/TempPrefix.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The command of the installed desktop entry, with the program of this build.
+std::string DesktopEntryCommand() {
+    std::ifstream in(fs::path(TAMRIND_SOURCE_DIR) / "resources" / "desktop" / "tamrind.desktop");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("Exec=", 0) == 0) {
+            std::string command = line.substr(5);
+            const size_t at = command.rfind("tamrind");
+            if (at == std::string::npos) return "";
+            return command.replace(at, 7, Quote(std::string(TAMRIND_BUILD_DIR) + "/tamrind"));
+        }
+    return "";
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs `command` in `cwd` with the prefix and the script; `env` is put in
+// front (for example "env -u DISPLAY").
+RunResult RunCommand(const std::string& env, const std::string& command, const fs::path& prefix, const fs::path& script,
+               const fs::path& cwd) {
+    const fs::path out = prefix / "run.out";
+    const std::string line = "cd " + Quote(cwd.string()) + " && " + env + " PM_PREFIX=" + Quote(prefix.string()) +
+                             " PM_SCRIPT=" + Quote(script.string()) + " timeout 120 " + command + " >" +
+                             Quote(out.string()) + " 2>&1";
+    const int status = std::system(line.c_str());
+    RunResult r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.output = pm::test::ReadFile(out);
+    return r;
+}
+
+// Started from its desktop entry in some unrelated folder, the program lists
+// the sample bitmaps with the default pattern and logs beside them, leaving
+// the folder it was started in untouched.
+TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
+    const std::string command = DesktopEntryCommand();
+    ASSERT_FALSE(command.empty()) << "no Exec line naming tamrind in the desktop entry";
+    pm::test::TempPrefix prefix;
+    const fs::path elsewhere = prefix.Root() / "some project";
+    fs::create_directories(elsewhere);
+
+    ASSERT_TRUE(
+        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI"));
+    UserProfile block{};
+    std::strcpy(block.szFileSpec, "*.BMP");
+    std::strcpy(block.szWorkplace, "C:\\");
+    std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+    block.cTimeoutMinutes = 15;
+    block.flOptions = OPT_LOG;
+    block.idDecompressor = ID_DECOMP_NONE;
+    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+    ASSERT_NE(hini, NULLHANDLE);
+    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, sizeof block));
+    PrfCloseProfile(hini);
+
+    pm::test::WriteFile(prefix.Root() / "pick.pms",
+                        "expect-window 400\n"
+                        "select 400/402 DUSK.BMP\n"
+                        "key Enter\n"
+                        "quit\n");
+    const RunResult r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u PM_START_DIR", command, prefix.Root(),
+                             prefix.Root() / "pick.pms", elsewhere);
+    ASSERT_EQ(r.exitCode, 0) << command << "\n" << r.output;
+    const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
+    EXPECT_EQ(pm::test::ReadFile(bitmaps / "TAMRIND.BMP"), pm::test::ReadFile(bitmaps / "DUSK.BMP"));
+    EXPECT_NE(pm::test::ReadFile(bitmaps / "TAMRIND.LOG").find("DUSK.BMP selected at"), std::string::npos);
+    EXPECT_TRUE(fs::is_empty(elsewhere)) << "the program wrote into the folder it was started from";
+}
+
+// With PM_DISPLAY unset the program chooses: no host display, or one that
+// cannot be reached, gives the headless display and a line saying so; the
+// script still runs to its end. A display the user names is not second-guessed.
+TEST(Launch, ChoosesTheDisplayAndSaysWhenItRunsHeadless) {
+    struct Case {
+        const char* env;
+        bool fRuns;        // the script runs to its end
+        const char* said;  // on stderr
+    };
+    const Case cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u PM_DISPLAY", true, "no host display found"},
+        {"env -u WAYLAND_DISPLAY -u PM_DISPLAY DISPLAY=:987", true, "starting on the headless display"},
+        {"env -u WAYLAND_DISPLAY PM_DISPLAY=headless DISPLAY=:987", true, ""},
+        {"env -u WAYLAND_DISPLAY PM_DISPLAY=sdl DISPLAY=:987", false, "display 'sdl': no host display"},
+    };
+    for (const Case& c : cases) {
+        pm::test::TempPrefix prefix;
+        pm::test::WriteFile(prefix.Root() / "start.pms", "expect-window 407\nclick 407/1\nexpect-window 400\nquit\n");
+        const RunResult r = RunCommand(c.env, Quote(std::string(TAMRIND_BUILD_DIR) + "/tamrind"), prefix.Root(),
+                                 prefix.Root() / "start.pms", prefix.Root());
+        SCOPED_TRACE(c.env);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        // The profile path is stored only when the first-start dialog was answered.
+        EXPECT_EQ(fs::exists(prefix.Drive('C') / "OS2" / "TAMRIND.INI"), c.fRuns) << r.output;
+        if (*c.said) {
+            EXPECT_NE(r.output.find(c.said), std::string::npos) << r.output;
+        }
+        if (!c.fRuns || !*c.said) {
+            EXPECT_EQ(r.output.find("headless display"), std::string::npos) << r.output;
+        }
+    }
+}
+
+}  // namespace
