@@ -96,7 +96,11 @@ std::filesystem::path XdgBaseDir(const char* variable, const char* fallback)
         return xdg;
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / fallback;
-    return std::filesystem::temp_directory_path() / fallback;
+    // No home at all (a program started with a bare environment): the
+    // temporary folder, without throwing when TMPDIR names nothing.
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return (ec ? std::filesystem::path("/tmp") : tmp) / fallback;
 }
 
 std::filesystem::path HostSettingsFile()

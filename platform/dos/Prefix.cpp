@@ -185,7 +185,6 @@ bool EnsurePrefix() {
     if (!LayOut()) return false;
     g_laidOut = true;
     for (auto* step : SetupSteps()) step();
-    EnterStartDirectory();
     return true;
 }
 

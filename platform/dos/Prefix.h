@@ -33,7 +33,9 @@ bool EnsurePrefix();
 
 // Makes the start directory ("start_dir" in the settings file, or
 // PM_START_DIR, an OS/2 path such as C:\OS2\BITMAP) the working directory.
-// EnsurePrefix calls it once the prefix is laid out; unset, nothing changes.
+// WinInitialize calls it once the prefix is laid out, so it applies to PM
+// programs only: the system's command-line programs keep the folder they
+// were started in. Unset, nothing changes.
 void EnterStartDirectory();
 
 // Steps that other modules add to the layout (for example the seeding of the

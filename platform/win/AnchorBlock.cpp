@@ -2,6 +2,7 @@
 // display, the desktop window (the root, the size of the screen) and the
 // object window (the root of windows that are never shown).
 #include <map>
+#include <mutex>
 
 #include "display/Display.h"
 #include "dos/Prefix.h"
@@ -80,6 +81,8 @@ PMAPI HAB APIENTRY WinInitialize(ULONG) {
     // The system prefix (drive C and the system profiles) exists before any
     // program runs; EnsurePrefix lays it out the first time.
     if (!pm::dos::EnsurePrefix()) return NULLHANDLE;
+    static std::once_flag s_started;
+    std::call_once(s_started, pm::dos::EnterStartDirectory);
     if (!EnsureSystem()) return NULLHANDLE;
     auto ab = std::make_unique<AnchorBlock>();
     ab->thread = std::this_thread::get_id();
