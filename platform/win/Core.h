@@ -54,6 +54,7 @@ struct Window {
     // Frames: the normal position while minimized or maximized.
     LONG xRestore = 0, yRestore = 0, cxRestore = 0, cyRestore = 0;
     HWND hwndLastFocus = NULLHANDLE;    // top-level windows: focus to give back on activation
+    bool bottomMost = false;            // stays beneath its siblings (the Workplace Shell's desktop)
 };
 
 struct Timer {
@@ -131,6 +132,8 @@ void PurgeWindow(HWND hwnd);
 bool IsDescendant(const Window* w, const Window* ancestor);  // w == ancestor counts
 Window* TopLevelOf(Window* w);  // the child of the desktop that holds w
 void Unlink(Window* w);
+// Puts w among parent's children behind hwndInsertBehind (HWND_TOP,
+// HWND_BOTTOM or a sibling); bottom-most windows stay beneath all others.
 void LinkAt(Window* parent, Window* w, HWND hwndInsertBehind);
 POINTL ScreenOrigin(const Window* w);
 bool IsShown(const Window* w);  // visible, and every ancestor too
@@ -149,6 +152,10 @@ void ForgetPaint(Window* w);
 
 // ---- focus (Focus.cpp)
 void FocusLost(Window* dying);  // a window that is being destroyed held focus or activation
+// Where the focus goes when a frame is activated or given the focus itself:
+// the window of it that had the focus last (its saved-focus window word),
+// else its client, else its first tab stop, else the frame.
+Window* FocusTargetOf(Window* top);
 
 // ---- timers (Timers.cpp)
 int64_t Now64();

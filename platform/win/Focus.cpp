@@ -3,6 +3,8 @@
 // is WM_SETFOCUS (FALSE) to the window losing it, WM_ACTIVATE (FALSE) to the
 // top-level window losing activation, WM_ACTIVATE (TRUE) to the one gaining
 // it (brought to the top first), then WM_SETFOCUS (TRUE) to the new focus.
+// A top-level window that is already active but was moved down meanwhile
+// comes back to the top when the focus is given to it again.
 #include <atomic>
 
 #include "win/Core.h"
@@ -13,6 +15,20 @@ namespace {
 HWND g_focus = NULLHANDLE;
 HWND g_active = NULLHANDLE;
 std::atomic<HWND> g_capture{NULLHANDLE};
+
+void BringToTop(Window* top) {
+    if (!top->parent->children.empty() && top->parent->children.front() != top)
+        SetPos(top, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
+}
+
+// A window in sight that takes input. Its frame may be disabled for now: a
+// modal dialog owned by it gives it back its focus when it ends.
+bool CanTakeFocus(const Window* w) {
+    if (w->style & WS_DISABLED) return false;
+    for (const Window* p = w; p; p = p->parent)
+        if (p->destroying || !(p->style & WS_VISIBLE)) return false;
+    return true;
+}
 
 void SetFocusTo(Window* nw) {
     if (nw == Desktop() || nw == ObjectWindow()) nw = nullptr;
@@ -31,25 +47,30 @@ void SetFocusTo(Window* nw) {
         if ((oldActive = Find(hwndOldTop)))
             Send(oldActive, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwndNewTop));
         if ((newTop = Find(hwndNewTop))) {
-            if (!newTop->parent->children.empty() && newTop->parent->children.front() != newTop)
-                SetPos(newTop, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
+            BringToTop(newTop);
             if ((newTop = Find(hwndNewTop))) Send(newTop, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(hwndOldTop));
         }
+    } else if (newTop) {
+        BringToTop(newTop);
     }
     if (Window* now = Find(hwndNew); now && g_focus == hwndNew) {
-        if (Window* top = TopLevelOf(now)) top->hwndLastFocus = hwndNew;
+        // A frame given the focus itself passes it on (WM_SETFOCUS) to the
+        // window it saved, so that one stays saved.
+        if (Window* top = TopLevelOf(now); top && top != now) top->hwndLastFocus = hwndNew;
         if (old != now) Send(now, WM_SETFOCUS, MPFROMHWND(hwndOld), MPFROMSHORT(TRUE));
     }
 }
 
-// Where the focus goes when a top-level window is activated.
+}  // namespace
+
 Window* FocusTargetOf(Window* top) {
-    if (Window* last = Find(top->hwndLastFocus); last && IsDescendant(last, top) && !last->destroying) return last;
-    if (Window* client = ChildWithId(top, FID_CLIENT)) return client;
+    if (Window* last = Find(top->hwndLastFocus); last && last != top && IsDescendant(last, top) && CanTakeFocus(last))
+        return last;
+    if (Window* client = ChildWithId(top, FID_CLIENT); client && CanTakeFocus(client)) return client;
+    for (Window* c : top->children)
+        if ((c->style & WS_TABSTOP) && CanTakeFocus(c)) return c;
     return top;
 }
-
-}  // namespace
 
 void FocusLost(Window* dying) {
     Window* focus = Find(g_focus);

@@ -10,6 +10,7 @@
 #include "dos/Settings.h"
 #include "pmgpi.h"
 #include "pmwp.h"
+#include "win/WindowTree.h"
 #include "wp/Background.h"
 #include "wp/FirstStart.h"
 #include "wp/HostSession.h"
@@ -76,18 +77,6 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         return MRFROMLONG(0);
     }
-    case WM_ADJUSTWINDOWPOS: {
-        // The desktop stays beneath every other window.
-        PSWP pswp = static_cast<PSWP>(PVOIDFROMMP(mp1));
-        if (pswp && (pswp->fl & SWP_ZORDER))
-            pswp->hwndInsertBehind = HWND_BOTTOM;
-        break;
-    }
-    case WM_WINDOWPOSCHANGED:
-        // Should a z-order change have lifted it anyway, it goes back down.
-        if (WinQueryWindow(HWND_DESKTOP, QW_BOTTOM) != hwnd)
-            WinSetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
-        break;
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == WPMENUID_LOCKUP) {
             LockupSystem(WinQueryAnchorBlock(hwnd));
@@ -136,8 +125,11 @@ HWND EnsureDesktopWindow()
     g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
                                     0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
     StartHostSession();
-    if (g_hwndDesktop)
+    if (g_hwndDesktop) {
+        // Beneath every other window, whatever z-order they ask for.
+        win::SetBottomMost(g_hwndDesktop);
         InstallDesktopInputHook(g_hwndDesktop);
+    }
     return g_hwndDesktop;
 }
 
