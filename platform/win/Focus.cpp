@@ -33,6 +33,9 @@ bool CanTakeFocus(const Window* w) {
 void SetFocusTo(Window* nw) {
     if (nw == Desktop() || nw == ObjectWindow()) nw = nullptr;
     Window* old = Find(g_focus);
+    // A frame that holds the focus itself (activated while it was hidden,
+    // with nothing to pass it to) passes it on when it is given it again.
+    if (nw && nw == old && IsFrame(nw)) nw = FocusTargetOf(nw);
     if (old == nw && (!nw || Find(g_active) == TopLevelOf(nw))) return;
     const HWND hwndNew = nw ? nw->hwnd : NULLHANDLE;
     const HWND hwndOld = old ? old->hwnd : NULLHANDLE;

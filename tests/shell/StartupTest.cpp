@@ -207,9 +207,10 @@ TEST(Startup, UnreadableHelpLibraryGivesItsBoxAndNoHelp) {
 namespace tamrind::test {
 namespace {
 
-// The main window is on top and takes the pointer wherever it was placed
-// from: a right click on its list opens its own menu, not the desktop's, and
-// the frame is the active window above every other top-level window.
+// The main window is on top and takes the pointer and the keys whatever came
+// before it: a right click on its list opens its own menu, not the desktop's,
+// the frame is the active window above every other top-level window, and the
+// list has the focus.
 TEST(Startup, MainWindowComesUpAboveTheDesktopAfterABoxOrDialogAtStart) {
     struct Case {
         const char* name;
@@ -237,6 +238,7 @@ TEST(Startup, MainWindowComesUpAboveTheDesktopAfterABoxOrDialogAtStart) {
         second.Do([] {
                   EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), MainFrame());
                   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), MainFrame());
+                  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(MainClient(), ID_LISTBOX));
               })
             .Step1(StepKind::RightClick, "400/402")
             .Step1(StepKind::Menu, "Settings")
