@@ -152,10 +152,6 @@ void ForgetPaint(Window* w);
 
 // ---- focus (Focus.cpp)
 void FocusLost(Window* dying);  // a window that is being destroyed held focus or activation
-// Where the focus goes when a frame is activated or given the focus itself:
-// the window of it that had the focus last (its saved-focus window word),
-// else its client, else its first tab stop, else the frame.
-Window* FocusTargetOf(Window* top);
 
 // ---- timers (Timers.cpp)
 int64_t Now64();

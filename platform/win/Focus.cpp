@@ -3,8 +3,9 @@
 // is WM_SETFOCUS (FALSE) to the window losing it, WM_ACTIVATE (FALSE) to the
 // top-level window losing activation, WM_ACTIVATE (TRUE) to the one gaining
 // it (brought to the top first), then WM_SETFOCUS (TRUE) to the new focus.
-// A top-level window that is already active but was moved down meanwhile
-// comes back to the top when the focus is given to it again.
+// A frame given the focus passes it on to a window of its own; a top-level
+// window that is already active but was moved down meanwhile comes back to
+// the top when the focus is given to it again.
 #include <atomic>
 
 #include "win/Core.h"
@@ -30,13 +31,30 @@ bool CanTakeFocus(const Window* w) {
     return true;
 }
 
+// Where the focus goes when a frame is activated or given the focus: the
+// window of it that had the focus last (its saved-focus window word), else
+// its client, else its first tab stop, else the frame itself.
+Window* FocusTargetOf(Window* top) {
+    if (Window* last = Find(top->hwndLastFocus); last && last != top && IsDescendant(last, top) && CanTakeFocus(last))
+        return last;
+    if (Window* client = ChildWithId(top, FID_CLIENT); client && CanTakeFocus(client)) return client;
+    for (Window* c : top->children)
+        if ((c->style & WS_TABSTOP) && CanTakeFocus(c)) return c;
+    return top;
+}
+
 void SetFocusTo(Window* nw) {
     if (nw == Desktop() || nw == ObjectWindow()) nw = nullptr;
     Window* old = Find(g_focus);
-    // A frame that holds the focus itself (activated while it was hidden,
-    // with nothing to pass it to) passes it on when it is given it again.
-    if (nw && nw == old && IsFrame(nw)) nw = FocusTargetOf(nw);
-    if (old == nw && (!nw || Find(g_active) == TopLevelOf(nw))) return;
+    // A frame given the focus passes it on to the window it saved, its
+    // client or its first tab stop; it keeps the focus itself only when it
+    // has none of them in sight (it is hidden), and passes it on when it is
+    // given the focus again.
+    if (nw && IsFrame(nw)) nw = FocusTargetOf(nw);
+    if (old == nw && (!nw || Find(g_active) == TopLevelOf(nw))) {
+        if (Window* top = nw ? TopLevelOf(nw) : nullptr) BringToTop(top);
+        return;
+    }
     const HWND hwndNew = nw ? nw->hwnd : NULLHANDLE;
     const HWND hwndOld = old ? old->hwnd : NULLHANDLE;
     Window* newTop = nw ? TopLevelOf(nw) : nullptr;
@@ -57,23 +75,13 @@ void SetFocusTo(Window* nw) {
         BringToTop(newTop);
     }
     if (Window* now = Find(hwndNew); now && g_focus == hwndNew) {
-        // A frame given the focus itself passes it on (WM_SETFOCUS) to the
-        // window it saved, so that one stays saved.
+        // A frame holding the focus itself keeps the window it saved.
         if (Window* top = TopLevelOf(now); top && top != now) top->hwndLastFocus = hwndNew;
         if (old != now) Send(now, WM_SETFOCUS, MPFROMHWND(hwndOld), MPFROMSHORT(TRUE));
     }
 }
 
 }  // namespace
-
-Window* FocusTargetOf(Window* top) {
-    if (Window* last = Find(top->hwndLastFocus); last && last != top && IsDescendant(last, top) && CanTakeFocus(last))
-        return last;
-    if (Window* client = ChildWithId(top, FID_CLIENT); client && CanTakeFocus(client)) return client;
-    for (Window* c : top->children)
-        if ((c->style & WS_TABSTOP) && CanTakeFocus(c)) return c;
-    return top;
-}
 
 void FocusLost(Window* dying) {
     Window* focus = Find(g_focus);

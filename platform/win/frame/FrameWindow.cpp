@@ -337,12 +337,6 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_ACTIVATE:
         if (HWND tb = WinWindowFromID(hwnd, FID_TITLEBAR)) WinInvalidateRect(tb, nullptr, FALSE);
         return nullptr;
-    case WM_SETFOCUS:
-        // A frame given the focus passes it on: to the window that had it in
-        // the frame last, else to the client, else to the first tab stop.
-        if (SHORT1FROMMP(mp2) && WinQueryFocus(HWND_DESKTOP) == hwnd)
-            if (Window* w = Find(hwnd); w && FocusTargetOf(w) != w) WinSetFocus(HWND_DESKTOP, FocusTargetOf(w)->hwnd);
-        return nullptr;
     case WM_COMMAND:
         // Commands of the frame's controls and menus are the client's.
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
