@@ -185,6 +185,11 @@ MRESULT EXPENTRY SettingsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CLOSE:
         CloseSettings(hwnd);
         return 0;
+    case WM_SETFOCUS:
+        // The client passes the focus on to the notebook, on the top page's tab.
+        if (SHORT1FROMMP(mp2) && WinWindowFromID(hwnd, ID_NOTEBOOK))
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, ID_NOTEBOOK));
+        return 0;
     case WM_SIZE:
         WinSetWindowPos(WinWindowFromID(hwnd, ID_NOTEBOOK), NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
                         SWP_MOVE | SWP_SIZE);

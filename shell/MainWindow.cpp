@@ -107,6 +107,19 @@ void PathFieldKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
         WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_REFRESH), MPFROMSHORT(1));
 }
 
+// Tab and Shift+Tab, passed up by the path field and the list, move the
+// focus between them.
+BOOL TabKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
+    const USHORT fs = CHARMSG_FS(mp1);
+    const USHORT vk = CHARMSG_VKEY(mp2);
+    if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vk != VK_TAB && vk != VK_BACKTAB)) return FALSE;
+    const BOOL fBack = vk == VK_BACKTAB || (fs & KC_SHIFT);
+    const HWND hwndNext =
+        WinEnumDlgItem(hwnd, WinQueryFocus(HWND_DESKTOP), fBack ? EDI_PREVTABITEM : EDI_NEXTTABITEM);
+    if (hwndNext) WinSetFocus(HWND_DESKTOP, hwndNext);
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL MainCreate(HWND hwnd, AppState* pAppState) {
@@ -178,8 +191,14 @@ MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinStoreWindowPos(kAppSavePos, "Main Window", WinQueryWindow(hwnd, QW_PARENT));
         return 0;
     case WM_CHAR:
+        if (TabKey(hwnd, mp1, mp2)) return (MRESULT)TRUE;
         PathFieldKey(hwnd, mp1, mp2);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_SETFOCUS:
+        // The client passes the focus on to the list, where the keys pick a bitmap.
+        if (SHORT1FROMMP(mp2) && WinWindowFromID(hwnd, ID_LISTBOX))
+            WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, ID_LISTBOX));
+        return 0;
     case HM_ERROR:
         ReportHelpError(WinQueryWindow(hwnd, QW_PARENT), LONGFROMMP(mp1));
         return 0;

@@ -118,6 +118,9 @@
 #define QWL_STYLE (-2)
 #define QWP_PFNWP (-3)
 #define QWL_HMQ (-4)
+// Frames: the window that had the focus in the frame, given it back when the
+// frame is activated again.
+#define QWL_HWNDFOCUSSAVE 0x0018
 
 // ---------------------------------------------------------------- styles
 #define WS_VISIBLE 0x80000000UL
@@ -666,6 +669,16 @@ using PMENUITEM = MENUITEM*;
 #define DID_CANCEL 2
 #define DID_ERROR 0xFFFF
 
+// WinEnumDlgItem
+#define EDI_FIRSTTABITEM 0
+#define EDI_LASTTABITEM 1
+#define EDI_NEXTTABITEM 2
+#define EDI_PREVTABITEM 3
+#define EDI_FIRSTGROUPITEM 4
+#define EDI_LASTGROUPITEM 5
+#define EDI_NEXTGROUPITEM 6
+#define EDI_PREVGROUPITEM 7
+
 #define MB_OK 0x0000
 #define MB_OKCANCEL 0x0001
 #define MB_RETRYCANCEL 0x0002
@@ -849,6 +862,7 @@ PMAPI MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM
 PMAPI BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
 PMAPI ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG cchBufferMax, PSZ pchBuffer);
 PMAPI MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
+PMAPI HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code);
 PMAPI ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG idWindow,
                                    ULONG flStyle);
 

@@ -54,6 +54,7 @@ struct Window {
     // Frames: the normal position while minimized or maximized.
     LONG xRestore = 0, yRestore = 0, cxRestore = 0, cyRestore = 0;
     HWND hwndLastFocus = NULLHANDLE;    // top-level windows: focus to give back on activation
+    bool bottomMost = false;            // stays beneath its siblings (the Workplace Shell's desktop)
 };
 
 struct Timer {
@@ -132,6 +133,8 @@ void PurgeWindow(HWND hwnd);
 bool IsDescendant(const Window* w, const Window* ancestor);  // w == ancestor counts
 Window* TopLevelOf(Window* w);  // the child of the desktop that holds w
 void Unlink(Window* w);
+// Puts w among parent's children behind hwndInsertBehind (HWND_TOP,
+// HWND_BOTTOM or a sibling); bottom-most windows stay beneath all others.
 void LinkAt(Window* parent, Window* w, HWND hwndInsertBehind);
 POINTL ScreenOrigin(const Window* w);
 bool IsShown(const Window* w);  // visible, and every ancestor too

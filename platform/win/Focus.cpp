@@ -3,6 +3,9 @@
 // is WM_SETFOCUS (FALSE) to the window losing it, WM_ACTIVATE (FALSE) to the
 // top-level window losing activation, WM_ACTIVATE (TRUE) to the one gaining
 // it (brought to the top first), then WM_SETFOCUS (TRUE) to the new focus.
+// A frame given the focus passes it on to a window of its own; a top-level
+// window that is already active but was moved down meanwhile comes back to
+// the top when the focus is given to it again.
 #include <atomic>
 
 #include "win/Core.h"
@@ -14,10 +17,44 @@ HWND g_focus = NULLHANDLE;
 HWND g_active = NULLHANDLE;
 std::atomic<HWND> g_capture{NULLHANDLE};
 
+void BringToTop(Window* top) {
+    if (!top->parent->children.empty() && top->parent->children.front() != top)
+        SetPos(top, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
+}
+
+// A window in sight that takes input. Its frame may be disabled for now: a
+// modal dialog owned by it gives it back its focus when it ends.
+bool CanTakeFocus(const Window* w) {
+    if (w->style & WS_DISABLED) return false;
+    for (const Window* p = w; p; p = p->parent)
+        if (p->destroying || !(p->style & WS_VISIBLE)) return false;
+    return true;
+}
+
+// Where the focus goes when a frame is activated or given the focus: the
+// window of it that had the focus last (its saved-focus window word), else
+// its client, else its first tab stop, else the frame itself.
+Window* FocusTargetOf(Window* top) {
+    if (Window* last = Find(top->hwndLastFocus); last && last != top && IsDescendant(last, top) && CanTakeFocus(last))
+        return last;
+    if (Window* client = ChildWithId(top, FID_CLIENT); client && CanTakeFocus(client)) return client;
+    for (Window* c : top->children)
+        if ((c->style & WS_TABSTOP) && CanTakeFocus(c)) return c;
+    return top;
+}
+
 void SetFocusTo(Window* nw) {
     if (nw == Desktop() || nw == ObjectWindow()) nw = nullptr;
     Window* old = Find(g_focus);
-    if (old == nw && (!nw || Find(g_active) == TopLevelOf(nw))) return;
+    // A frame given the focus passes it on to the window it saved, its
+    // client or its first tab stop; it keeps the focus itself only when it
+    // has none of them in sight (it is hidden), and passes it on when it is
+    // given the focus again.
+    if (nw && IsFrame(nw)) nw = FocusTargetOf(nw);
+    if (old == nw && (!nw || Find(g_active) == TopLevelOf(nw))) {
+        if (Window* top = nw ? TopLevelOf(nw) : nullptr) BringToTop(top);
+        return;
+    }
     const HWND hwndNew = nw ? nw->hwnd : NULLHANDLE;
     const HWND hwndOld = old ? old->hwnd : NULLHANDLE;
     Window* newTop = nw ? TopLevelOf(nw) : nullptr;
@@ -31,22 +68,17 @@ void SetFocusTo(Window* nw) {
         if ((oldActive = Find(hwndOldTop)))
             Send(oldActive, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwndNewTop));
         if ((newTop = Find(hwndNewTop))) {
-            if (!newTop->parent->children.empty() && newTop->parent->children.front() != newTop)
-                SetPos(newTop, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
+            BringToTop(newTop);
             if ((newTop = Find(hwndNewTop))) Send(newTop, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(hwndOldTop));
         }
+    } else if (newTop) {
+        BringToTop(newTop);
     }
     if (Window* now = Find(hwndNew); now && g_focus == hwndNew) {
-        if (Window* top = TopLevelOf(now)) top->hwndLastFocus = hwndNew;
+        // A frame holding the focus itself keeps the window it saved.
+        if (Window* top = TopLevelOf(now); top && top != now) top->hwndLastFocus = hwndNew;
         if (old != now) Send(now, WM_SETFOCUS, MPFROMHWND(hwndOld), MPFROMSHORT(TRUE));
     }
-}
-
-// Where the focus goes when a top-level window is activated.
-Window* FocusTargetOf(Window* top) {
-    if (Window* last = Find(top->hwndLastFocus); last && IsDescendant(last, top) && !last->destroying) return last;
-    if (Window* client = ChildWithId(top, FID_CLIENT)) return client;
-    return top;
 }
 
 }  // namespace

@@ -30,19 +30,15 @@ void Unlink(Window* w) {
 void LinkAt(Window* parent, Window* w, HWND hwndInsertBehind) {
     auto& sib = parent->children;
     w->parent = parent;
+    auto at = sib.begin();
     if (hwndInsertBehind == HWND_BOTTOM) {
-        sib.push_back(w);
-        return;
+        at = sib.end();
+    } else if (hwndInsertBehind != HWND_TOP) {
+        auto it = std::find(sib.begin(), sib.end(), Find(hwndInsertBehind));
+        if (it != sib.end()) at = it + 1;
     }
-    if (hwndInsertBehind != HWND_TOP) {
-        Window* behind = Find(hwndInsertBehind);
-        auto it = std::find(sib.begin(), sib.end(), behind);
-        if (it != sib.end()) {
-            sib.insert(it + 1, w);
-            return;
-        }
-    }
-    sib.insert(sib.begin(), w);
+    sib.insert(at, w);
+    std::stable_partition(sib.begin(), sib.end(), [](const Window* c) { return !c->bottomMost; });
 }
 
 POINTL ScreenOrigin(const Window* w) {
@@ -270,6 +266,10 @@ PMAPI BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
         w->style = ul;
         return TRUE;
     }
+    if (index == QWL_HWNDFOCUSSAVE && IsFrame(w)) {
+        w->hwndLastFocus = HWND(ul);
+        return TRUE;
+    }
     if (index < 0) {
         SetError(PMERR_PARAMETER_OUT_OF_RANGE);
         return FALSE;
@@ -287,6 +287,9 @@ PMAPI ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
     case QWL_STYLE: return w->style;
     case QWL_HMQ: return w->queue ? w->queue->hmq : NULLHANDLE;
     case QWS_ID: return w->id;
+    case QWL_HWNDFOCUSSAVE:
+        if (IsFrame(w)) return Find(w->hwndLastFocus) ? w->hwndLastFocus : NULLHANDLE;
+        break;
     default: break;
     }
     if (index < 0) {

@@ -58,6 +58,16 @@ HWND FindWindowByText(const std::string& text, const std::string& className) {
     return NULLHANDLE;
 }
 
+bool SetBottomMost(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !w->parent) return false;
+    w->bottomMost = true;
+    Window* parent = w->parent;
+    Unlink(w);
+    LinkAt(parent, w, HWND_BOTTOM);
+    return true;
+}
+
 HWND FirstTopLevel() {
     Window* d = Desktop();
     return (d && !d->children.empty()) ? d->children.front()->hwnd : NULLHANDLE;

@@ -32,6 +32,10 @@ std::vector<HWND> Descendants(HWND hwnd);
 // The first window whose text and (if given) class name match, or 0.
 HWND FindWindowByText(const std::string& text, const std::string& className = {});
 
+// Keeps a window beneath its siblings whatever z-order is asked for, by it
+// or by them: the Workplace Shell's desktop window.
+bool SetBottomMost(HWND hwnd);
+
 // A frame's normal position (its current one when neither minimized nor
 // maximized), and setting it for a frame that is.
 bool QueryRestorePos(HWND hwnd, SWP* pswp);

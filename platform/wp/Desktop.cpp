@@ -10,6 +10,7 @@
 #include "dos/Settings.h"
 #include "pmgpi.h"
 #include "pmwp.h"
+#include "win/WindowTree.h"
 #include "wp/Background.h"
 #include "wp/FirstStart.h"
 #include "wp/HostSession.h"
@@ -79,18 +80,6 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         }
         return MRFROMLONG(0);
     }
-    case WM_ADJUSTWINDOWPOS: {
-        // The desktop stays beneath every other window.
-        PSWP pswp = static_cast<PSWP>(PVOIDFROMMP(mp1));
-        if (pswp && (pswp->fl & SWP_ZORDER))
-            pswp->hwndInsertBehind = HWND_BOTTOM;
-        break;
-    }
-    case WM_WINDOWPOSCHANGED:
-        // Should a z-order change have lifted it anyway, it goes back down.
-        if (WinQueryWindow(HWND_DESKTOP, QW_BOTTOM) != hwnd)
-            WinSetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER | SWP_NOADJUST);
-        break;
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == WPMENUID_LOCKUP) {
             LockupSystem(WinQueryAnchorBlock(hwnd));
@@ -146,6 +135,8 @@ HWND EnsureDesktopWindow()
                                     0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
     StartHostSession();
     if (g_hwndDesktop) {
+        // Beneath every other window, whatever z-order they ask for.
+        win::SetBottomMost(g_hwndDesktop);
         InstallDesktopInputHook(g_hwndDesktop);
         if (object.background.empty())
             ClearBackground();

@@ -217,3 +217,78 @@ TEST(SettingsWindow, SettingsItemOfThePopupMenuOpensTheWindow) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+namespace tamrind::test {
+namespace {
+
+// The window the user sees at the centre of a window: the window itself or
+// one inside it when nothing covers it.
+bool SeenAtItsCentre(HWND hwnd) {
+    SWP swp{};
+    WinQueryWindowPos(hwnd, &swp);
+    POINTL ptl{swp.cx / 2, swp.cy / 2};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &ptl, 1);
+    const HWND hwndSeen = WinWindowFromPoint(HWND_DESKTOP, &ptl, TRUE);
+    return hwndSeen == hwnd || WinIsChild(hwndSeen, hwnd);
+}
+
+HWND ProgramField(USHORT idField) { return WinWindowFromID(PageWindow(kProgram), idField); }
+
+// Opened from the keyboard, the window has the focus on the notebook's tabs:
+// the tabs' mnemonics and Alt+PageDown/PageUp turn the pages at once, and
+// Tab goes into the page on top.
+TEST(SettingsWindow, OpensWithTheFocusOnTheTabsSoTheKeysWorkAtOnce) {
+    SettingsEnv env;
+    struct Case {
+        const char* key;
+        Page top;
+    } cases[] = {{"Alt+T", kTimer},        {"Alt+PageDown", kOptions}, {"Alt+C", kCompress},
+                 {"Alt+PageUp", kOptions}, {"Alt+O", kOptions},        {"Alt+P", kProgram}};
+    AppScript script;
+    script.Step1(StepKind::Key, "Shift+F10")
+        .Step1(StepKind::Menu, "Settings")
+        .Step1(StepKind::ExpectWindow, "401/410")
+        .Do([] {
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), SettingsFrame());
+            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Book());
+        });
+    for (const Case& c : cases)
+        script.Step1(StepKind::Key, c.key).Do([&c] { EXPECT_EQ(TopPageId(), PageId(c.top)) << c.key; });
+    script.Step1(StepKind::Key, "Tab")
+        .Do([] { EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ProgramField(ID_PROFILEPATH)); })
+        .Do(AppScript::QuitNow);
+    env.Run(script);
+}
+
+// Esc on a page stores nothing, and the page stays in sight with what was
+// typed in it; Alt+F4 on a page closes the whole window at once, committing
+// the page on top as closing does.
+TEST(SettingsWindow, EscOrAltF4OnAPageNeverLeavesItBlank) {
+    SettingsEnv env;
+    AppScript script;
+    script.Do(OpenSettings)
+        .Step1(StepKind::Key, "Tab")
+        .Steps({MakeStep(StepKind::Key, "End"), MakeStep(StepKind::Key, "Shift+Home"),
+                MakeStep(StepKind::Type, "C:\\MINE.INI")})
+        .Step1(StepKind::Key, "Esc")
+        .Do([] {
+            EXPECT_STREQ(MainState()->szProfilePath, "C:\\OS2\\TAMRIND.INI");
+            EXPECT_TRUE(SeenAtItsCentre(ProgramField(ID_PROFILEPATH)));
+            EXPECT_EQ(FieldText(kProgram, ID_PROFILEPATH), "C:\\MINE.INI");
+        })
+        .Steps({MakeStep(StepKind::Key, "Alt+T"), MakeStep(StepKind::Key, "Alt+P")})
+        .Do([] { EXPECT_TRUE(SeenAtItsCentre(ProgramField(ID_PROFILEPATH))); })
+        .Step1(StepKind::Click, "401/480")
+        .Step1(StepKind::Key, "Alt+F4")
+        .Do([] {
+            EXPECT_EQ(SettingsFrame(), NULLHANDLE);
+            ASSERT_NE(MainFrame(), NULLHANDLE);
+            EXPECT_STREQ(MainState()->szProfilePath, "C:\\MINE.INI");
+            EXPECT_EQ(StoredProfilePath(), "C:\\MINE.INI");
+        })
+        .Do(AppScript::QuitNow);
+    env.Run(script);
+}
+
+}  // namespace
+}  // namespace tamrind::test

@@ -309,3 +309,90 @@ TEST(MainWindow, SystemMenu) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+namespace tamrind::test {
+namespace {
+
+HWND PathField() { return WinWindowFromID(MainClient(), ID_PATHFIELD); }
+HWND BitmapList() { return WinWindowFromID(MainClient(), ID_LISTBOX); }
+
+std::string SelectedItem() {
+    const LONG i = LONGFROMMR(WinSendMsg(BitmapList(), LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
+    CHAR sz[CCHMAXPATH_TAMRIND] = "";
+    if (i >= 0) WinSendMsg(BitmapList(), LM_QUERYITEMTEXT, MPFROM2SHORT(i, sizeof sz), MPFROMP(sz));
+    return sz;
+}
+
+std::string PathText() {
+    CHAR sz[CCHMAXPATH_TAMRIND] = "";
+    WinQueryWindowText(PathField(), sizeof sz, sz);
+    return sz;
+}
+
+// A check that the focus is on the control named.
+std::function<void()> FocusOn(HWND (*pfnControl)()) {
+    return [pfnControl] { EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), pfnControl()); };
+}
+
+// The keyboard works from the start, with no click first: the list has the
+// focus, so a letter picks a bitmap and Enter installs it; Tab and Shift+Tab
+// go between the list and the path field; Shift+F10 opens the pop-up menu.
+TEST(MainWindow, KeyboardReachesTheListFromTheStart) {
+    AppEnv env;
+    env.SkipFirstStart();
+    pm::test::WriteFile(env.Work() / "ALPHA.BMP", TinyBitmap());
+    pm::test::WriteFile(env.Work() / "BRAVO.BMP", TinyBitmap());
+    AppScript script;
+    script.Do(FocusOn(BitmapList))
+        .Step1(StepKind::Type, "b")
+        .Do([] { EXPECT_EQ(SelectedItem(), "BRAVO.BMP"); })
+        .Step1(StepKind::Key, "Enter")
+        .Do([&] {
+            EXPECT_TRUE(pm::test::ReadFile(env.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP") == TinyBitmap());
+        })
+        .Step1(StepKind::Key, "Tab")
+        .Do(FocusOn(PathField))
+        .Step1(StepKind::Key, "Tab")
+        .Do(FocusOn(BitmapList))
+        .Step1(StepKind::Key, "Shift+Tab")
+        .Do(FocusOn(PathField))
+        .Step1(StepKind::Key, "End")
+        .Step1(StepKind::Type, "X")
+        .Do([] { EXPECT_EQ(PathText(), "*.BMPX"); })
+        .Step1(StepKind::Key, "Shift+Tab")
+        .Do(FocusOn(BitmapList))
+        .Step1(StepKind::Key, "Shift+F10")
+        .Step1(StepKind::Menu, "Settings")
+        .Step1(StepKind::ExpectWindow, "401")
+        .Quit();
+    env.Run(script);
+}
+
+// The main window gives the focus back to the control that had it when it is
+// activated again: when the settings window in front of it closes, and when
+// a box it owns closes.
+TEST(MainWindow, FocusComesBackToThePathFieldWhenTheWindowIsActivatedAgain) {
+    AppEnv env;
+    env.SkipFirstStart();
+    AppScript script;
+    script.Step1(StepKind::Key, "Tab")
+        .Do(FocusOn(PathField))
+        .Do([] { PostCommand(IDM_SETTINGS); })
+        .Step1(StepKind::ExpectWindow, "401")
+        .Do([] { EXPECT_NE(WinQueryActiveWindow(HWND_DESKTOP), MainFrame()); })
+        .Step1(StepKind::Key, "Alt+F4")
+        .Do([] {
+            EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, ID_SETTINGSWND), NULLHANDLE);
+            EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), MainFrame());
+            EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), PathField());
+        })
+        .Do([] { PostCommand(419); })
+        .ExpectBox("Unknown command received")
+        .Answer("OK")
+        .Do(FocusOn(PathField))
+        .Quit();
+    env.Run(script);
+}
+
+}  // namespace
+}  // namespace tamrind::test

@@ -203,3 +203,50 @@ TEST(Startup, UnreadableHelpLibraryGivesItsBoxAndNoHelp) {
 
 }  // namespace
 }  // namespace tamrind::test
+
+namespace tamrind::test {
+namespace {
+
+// The main window is on top and takes the pointer and the keys whatever came
+// before it: a right click on its list opens its own menu, not the desktop's,
+// the frame is the active window above every other top-level window, and the
+// list has the focus.
+TEST(Startup, MainWindowComesUpAboveTheDesktopAfterABoxOrDialogAtStart) {
+    struct Case {
+        const char* name;
+        bool fFirstStart;           // the profile path dialog comes, and is cancelled
+        bool fNoDesktop;            // box 447 comes, and is answered
+    } cases[] = {
+        {"profile path dialog cancelled", true, false},
+        {"desktop not found", false, true},
+        {"both", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppEnv env;
+        if (!c.fFirstStart) env.SkipFirstStart();
+        // A first run stores the window position (and, cancelled, no profile path).
+        AppScript first;
+        if (c.fFirstStart) first.Step1(StepKind::Click, "407/2");
+        first.Quit();
+        env.Run(first);
+        if (c.fNoDesktop) PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", nullptr, 0);
+
+        AppScript second;
+        if (c.fNoDesktop) second.ExpectBox("Unable to locate Desktop").Answer("OK");
+        if (c.fFirstStart) second.Step1(StepKind::ExpectWindow, "407").Step1(StepKind::Click, "407/2");
+        second.Do([] {
+                  EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), MainFrame());
+                  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), MainFrame());
+                  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(MainClient(), ID_LISTBOX));
+              })
+            .Step1(StepKind::RightClick, "400/402")
+            .Step1(StepKind::Menu, "Settings")
+            .Step1(StepKind::ExpectWindow, "401")
+            .Quit();
+        env.Run(second);
+    }
+}
+
+}  // namespace
+}  // namespace tamrind::test

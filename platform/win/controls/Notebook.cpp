@@ -1,6 +1,7 @@
 // The notebook (WC_NOTEBOOK): pages in order, each with an optional major
 // or minor tab, a status line and an application window shown while the
-// page is on top (sized to the page area with BKA_AUTOPAGESIZE). Pages turn
+// page is on top (sized to the page area with BKA_AUTOPAGESIZE, and shown
+// again should it be hidden meanwhile). Pages turn
 // by BKM_TURNTOPAGE, a click on a tab, the page buttons, Alt+PageUp and
 // Alt+PageDown, the arrow keys on the focused tab, or a tab's mnemonic; the
 // owner hears BKN_PAGESELECTED after every turn.
@@ -42,6 +43,16 @@ void ShowTopWindow(HWND hwnd, BookState& st) {
     } else {
         WinShowWindow(top->hwnd, TRUE);
     }
+}
+
+// The top page's window stays in sight while its page is on top: one hidden
+// meanwhile (a page dialog dismissed by Esc) is shown again when the notebook
+// paints the area it left, so the page is never blank.
+void ShowHiddenTopWindow(HWND hwnd, BookState& st) {
+    const BookPage* top = st.pages.Find(st.pages.Top());
+    if (top && top->hwnd && WinIsWindow(NULLHANDLE, top->hwnd) && WinIsWindowVisible(hwnd) &&
+        !(StyleOf(top->hwnd) & WS_VISIBLE))
+        ShowTopWindow(hwnd, st);
 }
 
 void HideWindow(HWND hwnd, HWND hwndPage) {
@@ -385,7 +396,10 @@ MRESULT EXPENTRY NotebookWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE: return Create(hwnd);
     case WM_DESTROY: Destroy(hwnd); return 0;
-    case WM_PAINT: PaintNotebook(hwnd, State(hwnd)); return 0;
+    case WM_PAINT:
+        ShowHiddenTopWindow(hwnd, State(hwnd));
+        PaintNotebook(hwnd, State(hwnd));
+        return 0;
     case WM_SIZE: Relayout(hwnd, State(hwnd)); return 0;
     case WM_BUTTON1DOWN: return ButtonDown(hwnd, mp1);
     case WM_BUTTON1UP: return ButtonUp(hwnd, mp1);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "win/Core.h"
 #include "win/dialog/Dialog.h"
 
 namespace pm::win {
@@ -75,19 +76,10 @@ void FocusItem(HWND item, bool choose) {
 
 // Tab and Shift+Tab: the next or previous tab stop, wrapping around.
 bool MoveTab(HWND hwndDlg, int step) {
-    auto items = Items(hwndDlg);
-    int n = int(items.size());
-    if (n == 0) return false;
-    int at = FocusIndex(hwndDlg, items);
-    if (at < 0) at = step > 0 ? n - 1 : 0;
-    for (int k = 1; k <= n; ++k) {
-        HWND h = items[size_t(((at + step * k) % n + n) % n)];
-        if ((StyleOf(h) & WS_TABSTOP) && CanFocus(h)) {
-            FocusItem(h, false);
-            return true;
-        }
-    }
-    return false;
+    HWND h = WinEnumDlgItem(hwndDlg, WinQueryFocus(HWND_DESKTOP), step > 0 ? EDI_NEXTTABITEM : EDI_PREVTABITEM);
+    if (!h) return false;
+    FocusItem(h, false);
+    return true;
 }
 
 // Arrow keys: the next or previous item of the focus item's group (from a
@@ -164,6 +156,58 @@ bool DialogKey(HWND hwndDlg, MPARAM mp1, MPARAM mp2) {
 }  // namespace pm::win
 
 using namespace pm::win;
+
+// The items of a window in their order (the dialog's template order), for
+// any window whose children take the focus in turn, dialog or not. Tab items
+// are the visible, enabled ones with WS_TABSTOP; a group runs from a
+// WS_GROUP item to the item before the next one. hwnd may be an item or a
+// window inside one; with none, the next tab item is the first and the
+// previous one the last.
+PMAPI HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code) {
+    if (!Check(hwndDlg)) return NULLHANDLE;
+    if (code > EDI_PREVGROUPITEM) {
+        SetError(PMERR_INVALID_FLAG);
+        return NULLHANDLE;
+    }
+    const std::vector<HWND> items = Items(hwndDlg);
+    const int n = int(items.size());
+    int at = -1;
+    for (HWND h = hwnd; h && h != HWND_DESKTOP && at < 0; h = WinQueryWindow(h, QW_PARENT))
+        for (int i = 0; i < n; ++i)
+            if (items[size_t(i)] == h) at = i;
+    auto tabItem = [&](int i) { return (StyleOf(items[size_t(i)]) & WS_TABSTOP) && CanFocus(items[size_t(i)]); };
+    auto wrap = [](int i, int count) { return (i % count + count) % count; };
+    switch (code) {
+    case EDI_FIRSTTABITEM:
+        for (int i = 0; i < n; ++i)
+            if (tabItem(i)) return items[size_t(i)];
+        return NULLHANDLE;
+    case EDI_LASTTABITEM:
+        for (int i = n - 1; i >= 0; --i)
+            if (tabItem(i)) return items[size_t(i)];
+        return NULLHANDLE;
+    case EDI_NEXTTABITEM:
+    case EDI_PREVTABITEM: {
+        const int step = code == EDI_NEXTTABITEM ? 1 : -1;
+        const int from = at >= 0 ? at : (step > 0 ? n - 1 : 0);
+        for (int k = 1; k <= n; ++k)
+            if (const int i = wrap(from + step * k, n); tabItem(i)) return items[size_t(i)];
+        return NULLHANDLE;
+    }
+    default: break;
+    }
+    if (at < 0) return NULLHANDLE;
+    int first = at;
+    while (first > 0 && !(StyleOf(items[size_t(first)]) & WS_GROUP)) --first;
+    int last = at;
+    while (last + 1 < n && !(StyleOf(items[size_t(last + 1)]) & WS_GROUP)) ++last;
+    if (code == EDI_FIRSTGROUPITEM) return items[size_t(first)];
+    if (code == EDI_LASTGROUPITEM) return items[size_t(last)];
+    const int count = last - first + 1, step = code == EDI_NEXTGROUPITEM ? 1 : -1;
+    for (int k = 1; k <= count; ++k)
+        if (const int i = first + wrap(at - first + step * k, count); CanFocus(items[size_t(i)])) return items[size_t(i)];
+    return NULLHANDLE;
+}
 
 PMAPI MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     auto st = FindDialog(hwndDlg);

@@ -9,6 +9,7 @@
 
 #include "pmgpi.h"
 #include "help/HelpLink.h"
+#include "win/Core.h"
 #include "win/HelpLink.h"
 #include "win/SystemClasses.h"
 #include "win/frame/Frame.h"
@@ -350,13 +351,19 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, WM_CLOSE, mp1, mp2);
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_TRANSLATEACCEL: {
-        // The frame's own table, else the one it was given by message, else the queue's.
+        // The frame's own table, else the one it was given by message; then,
+        // for a top-level frame, the queue's and the system keys. A frame
+        // inside another window (a notebook's page dialog) passes the key on
+        // up, so Alt+F4 there closes the window the user sees, not the page.
         const HAB hab = WinQueryAnchorBlock(hwnd);
         HACCEL haccel = WinQueryAccelTable(hab, hwnd);
         if (FrameData* fd = DataOf(hwnd); !haccel && fd) haccel = fd->haccel;
-        if (!haccel) haccel = WinQueryAccelTable(hab, NULLHANDLE);
         auto* pqmsg = static_cast<PQMSG>(mp1);
         if (haccel && WinTranslateAccel(hab, hwnd, haccel, pqmsg)) return MRFROMLONG(TRUE);
+        if (Window* w = Find(hwnd); !w || TopLevelOf(w) != w) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        if (HACCEL haccelQueue = WinQueryAccelTable(hab, NULLHANDLE);
+            haccelQueue && WinTranslateAccel(hab, hwnd, haccelQueue, pqmsg))
+            return MRFROMLONG(TRUE);
         return MRFROMLONG(TranslateSystemKey(hwnd, pqmsg));
     }
     case WM_SETACCELTABLE:

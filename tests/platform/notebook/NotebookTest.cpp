@@ -256,6 +256,13 @@ TEST_F(Notebook, PageWindowsAreSizedToThePageAreaAndShownOnTop) {
     visibility({{w1, false}, {w2, true}, {w3, false}});
     EXPECT_TRUE(placed(w2, page));
 
+    // Hidden while on top (a page dialog dismissed), it is shown again once
+    // the notebook paints the place it left.
+    WinShowWindow(w2, FALSE);
+    Pump();
+    visibility({{w1, false}, {w2, true}, {w3, false}});
+    EXPECT_TRUE(placed(w2, page));
+
     Log().clear();
     WinSetWindowPos(hwndBook, NULLHANDLE, 0, 0, kCx + 60, kCy - 40, SWP_SIZE);
     const RECTL bigger = PageRect();

@@ -87,6 +87,65 @@ TEST_F(Focus, DestroyingTheActiveFrameActivatesAnother) {
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ca);
 }
 
+// A frame given the focus itself passes it on: to the window that had it in
+// the frame last (its saved-focus word), else to its client, else to its
+// first tab stop; a saved window out of sight is passed over.
+TEST_F(Focus, AFrameGivenTheFocusPassesItOn) {
+    HWND ca, cb;
+    HWND fa = Frame("A", 0, 0, &ca);
+    Frame("B", 300, 0, &cb);
+    HWND child = Create("child", ca, WS_VISIBLE, 0, 0, 10, 10);
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, fa));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ca) << "first time: the client";
+    WinSetFocus(HWND_DESKTOP, child);
+    WinSetFocus(HWND_DESKTOP, cb);
+    EXPECT_EQ(WinQueryWindowULong(fa, QWL_HWNDFOCUSSAVE), ULONG(child));
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, fa));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), child) << "again: the window that had it";
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), fa);
+
+    WinSetFocus(HWND_DESKTOP, cb);
+    ASSERT_TRUE(WinSetWindowULong(fa, QWL_HWNDFOCUSSAVE, ULONG(ca)));
+    ASSERT_TRUE(WinSetActiveWindow(HWND_DESKTOP, fa));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ca) << "the saved window as set";
+
+    WinSetFocus(HWND_DESKTOP, child);
+    WinSetFocus(HWND_DESKTOP, cb);
+    WinShowWindow(child, FALSE);
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, fa));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), ca) << "a hidden saved window is passed over";
+
+    // A frame without a client, as a dialog is: its first tab stop.
+    ULONG fcf = FCF_TITLEBAR;
+    HWND fd = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, nullptr, "D", 0, NULLHANDLE, 2, nullptr);
+    Create("label", fd, WS_VISIBLE, 0, 0, 10, 10);
+    HWND first = Create("first", fd, WS_VISIBLE | WS_TABSTOP, 0, 20, 10, 10);
+    WinSetWindowPos(first, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    HWND second = Create("second", fd, WS_VISIBLE | WS_TABSTOP, 0, 40, 10, 10);
+    WinSetWindowPos(second, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
+    WinSetFocus(HWND_DESKTOP, ca);
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, fd));
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), first);
+    EXPECT_EQ(WinEnumDlgItem(fd, first, EDI_NEXTTABITEM), second);
+    EXPECT_EQ(WinEnumDlgItem(fd, second, EDI_NEXTTABITEM), first) << "wrapping";
+    EXPECT_EQ(WinEnumDlgItem(fd, first, EDI_PREVTABITEM), second);
+}
+
+// An active frame that was moved down (shown at HWND_BOTTOM first, say) comes
+// back to the top when the focus is given to it again.
+TEST_F(Focus, ActiveFrameMovedDownComesBackToTheTopWhenFocused) {
+    HWND ca, cb;
+    Frame("A", 0, 0, &ca);
+    HWND fb = Frame("B", 300, 0, &cb);
+    WinSetFocus(HWND_DESKTOP, cb);
+    ASSERT_TRUE(WinSetWindowPos(fb, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER));
+    ASSERT_NE(WinQueryWindow(HWND_DESKTOP, QW_TOP), fb);
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), fb);
+    ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, fb));
+    EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), fb);
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), cb);
+}
+
 TEST_F(Focus, UnprocessedCharGoesToTheOwnerAndKeysCarryTheirFlags) {
     HWND owner = Create("owner", HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     HWND w = Create("w", HWND_DESKTOP, WS_VISIBLE, 60, 0, 50, 50, owner);

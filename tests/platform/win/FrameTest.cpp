@@ -3,12 +3,15 @@
 #include "WinTest.h"
 
 #include "win/HelpLink.h"
+#include "win/Input.h"
 #include "win/SwitchList.h"
 
 namespace wintest {
 namespace {
 
 using Frame = WinTest;
+using pm::win::InputEvent;
+using pm::win::InputKind;
 
 TEST_F(Frame, SystemCloseGoesToTheClientOrTheFrame) {
     ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
@@ -34,6 +37,32 @@ TEST_F(Frame, SystemCloseGoesToTheClientOrTheFrame) {
         WinDispatchMsg(hab_, &q);
     }
     EXPECT_TRUE(quit);
+}
+
+// Alt+F4 on a window inside a frame that is itself inside the top-level
+// frame (a notebook's page dialog) closes the top-level frame, the window the
+// user sees, on the first press.
+TEST_F(Frame, AltF4InAnInnerFrameClosesTheTopLevelFrame) {
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
+    HWND client = NULLHANDLE;
+    HWND outer = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, "Outer", 0, NULLHANDLE, 5, &client);
+    Recorder::Get().Name(client, "client");
+    WinSetWindowPos(outer, HWND_TOP, 0, 0, 300, 200, SWP_SIZE);
+    FRAMECDATA fcd{sizeof(FRAMECDATA), 0, NULLHANDLE, 0};
+    HWND inner = WinCreateWindow(client, WC_FRAME, "", WS_VISIBLE, 0, 0, 100, 100, client, HWND_TOP, 6, &fcd, nullptr);
+    Recorder::Get().Name(inner, "inner");
+    HWND field = Create("field", inner, WS_VISIBLE | WS_TABSTOP, 0, 0, 50, 20);
+    Recorder::Get().OnMessage(client, [](HWND, ULONG msg, MPARAM, MPARAM, MRESULT*) { return msg == WM_CLOSE; });
+    WinSetFocus(HWND_DESKTOP, field);
+    Recorder::Get().Clear();
+    Recorder::Get().Ignore(WM_TRANSLATEACCEL);
+    InputEvent ev{InputKind::Key};
+    ev.fs = KC_ALT;
+    ev.vk = VK_F4;
+    pm::win::PostInput(ev);
+    Pump();
+    const Expect expected[] = {{"client", WM_CLOSE}, {nullptr, 0}};
+    EXPECT_TRUE(SequenceIs(expected));
 }
 
 TEST_F(Frame, SystemCommandsChangeTheState) {

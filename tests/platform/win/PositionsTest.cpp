@@ -79,6 +79,34 @@ TEST_F(Positions, ZOrderTopBottomAndBehindASibling) {
     EXPECT_FALSE(WinSetWindowPos(a, other, 0, 0, 0, 0, SWP_ZORDER)) << "behind a window of another parent";
 }
 
+// A bottom-most window (the desktop's) stays beneath its siblings, whatever
+// z-order either side asks for.
+TEST_F(Positions, BottomMostWindowStaysBeneathItsSiblings) {
+    HWND parent = Create("p", HWND_DESKTOP, WS_VISIBLE, 0, 0, 200, 200);
+    HWND d = Create("d", parent), a = Create("a", parent), b = Create("b", parent);
+    ASSERT_TRUE(pm::win::SetBottomMost(d));
+    auto order = [&] {
+        std::string s;
+        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
+            s += Recorder::Get().NameOf(h);
+        return s;
+    };
+    EXPECT_EQ(order(), "bad");
+    struct Case {
+        HWND hwnd;
+        HWND behind;
+        const char* want;
+    };
+    const Case cases[] = {{b, HWND_BOTTOM, "abd"}, {d, HWND_TOP, "abd"}, {a, d, "bad"}, {b, a, "abd"}};
+    for (const Case& k : cases) {
+        ASSERT_TRUE(WinSetWindowPos(k.hwnd, k.behind, 0, 0, 0, 0, SWP_ZORDER));
+        EXPECT_EQ(order(), k.want);
+    }
+    HWND c = Create("c", parent);
+    ASSERT_TRUE(WinSetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER));
+    EXPECT_EQ(order(), "abcd");
+}
+
 TEST_F(Positions, MapPointsAndWindowFromPoint) {
     HWND top = Create("top", HWND_DESKTOP, WS_VISIBLE, 100, 100, 200, 200);
     HWND child = Create("child", top, WS_VISIBLE, 10, 20, 50, 50);
