@@ -117,11 +117,11 @@ bool ReadText(const fs::path& file, std::string& text) {
     return true;
 }
 
-bool WriteIfMissing(const fs::path& file, std::string_view text) {
+bool WriteIfMissing(const fs::path& file, std::string_view text, unsigned newMode = 0666) {
     std::error_code ec;
     if (fs::exists(file, ec)) return true;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    if (int err = WriteFileAtomic(file, {bytes, text.size()})) {
+    if (int err = WriteFileAtomic(file, {bytes, text.size()}, std::nullopt, newMode)) {
         std::fprintf(stderr, "pm: cannot write %s: %s\n", file.c_str(), std::strerror(err));
         return false;
     }
@@ -156,7 +156,9 @@ fs::path BootFolder(const fs::path& root, std::string_view name) {
 bool LayOut() {
     const fs::path prefix = PrefixDir();
     if (!MakeDirs(prefix)) return false;
-    if (!WriteIfMissing(SettingsFile(), kDefaultSettings)) return false;
+    // The settings file may come to hold the lockup password's hash: it is
+    // its owner's alone from the start.
+    if (!WriteIfMissing(SettingsFile(), kDefaultSettings, 0600)) return false;
     std::string text;
     if (!ReadText(SettingsFile(), text)) {
         std::fprintf(stderr, "pm: cannot read %s\n", SettingsFile().c_str());
