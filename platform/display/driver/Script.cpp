@@ -166,9 +166,22 @@ std::string DescribeStep(const Step& step) {
     std::string s = c->name ? c->name : "?";
     if (step.kind == StepKind::Pass)
         return s + " " + std::to_string(step.ms) + "ms";
-    for (const std::string* arg : {&step.a, &step.b})
-        if (!arg->empty())
-            s += " \"" + *arg + "\"";
+    // Written so that the line reads back as this step: every argument the
+    // command takes (an empty one as ""), quoted, with \" and \\ inside.
+    const int args = !step.b.empty() || (c->name && c->minArgs >= 2) ? 2
+                     : !step.a.empty() || (c->name && c->minArgs >= 1) ? 1
+                                                                         : 0;
+    for (const std::string* arg : {&step.a, &step.b}) {
+        if (arg == &step.b ? args < 2 : args < 1)
+            break;
+        s += " \"";
+        for (char ch : *arg) {
+            if (ch == '"' || ch == '\\')
+                s += '\\';
+            s += ch;
+        }
+        s += '"';
+    }
     return s;
 }
 

@@ -64,6 +64,34 @@ struct BadCase {
     const char* error;  // the whole message, line number first
 };
 
+// A step written back (in failure messages, in dumps) reads as the same
+// step: quotes and backslashes inside an argument, and empty arguments.
+TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
+    const char* lines[] = {
+        "contains TAMRIND.LOG \"say \\\"hi\\\"\"",
+        "type \"C:\\\\OS2\\\\\"",
+        "type C:\\OS2\\*.BMP",
+        "select 403 \"\"",
+        "click \"\"",
+        "exists \"a \\\\\\\" b\"",
+        "dump",
+        "dump \"x y\"",
+        "clock 1993-12-31 23:59:00",
+    };
+    for (const char* line : lines) {
+        std::vector<Step> steps, back;
+        std::string error;
+        ASSERT_TRUE(ParseScript(line, &steps, &error)) << line << ": " << error;
+        ASSERT_EQ(steps.size(), 1u) << line;
+        const std::string described = pm::display::DescribeStep(steps[0]);
+        ASSERT_TRUE(ParseScript(described, &back, &error)) << line << " -> " << described << ": " << error;
+        ASSERT_EQ(back.size(), 1u) << described;
+        EXPECT_EQ(back[0].kind, steps[0].kind) << described;
+        EXPECT_EQ(back[0].a, steps[0].a) << line << " -> " << described;
+        EXPECT_EQ(back[0].b, steps[0].b) << line << " -> " << described;
+    }
+}
+
 TEST(Script, ErrorsNameTheLine) {
     const BadCase cases[] = {
         {"idle\nfly away\n", "line 2: unknown command 'fly'"},
