@@ -78,12 +78,15 @@ bool ParseDuration(const std::string& text, int64_t* ms) {
     size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
         ++digits;
-    if (digits == 0 || digits > 12)
+    if (digits == 0 || digits > 18)
         return false;
     int64_t n = std::stoll(text.substr(0, digits));
     std::string unit = text.substr(digits);
     int64_t scale = unit == "ms" ? 1 : unit == "s" ? 1000 : unit == "m" ? 60000 : unit == "h" ? 3600000 : 0;
-    if (scale == 0)
+    // At most 10^15 ms (some 30,000 years), in whatever unit it is written,
+    // so that a duration written back in milliseconds reads again.
+    constexpr int64_t kMaxMs = 1'000'000'000'000'000;
+    if (scale == 0 || n > kMaxMs / scale)
         return false;
     *ms = n * scale;
     return true;

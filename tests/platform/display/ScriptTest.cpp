@@ -90,6 +90,19 @@ TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
         EXPECT_EQ(back[0].a, steps[0].a) << line << " -> " << described;
         EXPECT_EQ(back[0].b, steps[0].b) << line << " -> " << described;
     }
+    // A duration comes back in milliseconds, however long it is.
+    for (const char* line : {"pass 90s", "pass 99999999999s", "pass 277777777h", "pass 1000000000000000ms"}) {
+        std::vector<Step> steps, back;
+        std::string error;
+        ASSERT_TRUE(ParseScript(line, &steps, &error)) << line << ": " << error;
+        const std::string described = pm::display::DescribeStep(steps[0]);
+        ASSERT_TRUE(ParseScript(described, &back, &error)) << line << " -> " << described << ": " << error;
+        EXPECT_EQ(back[0].ms, steps[0].ms) << described;
+    }
+    std::vector<Step> steps;
+    std::string error;
+    EXPECT_FALSE(ParseScript("pass 1000000000000001ms", &steps, &error)) << "longer than 10^15 ms";
+    EXPECT_FALSE(ParseScript("pass 999999999999999999h", &steps, &error)) << "would overflow";
 }
 
 TEST(Script, ErrorsNameTheLine) {
