@@ -66,48 +66,6 @@ fs::path Canonical(const fs::path& p) {
     return ec ? p.lexically_normal() : c;
 }
 
-SystemSettings ParseSettings(const fs::path& prefix, const std::string& text) {
-    SystemSettings settings;
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        std::string_view l = Trim(line);
-        if (l.empty() || l.front() == '#') continue;
-        const auto eq = l.find('=');
-        if (eq == std::string_view::npos) {
-            std::fprintf(stderr, "pm: %s:%d: no '=' in \"%.*s\"; line ignored\n", SettingsFile().c_str(), lineNo,
-                         static_cast<int>(l.size()), l.data());
-            continue;
-        }
-        const std::string_view key = Trim(l.substr(0, eq));
-        const std::string_view value = Trim(l.substr(eq + 1));
-        if (key == "boot_drive" && DriveLetter(value)) {
-            settings.bootDrive = DriveLetter(value);
-        } else if (key.substr(0, 6) == "drive " && DriveLetter(Trim(key.substr(6))) && !value.empty()) {
-            const char letter = DriveLetter(Trim(key.substr(6)));
-            fs::path root(value);
-            if (root.is_relative()) root = prefix / root;
-            std::erase_if(settings.drives, [&](const DriveMapping& d) { return d.letter == letter; });
-            settings.drives.push_back({letter, Canonical(root)});
-        } else if (key == "lock_password_hash" || key == "screen") {
-            // Read by the modules they belong to (the lockup screen, the display).
-        } else {
-            std::fprintf(stderr, "pm: %s:%d: unknown setting \"%.*s\"; line ignored\n", SettingsFile().c_str(),
-                         lineNo, static_cast<int>(l.size()), l.data());
-        }
-    }
-    const char boot = settings.bootDrive;
-    if (std::none_of(settings.drives.begin(), settings.drives.end(), [&](auto& d) { return d.letter == boot; })) {
-        const std::string folder = std::string("drive_") + static_cast<char>(std::tolower(boot));
-        settings.drives.push_back({boot, Canonical(prefix / folder)});
-    }
-    std::sort(settings.drives.begin(), settings.drives.end(),
-              [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
-    return settings;
-}
-
 bool ReadText(const fs::path& file, std::string& text) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
@@ -176,6 +134,48 @@ bool LayOut() {
 }
 
 }  // namespace
+
+SystemSettings ParseSettings(const fs::path& prefix, std::string_view text) {
+    SystemSettings settings;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+        ++lineNo;
+        std::string_view l = Trim(line);
+        if (l.empty() || l.front() == '#') continue;
+        const auto eq = l.find('=');
+        if (eq == std::string_view::npos) {
+            std::fprintf(stderr, "pm: %s:%d: no '=' in \"%.*s\"; line ignored\n", SettingsFile().c_str(), lineNo,
+                         static_cast<int>(l.size()), l.data());
+            continue;
+        }
+        const std::string_view key = Trim(l.substr(0, eq));
+        const std::string_view value = Trim(l.substr(eq + 1));
+        if (key == "boot_drive" && DriveLetter(value)) {
+            settings.bootDrive = DriveLetter(value);
+        } else if (key.substr(0, 6) == "drive " && DriveLetter(Trim(key.substr(6))) && !value.empty()) {
+            const char letter = DriveLetter(Trim(key.substr(6)));
+            fs::path root(value);
+            if (root.is_relative()) root = prefix / root;
+            std::erase_if(settings.drives, [&](const DriveMapping& d) { return d.letter == letter; });
+            settings.drives.push_back({letter, Canonical(root)});
+        } else if (key == "lock_password_hash" || key == "screen") {
+            // Read by the modules they belong to (the lockup screen, the display).
+        } else {
+            std::fprintf(stderr, "pm: %s:%d: unknown setting \"%.*s\"; line ignored\n", SettingsFile().c_str(),
+                         lineNo, static_cast<int>(l.size()), l.data());
+        }
+    }
+    const char boot = settings.bootDrive;
+    if (std::none_of(settings.drives.begin(), settings.drives.end(), [&](auto& d) { return d.letter == boot; })) {
+        const std::string folder = std::string("drive_") + static_cast<char>(std::tolower(boot));
+        settings.drives.push_back({boot, Canonical(prefix / folder)});
+    }
+    std::sort(settings.drives.begin(), settings.drives.end(),
+              [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
+    return settings;
+}
 
 fs::path SettingsFile() { return PrefixDir() / "pm.conf"; }
 
