@@ -96,7 +96,7 @@ std::string FindLibraryFile(const std::string& name, std::string* looked)
         }
     }
     else
-        Looked(looked, "no HELP path in the OS/2 environment");
+        Looked(looked, "the HELP path (none in the OS/2 environment)");
     fs::path progDir = ProgramDirectory();
     if (!progDir.empty()) {
         Looked(looked, "the program's folder " + progDir.string());
