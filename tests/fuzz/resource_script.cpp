@@ -2,6 +2,7 @@
 // line; every resource of an accepted one loads through the platform's own
 // loaders (the compiler writes nothing the program could not read). The
 // script lies in a folder with pictures and a header it may include.
+#include <cctype>
 #include <fstream>
 
 #include "Compiler.h"
@@ -23,6 +24,16 @@ const std::filesystem::path& ScriptDir()
         return d;
     }();
     return dir;
+}
+
+// "file:line: message", the file being any name without a colon.
+bool NamesFileAndLine(const std::string& error)
+{
+    const size_t colon = error.find(':');
+    size_t at = colon + 1;
+    while (colon != std::string::npos && at < error.size() && std::isdigit(static_cast<unsigned char>(error[at])))
+        ++at;
+    return colon != std::string::npos && colon > 0 && at > colon + 1 && error.compare(at, 2, ": ") == 0;
 }
 
 bool Loads(HMODULE hmod, const pmrc::Resource& r)
@@ -73,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::filesystem::path name = ScriptDir() / "fuzz.rc";
     pmrc::Result result = pmrc::CompileText(fuzz::Text(data, size), name, {});
     if (!result.ok) {
-        FUZZ_CHECK(result.error.find(".rc:") != std::string::npos || result.error.find(".h:") != std::string::npos ||
-                   result.error.find(".xpm:") != std::string::npos);
+        FUZZ_CHECK(NamesFileAndLine(result.error));
         return 0;
     }
     // Each accepted script gets a module number of its own. The registry
