@@ -29,6 +29,16 @@ BOOL IsDesktopRecord(const BYTE* pb, ULONG cb, ULONG p, const BYTE abHandle[2]) 
 
 }  // namespace
 
+BOOL FindDesktopTitle(const BYTE* pbBlock, ULONG cbBlock, const BYTE abHandle[2], CHAR szTitle[CCHMAXPATH_TAMRIND]) {
+    for (ULONG p = 0; p < cbBlock; ++p) {
+        if (IsDesktopRecord(pbBlock, cbBlock, p, abHandle)) {
+            std::strcpy(szTitle, (const char*)pbBlock + p + kNameOffset);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 BOOL QueryDesktopTitle(AppState* pAppState) {
     BYTE abLocation[80];
     ULONG cbLocation = sizeof abLocation;
@@ -56,13 +66,7 @@ BOOL QueryDesktopTitle(AppState* pAppState) {
         return FALSE;
     }
 
-    BOOL fFound = FALSE;
-    for (ULONG p = 0; p < cbBlock && !fFound; ++p) {
-        if (IsDesktopRecord(pbBlock, cbBlock, p, abLocation)) {
-            std::strcpy(pAppState->szDesktopTitle, (const char*)pbBlock + p + kNameOffset);
-            fFound = TRUE;
-        }
-    }
+    const BOOL fFound = FindDesktopTitle(pbBlock, cbBlock, abLocation, pAppState->szDesktopTitle);
     std::free(pbBlock);
     return fFound;
 }

@@ -217,6 +217,9 @@ BOOL SelectRandomBitmap(HWND hwndClient);
 BOOL DeleteSelectedBitmap(HWND hwndClient);
 // desktop
 BOOL QueryDesktopTitle(AppState* pAppState);
+/* The scan behind it: the first desktop node record of a handle block whose
+   handle is the two bytes abHandle; its title into szTitle. */
+BOOL FindDesktopTitle(const BYTE* pbBlock, ULONG cbBlock, const BYTE abHandle[2], CHAR szTitle[CCHMAXPATH_TAMRIND]);
 // settings
 BOOL OpenSettingsWindow(AppState* pAppState);
 MRESULT EXPENTRY SettingsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -59,7 +59,7 @@ void AtomicWriter::Abandon() {
     temp_.clear();
 }
 
-int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsigned> mode) {
+int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsigned> mode, unsigned newMode) {
     Abandon();
     target_ = target;
     written_ = 0;
@@ -69,7 +69,11 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                              std::to_string(g_tempSerial++);
     temp_ = target.parent_path() / name;
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool finalModeLater = mode || replacing;
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                 finalModeLater ? 0600 : static_cast<mode_t>(newMode & 07777));
     if (fd_ < 0) {
         const int err = errno;
         temp_.clear();
@@ -77,10 +81,20 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     }
     // Should the process be killed before the end, the next start removes it.
     HoldTemporary(temp_);
-    if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) {
-        const int err = errno;
-        Abandon();
-        return err;
+    if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
+        // Only a privileged process may give a file away; any process may
+        // keep the group when it belongs to it. What cannot be kept is the
+        // writer's, as for any file it creates.
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (finalModeLater) {
+        const mode_t want = static_cast<mode_t>(mode ? *mode : old.st_mode & 07777);
+        if (::fchmod(fd_, want) != 0) {
+            const int err = errno;
+            Abandon();
+            return err;
+        }
     }
     return 0;
 }
@@ -141,9 +155,10 @@ int AtomicWriter::Commit() {
     return 0;
 }
 
-int WriteFileAtomic(const std::filesystem::path& target, std::span<const uint8_t> data) {
+int WriteFileAtomic(const std::filesystem::path& target, std::span<const uint8_t> data, std::optional<unsigned> mode,
+                    unsigned newMode) {
     AtomicWriter writer;
-    if (int err = writer.Open(target)) return err;
+    if (int err = writer.Open(target, mode, newMode)) return err;
     if (int err = writer.Write(data)) return err;
     return writer.Commit();
 }

@@ -34,9 +34,14 @@ public:
     ~AtomicWriter();
 
     // Each returns 0 or an errno value; after a failure the writer is spent.
-    // With a mode, the new file gets exactly that mode (a copy keeps its
-    // source's); without, the usual mode of a new file.
-    int Open(const std::filesystem::path& target, std::optional<unsigned> mode = std::nullopt);
+    // A file that is replaced keeps its owner and group (as far as the
+    // process may give them) and, without a mode, its permissions; a file
+    // that is new gets newMode less the umask. With a mode, the result gets
+    // exactly that mode (a copy keeps its source's). The temporary file is
+    // readable by its owner only until it has its final mode, so a private
+    // file is never readable by others, not even for a moment.
+    int Open(const std::filesystem::path& target, std::optional<unsigned> mode = std::nullopt,
+             unsigned newMode = 0666);
     int Write(std::span<const uint8_t> bytes);
     int Commit();
 
@@ -49,7 +54,8 @@ private:
     size_t written_ = 0;
 };
 
-// Replaces target with data. Returns 0 or an errno value.
-int WriteFileAtomic(const std::filesystem::path& target, std::span<const uint8_t> data);
+// Replaces target with data, as AtomicWriter does. Returns 0 or an errno value.
+int WriteFileAtomic(const std::filesystem::path& target, std::span<const uint8_t> data,
+                    std::optional<unsigned> mode = std::nullopt, unsigned newMode = 0666);
 
 }  // namespace pm::dos

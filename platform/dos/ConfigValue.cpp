@@ -32,8 +32,13 @@ std::optional<std::string> ConfigValue(std::string_view key)
     std::string text(size_t(kMaxConfigBytes), '\0');
     in.read(text.data(), kMaxConfigBytes);
     text.resize(size_t(in.gcount()));
+    return ConfigValueIn(text, key);
+}
+
+std::optional<std::string> ConfigValueIn(std::string_view text, std::string_view key)
+{
     std::optional<std::string> found;
-    std::istringstream lines(text);
+    std::istringstream lines{std::string(text)};
     std::string line;
     while (std::getline(lines, line)) {
         const std::string_view l = Trimmed(line);

@@ -13,4 +13,7 @@ namespace pm::dos {
 // file or the key is missing. Comment lines ("#") are skipped.
 std::optional<std::string> ConfigValue(std::string_view key);
 
+// The same, from the text of a pm.conf.
+std::optional<std::string> ConfigValueIn(std::string_view text, std::string_view key);
+
 }  // namespace pm::dos

@@ -16,13 +16,8 @@
 namespace pm::dos {
 namespace {
 
-struct LoadedEnvironment {
-    std::deque<std::pair<std::string, std::string>> vars;  // a deque keeps value pointers stable
-    std::vector<std::string> libPath;
-};
-
 std::mutex g_mutex;
-std::optional<LoadedEnvironment> g_env;
+std::optional<ConfigSys> g_env;
 
 void ResetEnvironment() {
     std::lock_guard lock(g_mutex);
@@ -42,13 +37,26 @@ bool StartsWithWord(std::string_view line, std::string_view word) {
     return line.size() >= word.size() && SameName(line.substr(0, word.size()), word);
 }
 
-LoadedEnvironment Load() {
-    LoadedEnvironment env;
+ConfigSys Load() {
     EnsurePrefix();
     std::filesystem::path file;
     const std::string os2 = std::string(1, BootDrive()) + ":\\CONFIG.SYS";
-    if (MapToHost(os2, file) != NO_ERROR) return env;
+    if (MapToHost(os2, file) != NO_ERROR) return {};
     std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseConfigSys(text);
+}
+
+ConfigSys& Env() {
+    if (!g_env) g_env = Load();
+    return *g_env;
+}
+
+}  // namespace
+
+ConfigSys ParseConfigSys(std::string_view text) {
+    ConfigSys env;
+    std::istringstream in{std::string(text)};
     std::string line;
     while (std::getline(in, line)) {
         std::string_view l = Trim(line);
@@ -81,13 +89,6 @@ LoadedEnvironment Load() {
     }
     return env;
 }
-
-LoadedEnvironment& Env() {
-    if (!g_env) g_env = Load();
-    return *g_env;
-}
-
-}  // namespace
 
 std::vector<std::pair<std::string, std::string>> EnvironmentVariables() {
     std::lock_guard lock(g_mutex);

@@ -4,11 +4,22 @@
 // modules are searched. Host variables never appear in it.
 #pragma once
 
+#include <deque>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace pm::dos {
+
+// What CONFIG.SYS gives: its SET variables in order (a later SET of a name
+// replaces the value in place) and its last LIBPATH.
+struct ConfigSys {
+    std::deque<std::pair<std::string, std::string>> vars;  // a deque keeps value pointers stable
+    std::vector<std::string> libPath;
+};
+
+ConfigSys ParseConfigSys(std::string_view text);
 
 // The variables in CONFIG.SYS order, names as written.
 std::vector<std::pair<std::string, std::string>> EnvironmentVariables();

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace pm::dos {
 
@@ -58,28 +59,43 @@ bool ReadFileValue(const std::filesystem::path& file, std::string_view key, std:
         ReportOnce("pm: settings file " + file.string() + " cannot be read");
         return false;
     }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> badLines;
+    const bool found = FindHostSetting(text, key, value, &badLines);
+    for (int number : badLines)
+        ReportOnce("pm: settings file " + file.string() + " line " + std::to_string(number) +
+                   " is not \"key = value\"; skipped");
+    return found;
+}
+
+}  // namespace
+
+bool FindHostSetting(std::string_view text, std::string_view key, std::string* value, std::vector<int>* badLines)
+{
     bool found = false;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        std::string_view text = Trim(line);
-        if (text.empty() || text.front() == '#')
+    int number = 0;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = Trim(text.substr(at, end - at));
+        at = end + 1;
+        ++number;
+        if (line.empty() || line.front() == '#')
             continue;
-        size_t eq = text.find('=');
-        std::string_view name = eq == std::string_view::npos ? std::string_view{} : Trim(text.substr(0, eq));
+        size_t eq = line.find('=');
+        std::string_view name = eq == std::string_view::npos ? std::string_view{} : Trim(line.substr(0, eq));
         if (name.empty()) {
-            ReportOnce("pm: settings file " + file.string() + " line " + std::to_string(number) +
-                       " is not \"key = value\"; skipped");
+            badLines->push_back(number);
             continue;
         }
         if (name == key) {
-            *value = std::string(Trim(text.substr(eq + 1)));
+            *value = std::string(Trim(line.substr(eq + 1)));
             found = true;
         }
     }
     return found;
 }
-
-}  // namespace
 
 void ReportOnce(const std::string& line)
 {

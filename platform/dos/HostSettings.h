@@ -17,6 +17,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace pm::dos {
 
@@ -26,6 +28,10 @@ namespace pm::dos {
 // A key that is not in the table above prints "pm: host setting KEY is not
 // known" and gives empty.
 std::string HostSetting(const char* key);
+
+// The last value of key in the text of a settings file; false when no line
+// gives it. The numbers of lines that are not "key = value" go to badLines.
+bool FindHostSetting(std::string_view text, std::string_view key, std::string* value, std::vector<int>* badLines);
 
 // Where the settings file is.
 std::filesystem::path HostSettingsFile();

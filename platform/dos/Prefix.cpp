@@ -68,9 +68,78 @@ fs::path Canonical(const fs::path& p) {
     return ec ? p.lexically_normal() : c;
 }
 
-SystemSettings ParseSettings(const fs::path& prefix, const std::string& text) {
+bool ReadText(const fs::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+bool WriteIfMissing(const fs::path& file, std::string_view text, unsigned newMode = 0666) {
+    std::error_code ec;
+    if (fs::exists(file, ec)) return true;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (int err = WriteFileAtomic(file, {bytes, text.size()}, std::nullopt, newMode)) {
+        std::fprintf(stderr, "pm: cannot write %s: %s\n", file.c_str(), std::strerror(err));
+        return false;
+    }
+    return true;
+}
+
+bool MakeDirs(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "pm: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// Where a folder of the boot drive lies, finding existing folders whatever
+// their letter case.
+fs::path BootFolder(const fs::path& root, std::string_view name) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+        const std::string stored = entry.path().filename().string();
+        if (stored.size() == name.size() &&
+            std::equal(stored.begin(), stored.end(), name.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+            }))
+            return entry.path();
+    }
+    return root / std::string(name);
+}
+
+bool LayOut() {
+    const fs::path prefix = PrefixDir();
+    if (!MakeDirs(prefix)) return false;
+    // The settings file may come to hold the lockup password's hash: it is
+    // its owner's alone from the start.
+    if (!WriteIfMissing(SettingsFile(), kDefaultSettings, 0600)) return false;
+    std::string text;
+    if (!ReadText(SettingsFile(), text)) {
+        std::fprintf(stderr, "pm: cannot read %s\n", SettingsFile().c_str());
+        return false;
+    }
+    g_settings = ParseSettings(prefix, text);
+    const auto bootRoot = DriveRoot(g_settings->bootDrive);
+    if (!bootRoot || !MakeDirs(*bootRoot)) return false;
+    const fs::path os2 = BootFolder(*bootRoot, "OS2");
+    if (!MakeDirs(os2) || !MakeDirs(BootFolder(os2, "BITMAP"))) return false;
+    std::string configSys = kDefaultConfigSys;
+    for (size_t at = 0; (at = configSys.find("C:", at)) != std::string::npos; at += 2)
+        configSys[at] = g_settings->bootDrive;
+    return WriteIfMissing(BootFolder(*bootRoot, "CONFIG.SYS"), configSys);
+}
+
+}  // namespace
+
+SystemSettings ParseSettings(const fs::path& prefix, std::string_view text) {
     SystemSettings settings;
-    std::istringstream in(text);
+    std::istringstream in{std::string(text)};
     std::string line;
     int lineNo = 0;
     while (std::getline(in, line)) {
@@ -109,73 +178,6 @@ SystemSettings ParseSettings(const fs::path& prefix, const std::string& text) {
               [](const DriveMapping& a, const DriveMapping& b) { return a.letter < b.letter; });
     return settings;
 }
-
-bool ReadText(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
-bool WriteIfMissing(const fs::path& file, std::string_view text) {
-    std::error_code ec;
-    if (fs::exists(file, ec)) return true;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    if (int err = WriteFileAtomic(file, {bytes, text.size()})) {
-        std::fprintf(stderr, "pm: cannot write %s: %s\n", file.c_str(), std::strerror(err));
-        return false;
-    }
-    return true;
-}
-
-bool MakeDirs(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        std::fprintf(stderr, "pm: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
-        return false;
-    }
-    return true;
-}
-
-// Where a folder of the boot drive lies, finding existing folders whatever
-// their letter case.
-fs::path BootFolder(const fs::path& root, std::string_view name) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(root, ec)) {
-        const std::string stored = entry.path().filename().string();
-        if (stored.size() == name.size() &&
-            std::equal(stored.begin(), stored.end(), name.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-            }))
-            return entry.path();
-    }
-    return root / std::string(name);
-}
-
-bool LayOut() {
-    const fs::path prefix = PrefixDir();
-    if (!MakeDirs(prefix)) return false;
-    if (!WriteIfMissing(SettingsFile(), kDefaultSettings)) return false;
-    std::string text;
-    if (!ReadText(SettingsFile(), text)) {
-        std::fprintf(stderr, "pm: cannot read %s\n", SettingsFile().c_str());
-        return false;
-    }
-    g_settings = ParseSettings(prefix, text);
-    const auto bootRoot = DriveRoot(g_settings->bootDrive);
-    if (!bootRoot || !MakeDirs(*bootRoot)) return false;
-    const fs::path os2 = BootFolder(*bootRoot, "OS2");
-    if (!MakeDirs(os2) || !MakeDirs(BootFolder(os2, "BITMAP"))) return false;
-    std::string configSys = kDefaultConfigSys;
-    for (size_t at = 0; (at = configSys.find("C:", at)) != std::string::npos; at += 2)
-        configSys[at] = g_settings->bootDrive;
-    return WriteIfMissing(BootFolder(*bootRoot, "CONFIG.SYS"), configSys);
-}
-
-}  // namespace
 
 fs::path SettingsFile() { return PrefixDir() / "pm.conf"; }
 

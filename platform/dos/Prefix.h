@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pm::dos {
@@ -23,6 +24,10 @@ struct SystemSettings {
 
 // The settings file of the prefix.
 std::filesystem::path SettingsFile();
+
+// The settings a settings file's text gives; relative drive folders lie in
+// prefix. A line that is no setting is reported on stderr and skipped.
+SystemSettings ParseSettings(const std::filesystem::path& prefix, std::string_view text);
 
 // Lays the prefix out when it is not yet laid out: the settings file, the
 // boot drive's folder with \OS2\ and \OS2\BITMAP\, and a CONFIG.SYS in the

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <strings.h>
@@ -271,9 +273,10 @@ bool ParseLibrary(std::span<const uint8_t> data, Library* out, std::string* erro
 
 ULONG LoadLibraryFile(const std::filesystem::path& path, Library* out, std::string* error)
 {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        Fail(error, path.string() + ": cannot be opened");
+        Fail(error, path.string() + ": cannot be opened" + (errno ? std::string(": ") + std::strerror(errno) : ""));
         return HMERR_OPEN_LIB_FILE;
     }
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -77,8 +77,8 @@ const HelpTableRow* FindRow(const HelpInstance* inst, USHORT idWindow);
 // Finds a help library by name: the name as a path when it has a drive or a
 // directory; otherwise along the HELP path of the environment, then in the
 // program's directory, then in the current directory. The host path, or
-// empty when it is nowhere.
-std::string FindLibraryFile(const std::string& name);
+// empty when it is nowhere; *looked, when given, lists the places looked in.
+std::string FindLibraryFile(const std::string& name, std::string* looked = nullptr);
 // Loads every library of the instance's names (the first found one wins for
 // panel ids it shares with later ones); sets libraryError.
 void LoadLibraries(HelpInstance* inst);

@@ -1,7 +1,11 @@
 // Parser of the readable help library source (format in HelpSource.h).
 #include "help/HelpSource.h"
 
+#include <cctype>
 #include <charconv>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace pm::help {
 
@@ -54,8 +58,20 @@ public:
             FinishPanel();
         if (error_.empty() && lib_.panels.empty())
             Error("the source defines no panel");
-        if (error_.empty())
-            ValidateLibrary(lib_, &error_);
+        // Links may point forward: they are checked once every panel is known,
+        // each at the line of its .link.
+        for (const auto& [link, line] : links_) {
+            if (!error_.empty())
+                break;
+            if (!ids_.count(link.second)) {
+                lineNo_ = line;
+                Error("panel " + std::to_string(link.first) + " links to missing panel " + std::to_string(link.second));
+            }
+        }
+        // What the checks above let through is still refused, at the end.
+        std::string why;
+        if (error_.empty() && !ValidateLibrary(lib_, &why))
+            Error(why);
         if (!error_.empty()) {
             if (error)
                 *error = error_;
@@ -98,6 +114,8 @@ private:
         if (word == "library") {
             if (rest.empty())
                 return Error(".library needs a title");
+            if (rest.size() > 0xFFFF)
+                return Error("the library title is longer than 65535 bytes");
             lib_.title = rest;
             return true;
         }
@@ -129,7 +147,10 @@ private:
             USHORT id;
             if (!ParseId(rest, &id))
                 return Error("'" + std::string(rest) + "' is not a panel id (1 to 65535)");
+            if (current_.links.size() == 0xFFFF)
+                return Error("a panel has at most 65535 links");
             current_.links.push_back(id);
+            links_.push_back({{current_.id, id}, lineNo_});
             return true;
         }
         return Error("unknown directive ." + std::string(word));
@@ -140,16 +161,31 @@ private:
         if (!inPanel_)
             return;
         inPanel_ = false;
-        if (current_.title.empty()) {
+        // What is wrong with a panel is told at its .panel line.
+        auto fail = [&](const std::string& msg) {
             lineNo_ = panelLine_;
-            Error("panel " + std::to_string(current_.id) + " has no .title");
-            return;
-        }
+            Error(msg);
+        };
+        const std::string where = "panel " + std::to_string(current_.id);
+        std::string lower(current_.name);
+        for (char& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (current_.title.empty())
+            return fail(where + " has no .title");
+        if (!ids_.insert(current_.id).second)
+            return fail(where + " is defined twice");
+        if (!lower.empty() && !names_.insert(lower).second)
+            return fail("panel name '" + current_.name + "' is used twice");
+        if (current_.name.size() > 0xFFFF || current_.title.size() > 0xFFFF || current_.text.size() > 0x7FFFFFFF)
+            return fail(where + " has a field that is too long");
         lib_.panels.push_back(std::move(current_));
     }
 
     Library lib_;
     Panel current_;
+    std::set<USHORT> ids_;
+    std::set<std::string> names_;                            // lower case
+    std::vector<std::pair<std::pair<USHORT, USHORT>, int>> links_;  // (panel, target), line
     bool inPanel_ = false;
     bool paragraphEnded_ = false;
     int lineNo_ = 0;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -304,16 +305,26 @@ bool SetSway(const std::filesystem::path& picture, std::string* error)
         *error = "neither a running swww nor swaymsg is there to set the compositor's background";
         return false;
     }
-    // swaymsg joins its arguments into one command line, which the
-    // compositor splits at blanks unless they are quoted.
-    std::string quoted = "\"";
-    for (char c : picture.string()) {
-        if (c == '"' || c == '\\')
-            quoted += '\\';
-        quoted += c;
+    // swaymsg joins its arguments into one command line. The compositor
+    // splits it into commands at ';' and ',' and into words at blanks,
+    // replaces $name by its variables, takes quotes and backslashes away,
+    // and passes the path through the shell's word expansion, which runs
+    // `...` and $(...). No quoting survives all of that, so it is handed
+    // only an absolute path of letters, digits and / . _ - (the copy's own
+    // name is ours and plain), which reads as that path at every stage.
+    const std::string path = picture.string();
+    const auto odd = std::find_if(path.begin(), path.end(), [](char c) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '.' || c == '_' || c == '-';
+        return !plain;
+    });
+    if (path.empty() || path[0] != '/' || odd != path.end()) {
+        *error = "sway would read the picture's path " + path + " as more than a path" +
+                 (odd != path.end() ? std::string(" (it holds '") + *odd + "')" : std::string(" (it is relative)")) +
+                 "; give XDG_CACHE_HOME a path of letters, digits and / . _ -";
+        return false;
     }
-    quoted += '"';
-    return Step({"swaymsg", "output", "*", "bg", quoted, "fill"}, error);
+    return Step({"swaymsg", "output", "*", "bg", path, "fill"}, error);
 }
 
 }  // namespace pm::wp::host

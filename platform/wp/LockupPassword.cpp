@@ -5,12 +5,14 @@
 #include "wp/LockupPassword.h"
 
 #include <crypt.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -143,8 +145,15 @@ bool StoreLockHash(const std::filesystem::path& conf, const std::string& hash, s
     }
     if (!placed && !hash.empty())
         out += std::string(kLockHashKey) + " = " + hash + "\n";
+    // The hash is its owner's alone: a new file is made 0600, a rewrite keeps
+    // the file's mode and owner, and a file that others may read loses that
+    // right when a hash goes into it.
+    std::optional<unsigned> mode;
+    struct stat st {};
+    if (!hash.empty() && ::stat(conf.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+        mode = unsigned(st.st_mode & 07700);
     const auto* bytes = reinterpret_cast<const uint8_t*>(out.data());
-    if (int rc = dos::WriteFileAtomic(conf, std::span<const uint8_t>(bytes, out.size()))) {
+    if (int rc = dos::WriteFileAtomic(conf, std::span<const uint8_t>(bytes, out.size()), mode, 0600)) {
         *error = conf.string() + ": " + std::strerror(rc);
         return false;
     }

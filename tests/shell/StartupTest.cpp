@@ -177,12 +177,14 @@ namespace tamrind::test {
 namespace {
 
 // A help library that cannot be read, found first along the HELP path: the
-// program says so and runs without help, and the help commands do nothing.
+// program says so and runs without help, and the help commands do nothing;
+// stderr names the file that was refused and why.
 TEST(Startup, UnreadableHelpLibraryGivesItsBoxAndNoHelp) {
     AppEnv env;
     env.SkipFirstStart();
     pm::test::WriteFile(env.Drive('C') / "CONFIG.SYS", "SET HELP=C:\\HELPDIR\r\nSET PATH=C:\\OS2\r\n");
     pm::test::WriteFile(env.Drive('C') / "HELPDIR" / "TAMRIND.HLP", "this is not a help library");
+    testing::internal::CaptureStderr();
     AppScript script;
     script.ExpectBox("Help Terminated Due to Error")
         .Answer("OK")
@@ -194,6 +196,11 @@ TEST(Startup, UnreadableHelpLibraryGivesItsBoxAndNoHelp) {
         .Step1(StepKind::Idle)
         .Quit();
     env.Run(script);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string refused = "pm: help library TAMRIND.HLP refused: " +
+                                (env.Drive('C') / "HELPDIR" / "TAMRIND.HLP").string() +
+                                ": not a help library (wrong magic)\n";
+    EXPECT_NE(err.find(refused), std::string::npos) << err;
     const auto boxes = pm::win::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Help Creation Error");

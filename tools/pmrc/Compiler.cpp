@@ -50,23 +50,46 @@ struct Source {
     std::vector<fs::path> includeStack;
 };
 
+// Only a regular file is read: a folder opens, but reads as nothing.
 bool ReadWholeFile(const fs::path& path, std::string* out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
     ss << in.rdbuf();
+    if (in.bad()) return false;
     *out = ss.str();
     return true;
 }
 
-fs::path ResolveInclude(const Source& src, const fs::path& from, const std::string& name) {
+// A file name as messages show it: a long one is cut.
+std::string Shown(const std::string& name) {
+    return name.size() <= 60 ? name : name.substr(0, 40) + "..." + name.substr(name.size() - 17);
+}
+
+// Whether a file is there. A name the system refuses to look up (too long,
+// a folder that cannot be searched) is an error of the script, with the
+// system's reason.
+bool Exists(const fs::path& path, const Token& at) {
+    std::error_code ec;
+    const bool there = fs::exists(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        ErrorAt(at.file, at.line, Shown(path.filename().string()) + ": " + ec.message());
+    return there;
+}
+
+// Where an included file or picture is: beside the including file, else in
+// the include folders. Empty when it is nowhere.
+fs::path ResolveInclude(const Source& src, const fs::path& from, const std::string& name, const Token& at) {
+    if (name.find('\0') != std::string::npos) ErrorAt(at.file, at.line, "a file name holds no zero character");
     fs::path rel(name);
     if (rel.is_absolute()) return rel;
     fs::path candidate = from.parent_path() / rel;
-    if (fs::exists(candidate)) return candidate;
+    if (Exists(candidate, at)) return candidate;
     for (const auto& dir : src.options.includeDirs) {
         candidate = dir / rel;
-        if (fs::exists(candidate)) return candidate;
+        if (Exists(candidate, at)) return candidate;
     }
     return {};
 }
@@ -81,7 +104,9 @@ public:
     bool NextLine(std::vector<Token>* tokens, bool* directive) {
         tokens->clear();
         *directive = false;
-        if (pos_ >= text_.size() && !inComment_) return false;
+        // A comment still open here is reported by the caller, at the line
+        // where it began.
+        if (pos_ >= text_.size()) return false;
         ++line_;
         size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos) end = text_.size();
@@ -109,6 +134,7 @@ public:
                 break;
             } else if (line.compare(i, 2, "/*") == 0) {
                 inComment_ = true;
+                commentLine_ = line_;
                 i += 2;
             } else if (c == '"') {
                 tokens->push_back(LexString(line, &i));
@@ -130,6 +156,7 @@ public:
 
     int Line() const { return line_; }
     bool InComment() const { return inComment_; }
+    int CommentLine() const { return commentLine_; }
 
 private:
     Token Make(Tok kind, std::string text) {
@@ -201,6 +228,7 @@ private:
     size_t pos_ = 0;
     int line_ = 0;
     bool inComment_ = false;
+    int commentLine_ = 0;
 };
 
 // ---------------------------------------------------------------- expressions
@@ -219,7 +247,9 @@ public:
                (toks_[pos_].text == "|" || toks_[pos_].text == "+" || toks_[pos_].text == "-")) {
             std::string op = toks_[pos_++].text;
             int64_t r = Term();
-            v = op == "|" ? (v | r) : op == "+" ? v + r : v - r;
+            // Sums wrap as unsigned numbers do; range checks come after.
+            const uint64_t a = uint64_t(v), b = uint64_t(r);
+            v = int64_t(op == "|" ? (a | b) : op == "+" ? a + b : a - b);
         }
         return v;
     }
@@ -227,6 +257,14 @@ public:
 private:
     int64_t Term() {
         if (pos_ >= toks_.size()) Fail("expression expected");
+        // Nesting is bounded, so a script of a million '(' is an error, not
+        // the end of the stack.
+        struct Depth {
+            int& level;
+            explicit Depth(int& counter) : level(counter) { ++level; }
+            ~Depth() { --level; }
+        } depth(depth_);
+        if (depth_ > kMaxNesting) Fail("expression nested too deep");
         const Token& t = toks_[pos_];
         if (t.kind == Tok::Number) {
             ++pos_;
@@ -241,7 +279,7 @@ private:
         if (t.kind == Tok::Punct && (t.text == "-" || t.text == "~")) {
             ++pos_;
             int64_t v = Term();
-            return t.text == "-" ? -v : int64_t(~uint32_t(v));
+            return t.text == "-" ? int64_t(0 - uint64_t(v)) : int64_t(~uint32_t(v));
         }
         if (t.kind == Tok::Punct && t.text == "(") {
             ++pos_;
@@ -257,9 +295,12 @@ private:
         ErrorAt(t.file, t.line, what);
     }
 
+    static constexpr int kMaxNesting = 200;
+
     const std::vector<Token>& toks_;
     size_t pos_;
     size_t* posOut_;
+    int depth_ = 0;
     const std::map<std::string, int64_t>& defines_;
 };
 
@@ -292,10 +333,11 @@ void Directive(Source& src, const fs::path& file, const std::vector<Token>& toks
     if (name.kind == Tok::Ident && name.text == "include") {
         if (toks.size() != 2 || toks[1].kind != Tok::String)
             ErrorAt(name.file, name.line, "#include needs a quoted file name");
-        fs::path path = ResolveInclude(src, file, toks[1].text);
-        if (path.empty()) ErrorAt(name.file, name.line, "cannot find include file \"" + toks[1].text + "\"");
+        fs::path path = ResolveInclude(src, file, toks[1].text, name);
+        if (path.empty()) ErrorAt(name.file, name.line, "cannot find include file \"" + Shown(toks[1].text) + "\"");
         for (const auto& open : src.includeStack) {
-            if (fs::equivalent(open, path)) ErrorAt(name.file, name.line, "recursive #include of " + toks[1].text);
+            std::error_code ec;
+            if (fs::equivalent(open, path, ec)) ErrorAt(name.file, name.line, "recursive #include of " + toks[1].text);
         }
         std::string text;
         if (!ReadWholeFile(path, &text)) ErrorAt(name.file, name.line, "cannot read " + path.string());
@@ -328,7 +370,8 @@ void Preprocess(Source& src, std::string_view text, const fs::path& file, bool h
             out->insert(out->end(), line.begin(), line.end());
         }
     }
-    if (lexer.InComment() && !headerOnly) ErrorAt(file.filename().string(), lexer.Line(), "unterminated comment");
+    if (lexer.InComment() && !headerOnly)
+        ErrorAt(file.filename().string(), lexer.CommentLine(), "comment not closed before the end of the file");
     src.includeStack.pop_back();
 }
 
@@ -454,13 +497,10 @@ private:
         const Token at = Peek();
         uint32_t id = ResourceId(type);
         std::string name = String();
-        fs::path path = fs::path(name).is_absolute() ? fs::path(name) : dir_ / name;
-        if (!fs::exists(path)) {
-            fs::path found = ResolveInclude(src_, dir_ / "x", name);
-            if (!found.empty()) path = found;
-        }
+        fs::path path = ResolveInclude(src_, dir_ / "x", name, at);
+        if (path.empty()) ErrorAt(at.file, at.line, "cannot read picture " + Shown(name) + ": not found");
         std::string text, error;
-        if (!ReadWholeFile(path, &text)) ErrorAt(at.file, at.line, "cannot read picture " + name);
+        if (!ReadWholeFile(path, &text)) ErrorAt(at.file, at.line, "cannot read picture " + Shown(name));
         src_.inputs.push_back(path);
         pmrc::Picture pic;
         std::vector<uint8_t> blob;

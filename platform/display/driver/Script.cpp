@@ -85,12 +85,15 @@ bool ParseDuration(const std::string& text, int64_t* ms) {
     size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
         ++digits;
-    if (digits == 0 || digits > 12)
+    if (digits == 0 || digits > 18)
         return false;
     int64_t n = std::stoll(text.substr(0, digits));
     std::string unit = text.substr(digits);
     int64_t scale = unit == "ms" ? 1 : unit == "s" ? 1000 : unit == "m" ? 60000 : unit == "h" ? 3600000 : 0;
-    if (scale == 0)
+    // At most 10^15 ms (some 30,000 years), in whatever unit it is written,
+    // so that a duration written back in milliseconds reads again.
+    constexpr int64_t kMaxMs = 1'000'000'000'000'000;
+    if (scale == 0 || n > kMaxMs / scale)
         return false;
     *ms = n * scale;
     return true;
@@ -203,9 +206,22 @@ std::string DescribeStep(const Step& step) {
     std::string s = c->name ? c->name : "?";
     if (step.kind == StepKind::Pass)
         return s + " " + std::to_string(step.ms) + "ms";
-    for (const std::string* arg : {&step.a, &step.b})
-        if (!arg->empty())
-            s += " \"" + *arg + "\"";
+    // Written so that the line reads back as this step: every argument the
+    // command takes (an empty one as ""), quoted, with \" and \\ inside.
+    const int args = !step.b.empty() || (c->name && c->minArgs >= 2) ? 2
+                     : !step.a.empty() || (c->name && c->minArgs >= 1) ? 1
+                                                                         : 0;
+    for (const std::string* arg : {&step.a, &step.b}) {
+        if (arg == &step.b ? args < 2 : args < 1)
+            break;
+        s += " \"";
+        for (char ch : *arg) {
+            if (ch == '"' || ch == '\\')
+                s += '\\';
+            s += ch;
+        }
+        s += '"';
+    }
     return s;
 }
 

@@ -96,6 +96,47 @@ struct BadCase {
     const char* error;  // the whole message, line number first
 };
 
+// A step written back (in failure messages, in dumps) reads as the same
+// step: quotes and backslashes inside an argument, and empty arguments.
+TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
+    const char* lines[] = {
+        "contains TAMRIND.LOG \"say \\\"hi\\\"\"",
+        "type \"C:\\\\OS2\\\\\"",
+        "type C:\\OS2\\*.BMP",
+        "select 403 \"\"",
+        "click \"\"",
+        "exists \"a \\\\\\\" b\"",
+        "dump",
+        "dump \"x y\"",
+        "clock 1993-12-31 23:59:00",
+    };
+    for (const char* line : lines) {
+        std::vector<Step> steps, back;
+        std::string error;
+        ASSERT_TRUE(ParseScript(line, &steps, &error)) << line << ": " << error;
+        ASSERT_EQ(steps.size(), 1u) << line;
+        const std::string described = pm::display::DescribeStep(steps[0]);
+        ASSERT_TRUE(ParseScript(described, &back, &error)) << line << " -> " << described << ": " << error;
+        ASSERT_EQ(back.size(), 1u) << described;
+        EXPECT_EQ(back[0].kind, steps[0].kind) << described;
+        EXPECT_EQ(back[0].a, steps[0].a) << line << " -> " << described;
+        EXPECT_EQ(back[0].b, steps[0].b) << line << " -> " << described;
+    }
+    // A duration comes back in milliseconds, however long it is.
+    for (const char* line : {"pass 90s", "pass 99999999999s", "pass 277777777h", "pass 1000000000000000ms"}) {
+        std::vector<Step> steps, back;
+        std::string error;
+        ASSERT_TRUE(ParseScript(line, &steps, &error)) << line << ": " << error;
+        const std::string described = pm::display::DescribeStep(steps[0]);
+        ASSERT_TRUE(ParseScript(described, &back, &error)) << line << " -> " << described << ": " << error;
+        EXPECT_EQ(back[0].ms, steps[0].ms) << described;
+    }
+    std::vector<Step> steps;
+    std::string error;
+    EXPECT_FALSE(ParseScript("pass 1000000000000001ms", &steps, &error)) << "longer than 10^15 ms";
+    EXPECT_FALSE(ParseScript("pass 999999999999999999h", &steps, &error)) << "would overflow";
+}
+
 TEST(Script, ErrorsNameTheLine) {
     const BadCase cases[] = {
         {"idle\nfly away\n", "line 2: unknown command 'fly'"},

@@ -100,19 +100,31 @@ protected:
     HWND hwndFrame_ = NULLHANDLE, hwndItem_ = NULLHANDLE, hwndOther_ = NULLHANDLE, hwndHelp_ = NULLHANDLE;
 };
 
+// The return code tells the program; stderr tells the user what was looked
+// for, where, and why a file was refused.
 TEST_F(HelpManager, MissingOrDamagedLibraryIsReportedInTheReturnCode)
 {
     HELPINIT hi = Init("NOSUCH.HLP");
+    testing::internal::CaptureStderr();
     HWND hwnd = WinCreateHelpInstance(hab_, &hi);
+    std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(hwnd, NULLHANDLE);
     EXPECT_EQ(hi.ulReturnCode, ULONG(HMERR_OPEN_LIB_FILE));
+    EXPECT_EQ(err.rfind("pm: help library NOSUCH.HLP not found; looked in ", 0), 0u) << err;
+    EXPECT_NE(err.find("the program's folder " + fs::path(TAMRIND_BUILD_DIR).string()), std::string::npos) << err;
+    EXPECT_NE(err.find("the current folder " + fs::current_path().string()), std::string::npos) << err;
     EXPECT_TRUE(WinDestroyHelpInstance(hwnd));
 
     fs::resize_file(dir_ / "TEST.HLP", 25);
     hi = Init(libraryPath_);
+    testing::internal::CaptureStderr();
     hwnd = WinCreateHelpInstance(hab_, &hi);
+    err = testing::internal::GetCapturedStderr();
     ASSERT_NE(hwnd, NULLHANDLE);
     EXPECT_EQ(hi.ulReturnCode, ULONG(HMERR_READ_LIB_FILE));
+    EXPECT_NE(err.find("pm: help library " + libraryPath_ + " refused: " + (dir_ / "TEST.HLP").string() + ": "),
+              std::string::npos)
+        << err;
     EXPECT_TRUE(WinDestroyHelpInstance(hwnd));
     EXPECT_FALSE(WinDestroyHelpInstance(hwnd));   // stale handle
 }

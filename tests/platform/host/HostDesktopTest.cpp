@@ -160,7 +160,7 @@ TEST(HostQuoting, PathsBecomeUrisAndLiteralsThatKeepEveryByte)
 // What the desktops that cannot run here are told, as their tools record
 // it. In the expected arguments {path} stands for the fresh copy, {uri} for
 // its GVariant-quoted URI, {gpath} for the GVariant-quoted path, {script}
-// for the Plasma script and {sway} for the path quoted for sway.
+// for the Plasma script.
 TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
 {
     using Argv = std::vector<std::string>;
@@ -194,11 +194,6 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
          {"swww", "swaymsg"},
          nullptr,
          {{"swww", "query"}, {"swww", "img", "{path}"}}},
-        {"sway without swww's daemon",
-         HostDesktop::Sway,
-         {"swww", "swaymsg"},
-         "FAKE_STATUS_swww",
-         {{"swww", "query"}, {"swaymsg", "output", "*", "bg", "{sway}", "fill"}}},
         {"Cinnamon",
          HostDesktop::Cinnamon,
          {"gsettings"},
@@ -232,16 +227,11 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
         ASSERT_EQ(copies.size(), 1u);
         const fs::path fresh = copies[0];
         EXPECT_EQ(Bands(fresh), std::make_pair(0x102030u, 0x405060u));
-        std::string sway = "\"";
-        for (char ch : fresh.string())
-            sway += (ch == '"' || ch == '\\') ? std::string("\\") + ch : std::string(1, ch);
-        sway += "\"";
         const std::map<std::string, std::string> values = {
             {"{path}", fresh.string()},
             {"{uri}", host::GVariantString(host::FileUri(fresh))},
             {"{gpath}", host::GVariantString(fresh.string())},
             {"{script}", host::KdeScript(fresh)},
-            {"{sway}", sway},
         };
         std::vector<Argv> expected;
         for (const Argv& argv : c.expected) {
@@ -259,6 +249,54 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
     // The Plasma script names the copy as a string literal of its own.
     const std::string script = host::KdeScript("/c/x\"y");
     EXPECT_NE(script.find("d.writeConfig(\"Image\", \"file:///c/x\\\"y\");"), std::string::npos) << script;
+}
+
+// sway's command parser and the shell expansion behind its background
+// command read $, backticks, quotes, blanks, ';' and ',' as more than a
+// path: swaymsg gets the copy's path as it is when that path is plain, and
+// is not run at all when the cache folder's name holds any of them.
+TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths)
+{
+    const fs::path picture = Picture(0x102030, 0x405060);
+    const struct {
+        const char* cache;  // under the test's folder
+        bool shown;
+    } cases[] = {
+        {"plain-cache_1.0", true},
+        {"$HOME", false},
+        {"`touch pwned`", false},
+        {"$(touch pwned)", false},
+        {"it's", false},
+        {"a\"b", false},
+        {"back\\slash", false},
+        {"two words", false},
+        {"x;exec touch pwned", false},
+        {"x,exec touch pwned", false},
+        {"~", false},
+        {"star*", false},
+        {"caf\xC3\xA9", false},
+    };
+    int caseNo = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cache);
+        const fs::path cacheHome = dir_.Root() / c.cache;
+        env_.Set("XDG_CACHE_HOME", cacheHome.string());
+        FakeTools fakes(dir_.Root() / ("sway" + std::to_string(caseNo++)));
+        fakes.Add("swaymsg");
+        env_.Set("PATH", fakes.Bin().string());
+        std::string error;
+        EXPECT_EQ(pm::wp::ShowOnHost(HostDesktop::Sway, picture, &error), c.shown) << error;
+        const std::vector<fs::path> copies = FreshCopies(cacheHome / "tamrind-pm");
+        if (c.shown) {
+            ASSERT_EQ(copies.size(), 1u);
+            EXPECT_EQ(fakes.Calls(),
+                      (std::vector<std::vector<std::string>>{{"swaymsg", "output", "*", "bg", copies[0], "fill"}}));
+        } else {
+            EXPECT_TRUE(fakes.Calls().empty()) << "swaymsg was run";
+            EXPECT_TRUE(copies.empty()) << "the refused copy is removed";
+            EXPECT_NE(error.find("as more than a path"), std::string::npos) << error;
+        }
+    }
 }
 
 TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures)

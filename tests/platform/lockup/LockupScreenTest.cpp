@@ -4,7 +4,9 @@
 // press or a click without a password, and with a password only when the
 // right one is typed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "LockupSupport.h"
@@ -384,6 +386,43 @@ TEST(LockupPasswordHash, StoringReplacesTheLineAndKeepsTheRest)
     text.assign((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "boot_drive = C\n# note\n");
     EXPECT_FALSE(pm::wp::StoreLockHash(conf, "$y$a\nboot_drive = D", &error)) << "a hash is one line";
+}
+
+}  // namespace
+
+namespace {
+
+// pmpasswd as a user runs it: the file that holds the hash is readable by
+// its owner only, from the first password on and after every change.
+TEST(Pmpasswd, TheFileWithTheHashIsTheOwnersAlone)
+{
+    pm::test::TempPrefix dir;
+    const fs::path prefix = dir.Root() / "prefix";
+    const fs::path conf = prefix / "pm.conf";
+    auto run = [&](const char* args) {
+        const std::string cmd = "echo 'pass word' | '" + (fs::path(TAMRIND_BUILD_DIR) / "pmpasswd").string() +
+                                "' --prefix '" + prefix.string() + "' " + args + " 2>/dev/null";
+        return std::system(cmd.c_str());
+    };
+    auto mode = [&] { return unsigned(fs::status(conf).permissions()); };
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(run(""), 0);
+    EXPECT_EQ(mode(), 0600u) << "a new prefix's settings file";
+    ASSERT_EQ(run(""), 0);
+    EXPECT_EQ(mode(), 0600u) << "a second password";
+    ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
+    ASSERT_EQ(run(""), 0);
+    EXPECT_EQ(mode(), 0600u) << "a file others could read, as older prefixes have it";
+    ASSERT_EQ(::chmod(conf.c_str(), 0400), 0);
+    ASSERT_EQ(run(""), 0);
+    EXPECT_EQ(mode(), 0400u) << "a stricter mode stays";
+    ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
+    ASSERT_EQ(run("--clear"), 0);
+    EXPECT_EQ(mode(), 0644u) << "without a hash the file keeps the mode it has";
+    ::umask(mask);
+    std::ifstream in(conf);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text.find(pm::wp::kLockHashKey), std::string::npos) << text;
 }
 
 }  // namespace

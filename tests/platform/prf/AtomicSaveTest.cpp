@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dos/AtomicFile.h"
 #include "os2.h"
@@ -78,4 +80,35 @@ TEST_F(AtomicSave, ReplacedFileIsANewFileNotAnOverwrite) {
     ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "other"));
     std::vector<uint8_t> seen{std::istreambuf_iterator<char>(reader), {}};
     EXPECT_EQ(seen, old_);
+}
+
+// A save keeps the file's permissions and, where the process may give it,
+// its owner: a private profile stays private, a shared one stays shared.
+TEST_F(AtomicSave, ASaveKeepsTheModeAndOwnerOfTheFile) {
+    const fs::path file = dir_ / "SAVE.INI";
+    const bool privileged = ::geteuid() == 0;
+    for (const unsigned mode : {0600u, 0640u, 0604u, 0664u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        // Owner and group of another user, which only a privileged process can keep.
+        const uid_t uid = privileged ? 4242 : ::geteuid();
+        const gid_t gid = privileged ? 4343 : ::getegid();
+        ASSERT_EQ(::chown(file.c_str(), uid, gid), 0);
+        ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", ("value " + std::to_string(mode)).c_str()));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_gid, gid);
+        EXPECT_NE(ReadBytes(file), old_) << "the save went through";
+    }
+    // A new file gets the usual mode of a new file.
+    const fs::path fresh = dir_ / "FRESH.BIN";
+    const uint8_t byte = 1;
+    const mode_t mask = ::umask(022);
+    ASSERT_EQ(pm::dos::WriteFileAtomic(fresh, {&byte, 1}), 0);
+    ASSERT_EQ(pm::dos::WriteFileAtomic(dir_ / "PRIVATE.BIN", {&byte, 1}, std::nullopt, 0600), 0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::perms(0644));
+    EXPECT_EQ(fs::status(dir_ / "PRIVATE.BIN").permissions(), fs::perms(0600));
 }

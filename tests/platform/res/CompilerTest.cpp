@@ -1,7 +1,9 @@
 // The resource compiler on small scripts: what it writes, what the loaders
 // read back, and how it reports bad scripts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -92,12 +94,13 @@ TEST(Pmrc, HeaderGivesOnlyItsNumericDefines) {
 }
 
 struct BadScript {
-    const char* script;
+    std::string script;
     const char* where;    // file and line the message must start with
     const char* message;  // part of the message
 };
 
 TEST(Pmrc, BadScriptsAreRefusedWithTheirLine) {
+    const std::string longName(300, 'n');
     const BadScript cases[] = {
         {"MENU 1\nBEGIN\n  MENUITEM \"a\" 2\nEND\n", "test.rc:3:", "',' expected"},
         {"\n\nMENU 1\nBEGIN\n  MENUITEM \"a\", NOSUCH\nEND\n", "test.rc:5:", "unknown name 'NOSUCH'"},
@@ -115,9 +118,21 @@ TEST(Pmrc, BadScriptsAreRefusedWithTheirLine) {
         {"CODEPAGE 0\n", "test.rc:1:", "bad code page"},
         {"MENU 0\nBEGIN\nEND\n", "test.rc:1:", "resource id out of range"},
         {"BITMAP 1 \"nowhere.xpm\"\n", "test.rc:1:", "cannot read picture"},
+        // A comment left open is reported at the line where it began.
+        {"MENU 1\nBEGIN\nEND\n/* never closed\n\n", "test.rc:4:", "comment not closed"},
+        {"MENU 1 BEGIN END /* never closed", "test.rc:1:", "comment not closed"},
+        {"\n#include \"" + longName + "\"\n", "test.rc:2:", "File name too long"},
+        {"\n\nBITMAP 1 \"" + longName + ".xpm\"\n", "test.rc:3:", "File name too long"},
+        {"ICON 1 \"./" + longName + "\"\n", "test.rc:1:", "File name too long"},
+        {"BITMAP 1 \"a.xpm\\0b\"\n", "test.rc:1:", "no zero character"},
+        {"MENU 1\nBEGIN\n MENUITEM \"a\", " + std::string(100000, '(') + "1\nEND\n", "test.rc:3:",
+         "nested too deep"},
+        {"MENU 1\nBEGIN\n MENUITEM \"a\", " + std::string(50000, '-') + "1\nEND\n", "test.rc:3:",
+         "nested too deep"},
+        {"MENU 0x7FFFFFFFFFFFFFFF + 1\nBEGIN\nEND\n", "test.rc:1:", "resource id out of range"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.script);
+        SCOPED_TRACE(c.script.substr(0, 80));
         auto r = Compile(c.script);
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.error.rfind(c.where, 0), 0u) << r.error;
@@ -188,3 +203,34 @@ TEST(Pmrc, BadPicturesAreRefused) {
 }
 
 }  // namespace
+
+// The program itself: a bad script ends it with status 1 and one message
+// naming the file and the line, never with an abort.
+TEST(Pmrc, TheProgramRefusesBadScriptsWithStatusOne) {
+    const fs::path dir = fs::temp_directory_path() / ("pmrc-run-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string longName(300, 'n');
+    const struct {
+        std::string script;
+        const char* message;
+    } cases[] = {
+        {"MENU 1\nBEGIN\nEND\n/* open\n", "bad.rc:4: comment not closed"},
+        {"#include \"" + longName + "\"\n", "bad.rc:1: "},
+        {"BITMAP 1 \"" + longName + "\"\n", "bad.rc:1: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::ofstream(dir / "bad.rc") << c.script;
+        const std::string cmd = "'" + (fs::path(TAMRIND_BUILD_DIR) / "pmrc").string() + "' '" +
+                                (dir / "bad.rc").string() + "' -o '" + (dir / "out.cpp").string() + "' 2>'" +
+                                (dir / "err.txt").string() + "'";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << "pmrc ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::ifstream err(dir / "err.txt");
+        std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.rfind(std::string("pmrc: ") + c.message, 0), 0u) << text;
+        EXPECT_FALSE(fs::exists(dir / "out.cpp")) << "no output for a bad script";
+    }
+    fs::remove_all(dir);
+}
