@@ -110,9 +110,13 @@ bool ButtonChooses(const MenuState& st, int n) {
     return (fs & flag) != 0 || n == st.cButtonsDown;
 }
 
+// The menu the keys act on: the innermost open menu that has an item
+// highlighted. A submenu opened by highlighting its item (with the pointer
+// or Up and Down) has none yet, so the keys stay with the menu it hangs
+// from, and Right enters it.
 HWND Innermost(HWND hwndRoot) {
     HWND h = hwndRoot;
-    while (MenuOf(h)->hwndOpenSub) h = MenuOf(h)->hwndOpenSub;
+    for (HWND sub = MenuOf(h)->hwndOpenSub; sub && MenuOf(sub)->hilite >= 0; sub = MenuOf(h)->hwndOpenSub) h = sub;
     return h;
 }
 
