@@ -286,6 +286,25 @@ void AddUniqueEntries(ShownPanelInfo& info, const std::vector<const Panel*>& pan
         }
 }
 
+// The index (every title, sorted without regard to case) or the contents
+// (in the order of the book).
+void ShowBookList(HelpInstance* inst, bool fIndex)
+{
+    std::vector<const Panel*> panels;
+    for (const Panel& p : inst->library.panels)
+        panels.push_back(&p);
+    if (fIndex)
+        std::stable_sort(panels.begin(), panels.end(),
+                         [](const Panel* a, const Panel* b) { return Lower(a->title) < Lower(b->title); });
+    ShownPanelInfo info;
+    info.index = fIndex;
+    info.contents = !fIndex;
+    info.title = fIndex ? "Help Index" : "Contents";
+    info.text = inst->library.title;
+    AddUniqueEntries(info, panels);
+    Show(inst, std::move(info));
+}
+
 }  // namespace
 
 ShownPanelInfo ShownPanel()
@@ -311,30 +330,12 @@ void ShowPanel(HelpInstance* inst, const Panel& panel)
 
 void ShowIndex(HelpInstance* inst)
 {
-    std::vector<const Panel*> panels;
-    for (const Panel& p : inst->library.panels)
-        panels.push_back(&p);
-    std::stable_sort(panels.begin(), panels.end(),
-                     [](const Panel* a, const Panel* b) { return Lower(a->title) < Lower(b->title); });
-    ShownPanelInfo info;
-    info.index = true;
-    info.title = "Help Index";
-    info.text = inst->library.title;
-    AddUniqueEntries(info, panels);
-    Show(inst, std::move(info));
+    ShowBookList(inst, true);
 }
 
 void ShowContents(HelpInstance* inst)
 {
-    std::vector<const Panel*> panels;
-    for (const Panel& p : inst->library.panels)
-        panels.push_back(&p);
-    ShownPanelInfo info;
-    info.contents = true;
-    info.title = "Contents";
-    info.text = inst->library.title;
-    AddUniqueEntries(info, panels);
-    Show(inst, std::move(info));
+    ShowBookList(inst, false);
 }
 
 void ShowSearchResults(HelpInstance* inst, const std::string& text)
