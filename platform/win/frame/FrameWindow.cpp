@@ -239,7 +239,14 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
     if (usSource == CMDSRC_ACCELERATOR && !SystemCommandEnabled(hwnd, cmd)) return nullptr;
     switch (cmd) {
     case SC_CLOSE: WinPostMsg(client ? client : hwnd, WM_CLOSE, nullptr, nullptr); break;
-    case SC_MINIMIZE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE | SWP_ZORDER); break;
+    case SC_MINIMIZE: {
+        const HWND hwndFocus = WinQueryFocus(HWND_DESKTOP);
+        const bool fFocusIn = hwndFocus && (hwndFocus == hwnd || WinIsChild(hwndFocus, hwnd));
+        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE | SWP_ZORDER);
+        // The icon keeps the focus, so Enter on it restores the frame.
+        if (fFocusIn) WinSetFocus(HWND_DESKTOP, hwnd);
+        break;
+    }
     case SC_MAXIMIZE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER | SWP_ACTIVATE); break;
     case SC_RESTORE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_ZORDER | SWP_ACTIVATE); break;
     case SC_MOVE: StartTrack(hwnd, TF_MOVE, !fPointer); break;
@@ -347,10 +354,13 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
     auto place = [&](USHORT id, LONG x, LONG y, LONG cx, LONG cy) {
         HWND h = WinWindowFromID(hwnd, id);
         if (!h || n >= cMax) return;
-        if (minimized) x = y = cx = cy = 0;  // a minimized frame shows only its icon
-        // Formatting shows the frame controls and the client, whatever style
-        // they were created with, as PM's frame does.
-        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE | SWP_SHOW, cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x, HWND_TOP, h, 0, 0};
+        // A minimized frame shows only its icon and title: its controls and
+        // client are hidden, so the focus stays with the frame. Otherwise
+        // formatting shows them, whatever style they were created with, as
+        // PM's frame does.
+        if (minimized) x = y = cx = cy = 0;
+        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE | (minimized ? SWP_HIDE : SWP_SHOW), cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x,
+                        HWND_TOP, h, 0, 0};
     };
     const HWND sysmenu = WinWindowFromID(hwnd, FID_SYSMENU), titlebar = WinWindowFromID(hwnd, FID_TITLEBAR),
                minmax = WinWindowFromID(hwnd, FID_MINMAX);

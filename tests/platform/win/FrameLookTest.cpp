@@ -231,9 +231,11 @@ TEST_F(FrameLook, MinimizedFrameIsItsIconAndTitleAndComesBack) {
     WinSendMsg(frame_, WM_SETICON, MPFROMLONG(GreenIcon()), nullptr);
     const LONG cyIcon = WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
     for (int way = 0; way < 2; ++way) {
-        WinSendMsg(frame_, WM_SYSCOMMAND, MPFROMSHORT(SC_MINIMIZE), nullptr);
-        Pump();
+        WinSetFocus(HWND_DESKTOP, client_);
+        Press(KC_ALT, VK_F9);
         ASSERT_EQ(State(), ULONG(WS_MINIMIZED));
+        EXPECT_FALSE(WinIsWindowVisible(client_));
+        EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), frame_) << "the icon keeps the focus";
         const SWP swp = Pos();
         EXPECT_GT(swp.cy, cyIcon + 8) << "room for the title below the icon";
         EXPECT_EQ(PelOf(frame_, swp.cx / 2, swp.cy - 2 - cyIcon / 2), kIconPel & 0xFFFFFFu);
@@ -244,12 +246,12 @@ TEST_F(FrameLook, MinimizedFrameIsItsIconAndTitleAndComesBack) {
         if (way == 0) {
             WinSendMsg(frame_, WM_BUTTON1DBLCLK, MPFROM2SHORT(swp.cx / 2, swp.cy / 2), nullptr);
         } else {
-            WinSetFocus(HWND_DESKTOP, frame_);
             Press(0, VK_NEWLINE);
         }
         Pump();
         EXPECT_EQ(State(), 0u) << (way == 0 ? "double click" : "Enter");
         EXPECT_EQ(Pos().cx, 320);
+        EXPECT_TRUE(WinIsWindowVisible(client_));
     }
 }
 
