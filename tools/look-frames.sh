@@ -44,6 +44,10 @@ key Enter
 key F1
 screenshot $work/help.png
 dump $work/help.txt
+menu Services
+screenshot $work/helpmenu.png
+key Esc
+key Esc
 key Esc
 quit
 SCRIPT
@@ -78,4 +82,5 @@ crop "$work/popup.png" "$(geom "$work/popup.txt" '"Tamrind" \(' 0)" look-04-popu
 ref warp4-folder-menu-v1.bmp 395x339+0+0 look-04-popup-active-warp.png
 # 10: the help window.
 crop "$work/help.png" "$(geom "$work/help.txt" 'Help" \(' 0)" look-10-help-window.png
+crop "$work/helpmenu.png" "$(geom "$work/help.txt" 'Help" \(' 0 | awk -F'[x+]' '{printf "%dx%d+%d+%d\n", 240, 120, $3, $4}')" look-10-help-menu.png
 echo "look-frames: crops written to $out"

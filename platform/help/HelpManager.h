@@ -96,11 +96,16 @@ void ShowUsingHelp(HelpInstance* inst);
 void ShowSearchResults(HelpInstance* inst, const std::string& text);
 // Goes back to the panel shown before; with none, puts the help away.
 void ShowPrevious(HelpInstance* inst);
-// The help window's commands (its push buttons).
+// The help window's commands (its push buttons and its menu bar).
 inline constexpr USHORT kCmdPrevious = 2;
 inline constexpr USHORT kCmdSearch = 3;
 inline constexpr USHORT kCmdIndex = 4;
 inline constexpr USHORT kCmdContents = 5;
+inline constexpr USHORT kCmdUsingHelp = 6;
+// The menu bar's items that open its submenus.
+inline constexpr USHORT kMenuServices = 10;
+inline constexpr USHORT kMenuOptions = 11;
+inline constexpr USHORT kMenuHelp = 12;
 
 // ---- HelpSearch.cpp
 // Opens the search window over the help window: a text to look for, and

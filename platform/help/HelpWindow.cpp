@@ -2,7 +2,8 @@
 // whose client shows the panel's title and text, under them a list of the
 // panel's links (or of the index's entries, the contents or what a search
 // found) when there are any, and along the bottom the push buttons
-// Previous, Search, Index and Contents. Enter or a double click on a list
+// Previous, Search, Index and Contents; the menu bar (Services, Options,
+// Help) holds the same commands and Using help. Enter or a double click on a list
 // entry shows that panel. Every panel shown is kept in the window's
 // history: Previous and Esc go back one, and Esc on the first panel puts
 // the help away, as closing the window does.
@@ -31,6 +32,20 @@ struct ButtonDef {
 const ButtonDef kButtons[] = {
     {kCmdPrevious, "Previous"}, {kCmdSearch, "Search..."}, {kCmdIndex, "Index"}, {kCmdContents, "Contents"}, {0, nullptr},
 };
+
+struct MenuDef {
+    USHORT id;  // the submenu's item on the bar, or a command
+    PCSZ pszText;
+};
+// The menu bar: each submenu's row, then its items, closed by a zero row.
+const MenuDef kServicesMenu[] = {{kMenuServices, "~Services"}, {kCmdSearch, "~Search..."}, {0, nullptr}};
+const MenuDef kOptionsMenu[] = {{kMenuOptions, "~Options"},
+                                {kCmdPrevious, "~Previous\tEsc"},
+                                {kCmdContents, "~Contents"},
+                                {kCmdIndex, "~Index"},
+                                {0, nullptr}};
+const MenuDef kHelpMenu[] = {{kMenuHelp, "~Help"}, {kCmdUsingHelp, "~Using help"}, {0, nullptr}};
+const MenuDef* const kMenuBar[] = {kServicesMenu, kOptionsMenu, kHelpMenu, nullptr};
 
 ShownPanelInfo g_shown;
 // What each instance's window showed, oldest first; the last is on screen.
@@ -168,6 +183,30 @@ void ShowListEntry(HWND hwndClient)
         ShowPanel(inst, *panel);
 }
 
+void InsertMenuItem(HWND hwndMenu, USHORT id, PCSZ pszText, HWND hwndSub)
+{
+    MENUITEM mi{};
+    mi.iPosition = MIT_END;
+    mi.afStyle = MIS_TEXT;
+    mi.id = id;
+    mi.hwndSubMenu = hwndSub;
+    WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(pszText));
+}
+
+void CreateMenuBar(HWND hwndFrame)
+{
+    const HWND hwndBar = WinCreateWindow(hwndFrame, WC_MENU, nullptr, MS_ACTIONBAR, 0, 0, 0, 0, hwndFrame, HWND_TOP,
+                                         FID_MENU, nullptr, nullptr);
+    for (const MenuDef* const* menu = kMenuBar; *menu; ++menu) {
+        const HWND hwndSub = WinCreateWindow(HWND_DESKTOP, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndBar, HWND_TOP,
+                                             (*menu)->id, nullptr, nullptr);
+        for (const MenuDef* item = *menu + 1; item->pszText; ++item)
+            InsertMenuItem(hwndSub, item->id, item->pszText, NULLHANDLE);
+        InsertMenuItem(hwndBar, (*menu)->id, (*menu)->pszText, hwndSub);
+    }
+    WinSendMsg(hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
+}
+
 void Command(HWND hwndClient, USHORT id)
 {
     HelpInstance* inst = InstanceOfClient(hwndClient);
@@ -178,6 +217,7 @@ void Command(HWND hwndClient, USHORT id)
     case kCmdSearch: OpenSearch(inst, WinQueryWindow(hwndClient, QW_PARENT)); break;
     case kCmdIndex: ShowIndex(inst); break;
     case kCmdContents: ShowContents(inst); break;
+    case kCmdUsingHelp: ShowUsingHelp(inst); break;
     default: break;
     }
 }
@@ -234,6 +274,7 @@ HWND EnsureHelpWindow(HelpInstance* inst)
     if (hwndFrame == NULLHANDLE)
         return NULLHANDLE;
     WinSetWindowPtr(hwndClient, QWL_USER, reinterpret_cast<PVOID>(uintptr_t(inst->hwnd)));
+    CreateMenuBar(hwndFrame);
     SWP swpScreen{};
     WinQueryWindowPos(HWND_DESKTOP, &swpScreen);
     LONG cxScreen = swpScreen.cx, cyScreen = swpScreen.cy;
@@ -261,7 +302,10 @@ void Show(HelpInstance* inst, ShownPanelInfo info, bool fRemember = true)
     WinSendMsg(hwndList, LM_DELETEALL, MPVOID, MPVOID);
     for (const std::string& title : g_shown.listTitles)
         WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(USHORT(LIT_END)), MPFROMP(title.c_str()));
-    WinEnableWindow(WinWindowFromID(hwndClient, kCmdPrevious), history.size() > 1);
+    const bool fPrevious = history.size() > 1;
+    WinEnableWindow(WinWindowFromID(hwndClient, kCmdPrevious), fPrevious);
+    WinSendMsg(WinWindowFromID(hwndFrame, FID_MENU), MM_SETITEMATTR, MPFROM2SHORT(kCmdPrevious, TRUE),
+               MPFROM2SHORT(MIA_DISABLED, fPrevious ? 0 : MIA_DISABLED));
     LayoutClient(hwndClient);
     WinInvalidateRect(hwndClient, nullptr, FALSE);
     WinSetWindowPos(hwndFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);

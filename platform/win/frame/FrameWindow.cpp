@@ -252,6 +252,9 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
     case SC_MOVE: StartTrack(hwnd, TF_MOVE, !fPointer); break;
     case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM, !fPointer); break;
     case SC_SYSMENU: ShowSystemMenu(hwnd, true); break;
+    case SC_APPMENU:
+        if (HWND menu = WinWindowFromID(hwnd, FID_MENU)) WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
+        break;
     case SC_TASKMANAGER:
         // The Window List belongs to the shell, which takes Ctrl+Esc from
         // the input; the frame hands it that key.
@@ -293,15 +296,16 @@ struct SystemKey {
 const SystemKey kSystemKeys[] = {
     {KC_ALT, VK_F4, SC_CLOSE},       {KC_ALT, VK_F5, SC_RESTORE},   {KC_ALT, VK_F7, SC_MOVE},
     {KC_ALT, VK_F8, SC_SIZE},        {KC_ALT, VK_F9, SC_MINIMIZE},  {KC_ALT, VK_F10, SC_MAXIMIZE},
-    {KC_ALT, VK_SPACE, SC_SYSMENU},  {KC_SHIFT, VK_ESC, SC_SYSMENU}, {0, 0, 0},
+    {KC_ALT, VK_SPACE, SC_SYSMENU},  {KC_SHIFT, VK_ESC, SC_SYSMENU}, {0, VK_F10, SC_APPMENU},
+    {0, 0, 0},
 };
 
 }  // namespace
 
 // The system's own accelerators, whatever the frame's table: Alt+F4 closes
 // the frame, Alt+F5 to Alt+F10 restore, move, size, minimize and maximize
-// it, Alt+Space and Shift+Esc open its system menu, F1 asks for help on the
-// window that has the focus.
+// it, Alt+Space and Shift+Esc open its system menu, F10 enters its menu
+// bar, F1 asks for help on the window that has the focus.
 BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
     const USHORT fs = CHARMSG_FS(pqmsg->mp1) & (KC_KEYUP | KC_VIRTUALKEY | KC_ALT | KC_CTRL | KC_SHIFT);

@@ -256,6 +256,61 @@ TEST_F(HelpWindow, SearchListsThePanelsThatHoldTheText)
     EXPECT_EQ(ShownPanel().id, 30);
 }
 
+// The menu bar: Services, Options and Help, worked with the pointer and with
+// F10 and the arrows.
+TEST_F(HelpWindow, MenuBarOpensBelowAndChoosesCommands)
+{
+    CreateInstance();
+    Display(30);
+    const HWND hwndFrame = ShownPanel().hwndHelpFrame;
+    const HWND hwndBar = WinWindowFromID(hwndFrame, FID_MENU);
+    ASSERT_NE(hwndBar, NULLHANDLE);
+    EXPECT_TRUE(WinIsWindowVisible(hwndBar));
+    struct Entry {
+        USHORT id;
+        const char* text;
+    };
+    const Entry bar[] = {{pm::help::kMenuServices, "~Services"}, {pm::help::kMenuOptions, "~Options"},
+                         {pm::help::kMenuHelp, "~Help"}, {0, nullptr}};
+    LONG xLast = -1;
+    for (const Entry* e = bar; e->text; ++e) {
+        char sz[32] = "";
+        WinSendMsg(hwndBar, MM_QUERYITEMTEXT, MPFROM2SHORT(e->id, sizeof sz), MPFROMP(sz));
+        EXPECT_STREQ(sz, e->text);
+        RECTL r{};
+        ASSERT_TRUE(WinSendMsg(hwndBar, MM_QUERYITEMRECT, MPFROM2SHORT(e->id, FALSE), MPFROMP(&r)));
+        EXPECT_GT(r.xLeft, xLast) << "side by side";
+        xLast = r.xLeft;
+    }
+    // A click on Services opens its submenu just below it.
+    RECTL r{};
+    WinSendMsg(hwndBar, MM_QUERYITEMRECT, MPFROM2SHORT(pm::help::kMenuServices, FALSE), MPFROMP(&r));
+    WinSendMsg(hwndBar, WM_BUTTON1DOWN, MPFROM2SHORT((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2), MPVOID);
+    WinSendMsg(hwndBar, WM_BUTTON1UP, MPFROM2SHORT((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2), MPVOID);
+    MENUITEM mi{};
+    ASSERT_TRUE(WinSendMsg(hwndBar, MM_QUERYITEM, MPFROM2SHORT(pm::help::kMenuServices, FALSE), MPFROMP(&mi)));
+    ASSERT_TRUE(WinIsWindowVisible(mi.hwndSubMenu));
+    SWP swpSub;
+    WinQueryWindowPos(mi.hwndSubMenu, &swpSub);
+    POINTL pt{r.xLeft, r.yBottom};
+    WinMapWindowPoints(hwndBar, HWND_DESKTOP, &pt, 1);
+    EXPECT_EQ(swpSub.x, pt.x);
+    EXPECT_EQ(swpSub.y + swpSub.cy, pt.y);
+    Press(VK_ESC);   // the submenu goes
+    Press(VK_ESC);   // and the menu mode
+    EXPECT_FALSE(WinIsWindowVisible(mi.hwndSubMenu));
+    EXPECT_TRUE(WinIsWindowVisible(hwndBar));
+    EXPECT_NE(ShownPanel().hwndHelpFrame, NULLHANDLE) << "Esc in the menu is the menu's";
+    // F10, Right to Options, Down into it (Previous, disabled), Down to
+    // Contents, Enter.
+    WinSetFocus(HWND_DESKTOP, hwndFrame);
+    for (USHORT vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN, VK_NEWLINE})
+        Press(vk);
+    EXPECT_TRUE(ShownPanel().contents);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hwndFrame);
+}
+
 // The index names each title once, whatever panels share it.
 TEST(HelpIndex, EachTitleOnce)
 {
