@@ -477,6 +477,10 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYWINDOWPARAMS: return ForwardParams(hwnd, msg, mp1, mp2);
     case WM_ACTIVATE:
         if (HWND tb = WinWindowFromID(hwnd, FID_TITLEBAR)) WinInvalidateRect(tb, nullptr, FALSE);
+        // Moving or sizing with the keys ends where it stands when the frame
+        // loses the activation; a minimized frame's title shows the change.
+        if (FrameData* fd = DataOf(hwnd); fd && !SHORT1FROMMP(mp1) && fd->fTrackByKeys) fd->flTrack = 0;
+        if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) WinInvalidateRect(hwnd, nullptr, FALSE);
         return nullptr;
     case WM_COMMAND:
         // Commands of the frame's controls and menus are the client's.

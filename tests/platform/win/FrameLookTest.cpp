@@ -186,6 +186,24 @@ TEST_F(FrameLook, SystemKeysWorkTheFrame) {
     }
 }
 
+// Moving with the keys ends when the frame loses the activation: the keys
+// are the program's again when it comes back.
+TEST_F(FrameLook, KeyboardMoveEndsWithTheActivation) {
+    ULONG fcf = FCF_TITLEBAR;
+    const HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, "Other", 0, NULLHANDLE, 8, nullptr);
+    WinSetWindowPos(other, HWND_TOP, 500, 500, 100, 100, SWP_MOVE | SWP_SIZE);
+    WinSetActiveWindow(HWND_DESKTOP, frame_);
+    Press(KC_ALT, VK_F7);
+    Press(0, VK_RIGHT);
+    ASSERT_EQ(Pos().x, 48);
+    WinSetActiveWindow(HWND_DESKTOP, other);
+    WinSetActiveWindow(HWND_DESKTOP, frame_);
+    Pump();
+    Press(0, VK_RIGHT);
+    EXPECT_EQ(Pos().x, 48);
+    WinDestroyWindow(other);
+}
+
 // The system menu button shows the frame's icon, halved; without one it
 // shows the system menu's bar.
 TEST_F(FrameLook, SystemMenuButtonShowsTheIcon) {
