@@ -51,6 +51,8 @@ struct ShownPanelInfo {
     USHORT id = 0;                   // 0 for the index and the built-in help on using help
     bool index = false;
     bool usingHelp = false;          // the built-in help on using help
+    bool contents = false;           // every panel in the library's order
+    bool searchResults = false;      // the panels a search found
     std::string title;
     std::string text;
     std::vector<USHORT> listIds;     // the list under the text: links, or the index entries
@@ -88,7 +90,29 @@ void LoadLibraries(HelpInstance* inst);
 // help window, creating the window when it is not up.
 void ShowPanel(HelpInstance* inst, const Panel& panel);
 void ShowIndex(HelpInstance* inst);
+void ShowContents(HelpInstance* inst);
 void ShowUsingHelp(HelpInstance* inst);
+// The panels whose title or text holds the text, without regard to case.
+void ShowSearchResults(HelpInstance* inst, const std::string& text);
+// Goes back to the panel shown before; with none, puts the help away.
+void ShowPrevious(HelpInstance* inst);
+// The help window's commands (its push buttons and its menu bar).
+inline constexpr USHORT kCmdPrevious = 2;
+inline constexpr USHORT kCmdSearch = 3;
+inline constexpr USHORT kCmdIndex = 4;
+inline constexpr USHORT kCmdContents = 5;
+inline constexpr USHORT kCmdUsingHelp = 6;
+// The menu bar's items that open its submenus.
+inline constexpr USHORT kMenuServices = 10;
+inline constexpr USHORT kMenuOptions = 11;
+inline constexpr USHORT kMenuHelp = 12;
+
+// ---- HelpSearch.cpp
+// Opens the search window over the help window: a text to look for, and
+// Search and Cancel; Search shows the results in the help window.
+void OpenSearch(HelpInstance* inst, HWND hwndHelpFrame);
+// The search window while it is up, else NULLHANDLE.
+HWND SearchWindow();
 void DismissHelpWindow(HelpInstance* inst);
 // The help window's title changed (HM_SET_HELP_WINDOW_TITLE).
 void RetitleHelpWindow(HelpInstance* inst);

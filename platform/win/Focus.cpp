@@ -5,8 +5,11 @@
 // it (brought to the top first), then WM_SETFOCUS (TRUE) to the new focus.
 // A frame given the focus passes it on to a window of its own; a top-level
 // window that is already active but was moved down meanwhile comes back to
-// the top when the focus is given to it again.
+// the top when the focus is given to it again. A menu on the desktop (a
+// pop-up or a system menu) takes the focus for its keys but not the
+// activation: the frame that owns it stays active, its title bar lit.
 #include <atomic>
+#include <string>
 
 #include "win/Core.h"
 
@@ -43,6 +46,20 @@ Window* FocusTargetOf(Window* top) {
     return top;
 }
 
+bool IsMenu(const Window* w) { return w && w->cls && w->cls->name == "#" + std::to_string(uintptr_t(WC_MENU) & 0xFFFFu); }
+
+// The top-level window that is active while w has the focus: its own, or
+// for a menu on the desktop the one of the window that owns the menu.
+Window* ActivationTopOf(Window* w) {
+    Window* top = TopLevelOf(w);
+    for (int depth = 0; IsMenu(top) && depth < 8; ++depth) {
+        Window* owner = Find(top->hwndOwner);
+        if (!owner) break;
+        top = TopLevelOf(owner);
+    }
+    return top;
+}
+
 void SetFocusTo(Window* nw) {
     if (nw == Desktop() || nw == ObjectWindow()) nw = nullptr;
     Window* old = Find(g_focus);
@@ -51,13 +68,14 @@ void SetFocusTo(Window* nw) {
     // has none of them in sight (it is hidden), and passes it on when it is
     // given the focus again.
     if (nw && IsFrame(nw)) nw = FocusTargetOf(nw);
-    if (old == nw && (!nw || Find(g_active) == TopLevelOf(nw))) {
-        if (Window* top = nw ? TopLevelOf(nw) : nullptr) BringToTop(top);
+    const bool toMenu = IsMenu(nw ? TopLevelOf(nw) : nullptr);
+    if (old == nw && (!nw || Find(g_active) == ActivationTopOf(nw))) {
+        if (Window* top = nw && !toMenu ? TopLevelOf(nw) : nullptr) BringToTop(top);
         return;
     }
     const HWND hwndNew = nw ? nw->hwnd : NULLHANDLE;
     const HWND hwndOld = old ? old->hwnd : NULLHANDLE;
-    Window* newTop = nw ? TopLevelOf(nw) : nullptr;
+    Window* newTop = nw ? ActivationTopOf(nw) : nullptr;
     Window* oldActive = Find(g_active);
     g_focus = hwndNew;
     if (old && old != nw) Send(old, WM_SETFOCUS, MPFROMHWND(hwndNew), MPFROMSHORT(FALSE));
@@ -68,10 +86,10 @@ void SetFocusTo(Window* nw) {
         if ((oldActive = Find(hwndOldTop)))
             Send(oldActive, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwndNewTop));
         if ((newTop = Find(hwndNewTop))) {
-            BringToTop(newTop);
+            if (!toMenu) BringToTop(newTop);
             if ((newTop = Find(hwndNewTop))) Send(newTop, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(hwndOldTop));
         }
-    } else if (newTop) {
+    } else if (newTop && !toMenu) {
         BringToTop(newTop);
     }
     if (Window* now = Find(hwndNew); now && g_focus == hwndNew) {
@@ -99,6 +117,8 @@ void FocusLost(Window* dying) {
         return;
     }
     Window* top = TopLevelOf(dying);
+    // A menu going away with the focus gives it back to the active frame.
+    if (top == dying && active && !active->destroying) top = active;
     SetFocusTo(top && top != dying && !top->destroying ? top : nullptr);
 }
 

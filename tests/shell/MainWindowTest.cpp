@@ -214,8 +214,9 @@ TEST(MainWindow, HelpInTopLevelDialogsAndOnMenuItems) {
         .Step1(StepKind::Key, "F1")
         .Do(record)
         .Step1(StepKind::RightClick, "400/32776/402")
-        .Step1(StepKind::Key, "Up")
-        .Step1(StepKind::Key, "Up")
+        .Step1(StepKind::Key, "Up")     // onto "Help", which opens its submenu
+        .Step1(StepKind::Key, "Right")  // into it, on its first item
+        .Step1(StepKind::Key, "Up")     // round to its last, "Product information"
         .Step1(StepKind::Key, "F1")
         .Do(record)
         .Do([] { PostCommand(IDM_PRODUCT_INFO); })

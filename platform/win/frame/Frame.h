@@ -15,10 +15,12 @@ struct FrameData {
     USHORT idResources = 0;
     HACCEL haccel = NULLHANDLE;
     HPOINTER hptrIcon = NULLHANDLE;
+    HWND hwndSysMenu = NULLHANDLE;  // the system menu, made when first opened
     // Moving or sizing with the pointer (WM_TRACKFRAME).
     ULONG flTrack = 0;
     POINTL ptTrackStart{0, 0};
     SWP swpTrackStart{};
+    bool fTrackByKeys = false;  // moving or sizing with the arrow keys
 };
 
 FrameData* DataOf(HWND hwndFrame);
@@ -34,5 +36,12 @@ void Relayout(HWND hwndFrame);
 // Draws a 3D edge inside rcl: light on top and left, dark on bottom and right
 // (the other way round when sunken).
 void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken);
+// Whether a system command applies to the frame in its present state
+// (Restore only when minimized or maximized, Size only with a sizing
+// border and in the normal state, ...).
+bool SystemCommandEnabled(HWND hwndFrame, USHORT cmd);
+// Opens the frame's system menu below its button; fKeyboard highlights its
+// first enabled item.
+void ShowSystemMenu(HWND hwndFrame, bool fKeyboard);
 
 }  // namespace pm::win::frame

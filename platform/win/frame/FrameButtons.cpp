@@ -1,9 +1,11 @@
 // The system menu button (FID_SYSMENU) and the minimize/maximize buttons
-// (FID_MINMAX) of a frame. A double click on the system menu button closes
-// the frame; the buttons send the frame WM_SYSCOMMAND.
+// (FID_MINMAX) of a frame, and the system menu. A double click on the
+// system menu button closes the frame; the buttons send the frame
+// WM_SYSCOMMAND.
 #include "pmgpi.h"
 #include "win/SystemClasses.h"
 #include "win/frame/Frame.h"
+#include "win/menu/MenuState.h"
 
 namespace pm::win {
 namespace {
@@ -29,20 +31,52 @@ int Buttons(HWND hwnd, Button out[2]) {
     return n;
 }
 
-void Glyph(HPS hps, USHORT cmd, const RECTL& r) {
-    const LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
-    RECTL g;
-    switch (cmd) {
-    case SC_MINIMIZE: g = RECTL{r.xLeft + cx / 2 - 2, r.yBottom + cy / 2 - 2, r.xLeft + cx / 2 + 2, r.yBottom + cy / 2 + 2}; break;
-    case SC_MAXIMIZE: g = RECTL{r.xLeft + 4, r.yBottom + 4, r.xRight - 4, r.yTop - 4}; break;
-    case SC_RESTORE: g = RECTL{r.xLeft + 6, r.yBottom + 6, r.xRight - 6, r.yTop - 6}; break;
-    default: g = RECTL{r.xLeft + 4, r.yBottom + cy / 2 - 1, r.xRight - 4, r.yBottom + cy / 2 + 2}; break;  // the system menu bar
+// A box from (x0, y0) to (x1, y1) inclusive in the window text colour:
+// outlined, filled with it, or outlined over lFill.
+enum class Box { Outline, Solid, OverFill };
+
+void DrawBox(HPS hps, LONG x0, LONG y0, LONG x1, LONG y1, Box how, LONG lFill = SYSCLR_BUTTONMIDDLE) {
+    if (how == Box::OverFill) {
+        RECTL rcl{x0, y0, x1 + 1, y1 + 1};
+        WinFillRect(hps, &rcl, lFill);
     }
-    POINTL p{g.xLeft, g.yBottom};
+    POINTL p{x0, y0};
     GpiSetColor(hps, SYSCLR_WINDOWTEXT);
     GpiMove(hps, &p);
-    p = POINTL{g.xRight - 1, g.yTop - 1};
-    GpiBox(hps, cmd == SC_SYSMENU ? DRO_OUTLINEFILL : DRO_OUTLINE, &p, 0, 0);
+    p = POINTL{x1, y1};
+    GpiBox(hps, how == Box::Solid ? DRO_OUTLINEFILL : DRO_OUTLINE, &p, 0, 0);
+}
+
+// The glyphs of the min/max buttons: a small box for minimize, a large one
+// for maximize, and for restore a small window in front of a large one.
+void Glyph(HPS hps, USHORT cmd, const RECTL& r) {
+    const LONG cx = r.xRight - r.xLeft, cy = r.yTop - r.yBottom;
+    const LONG xm = r.xLeft + cx / 2, ym = r.yBottom + cy / 2;
+    switch (cmd) {
+    case SC_MINIMIZE: DrawBox(hps, xm - 2, ym - 2, xm + 1, ym + 1, Box::Outline); break;
+    case SC_MAXIMIZE: DrawBox(hps, r.xLeft + 4, r.yBottom + 4, r.xRight - 5, r.yTop - 5, Box::Outline); break;
+    case SC_RESTORE:
+        DrawBox(hps, xm - 2, ym - 2, r.xRight - 5, r.yTop - 5, Box::Outline);
+        DrawBox(hps, r.xLeft + 4, r.yBottom + 4, xm + 1, ym + 1, Box::OverFill);
+        break;
+    default: break;
+    }
+}
+
+// The system menu button shows the frame's icon at half size, as a mini
+// icon; a frame without an icon shows the bar of the system menu.
+void PaintSysMenu(HPS hps, HWND hwnd, const RECTL& r) {
+    const frame::FrameData* fd = frame::DataOf(WinQueryWindow(hwnd, QW_PARENT));
+    if (fd && fd->hptrIcon) {
+        const LONG cxIcon = WinQuerySysValue(HWND_DESKTOP, SV_CXICON) / 2;
+        const LONG cyIcon = WinQuerySysValue(HWND_DESKTOP, SV_CYICON) / 2;
+        WinDrawPointer(hps, r.xLeft + (r.xRight - r.xLeft - cxIcon) / 2, r.yBottom + (r.yTop - r.yBottom - cyIcon) / 2,
+                       fd->hptrIcon, DP_MINI);
+        return;
+    }
+    frame::Draw3DEdge(hps, r, false);
+    const LONG cy = r.yTop - r.yBottom;
+    DrawBox(hps, r.xLeft + 4, r.yBottom + cy / 2 - 1, r.xRight - 5, r.yBottom + cy / 2 + 1, Box::Solid);
 }
 
 void Paint(HWND hwnd) {
@@ -52,8 +86,7 @@ void Paint(HWND hwnd) {
     WinQueryWindowRect(hwnd, &r);
     WinFillRect(hps, &r, SYSCLR_BUTTONMIDDLE);
     if (WinQueryWindowUShort(hwnd, QWS_ID) == FID_SYSMENU) {
-        frame::Draw3DEdge(hps, r, false);
-        Glyph(hps, SC_SYSMENU, r);
+        PaintSysMenu(hps, hwnd, r);
     } else {
         Button b[2];
         const int n = Buttons(hwnd, b);
@@ -69,36 +102,86 @@ void Command(HWND hwnd, USHORT cmd) {
     WinPostMsg(WinQueryWindow(hwnd, QW_PARENT), WM_SYSCOMMAND, MPFROMSHORT(cmd), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
 }
 
-// The system menu: the frame's own commands, chosen as WM_SYSCOMMAND. It is
-// made once per frame and kept as a child of the button.
-void ShowSystemMenu(HWND hwnd) {
-    struct Item {
-        USHORT cmd;
-        PCSZ pszText;
-    };
-    static const Item aItems[] = {
-        {SC_RESTORE, "~Restore"},   {SC_MOVE, "~Move"},    {SC_SIZE, "~Size"},
-        {SC_MINIMIZE, "Mi~nimize"}, {SC_MAXIMIZE, "Ma~ximize"}, {0, nullptr},
-        {SC_CLOSE, "~Close\tAlt+F4"},
-    };
-    const HWND hwndFrame = WinQueryWindow(hwnd, QW_PARENT);
-    HWND hwndMenu = WinWindowFromID(hwnd, FID_MENU);
-    if (!hwndMenu) {
-        hwndMenu = WinCreateWindow(hwnd, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndFrame, HWND_TOP, FID_MENU, nullptr,
-                                   nullptr);
-        for (const Item& item : aItems) {
-            MENUITEM mi{};
-            mi.iPosition = MIT_END;
-            mi.afStyle = item.pszText ? USHORT(MIS_TEXT | MIS_SYSCOMMAND) : USHORT(MIS_SEPARATOR);
-            mi.id = item.cmd;
-            WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(item.pszText));
-        }
+struct SysItem {
+    USHORT cmd;  // 0 for a separator
+    PCSZ pszText;
+};
+const SysItem kSysItems[] = {
+    {SC_RESTORE, "~Restore\tAlt+F5"},
+    {SC_MOVE, "~Move\tAlt+F7"},
+    {SC_SIZE, "~Size\tAlt+F8"},
+    {SC_MINIMIZE, "Mi~nimize\tAlt+F9"},
+    {SC_MAXIMIZE, "Ma~ximize\tAlt+F10"},
+    {0, ""},
+    {SC_CLOSE, "~Close\tAlt+F4"},
+    {0, ""},
+    {SC_TASKMANAGER, "~Window list\tCtrl+Esc"},
+    {0, nullptr},
+};
+
+// The system menu is made once per frame, owned by it, and destroyed with
+// it; while it is up it is a child of the desktop.
+HWND SystemMenuOf(HWND hwndButton) {
+    const HWND hwndFrame = WinQueryWindow(hwndButton, QW_PARENT);
+    frame::FrameData* fd = frame::DataOf(hwndFrame);
+    if (!fd) return NULLHANDLE;
+    if (fd->hwndSysMenu && WinIsWindow(NULLHANDLE, fd->hwndSysMenu)) return fd->hwndSysMenu;
+    const HWND hwndMenu = WinCreateWindow(hwndButton, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndFrame, HWND_TOP,
+                                          FID_SYSMENU, nullptr, nullptr);
+    for (const SysItem* item = kSysItems; item->pszText; ++item) {
+        MENUITEM mi{};
+        mi.iPosition = MIT_END;
+        mi.afStyle = item->cmd ? USHORT(MIS_TEXT | MIS_SYSCOMMAND) : USHORT(MIS_SEPARATOR);
+        mi.id = item->cmd;
+        WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(item->pszText));
     }
-    // Opens at the button, kept on the screen.
-    WinPopupMenu(hwnd, hwndFrame, hwndMenu, 0, 0, SC_CLOSE, PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD);
+    fd->hwndSysMenu = hwndMenu;
+    return hwndMenu;
 }
 
 }  // namespace
+
+namespace frame {
+
+bool SystemCommandEnabled(HWND hwndFrame, USHORT cmd) {
+    const ULONG style = WinQueryWindowULong(hwndFrame, QWL_STYLE);
+    const FrameData* fd = DataOf(hwndFrame);
+    const ULONG fcf = fd ? fd->flCreateFlags : 0;
+    const bool minimized = style & WS_MINIMIZED, maximized = style & WS_MAXIMIZED;
+    switch (cmd) {
+    case SC_RESTORE: return minimized || maximized;
+    case SC_MOVE: return !minimized && !maximized;
+    case SC_SIZE: return !minimized && !maximized && (style & FS_SIZEBORDER);
+    case SC_MINIMIZE: return !minimized && (fcf & FCF_MINBUTTON);
+    case SC_MAXIMIZE: return !maximized && (fcf & FCF_MAXBUTTON);
+    default: return true;
+    }
+}
+
+// The system menu drops down from below its button (kept on the screen),
+// its items enabled for the frame's state; from the keyboard its first
+// enabled item is highlighted.
+void ShowSystemMenu(HWND hwndFrame, bool fKeyboard) {
+    const HWND hwnd = WinWindowFromID(hwndFrame, FID_SYSMENU);
+    if (!hwnd) return;
+    const HWND hwndMenu = SystemMenuOf(hwnd);
+    if (!hwndMenu) return;
+    USHORT idFirst = 0;
+    for (const SysItem* item = kSysItems; item->pszText; ++item) {
+        if (!item->cmd) continue;
+        const bool enabled = SystemCommandEnabled(hwndFrame, item->cmd);
+        if (enabled && !idFirst) idFirst = item->cmd;
+        WinSendMsg(hwndMenu, MM_SETITEMATTR, MPFROM2SHORT(item->cmd, FALSE),
+                   MPFROM2SHORT(MIA_DISABLED, enabled ? 0 : MIA_DISABLED));
+    }
+    // Laid out once so that its height is known before it is placed.
+    ULONG fs = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
+    if (fKeyboard && idFirst) fs |= PU_SELECTITEM;
+    const LONG cyMenu = menu::LayoutMenu(hwndMenu).cy;
+    WinPopupMenu(hwnd, hwndFrame, hwndMenu, 0, -cyMenu, fKeyboard ? idFirst : 0, fs);
+}
+
+}  // namespace frame
 
 MRESULT EXPENTRY FrameButtonsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     const bool sysmenu = WinQueryWindowUShort(hwnd, QWS_ID) == FID_SYSMENU;
@@ -107,7 +190,7 @@ MRESULT EXPENTRY FrameButtonsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_BUTTON1DOWN: return MRFROMLONG(TRUE);
     case WM_BUTTON1CLICK:
         if (sysmenu) {
-            ShowSystemMenu(hwnd);
+            frame::ShowSystemMenu(WinQueryWindow(hwnd, QW_PARENT), false);
         } else {
             const POINTL p{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
             Button b[2];

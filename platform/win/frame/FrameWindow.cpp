@@ -2,6 +2,7 @@
 // minimize/maximize buttons, menu bar) and the client, laid out on every
 // size change through WM_QUERYFRAMECTLCOUNT and WM_FORMATFRAME so that a
 // subclass can add controls of its own.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,19 +83,49 @@ MRESULT OnCreate(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     return MRFROMLONG(FALSE);
 }
 
+// A minimized frame lies on the desktop as its icon with its title below
+// it, both over the desktop's colour.
+LONG LineHeight(HPS hps) {
+    FONTMETRICS fm{};
+    return GpiQueryFontMetrics(hps, sizeof fm, &fm) && fm.lMaxBaselineExt > 0 ? fm.lMaxBaselineExt : 16;
+}
+
+void MinimizedSize(HWND hwnd, LONG* pcx, LONG* pcy) {
+    const LONG cxIcon = WinQuerySysValue(HWND_DESKTOP, SV_CXICON), cyIcon = WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
+    char text[256];
+    const LONG cch = WinQueryWindowText(hwnd, sizeof text, text);
+    HPS hps = WinGetPS(hwnd);
+    POINTL box[TXTBOX_COUNT]{};
+    if (cch > 0) GpiQueryTextBox(hps, cch, text, TXTBOX_COUNT, box);
+    const LONG cxText = box[TXTBOX_TOPRIGHT].x - box[TXTBOX_TOPLEFT].x + 4;
+    *pcx = std::clamp(cxText, cxIcon + 4, 3 * cxIcon);
+    *pcy = cyIcon + LineHeight(hps) + 4;
+    WinReleasePS(hps);
+}
+
+void PaintMinimized(HWND hwnd, HPS hps, RECTL rcl) {
+    WinFillRect(hps, &rcl, SYSCLR_BACKGROUND);
+    const LONG cxIcon = WinQuerySysValue(HWND_DESKTOP, SV_CXICON), cyIcon = WinQuerySysValue(HWND_DESKTOP, SV_CYICON);
+    const FrameData* fd = DataOf(hwnd);
+    if (fd && fd->hptrIcon)
+        WinDrawPointer(hps, (rcl.xRight - cxIcon) / 2, rcl.yTop - cyIcon - 1, fd->hptrIcon, DP_NORMAL);
+    char text[256];
+    const LONG cch = WinQueryWindowText(hwnd, sizeof text, text);
+    RECTL t{rcl.xLeft, rcl.yBottom, rcl.xRight, rcl.yTop - cyIcon - 2};
+    const bool active = WinQueryActiveWindow(HWND_DESKTOP) == hwnd;
+    WinDrawText(hps, cch, text, &t, active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_WINDOWTEXT,
+                active ? SYSCLR_ACTIVETITLE : SYSCLR_BACKGROUND, DT_CENTER | DT_TOP | (active ? DT_ERASERECT : 0));
+}
+
 void OnPaint(HWND hwnd) {
     RECTL rcl;
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
     if (!hps) return;
     WinQueryWindowRect(hwnd, &rcl);
     const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
-    WinFillRect(hps, &rcl, SYSCLR_DIALOGBACKGROUND);
+    if (!(style & WS_MINIMIZED)) WinFillRect(hps, &rcl, SYSCLR_DIALOGBACKGROUND);
     if (style & WS_MINIMIZED) {
-        if (FrameData* fd = DataOf(hwnd); fd && fd->hptrIcon) {
-            const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
-            WinDrawPointer(hps, b, b, fd->hptrIcon, DP_NORMAL);
-        }
-        Draw3DEdge(hps, rcl, false);
+        PaintMinimized(hwnd, hps, rcl);
     } else if (style & (FS_SIZEBORDER | FS_DLGBORDER)) {
         // Outer edge raised, inner edge sunken around the inside of the border.
         Draw3DEdge(hps, rcl, false);
@@ -113,13 +144,49 @@ void OnPaint(HWND hwnd) {
 
 // Moving and sizing with the pointer: the frame holds the capture until the
 // button is released.
-void StartTrack(HWND hwnd, ULONG fl) {
+void StartTrack(HWND hwnd, ULONG fl, bool fKeys = false) {
     FrameData* fd = DataOf(hwnd);
     if (!fd || ((WinQueryWindowULong(hwnd, QWL_STYLE) & (WS_MINIMIZED | WS_MAXIMIZED)) && fl != TF_MOVE)) return;
     fd->flTrack = fl;
+    fd->fTrackByKeys = fKeys;
     WinQueryPointerPos(HWND_DESKTOP, &fd->ptTrackStart);
     WinQueryWindowPos(hwnd, &fd->swpTrackStart);
-    WinSetCapture(HWND_DESKTOP, hwnd);
+    if (!fKeys) WinSetCapture(HWND_DESKTOP, hwnd);
+}
+
+// Moving and sizing with the keyboard (Alt+F7, Alt+F8, or Move and Size of
+// the system menu): the arrows move the frame, or its right and bottom
+// edges; Enter keeps the new position, Esc puts the frame back.
+constexpr LONG kKeyStep = 8;
+
+void TrackKey(HWND hwnd, FrameData* fd, USHORT vk) {
+    SWP s;
+    WinQueryWindowPos(hwnd, &s);
+    LONG dx = 0, dy = 0;
+    switch (vk) {
+    case VK_LEFT: dx = -kKeyStep; break;
+    case VK_RIGHT: dx = kKeyStep; break;
+    case VK_UP: dy = kKeyStep; break;
+    case VK_DOWN: dy = -kKeyStep; break;
+    case VK_NEWLINE:
+    case VK_ENTER: fd->flTrack = 0; return;
+    case VK_ESC: {
+        const SWP& o = fd->swpTrackStart;
+        fd->flTrack = 0;
+        WinSetWindowPos(hwnd, NULLHANDLE, o.x, o.y, o.cx, o.cy, SWP_MOVE | SWP_SIZE);
+        return;
+    }
+    default: return;
+    }
+    if (fd->flTrack == TF_MOVE) {
+        WinSetWindowPos(hwnd, NULLHANDLE, s.x + dx, s.y + dy, 0, 0, SWP_MOVE);
+        return;
+    }
+    // Sizing keeps the top-left corner: Down lowers the bottom edge.
+    const LONG minSize = 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    const LONG cx = s.cx + dx, cy = s.cy - dy;
+    if (cx < minSize || cy < minSize) return;
+    WinSetWindowPos(hwnd, NULLHANDLE, s.x, s.y + dy, cx, cy, SWP_MOVE | SWP_SIZE);
 }
 
 void Track(HWND hwnd) {
@@ -166,15 +233,33 @@ void SendHelp(HWND hwnd, ULONG hm) {
     if (HWND help = QueryFrameHelpInstance(hwnd)) WinSendMsg(help, hm, nullptr, nullptr);
 }
 
-MRESULT OnSysCommand(HWND hwnd, USHORT cmd) {
+MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
     HWND client = WinWindowFromID(hwnd, FID_CLIENT);
+    // The system keys do only what the system menu offers at the time.
+    if (usSource == CMDSRC_ACCELERATOR && !SystemCommandEnabled(hwnd, cmd)) return nullptr;
     switch (cmd) {
     case SC_CLOSE: WinPostMsg(client ? client : hwnd, WM_CLOSE, nullptr, nullptr); break;
-    case SC_MINIMIZE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE | SWP_ZORDER); break;
+    case SC_MINIMIZE: {
+        const HWND hwndFocus = WinQueryFocus(HWND_DESKTOP);
+        const bool fFocusIn = hwndFocus && (hwndFocus == hwnd || WinIsChild(hwndFocus, hwnd));
+        WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MINIMIZE | SWP_ZORDER);
+        // The icon keeps the focus, so Enter on it restores the frame.
+        if (fFocusIn) WinSetFocus(HWND_DESKTOP, hwnd);
+        break;
+    }
     case SC_MAXIMIZE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_MAXIMIZE | SWP_ZORDER | SWP_ACTIVATE); break;
     case SC_RESTORE: WinSetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_ZORDER | SWP_ACTIVATE); break;
-    case SC_MOVE: StartTrack(hwnd, TF_MOVE); break;
-    case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM); break;
+    case SC_MOVE: StartTrack(hwnd, TF_MOVE, !fPointer); break;
+    case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM, !fPointer); break;
+    case SC_SYSMENU: ShowSystemMenu(hwnd, true); break;
+    case SC_APPMENU:
+        if (HWND menu = WinWindowFromID(hwnd, FID_MENU)) WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
+        break;
+    case SC_TASKMANAGER:
+        // The Window List belongs to the shell, which takes Ctrl+Esc from
+        // the input; the frame hands it that key.
+        WinPostMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | KC_CTRL, 1, 0x01), MPFROM2SHORT(0x1B, VK_ESC));
+        break;
     case SC_NEXT: {
         HWND next = WinQueryWindow(hwnd, QW_NEXTTOP);
         if (next) {
@@ -201,14 +286,37 @@ MRESULT ForwardParams(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 // The system's own accelerators, whatever the frame's table: Alt+F4 closes
 // the frame, F1 asks for help on the window that has the focus.
+namespace {
+
+struct SystemKey {
+    USHORT fs;  // KC_ALT, KC_CTRL, KC_SHIFT that must be down
+    USHORT vk;
+    USHORT cmd;
+};
+const SystemKey kSystemKeys[] = {
+    {KC_ALT, VK_F4, SC_CLOSE},       {KC_ALT, VK_F5, SC_RESTORE},   {KC_ALT, VK_F7, SC_MOVE},
+    {KC_ALT, VK_F8, SC_SIZE},        {KC_ALT, VK_F9, SC_MINIMIZE},  {KC_ALT, VK_F10, SC_MAXIMIZE},
+    {KC_ALT, VK_SPACE, SC_SYSMENU},  {KC_SHIFT, VK_ESC, SC_SYSMENU}, {0, VK_F10, SC_APPMENU},
+    {0, 0, 0},
+};
+
+}  // namespace
+
+// The system's own accelerators, whatever the frame's table: Alt+F4 closes
+// the frame, Alt+F5 to Alt+F10 restore, move, size, minimize and maximize
+// it, Alt+Space and Shift+Esc open its system menu, F10 enters its menu
+// bar, F1 asks for help on the window that has the focus.
 BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
     const USHORT fs = CHARMSG_FS(pqmsg->mp1) & (KC_KEYUP | KC_VIRTUALKEY | KC_ALT | KC_CTRL | KC_SHIFT);
-    const USHORT vk = CHARMSG_VKEY(pqmsg->mp2);
-    if (fs == (KC_VIRTUALKEY | KC_ALT) && vk == VK_F4) {
+    USHORT vk = CHARMSG_VKEY(pqmsg->mp2);
+    if (!(fs & KC_VIRTUALKEY) && CHARMSG_CHR(pqmsg->mp2) == ' ') vk = VK_SPACE;
+    const USHORT mods = fs & (KC_KEYUP | KC_ALT | KC_CTRL | KC_SHIFT);
+    for (const SystemKey* k = kSystemKeys; k->cmd; ++k) {
+        if (mods != k->fs || vk != k->vk || !(fs & KC_VIRTUALKEY || vk == VK_SPACE)) continue;
         pqmsg->hwnd = hwnd;
         pqmsg->msg = WM_SYSCOMMAND;
-        pqmsg->mp1 = MPFROMSHORT(SC_CLOSE);
+        pqmsg->mp1 = MPFROMSHORT(k->cmd);
         pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
         return TRUE;
     }
@@ -250,10 +358,13 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
     auto place = [&](USHORT id, LONG x, LONG y, LONG cx, LONG cy) {
         HWND h = WinWindowFromID(hwnd, id);
         if (!h || n >= cMax) return;
-        if (minimized) x = y = cx = cy = 0;  // a minimized frame shows only its icon
-        // Formatting shows the frame controls and the client, whatever style
-        // they were created with, as PM's frame does.
-        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE | SWP_SHOW, cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x, HWND_TOP, h, 0, 0};
+        // A minimized frame shows only its icon and title: its controls and
+        // client are hidden, so the focus stays with the frame. Otherwise
+        // formatting shows them, whatever style they were created with, as
+        // PM's frame does.
+        if (minimized) x = y = cx = cy = 0;
+        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE | (minimized ? SWP_HIDE : SWP_SHOW), cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x,
+                        HWND_TOP, h, 0, 0};
     };
     const HWND sysmenu = WinWindowFromID(hwnd, FID_SYSMENU), titlebar = WinWindowFromID(hwnd, FID_TITLEBAR),
                minmax = WinWindowFromID(hwnd, FID_MINMAX);
@@ -322,11 +433,41 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE: return OnCreate(hwnd, mp1, mp2);
     case WM_DESTROY:
+        if (FrameData* fd = DataOf(hwnd); fd && fd->hwndSysMenu && WinIsWindow(NULLHANDLE, fd->hwndSysMenu))
+            WinDestroyWindow(fd->hwndSysMenu);
         delete DataOf(hwnd);
         WinSetWindowPtr(hwnd, kQwpFrameData, nullptr);
         return nullptr;
     case WM_SIZE:
-    case WM_UPDATEFRAME: Relayout(hwnd); return nullptr;
+    case WM_UPDATEFRAME:
+        Relayout(hwnd);
+        // The buttons' glyphs follow the frame's state (maximize or restore).
+        if (HWND minmax = WinWindowFromID(hwnd, FID_MINMAX)) WinInvalidateRect(minmax, nullptr, FALSE);
+        return nullptr;
+    case WM_ADJUSTWINDOWPOS:
+        if (auto* pswp = static_cast<PSWP>(mp1);
+            pswp && (pswp->fl & SWP_SIZE) && (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED))
+            MinimizedSize(hwnd, &pswp->cx, &pswp->cy);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_BUTTON1DBLCLK:
+        if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED)
+            WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_OTHER, TRUE));
+        return MRFROMLONG(TRUE);
+    case WM_CHAR: {
+        const USHORT fs = CHARMSG_FS(mp1);
+        const USHORT vk = (fs & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
+        if (fs & KC_KEYUP) return MRFROMLONG(TRUE);
+        if (FrameData* fd = DataOf(hwnd); fd && fd->flTrack && fd->fTrackByKeys) {
+            TrackKey(hwnd, fd, vk);
+            return MRFROMLONG(TRUE);
+        }
+        // Enter on a minimized frame (its icon) restores it.
+        if ((vk == VK_NEWLINE || vk == VK_ENTER) && (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED)) {
+            WinPostMsg(hwnd, WM_SYSCOMMAND, MPFROMSHORT(SC_RESTORE), MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE));
+            return MRFROMLONG(TRUE);
+        }
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    }
     case WM_QUERYFRAMECTLCOUNT: return MRFROMLONG(ControlCount(hwnd));
     case WM_FORMATFRAME: {
         // mp1: room for one SWP per frame control; mp2 (optional): the client rectangle.
@@ -336,12 +477,16 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_QUERYWINDOWPARAMS: return ForwardParams(hwnd, msg, mp1, mp2);
     case WM_ACTIVATE:
         if (HWND tb = WinWindowFromID(hwnd, FID_TITLEBAR)) WinInvalidateRect(tb, nullptr, FALSE);
+        // Moving or sizing with the keys ends where it stands when the frame
+        // loses the activation; a minimized frame's title shows the change.
+        if (FrameData* fd = DataOf(hwnd); fd && !SHORT1FROMMP(mp1) && fd->fTrackByKeys) fd->flTrack = 0;
+        if (WinQueryWindowULong(hwnd, QWL_STYLE) & WS_MINIMIZED) WinInvalidateRect(hwnd, nullptr, FALSE);
         return nullptr;
     case WM_COMMAND:
         // Commands of the frame's controls and menus are the client's.
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, msg, mp1, mp2);
         return nullptr;
-    case WM_SYSCOMMAND: return OnSysCommand(hwnd, SHORT1FROMMP(mp1));
+    case WM_SYSCOMMAND: return OnSysCommand(hwnd, SHORT1FROMMP(mp1), SHORT1FROMMP(mp2), SHORT2FROMMP(mp2) != 0);
     case WM_HELP:
         // Help on the focus window through the frame's help instance; a frame
         // without one passes the request on to its owner.
@@ -359,6 +504,11 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         HACCEL haccel = WinQueryAccelTable(hab, hwnd);
         if (FrameData* fd = DataOf(hwnd); !haccel && fd) haccel = fd->haccel;
         auto* pqmsg = static_cast<PQMSG>(mp1);
+        // While the frame is moved or sized with the keys, every key is its.
+        if (FrameData* fd = DataOf(hwnd); pqmsg && pqmsg->msg == WM_CHAR && fd && fd->flTrack && fd->fTrackByKeys) {
+            pqmsg->hwnd = hwnd;
+            return MRFROMLONG(TRUE);
+        }
         if (haccel && WinTranslateAccel(hab, hwnd, haccel, pqmsg)) return MRFROMLONG(TRUE);
         if (Window* w = Find(hwnd); !w || TopLevelOf(w) != w) return WinDefWindowProc(hwnd, msg, mp1, mp2);
         if (HACCEL haccelQueue = WinQueryAccelTable(hab, NULLHANDLE);

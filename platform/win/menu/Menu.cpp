@@ -1,6 +1,7 @@
 // The menu window (WC_MENU): a list of items, each text, separator or
 // submenu (its own WC_MENU window), with the MM_* messages that query and
-// change them. Pop-up tracking lives in Popup.cpp, drawing in MenuPaint.cpp.
+// change them. Pop-up tracking lives in Popup.cpp, drawing in MenuPaint.cpp,
+// the action bar's layout and drawing in ActionBar.cpp.
 #include <cstring>
 
 #include "win/SystemClasses.h"
@@ -148,7 +149,7 @@ MRESULT QueryItemRect(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const Found f = FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0);
     auto* prcl = static_cast<RECTL*>(PVOIDFROMMP(mp2));
     if (!f.hwndMenu || !prcl) return MRFROMLONG(FALSE);
-    const MenuLayout lay = LayoutMenu(f.hwndMenu);
+    const MenuLayout lay = LayoutOf(f.hwndMenu);
     if (size_t(f.index) >= lay.rclItems.size()) return MRFROMLONG(FALSE);
     *prcl = lay.rclItems[size_t(f.index)];
     return MRFROMLONG(TRUE);
@@ -211,7 +212,8 @@ MRESULT MenuMessage(HWND hwnd, MenuState& st, ULONG msg, MPARAM mp1, MPARAM mp2)
     case MM_QUERYSELITEMID: return QuerySelItemId(hwnd, mp1);
     case MM_QUERYITEMRECT: return QueryItemRect(hwnd, mp1, mp2);
     case MM_STARTMENUMODE:
-        WinSetCapture(HWND_DESKTOP, hwnd);
+        if (IsActionBar(hwnd)) EnterBarMode(hwnd, true);
+        else WinSetCapture(HWND_DESKTOP, hwnd);
         if (st.hilite < 0 && !st.items.empty()) Hilite(hwnd, 0);
         return MRFROMLONG(TRUE);
     case MM_ENDMENUMODE: EndMenu(hwnd); return MRFROMLONG(TRUE);
@@ -239,7 +241,10 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (!st) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case WM_DESTROY: Destroy(hwnd); return 0;
-    case WM_PAINT: PaintMenu(hwnd); return 0;
+    case WM_PAINT:
+        if (IsActionBar(hwnd)) PaintActionBar(hwnd);
+        else PaintMenu(hwnd);
+        return 0;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_MENU);
     case WM_MOUSEMOVE:
     case WM_BUTTON1DOWN:

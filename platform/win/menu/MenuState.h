@@ -39,6 +39,15 @@ struct MenuLayout {
 MenuLayout LayoutMenu(HWND hwnd);
 void PaintMenu(HWND hwnd);
 
+// The action bar (ActionBar.cpp): a menu of style MS_ACTIONBAR, items side
+// by side, each submenu opening below its item.
+bool IsActionBar(HWND hwnd);
+// The layout of any menu window: an action bar's, or a pop-up's.
+MenuLayout LayoutOf(HWND hwnd);
+void PaintActionBar(HWND hwnd);
+// Enters menu mode on an action bar: it takes the capture and the focus.
+void EnterBarMode(HWND hwnd, bool fKeyboard);
+
 // Pop-up tracking (Popup.cpp).
 MRESULT TrackMouse(HWND hwnd, ULONG msg, MPARAM mp1);
 MRESULT TrackChar(HWND hwnd, MPARAM mp1, MPARAM mp2);

@@ -39,9 +39,19 @@ void OpenSub(HWND hwnd, int index) {
     MenuState* st = MenuOf(hwnd);
     HWND hwndSub = st->items[size_t(index)].mi.hwndSubMenu;
     if (!hwndSub || !Choosable(st->items[size_t(index)])) return;
-    MenuLayout lay = LayoutMenu(hwnd);
+    MenuLayout lay = LayoutOf(hwnd);
     MenuLayout laySub = LayoutMenu(hwndSub);
     if (size_t(index) >= lay.rclItems.size()) return;
+    if (IsActionBar(hwnd)) {
+        // Below its item on the bar, kept on the screen.
+        POINTL pt{lay.rclItems[size_t(index)].xLeft, lay.rclItems[size_t(index)].yBottom};
+        WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
+        const LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
+        if (cxScreen > 0 && pt.x + laySub.cx > cxScreen) pt.x = cxScreen - laySub.cx;
+        st->hwndOpenSub = hwndSub;
+        ShowMenuAt(hwndSub, pt.x < 0 ? 0 : pt.x, pt.y - laySub.cy < 0 ? 0 : pt.y - laySub.cy);
+        return;
+    }
     POINTL pt{lay.rclItems[size_t(index)].xRight, lay.rclItems[size_t(index)].yTop};
     WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
     LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
@@ -80,7 +90,7 @@ Hit HitAt(HWND hwndRoot, POINTL ptScreen) {
         WinQueryWindowRect(h, &rcl);
         if (!PointIn(rcl, pt.x, pt.y)) continue;
         hit.hwndMenu = h;
-        MenuLayout lay = LayoutMenu(h);
+        MenuLayout lay = LayoutOf(h);
         for (size_t i = 0; i < lay.rclItems.size(); ++i)
             if (PointIn(lay.rclItems[i], pt.x, pt.y)) hit.index = int(i);
     }
@@ -110,9 +120,13 @@ bool ButtonChooses(const MenuState& st, int n) {
     return (fs & flag) != 0 || n == st.cButtonsDown;
 }
 
+// The menu the keys act on: the innermost open menu that has an item
+// highlighted. A submenu opened by highlighting its item (with the pointer
+// or Up and Down) has none yet, so the keys stay with the menu it hangs
+// from, and Right enters it.
 HWND Innermost(HWND hwndRoot) {
     HWND h = hwndRoot;
-    while (MenuOf(h)->hwndOpenSub) h = MenuOf(h)->hwndOpenSub;
+    for (HWND sub = MenuOf(h)->hwndOpenSub; sub && MenuOf(sub)->hilite >= 0; sub = MenuOf(h)->hwndOpenSub) h = sub;
     return h;
 }
 
@@ -120,6 +134,34 @@ void EnterSub(HWND hwnd, int index) {
     Hilite(hwnd, index);
     HWND hwndSub = MenuOf(hwnd)->hwndOpenSub;
     if (hwndSub) Hilite(hwndSub, NextSelectable(*MenuOf(hwndSub), -1, 1));
+}
+
+// The keys of an action bar's menu mode that differ from a pop-up's: on
+// the bar, Left and Right go along it and Down or Enter opens the item; in
+// a submenu of the bar, Left and Right go on to the neighbouring item's
+// submenu (unless Right enters a submenu of the submenu).
+bool BarKey(HWND hwndBar, HWND m, USHORT vk) {
+    MenuState* bar = MenuOf(hwndBar);
+    MenuState* ms = MenuOf(m);
+    if (m == hwndBar) {
+        switch (vk) {
+        case VK_LEFT: Hilite(hwndBar, NextSelectable(*bar, bar->hilite, -1)); return true;
+        case VK_RIGHT: Hilite(hwndBar, NextSelectable(*bar, bar->hilite, 1)); return true;
+        case VK_DOWN:
+        case VK_NEWLINE:
+        case VK_ENTER:
+            if (bar->hilite >= 0) Choose(hwndBar, bar->hilite, false);
+            return true;
+        case VK_UP: return true;
+        default: return false;
+        }
+    }
+    if (ms->hwndParentMenu != hwndBar || (vk != VK_LEFT && vk != VK_RIGHT)) return false;
+    if (vk == VK_RIGHT && ms->hilite >= 0 && (ms->items[size_t(ms->hilite)].mi.afStyle & MIS_SUBMENU)) return false;
+    const int next = NextSelectable(*bar, bar->hilite, vk == VK_LEFT ? -1 : 1);
+    if (next >= 0 && (bar->items[size_t(next)].mi.afStyle & MIS_SUBMENU)) EnterSub(hwndBar, next);
+    else Hilite(hwndBar, next);
+    return true;
 }
 
 }  // namespace
@@ -167,7 +209,10 @@ void EndMenu(HWND hwnd) {
     st->fUp = false;
     if (WinQueryCapture(HWND_DESKTOP) == hwndRoot) WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     if (!fWasUp) return;
-    WinShowWindow(hwndRoot, FALSE);  // the window lives on, hidden, for the program to reuse or destroy
+    // A pop-up lives on, hidden, for the program to reuse or destroy; an
+    // action bar stays in its frame.
+    if (IsActionBar(hwndRoot)) WinInvalidateRect(hwndRoot, nullptr, FALSE);
+    else WinShowWindow(hwndRoot, FALSE);
     if (st->hwndFocusBefore && WinQueryFocus(HWND_DESKTOP) == hwndRoot)
         WinSetFocus(HWND_DESKTOP, st->hwndFocusBefore);
     st->hwndFocusBefore = NULLHANDLE;
@@ -179,6 +224,8 @@ void EndMenu(HWND hwnd) {
 MRESULT TrackMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
     HWND hwndRoot = RootOf(hwnd);
     MenuState* st = MenuOf(hwndRoot);
+    // A click on an action bar enters menu mode.
+    if (st && !st->fUp && msg == WM_BUTTON1DOWN && IsActionBar(hwndRoot)) EnterBarMode(hwndRoot, false);
     if (!st || !st->fUp) return WinDefWindowProc(hwnd, msg, mp1, MPVOID);
     POINTL pt{(SHORT)SHORT1FROMMP(mp1), (SHORT)SHORT2FROMMP(mp1)};
     WinMapWindowPoints(hwnd, HWND_DESKTOP, &pt, 1);
@@ -213,11 +260,13 @@ MRESULT TrackChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     MenuState* ms = MenuOf(m);
     USHORT vk = (fs & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
     if (vk == VK_ESC) {
-        if (m == hwndRoot) EndMenu(hwndRoot);
-        else CloseSub(ms->hwndParentMenu);
+        // On an action bar, Esc first closes the submenu open from it.
+        if (m == hwndRoot && !(IsActionBar(hwndRoot) && ms->hwndOpenSub)) EndMenu(hwndRoot);
+        else CloseSub(m == hwndRoot ? hwndRoot : ms->hwndParentMenu);
         return MRFROMLONG(TRUE);
     }
     if (!(st->fsPopup & PU_KEYBOARD)) return MRFROMLONG(TRUE);
+    if (IsActionBar(hwndRoot) && BarKey(hwndRoot, m, vk)) return MRFROMLONG(TRUE);
     switch (vk) {
     case VK_UP: Hilite(m, NextSelectable(*ms, ms->hilite, -1)); return MRFROMLONG(TRUE);
     case VK_DOWN: Hilite(m, NextSelectable(*ms, ms->hilite, 1)); return MRFROMLONG(TRUE);

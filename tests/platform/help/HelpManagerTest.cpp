@@ -13,6 +13,7 @@
 #include "help/HelpLibrary.h"
 #include "help/HelpLink.h"
 #include "help/HelpManager.h"
+#include "win/Input.h"
 
 namespace {
 
@@ -172,6 +173,183 @@ TEST_F(HelpManager, DisplayHelpAndItsErrors)
     const std::vector<std::pair<ULONG, ULONG>> expected = {{HM_ERROR, HMERR_PANEL_NOT_FOUND},
                                                            {HM_ERROR, HMERR_HELPITEM_NOT_FOUND}};
     EXPECT_EQ(g_received, expected);
+}
+
+// The help window as the user works it: the push buttons along the bottom,
+// a list only where the panel has links, Previous and Esc going back
+// through what was shown, Esc on the first panel putting the help away.
+class HelpWindow : public HelpManager {
+protected:
+    void Pump()
+    {
+        QMSG q;
+        for (int i = 0; i < 1000 && WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE); ++i)
+            WinDispatchMsg(hab_, &q);
+    }
+    void Press(USHORT vk)
+    {
+        pm::win::InputEvent ev{pm::win::InputKind::Key};
+        ev.fs = KC_VIRTUALKEY;
+        ev.vk = vk;
+        pm::win::PostInput(ev);
+        Pump();
+    }
+    HWND Client() { return WinWindowFromID(ShownPanel().hwndHelpFrame, FID_CLIENT); }
+    HWND Child(USHORT id) { return WinWindowFromID(Client(), id); }
+    void Display(USHORT id)
+    {
+        WinSendMsg(hwndHelp_, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID));
+        Pump();
+    }
+};
+
+TEST_F(HelpWindow, ButtonsListAndGoingBack)
+{
+    CreateInstance();
+    Display(30);
+    ASSERT_NE(ShownPanel().hwndHelpFrame, NULLHANDLE);
+    struct ButtonRow {
+        USHORT id;
+        const char* text;
+    };
+    const ButtonRow buttons[] = {{pm::help::kCmdPrevious, "Previous"}, {pm::help::kCmdSearch, "Search..."},
+                                 {pm::help::kCmdIndex, "Index"},       {pm::help::kCmdContents, "Contents"},
+                                 {0, nullptr}};
+    for (const ButtonRow* b = buttons; b->text; ++b) {
+        char sz[32] = "";
+        ASSERT_NE(Child(b->id), NULLHANDLE) << b->text;
+        WinQueryWindowText(Child(b->id), sizeof sz, sz);
+        EXPECT_STREQ(sz, b->text);
+        EXPECT_TRUE(WinIsWindowVisible(Child(b->id))) << b->text;
+    }
+    EXPECT_FALSE(WinIsWindowEnabled(Child(pm::help::kCmdPrevious))) << "nothing to go back to";
+    EXPECT_FALSE(WinIsWindowVisible(Child(1))) << "a panel without links has no list";
+    Display(20);
+    EXPECT_TRUE(WinIsWindowVisible(Child(1))) << "panel 20 links to 21";
+    EXPECT_TRUE(WinIsWindowEnabled(Child(pm::help::kCmdPrevious)));
+    WinSendMsg(Client(), WM_COMMAND, MPFROMSHORT(pm::help::kCmdIndex), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    Pump();
+    EXPECT_TRUE(ShownPanel().index);
+    WinSendMsg(Client(), WM_COMMAND, MPFROMSHORT(pm::help::kCmdContents), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    Pump();
+    EXPECT_TRUE(ShownPanel().contents);
+    EXPECT_EQ(ShownPanel().listIds, (std::vector<USHORT>{20, 21, 30}));
+    // Previous, then Esc with the focus in the window, walk back; Esc on the
+    // first panel puts the help away.
+    WinSendMsg(Client(), WM_COMMAND, MPFROMSHORT(pm::help::kCmdPrevious), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    Pump();
+    EXPECT_TRUE(ShownPanel().index);
+    WinSetFocus(HWND_DESKTOP, Child(1));
+    Press(VK_ESC);
+    EXPECT_EQ(ShownPanel().id, 20);
+    Press(VK_ESC);
+    EXPECT_EQ(ShownPanel().id, 30);
+    EXPECT_NE(ShownPanel().hwndHelpFrame, NULLHANDLE);
+    Press(VK_ESC);
+    EXPECT_EQ(ShownPanel().hwndHelpFrame, NULLHANDLE);
+}
+
+TEST_F(HelpWindow, SearchListsThePanelsThatHoldTheText)
+{
+    CreateInstance();
+    Display(30);
+    WinSendMsg(Client(), WM_COMMAND, MPFROMSHORT(pm::help::kCmdSearch), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
+    Pump();
+    const HWND hwndSearch = pm::help::SearchWindow();
+    ASSERT_NE(hwndSearch, NULLHANDLE);
+    const HWND hwndField = WinQueryFocus(HWND_DESKTOP);
+    ASSERT_NE(hwndField, NULLHANDLE);
+    WinSetWindowText(hwndField, "panel 2");
+    Press(VK_NEWLINE);
+    EXPECT_EQ(pm::help::SearchWindow(), NULLHANDLE);
+    EXPECT_TRUE(ShownPanel().searchResults);
+    EXPECT_EQ(ShownPanel().listIds, (std::vector<USHORT>{20, 21}));
+    Press(VK_ESC);
+    EXPECT_EQ(ShownPanel().id, 30);
+}
+
+// The menu bar: Services, Options and Help, worked with the pointer and with
+// F10 and the arrows.
+TEST_F(HelpWindow, MenuBarOpensBelowAndChoosesCommands)
+{
+    CreateInstance();
+    Display(30);
+    const HWND hwndFrame = ShownPanel().hwndHelpFrame;
+    const HWND hwndBar = WinWindowFromID(hwndFrame, FID_MENU);
+    ASSERT_NE(hwndBar, NULLHANDLE);
+    EXPECT_TRUE(WinIsWindowVisible(hwndBar));
+    struct Entry {
+        USHORT id;
+        const char* text;
+    };
+    const Entry bar[] = {{pm::help::kMenuServices, "~Services"}, {pm::help::kMenuOptions, "~Options"},
+                         {pm::help::kMenuHelp, "~Help"}, {0, nullptr}};
+    LONG xLast = -1;
+    for (const Entry* e = bar; e->text; ++e) {
+        char sz[32] = "";
+        WinSendMsg(hwndBar, MM_QUERYITEMTEXT, MPFROM2SHORT(e->id, sizeof sz), MPFROMP(sz));
+        EXPECT_STREQ(sz, e->text);
+        RECTL r{};
+        ASSERT_TRUE(WinSendMsg(hwndBar, MM_QUERYITEMRECT, MPFROM2SHORT(e->id, FALSE), MPFROMP(&r)));
+        EXPECT_GT(r.xLeft, xLast) << "side by side";
+        xLast = r.xLeft;
+    }
+    // A click on Services opens its submenu just below it.
+    RECTL r{};
+    WinSendMsg(hwndBar, MM_QUERYITEMRECT, MPFROM2SHORT(pm::help::kMenuServices, FALSE), MPFROMP(&r));
+    WinSendMsg(hwndBar, WM_BUTTON1DOWN, MPFROM2SHORT((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2), MPVOID);
+    WinSendMsg(hwndBar, WM_BUTTON1UP, MPFROM2SHORT((r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2), MPVOID);
+    MENUITEM mi{};
+    ASSERT_TRUE(WinSendMsg(hwndBar, MM_QUERYITEM, MPFROM2SHORT(pm::help::kMenuServices, FALSE), MPFROMP(&mi)));
+    ASSERT_TRUE(WinIsWindowVisible(mi.hwndSubMenu));
+    SWP swpSub;
+    WinQueryWindowPos(mi.hwndSubMenu, &swpSub);
+    POINTL pt{r.xLeft, r.yBottom};
+    WinMapWindowPoints(hwndBar, HWND_DESKTOP, &pt, 1);
+    EXPECT_EQ(swpSub.x, pt.x);
+    EXPECT_EQ(swpSub.y + swpSub.cy, pt.y);
+    Press(VK_ESC);   // the submenu goes
+    Press(VK_ESC);   // and the menu mode
+    EXPECT_FALSE(WinIsWindowVisible(mi.hwndSubMenu));
+    EXPECT_TRUE(WinIsWindowVisible(hwndBar));
+    EXPECT_NE(ShownPanel().hwndHelpFrame, NULLHANDLE) << "Esc in the menu is the menu's";
+    // F10, Right to Options, Down into it (Previous, disabled), Down to
+    // Contents, Enter.
+    WinSetFocus(HWND_DESKTOP, hwndFrame);
+    for (USHORT vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN, VK_NEWLINE})
+        Press(vk);
+    EXPECT_TRUE(ShownPanel().contents);
+    EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hwndFrame);
+}
+
+// The index names each title once, whatever panels share it.
+TEST(HelpIndex, EachTitleOnce)
+{
+    const fs::path dir = fs::temp_directory_path() / ("help-index-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    pm::dos::SetPrefixForTesting(dir / "prefix");
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    pm::help::Library lib;
+    lib.panels = {{1, "", "Zebra", "", {}}, {2, "", "apple", "", {}}, {3, "", "Zebra", "", {}}, {4, "", "Mango", "", {}}};
+    std::string error, path;
+    ASSERT_TRUE(pm::help::WriteLibraryFile(dir / "IDX.HLP", lib, &error)) << error;
+    ASSERT_EQ(pm::dos::MapToOs2(dir / "IDX.HLP", path), NO_ERROR);
+    HELPINIT hi{};
+    hi.cb = sizeof hi;
+    hi.pszHelpWindowTitle = const_cast<PSZ>("Index");
+    hi.pszHelpLibraryName = path.data();
+    HWND hwndHelp = WinCreateHelpInstance(hab, &hi);
+    ASSERT_NE(hwndHelp, NULLHANDLE);
+    WinSendMsg(hwndHelp, HM_HELP_INDEX, MPVOID, MPVOID);
+    EXPECT_EQ(ShownPanel().listTitles, (std::vector<std::string>{"apple", "Mango", "Zebra"}));
+    EXPECT_EQ(ShownPanel().listIds, (std::vector<USHORT>{2, 4, 1}));
+    WinDestroyHelpInstance(hwndHelp);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+    pm::dos::SetPrefixForTesting({});
+    fs::remove_all(dir);
 }
 
 }  // namespace

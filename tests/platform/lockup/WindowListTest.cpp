@@ -109,6 +109,21 @@ TEST_F(WindowList, EscClosesTheListAndLeavesTheActiveFrame)
     EXPECT_NE(WinQueryActiveWindow(HWND_DESKTOP), tamrind_);
 }
 
+// The frame's system menu has a Window list item (Ctrl+Esc): chosen with
+// the keyboard, it brings up the list.
+TEST_F(WindowList, SystemMenuItemShowsTheList)
+{
+    WinSetActiveWindow(HWND_DESKTOP, other_);
+    session_.Pump();
+    Key(VK_SPACE, ' ', KC_ALT);  // the system menu, Move highlighted
+    session_.Pump();
+    ASSERT_EQ(pm::wp::WindowListFrame(), NULLHANDLE);
+    Key(0, 'w');  // its mnemonic
+    session_.Pump();
+    ASSERT_NE(pm::wp::WindowListFrame(), NULLHANDLE) << "Window list shows the list";
+    EXPECT_GE(IndexOf("Notes"), 0);
+}
+
 TEST_F(WindowList, HiddenEntriesAndGoneWindowsAreLeftOut)
 {
     SWCNTRL hidden{};

@@ -144,6 +144,31 @@ TEST_F(Menu, DisabledItemsAndSeparatorsAreNeverChosen) {
     EXPECT_TRUE(Matches(expected, hwndMenu));
 }
 
+// Down onto an item with a submenu opens it with nothing in it highlighted;
+// the arrows still belong to the menu it hangs from until Right enters it.
+TEST_F(Menu, ArrowsOntoASubmenuItemThenRightEntersIt) {
+    Popup();
+    struct Step {
+        USHORT vk;
+        HWND hwndSel;  // the menu whose highlight is checked
+        USHORT idSel;
+        bool fSubShown;
+    };
+    const Step steps[] = {
+        {VK_DOWN, hwndMenu, 410, false},  {VK_DOWN, hwndMenu, 417, false},
+        {VK_DOWN, hwndMenu, 420, true},   {VK_UP, hwndMenu, 417, false},
+        {VK_DOWN, hwndMenu, 420, true},   {VK_RIGHT, hwndSub, SC_HELPINDEX, true},
+        {VK_DOWN, hwndSub, 421, true},    {VK_LEFT, hwndMenu, 420, false},
+        {0, NULLHANDLE, 0, false},
+    };
+    for (const Step* s = steps; s->vk; ++s) {
+        VKey(hwndMenu, s->vk);
+        EXPECT_EQ(USHORT(SHORT1FROMMR(WinSendMsg(s->hwndSel, MM_QUERYSELITEMID, 0, 0))), s->idSel)
+            << "step " << (s - steps);
+        EXPECT_EQ(bool(WinIsWindowVisible(hwndSub)), s->fSubShown) << "step " << (s - steps);
+    }
+}
+
 TEST_F(Menu, ClickOutsideDismisses) {
     Popup();
     POINTL pt{399, 299};
