@@ -363,7 +363,7 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
         // formatting shows them, whatever style they were created with, as
         // PM's frame does.
         if (minimized) x = y = cx = cy = 0;
-        aswp[n++] = SWP{SWP_SIZE | SWP_MOVE | (minimized ? SWP_HIDE : SWP_SHOW), cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x,
+        aswp[n++] = SWP{static_cast<ULONG>(SWP_SIZE | SWP_MOVE | (minimized ? SWP_HIDE : SWP_SHOW)), cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x,
                         HWND_TOP, h, 0, 0};
     };
     const HWND sysmenu = WinWindowFromID(hwnd, FID_SYSMENU), titlebar = WinWindowFromID(hwnd, FID_TITLEBAR),
