@@ -28,8 +28,8 @@ void DrawMenuFrame(HPS hps, const RECTL& rcl) {
     LONG r = rcl.xRight - 1, t = rcl.yTop - 1;
     DrawLine(hps, rcl.xLeft, rcl.yBottom, rcl.xLeft, t, SYSCLR_BUTTONDARK);
     DrawLine(hps, rcl.xLeft, t, r, t, SYSCLR_BUTTONDARK);
-    DrawLine(hps, r, t, r, rcl.yBottom, SYSCLR_WINDOWFRAME);
-    DrawLine(hps, r, rcl.yBottom, rcl.xLeft, rcl.yBottom, SYSCLR_WINDOWFRAME);
+    DrawLine(hps, r, t, r, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
+    DrawLine(hps, r, rcl.yBottom, rcl.xLeft, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
     Draw3DBorder(hps, Inflate(rcl, -1, -1), false);
 }
 
@@ -44,7 +44,7 @@ void DrawSubmenuArrow(HPS hps, LONG xTip, LONG yTop) {
             DrawLine(hps, x0, y, x0, y, SYSCLR_BUTTONLIGHT);
             continue;
         }
-        DrawLine(hps, x0, y, x0, y, SYSCLR_WINDOWFRAME);
+        DrawLine(hps, x0, y, x0, y, SYSCLR_BUTTONDEFAULT);
         if (w > 1) DrawLine(hps, x0 + 1, y, x0 + w - 1, y, SYSCLR_BUTTONDARK);
         DrawLine(hps, x0 + w, y, x0 + w, y, SYSCLR_BUTTONLIGHT);
     }
