@@ -173,6 +173,21 @@ TEST_F(Button, PushButtonsHaveTheSystemsBevel) {
     }
 }
 
+TEST_F(Button, RadioButtonsAreRingedDiscsOfTheFace) {
+    HWND hwnd = Create(WC_BUTTON, "Blue", BS_AUTORADIOBUTTON, 1, nullptr, 100, 16);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    // Across the middle: the ring's grey and white, then the grey disc.
+    std::string row = RowOf(hwnd, 8, 13);
+    EXPECT_NE(row.find("dwmmmmmmmwd"), std::string::npos) << row;
+    WinSendMsg(hwnd, BM_SETCHECK, MPFROMSHORT(1), 0);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    row = RowOf(hwnd, 8, 13);
+    EXPECT_NE(row.find("dwmmkkkmmwd"), std::string::npos) << "the dot: " << row;
+    WinDestroyWindow(hwnd);
+}
+
 TEST_F(Button, CheckBoxesAreBevelledBoxesOfTheFace) {
     // A 13-pel box: the push button's bevel around a face of the dialog's grey
     // (not the entry field's yellow), centred on the line.
