@@ -96,14 +96,21 @@ LONG GlyphTop(FT_Face face, char c, bool bottom) {
     return LONG(bottom ? (m.height - m.horiBearingY + 32) >> 6 : (m.horiBearingY + 32) >> 6);
 }
 
+// The family with its style unless that is the plain one: a width such as
+// "Condensed" is the face's style, not its family.
+std::string FaceName(FT_Face face) {
+    std::string name = face->family_name ? face->family_name : "Unknown";
+    if (face->style_name && std::strcmp(face->style_name, "Book") != 0 && std::strcmp(face->style_name, "Regular") != 0)
+        name += std::string(" ") + face->style_name;
+    return name;
+}
+
 void FillMetrics(SystemFont* f) {
     FT_Face face = f->face;
     FONTMETRICS& fm = f->metrics;
     std::memset(&fm, 0, sizeof fm);
     std::string family = face->family_name ? face->family_name : "Unknown";
-    std::string facename = family;
-    if (face->style_name && std::strcmp(face->style_name, "Book") != 0 && std::strcmp(face->style_name, "Regular") != 0)
-        facename += std::string(" ") + face->style_name;
+    std::string facename = FaceName(face);
     std::snprintf(fm.szFamilyname, FACESIZE, "%s", family.c_str());
     std::snprintf(fm.szFacename, FACESIZE, "%s", facename.c_str());
     fm.usCodePage = USHORT(dos::kSystemCodePage);
@@ -180,11 +187,7 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
     FT_Face face = nullptr;
     if (FT_New_Face(f->library, file.c_str(), index, &face) != 0)
         Fail("cannot open " + file);
-    // A width such as "Condensed" is the face's style, not its family.
-    std::string name = face->family_name ? face->family_name : "";
-    if (face->style_name && std::strcmp(face->style_name, "Book") != 0 && std::strcmp(face->style_name, "Regular") != 0)
-        name += std::string(" ") + face->style_name;
-    if (fExact && strcasecmp(name.c_str(), family) != 0) {
+    if (fExact && strcasecmp(FaceName(face).c_str(), family) != 0) {
         FT_Done_Face(face);
         return false;
     }
