@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,8 +21,16 @@
 namespace pm::gpi {
 namespace {
 
-constexpr int kPointSize = 10;
+// The dialog font of PM's default look is a bitmap font with an average
+// character width of 6 pels and a maximum baseline extent of 16. DejaVu Sans
+// Condensed at 14 pels per em has exactly those metrics; it is drawn without
+// anti-aliasing (hinted for one bit per pel), as a bitmap font is. When it is
+// not installed, DejaVu Sans at the same size stands in for it.
+constexpr const char* kFamily = "DejaVu Sans Condensed";
+constexpr const char* kFallbackFamily = "DejaVu Sans";
+constexpr int kPixelSize = 14;
 constexpr int kDpi = 96;
+constexpr int kDeciPoints = kPixelSize * 720 / kDpi;  // 10.5 points on a 96 dpi screen
 
 struct Glyph {
     bool loaded = false;
@@ -72,7 +81,7 @@ std::string FindFontFile(const char* family, int* index) {
     // Only the file is kept; fontconfig is not needed after this.
     FcFini();
     if (file.empty())
-        Fail(std::string("no font found for '") + family + "' (install fonts-dejavu-core)");
+        Fail(std::string("no font found for '") + family + "' (install fonts-dejavu-extra or fonts-dejavu-core)");
     return file;
 }
 
@@ -87,14 +96,21 @@ LONG GlyphTop(FT_Face face, char c, bool bottom) {
     return LONG(bottom ? (m.height - m.horiBearingY + 32) >> 6 : (m.horiBearingY + 32) >> 6);
 }
 
+// The family with its style unless that is the plain one: a width such as
+// "Condensed" is the face's style, not its family.
+std::string FaceName(FT_Face face) {
+    std::string name = face->family_name ? face->family_name : "Unknown";
+    if (face->style_name && std::strcmp(face->style_name, "Book") != 0 && std::strcmp(face->style_name, "Regular") != 0)
+        name += std::string(" ") + face->style_name;
+    return name;
+}
+
 void FillMetrics(SystemFont* f) {
     FT_Face face = f->face;
     FONTMETRICS& fm = f->metrics;
     std::memset(&fm, 0, sizeof fm);
     std::string family = face->family_name ? face->family_name : "Unknown";
-    std::string facename = family;
-    if (face->style_name && std::strcmp(face->style_name, "Book") != 0 && std::strcmp(face->style_name, "Regular") != 0)
-        facename += std::string(" ") + face->style_name;
+    std::string facename = FaceName(face);
     std::snprintf(fm.szFamilyname, FACESIZE, "%s", family.c_str());
     std::snprintf(fm.szFacename, FACESIZE, "%s", facename.c_str());
     fm.usCodePage = USHORT(dos::kSystemCodePage);
@@ -156,26 +172,40 @@ void FillMetrics(SystemFont* f) {
     fm.sLastChar = 255 - 32;         // counted from sFirstChar, as PM does
     fm.sDefaultChar = '?' - 32;
     fm.sBreakChar = ' ' - 32;
-    fm.sNominalPointSize = kPointSize * 10;  // decipoints
+    fm.sNominalPointSize = kDeciPoints;
     fm.sMinimumPointSize = 10;
     fm.sMaximumPointSize = 14400;
     fm.fsDefn = 0x0001;  // FM_DEFN_OUTLINE
     fm.lMatch = 1;
 }
 
-void Load() {
-    auto* f = new SystemFont;
-    const char* family = std::getenv("PM_FONT");
-    if (!family || !*family)
-        family = "DejaVu Sans";
+// Opens the face that fontconfig finds for family; false when it finds only
+// a substitute of another family (fontconfig always answers with something).
+bool OpenFace(SystemFont* f, const char* family, bool fExact) {
     int index = 0;
     std::string file = FindFontFile(family, &index);
+    FT_Face face = nullptr;
+    if (FT_New_Face(f->library, file.c_str(), index, &face) != 0)
+        Fail("cannot open " + file);
+    if (fExact && strcasecmp(FaceName(face).c_str(), family) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0)
+        Fail("cannot set the size of " + file);
+    f->face = face;
+    return true;
+}
+
+void Load() {
+    auto* f = new SystemFont;
     if (FT_Init_FreeType(&f->library) != 0)
         Fail("FreeType does not start");
-    if (FT_New_Face(f->library, file.c_str(), index, &f->face) != 0)
-        Fail("cannot open " + file);
-    if (FT_Set_Char_Size(f->face, 0, kPointSize * 64, kDpi, kDpi) != 0)
-        Fail("cannot set the size of " + file);
+    const char* family = std::getenv("PM_FONT");
+    if (family && *family)
+        OpenFace(f, family, false);
+    else if (!OpenFace(f, kFamily, true))
+        OpenFace(f, kFallbackFamily, false);
     FillMetrics(f);
     g_font = f;
 }
@@ -192,7 +222,7 @@ const Glyph& GlyphOf(unsigned char c) {
         return g;
     g.loaded = true;
     // Text is in the system's code page; the face is indexed by Unicode.
-    if (FT_Load_Char(f.face, FT_ULong(dos::CodePageToUnicode(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+    if (FT_Load_Char(f.face, FT_ULong(dos::CodePageToUnicode(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
         return g;
     FT_GlyphSlot slot = f.face->glyph;
     g.advance = LONG((slot->advance.x + 32) >> 6);

@@ -1,6 +1,7 @@
 // The system font: one outline font found through fontconfig (DejaVu Sans
-// unless the PM_FONT setting names another), set at 10 points on a 96 dpi
-// screen, which gives the proportions of PM's default system font.
+// Condensed, else DejaVu Sans, unless the PM_FONT setting names another),
+// set at 14 pels per em and drawn without anti-aliasing, which gives the
+// metrics and the crisp look of PM's default dialog font.
 #pragma once
 
 #include <string_view>

@@ -25,19 +25,28 @@ void DrawText(HPS hps, const RECTL& rclText, const std::string& text, const Butt
     if (look.fFocus) DrawFocusRect(hps, Inflate(rclText, 2, 1));
 }
 
+// The system's bevel: an outer ring sunken into the dialog (grey on the top
+// and left, white on the bottom and right), inside it a two-pel raised edge
+// (white on the top and left, grey on the bottom and right).
+void DrawBevel(HPS hps, const RECTL& rcl, bool fPressed) {
+    Draw3DBorder(hps, rcl, true);
+    Draw3DBorder(hps, Inflate(rcl, -1, -1), fPressed);
+    Draw3DBorder(hps, Inflate(rcl, -2, -2), fPressed);
+}
+
 void PaintPush(HPS hps, const RECTL& rcl, const ButtonLook& look, const std::string& text) {
     WinFillRect(hps, const_cast<RECTL*>(&rcl), SYSCLR_BUTTONMIDDLE);
     RECTL rclFace = rcl;
-    if (!look.fNoBorder) {
-        DrawFrame(hps, rcl, SYSCLR_BUTTONDEFAULT);
-        rclFace = Inflate(rcl, -1, -1);
-        if (look.fDefault) {  // the default button has a border twice as heavy
-            DrawFrame(hps, rclFace, SYSCLR_BUTTONDEFAULT);
-            rclFace = Inflate(rclFace, -1, -1);
-        }
+    if (look.fNoBorder) {
+        Draw3DBorder(hps, rclFace, look.fHilite);
+        Draw3DBorder(hps, Inflate(rclFace, -1, -1), look.fHilite);
+        rclFace = Inflate(rclFace, -2, -2);
+    } else {
+        DrawBevel(hps, rcl, look.fHilite);
+        // The default button's outer ring is black all round.
+        if (look.fDefault) DrawFrame(hps, rcl, SYSCLR_BUTTONDEFAULT);
+        rclFace = Inflate(rcl, -3, -3);
     }
-    Draw3DBorder(hps, rclFace, look.fHilite);
-    Draw3DBorder(hps, Inflate(rclFace, -1, -1), look.fHilite);
     RECTL rclText = TextRect(hps, rclFace, text, true);
     if (look.fHilite) {  // a pressed face moves its text down and right
         rclText.xLeft += 1;
@@ -51,43 +60,45 @@ void PaintPush(HPS hps, const RECTL& rcl, const ButtonLook& look, const std::str
 void PaintCheckOrRadio(HPS hps, const RECTL& rcl, const ButtonLook& look, const std::string& text) {
     WinFillRect(hps, const_cast<RECTL*>(&rcl), SYSCLR_DIALOGBACKGROUND);
     FontSize fs = QueryFontSize(hps);
-    LONG cyBox = fs.cyChar - 2 < rcl.yTop - rcl.yBottom ? fs.cyChar - 2 : rcl.yTop - rcl.yBottom;
-    if (cyBox < 6) cyBox = 6;
+    // A box of 13 pels beside a 16-pel line, as the system's.
+    LONG cyBox = fs.cyChar - 3 < rcl.yTop - rcl.yBottom ? fs.cyChar - 3 : rcl.yTop - rcl.yBottom;
+    if (cyBox < 7) cyBox = 7;
     LONG y = rcl.yBottom + (rcl.yTop - rcl.yBottom - cyBox) / 2;
     RECTL rclBox{rcl.xLeft, y, rcl.xLeft + cyBox, y + cyBox};
     bool fRadio = look.kind == BS_RADIOBUTTON || look.kind == BS_AUTORADIOBUTTON;
-    LONG clrFace = look.fHilite ? SYSCLR_BUTTONMIDDLE : SYSCLR_ENTRYFIELD;
+    // A pressed box shows a darker face while the button is held.
+    LONG clrFace = look.fHilite ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONMIDDLE;
     if (fRadio) {
-        POINTL a{rclBox.xLeft, rclBox.yBottom}, b{rclBox.xRight - 1, rclBox.yTop - 1};
-        GpiSetColor(hps, clrFace);
-        GpiMove(hps, &a);
-        GpiBox(hps, DRO_FILL, &b, cyBox, cyBox);
-        GpiSetColor(hps, SYSCLR_BUTTONDARK);
-        GpiMove(hps, &a);
-        GpiBox(hps, DRO_OUTLINE, &b, cyBox, cyBox);
-        if (look.usCheck) {
-            LONG d = cyBox / 4;
-            POINTL c{rclBox.xLeft + d, rclBox.yBottom + d}, e{rclBox.xRight - 1 - d, rclBox.yTop - 1 - d};
-            GpiSetColor(hps, SYSCLR_WINDOWTEXT);
-            GpiMove(hps, &c);
-            GpiBox(hps, DRO_FILL, &e, cyBox / 2, cyBox / 2);
-        }
+        // A sunken ring (grey above, white below) around a raised disc.
+        auto circle = [&](LONG inset, LONG color, LONG fl) {
+            POINTL a{rclBox.xLeft + inset, rclBox.yBottom + inset};
+            POINTL b{rclBox.xRight - 1 - inset, rclBox.yTop - 1 - inset};
+            LONG d = cyBox - 2 * inset;
+            GpiSetColor(hps, color);
+            GpiMove(hps, &a);
+            GpiBox(hps, fl, &b, d, d);
+        };
+        circle(0, SYSCLR_BUTTONLIGHT, DRO_FILL);
+        circle(0, SYSCLR_BUTTONDARK, DRO_OUTLINE);
+        circle(1, SYSCLR_BUTTONLIGHT, DRO_OUTLINE);
+        circle(2, clrFace, DRO_FILL);
+        if (look.usCheck) circle(cyBox / 4 + 1, SYSCLR_WINDOWTEXT, DRO_FILL);
     } else {
         WinFillRect(hps, &rclBox, clrFace);
-        Draw3DBorder(hps, rclBox, true);
-        LONG l = rclBox.xLeft + 2, r = rclBox.xRight - 3, b = rclBox.yBottom + 2, t = rclBox.yTop - 3;
-        if (look.usCheck == 1) {  // a tick
+        DrawBevel(hps, rclBox, false);
+        LONG l = rclBox.xLeft + 3, r = rclBox.xRight - 3, b = rclBox.yBottom + 3, t = rclBox.yTop - 2;
+        if (look.usCheck == 1) {  // a tick, reaching out of the box at the top right
             LONG xm = l + (r - l) / 3;
             for (LONG w = 0; w < 2; ++w) {
                 DrawLine(hps, l, b + (t - b) / 2 + w, xm, b + w, SYSCLR_WINDOWTEXT);
                 DrawLine(hps, xm, b + w, r, t + w - 1, SYSCLR_WINDOWTEXT);
             }
         } else if (look.usCheck == 2) {  // indeterminate: a filled square in halftone
-            RECTL rclMark{l, b, r + 1, t + 1};
+            RECTL rclMark{l, b, r, t - 1};
             WinFillRect(hps, &rclMark, SYSCLR_BUTTONDARK);
         }
     }
-    RECTL rclArea{rclBox.xRight + fs.cxAve / 2 + 2, rcl.yBottom, rcl.xRight, rcl.yTop};
+    RECTL rclArea{rclBox.xRight + fs.cxAve + 3, rcl.yBottom, rcl.xRight, rcl.yTop};
     DrawText(hps, TextRect(hps, rclArea, text, false), text, look);
 }
 

@@ -1,6 +1,7 @@
-// How a button looks: push buttons as raised boxes (pressed when
-// highlighted, a heavier border when default), check boxes as a square with
-// a tick, radio buttons as a circle with a dot, the text beside or inside.
+// How a button looks: push buttons as a sunken ring around a raised edge
+// (sunken when highlighted, a black ring when default), check boxes as a
+// bevelled square with a tick, radio buttons as a ringed disc with a dot, the
+// text beside or inside.
 #pragma once
 
 #include <string>

@@ -25,22 +25,55 @@ ULONG TextAlign(ULONG style, ULONG right, ULONG center) {
     return (style & right) ? DT_RIGHT : DT_LEFT;
 }
 
-void DrawTabs(HPS hps, HWND hwnd, const BookState& st, const BookLayout& l, const std::vector<TabRect>& tabs,
-              LONG clrBack, LONG clrText, LONG clrPage, ULONG idCurrent) {
-    const ULONG style = StyleOf(hwnd);
-    for (const TabRect& t : tabs) {
-        const bool fCurrent = t.id == idCurrent;
-        Fill(hps, t.rcl, fCurrent ? clrPage : clrBack);
-        Draw3DBorder(hps, t.rcl, false);
-        const BookPage* p = st.pages.Find(t.id);
-        if (p && !p->tab.empty()) {
-            RECTL rclText = Inflate(t.rcl, -4, -2);
-            WinDrawText(hps, LONG(p->tab.size()), p->tab.c_str(), &rclText, clrText, 0,
-                        DT_MNEMONIC | DT_VCENTER | TextAlign(style, BKS_TABTEXTRIGHT, BKS_TABTEXTCENTER));
-        }
-        if (fCurrent && st.fFocus) DrawFocusRect(hps, Inflate(t.rcl, -2, -2));
+void DrawTabFace(HPS hps, HWND hwnd, const BookState& st, const TabRect& t, const RECTL& rclFace, LONG clrText,
+                 bool fCurrent) {
+    const BookPage* p = st.pages.Find(t.id);
+    if (p && !p->tab.empty()) {
+        RECTL rclText = Inflate(t.rcl, -4, -2);
+        WinDrawText(hps, LONG(p->tab.size()), p->tab.c_str(), &rclText, clrText, 0,
+                    DT_MNEMONIC | DT_VCENTER | TextAlign(StyleOf(hwnd), BKS_TABTEXTRIGHT, BKS_TABTEXTCENTER));
     }
-    (void)l;
+    if (fCurrent && st.fFocus) DrawFocusRect(hps, Inflate(rclFace, -2, -2));
+}
+
+// The tabs that lie behind the top page: each a raised box in the tab colour.
+void DrawTabs(HPS hps, HWND hwnd, const BookState& st, const std::vector<TabRect>& tabs, LONG clrBack,
+              LONG clrText, ULONG idCurrent) {
+    for (const TabRect& t : tabs) {
+        if (t.id == idCurrent) continue;
+        Fill(hps, t.rcl, clrBack);
+        Draw3DBorder(hps, t.rcl, false);
+        DrawTabFace(hps, hwnd, st, t, t.rcl, clrText, false);
+    }
+}
+
+// The top page's tab, drawn after the page: in the page's colour and
+// reaching over the page's edge, with no line between them, so the page
+// and its tab read as one sheet.
+void DrawCurrentTab(HPS hps, HWND hwnd, const BookState& st, const BookLayout& l, const std::vector<TabRect>& tabs,
+                    LONG clrText, LONG clrPage, ULONG idCurrent) {
+    const RECTL& pg = l.rclTopPage;
+    for (const TabRect& t : tabs) {
+        if (t.id != idCurrent) continue;
+        RECTL face = t.rcl, seam{};
+        if (t.rcl.xLeft >= pg.xRight - 1) {  // right of the page
+            face.xLeft = pg.xRight - 2;
+            seam = RECTL{face.xLeft, face.yBottom + 1, face.xLeft + 2, face.yTop - 1};
+        } else if (t.rcl.xRight <= pg.xLeft + 1) {  // left of it
+            face.xRight = pg.xLeft + 2;
+            seam = RECTL{face.xRight - 2, face.yBottom + 1, face.xRight, face.yTop - 1};
+        } else if (t.rcl.yBottom >= pg.yTop - 1) {  // above it
+            face.yBottom = pg.yTop - 2;
+            seam = RECTL{face.xLeft + 1, face.yBottom, face.xRight - 1, face.yBottom + 2};
+        } else {  // below it
+            face.yTop = pg.yBottom + 2;
+            seam = RECTL{face.xLeft + 1, face.yTop - 2, face.xRight - 1, face.yTop};
+        }
+        Fill(hps, face, clrPage);
+        Draw3DBorder(hps, face, false);
+        Fill(hps, seam, clrPage);
+        DrawTabFace(hps, hwnd, st, t, t.rcl, clrText, true);
+    }
 }
 
 void DrawBinding(HPS hps, HWND hwnd, const BookLayout& l) {
@@ -122,10 +155,13 @@ void PaintNotebook(HWND hwnd, const BookState& st) {
         DrawFrame(hps, sheet, SYSCLR_BUTTONDARK);
     }
     const ULONG idTop = st.pages.Top();
-    DrawTabs(hps, hwnd, st, l, l.majorTabs, clrMajor, clrMajorText, clrPage, st.pages.MajorOf(idTop));
-    DrawTabs(hps, hwnd, st, l, l.minorTabs, clrMinor, clrMinorText, clrPage, idTop);
+    const ULONG idMajor = st.pages.MajorOf(idTop);
+    DrawTabs(hps, hwnd, st, l.majorTabs, clrMajor, clrMajorText, idMajor);
+    DrawTabs(hps, hwnd, st, l.minorTabs, clrMinor, clrMinorText, idTop);
     Fill(hps, l.rclTopPage, clrPage);
     Draw3DBorder(hps, l.rclTopPage, false);
+    DrawCurrentTab(hps, hwnd, st, l, l.majorTabs, clrMajorText, clrPage, idMajor);
+    DrawCurrentTab(hps, hwnd, st, l, l.minorTabs, clrMinorText, clrPage, idTop);
     DrawBinding(hps, hwnd, l);
     if (st.pages.Count()) DrawStatusRow(hps, hwnd, st, l);
     WinEndPaint(hps);

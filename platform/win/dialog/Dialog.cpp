@@ -156,10 +156,13 @@ PMAPI HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc
                             ULONG(fr.ctlData[3]) << 24;
     fcd.hmodResources = hmod;
     fcd.idResources = USHORT(idDlg);
+    // The template's area lies below the title bar: a dialog with one is made
+    // taller by its height, so no control of the template is hidden under it.
+    const LONG cyTitle = (fcd.flCreateFlags & FCF_TITLEBAR) ? WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR) : 0;
     // The frame is made hidden; it is shown once its controls exist.
     HWND hwnd = WinCreateWindow(hwndParent, ClassArg(fr.className), fr.text.c_str(), fr.style & ~WS_VISIBLE,
                                 DluToPelsX(fr.x, font), DluToPelsY(fr.y, font), DluToPelsX(fr.cx, font),
-                                DluToPelsY(fr.cy, font), hwndOwner, HWND_TOP, fr.id, &fcd, nullptr);
+                                DluToPelsY(fr.cy, font) + cyTitle, hwndOwner, HWND_TOP, fr.id, &fcd, nullptr);
     if (!hwnd) return NULLHANDLE;
 
     HWND hwndFirstTab = NULLHANDLE, hwndNamedFocus = NULLHANDLE;

@@ -1,7 +1,11 @@
-// Layout and drawing of a pop-up menu: a raised box, items one under the
-// other, separators as an etched line, a check mark column on the left and
-// an arrow on the right of items with a submenu; the highlighted item in the
-// menu highlight colours, disabled items in halftone.
+// Layout and drawing of a pop-up menu: a raised box with a two-pel frame,
+// items one under the other, each as high as a line of the menu's font,
+// separators as an etched line across the whole box, a check mark column on
+// the left and a raised arrow on the right of items with a submenu; the
+// highlighted item in the menu highlight colours (white on dark blue),
+// disabled items in halftone.
+#include <algorithm>
+
 #include "win/controls/ControlSupport.h"
 #include "win/menu/MenuState.h"
 
@@ -11,8 +15,40 @@ namespace {
 
 using namespace controls;
 
-constexpr LONG kBorder = 2;
-constexpr LONG kSeparatorHeight = 6;
+constexpr LONG kBorder = 2;           // the frame: an outer and an inner line
+constexpr LONG kPadTop = 1;           // between the frame and the first item
+constexpr LONG kPadLeft = 3;          // between the frame and an item's highlight
+constexpr LONG kPadRight = 2;
+constexpr LONG kSeparatorHeight = 8;  // the etched line is its fourth and fifth row
+constexpr LONG kArrowWidth = 6, kArrowHeight = 12, kArrowMargin = 6;
+
+// The frame of the box: grey and white on the top and left, black and grey
+// on the bottom and right.
+void DrawMenuFrame(HPS hps, const RECTL& rcl) {
+    LONG r = rcl.xRight - 1, t = rcl.yTop - 1;
+    DrawLine(hps, rcl.xLeft, rcl.yBottom, rcl.xLeft, t, SYSCLR_BUTTONDARK);
+    DrawLine(hps, rcl.xLeft, t, r, t, SYSCLR_BUTTONDARK);
+    DrawLine(hps, r, t, r, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
+    DrawLine(hps, r, rcl.yBottom, rcl.xLeft, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
+    Draw3DBorder(hps, Inflate(rcl, -1, -1), false);
+}
+
+// The submenu arrow, a raised triangle pointing right: a black back, a grey
+// face, white slopes; xTip is its rightmost column, yTop its top row.
+void DrawSubmenuArrow(HPS hps, LONG xTip, LONG yTop) {
+    LONG x0 = xTip - (kArrowWidth - 1);
+    for (LONG k = 0; k < kArrowHeight; ++k) {
+        LONG y = yTop - k;
+        LONG w = std::min(k, kArrowHeight - 1 - k);
+        if (w == 0) {
+            DrawLine(hps, x0, y, x0, y, SYSCLR_BUTTONLIGHT);
+            continue;
+        }
+        DrawLine(hps, x0, y, x0, y, SYSCLR_BUTTONDEFAULT);
+        if (w > 1) DrawLine(hps, x0 + 1, y, x0 + w - 1, y, SYSCLR_BUTTONDARK);
+        DrawLine(hps, x0 + w, y, x0 + w, y, SYSCLR_BUTTONLIGHT);
+    }
+}
 
 }  // namespace
 
@@ -22,7 +58,7 @@ MenuLayout LayoutMenu(HWND hwnd) {
     if (!st) return lay;
     TextMeasure m(hwnd);
     const FontSize& fs = m.Font();
-    LONG cyItem = fs.cyChar + 4;
+    LONG cyItem = fs.cyChar;
     LONG cxText = 0;
     for (const MenuEntry& e : st->items) {
         if (e.mi.afStyle & MIS_SEPARATOR) continue;
@@ -34,14 +70,14 @@ MenuLayout LayoutMenu(HWND hwnd) {
                                                  m.Width(std::string_view(shown).substr(tab + 1));
         if (cx > cxText) cxText = cx;
     }
-    lay.cx = kBorder * 2 + fs.cxAve * 2 + cxText + fs.cxAve * 3;
+    lay.cx = kBorder * 2 + kPadLeft + kPadRight + fs.cxAve * 2 + cxText + kArrowMargin + kArrowWidth + fs.cxAve * 2;
     LONG y = 0;
     for (const MenuEntry& e : st->items) y += (e.mi.afStyle & MIS_SEPARATOR) ? kSeparatorHeight : cyItem;
-    lay.cy = y + kBorder * 2;
-    LONG yTop = lay.cy - kBorder;
+    lay.cy = y + kBorder * 2 + kPadTop * 2;
+    LONG yTop = lay.cy - kBorder - kPadTop;
     for (const MenuEntry& e : st->items) {
         LONG cy = (e.mi.afStyle & MIS_SEPARATOR) ? kSeparatorHeight : cyItem;
-        lay.rclItems.push_back(RECTL{kBorder, yTop - cy, lay.cx - kBorder, yTop});
+        lay.rclItems.push_back(RECTL{kBorder + kPadLeft, yTop - cy, lay.cx - kBorder - kPadRight, yTop});
         yTop -= cy;
     }
     return lay;
@@ -57,15 +93,14 @@ void PaintMenu(HWND hwnd) {
     RECTL rcl{};
     WinQueryWindowRect(hwnd, &rcl);
     WinFillRect(hps, &rcl, SYSCLR_MENU);
-    DrawFrame(hps, rcl, SYSCLR_WINDOWFRAME);
-    Draw3DBorder(hps, Inflate(rcl, -1, -1), false);
+    DrawMenuFrame(hps, rcl);
     for (size_t i = 0; st && i < st->items.size() && i < lay.rclItems.size(); ++i) {
         const MenuEntry& e = st->items[i];
         RECTL r = lay.rclItems[i];
         if (e.mi.afStyle & MIS_SEPARATOR) {
-            LONG y = (r.yBottom + r.yTop) / 2;
-            DrawLine(hps, r.xLeft + 2, y, r.xRight - 3, y, SYSCLR_BUTTONDARK);
-            DrawLine(hps, r.xLeft + 2, y - 1, r.xRight - 3, y - 1, SYSCLR_BUTTONLIGHT);
+            LONG y = r.yTop - 4;
+            DrawLine(hps, kBorder, y, rcl.xRight - kBorder - 1, y, SYSCLR_BUTTONDARK);
+            DrawLine(hps, kBorder, y - 1, rcl.xRight - kBorder - 1, y - 1, SYSCLR_BUTTONLIGHT);
             continue;
         }
         bool fHilite = int(i) == st->hilite || (e.mi.afAttribute & MIA_HILITED);
@@ -88,10 +123,8 @@ void PaintMenu(HWND hwnd) {
             WinDrawText(hps, LONG(e.text.size() - tab - 1), e.text.c_str() + tab + 1, &rclKey, clrText, clrBack,
                         DT_RIGHT | DT_VCENTER | (fDisabled ? DT_HALFTONE : 0));
         }
-        if (e.mi.afStyle & MIS_SUBMENU) {  // an arrow pointing right
-            LONG xm = r.xRight - fs.cxAve - 2, ym = (r.yBottom + r.yTop) / 2, h = fs.cxAve / 2;
-            for (LONG k = 0; k <= h; ++k) DrawLine(hps, xm - h + k, ym - (h - k), xm - h + k, ym + (h - k), clrText);
-        }
+        if (e.mi.afStyle & MIS_SUBMENU)
+            DrawSubmenuArrow(hps, r.xRight - 1 - kArrowMargin, r.yTop - 1 - (r.yTop - r.yBottom - kArrowHeight) / 2);
     }
     WinEndPaint(hps);
 }

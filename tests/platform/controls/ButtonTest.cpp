@@ -1,5 +1,8 @@
 // Buttons: commands and help from push buttons, check boxes, radio groups,
 // mnemonics and dialog codes; statics' dialog code and mnemonics.
+#include <string>
+
+#include "display/Display.h"
 #include "platform/controls/MessageLog.h"
 
 using namespace pmtest;
@@ -120,6 +123,96 @@ TEST_F(Button, StaticTextGoesThroughWindowParams) {
     EXPECT_EQ(WinQueryWindowTextLength(hwnd), 10);
     WinSetWindowText(hwnd, "Other");
     EXPECT_EQ(WinQueryWindowTextLength(hwnd), 5);
+}
+
+// Pels of a painted control, one letter per colour: k black, d grey, m the
+// face's light grey, w white, . anything else; a row from the left at height y.
+std::string RowOf(HWND hwnd, LONG y, LONG cx) {
+    POINTL org{0, 0};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &org, 1);
+    std::string row;
+    for (LONG x = 0; x < cx; ++x) {
+        ULONG c = pm::display::Screen().At(org.x + x, org.y + y) & 0xFFFFFF;
+        row += c == 0x000000 ? 'k' : c == 0x808080 ? 'd' : c == 0xCCCCCC ? 'm' : c == 0xFFFFFF ? 'w' : '.';
+    }
+    return row;
+}
+
+std::string ColumnOf(HWND hwnd, LONG x, LONG cy) {
+    POINTL org{0, 0};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &org, 1);
+    std::string col;
+    for (LONG y = cy - 1; y >= 0; --y) {  // from the top
+        ULONG c = pm::display::Screen().At(org.x + x, org.y + y) & 0xFFFFFF;
+        col += c == 0x000000 ? 'k' : c == 0x808080 ? 'd' : c == 0xCCCCCC ? 'm' : c == 0xFFFFFF ? 'w' : '.';
+    }
+    return col;
+}
+
+TEST_F(Button, PushButtonsHaveTheSystemsBevel) {
+    // A sunken outer ring, a two-pel raised edge, the face; the default
+    // button's outer ring is black all round.
+    struct Case {
+        ULONG style;
+        const char *left, *right, *top, *bottom;
+    } const cases[] = {
+        {BS_PUSHBUTTON, "dwwm", "mddw", "dwwm", "mddw"},
+        {BS_PUSHBUTTON | BS_DEFAULT, "kwwm", "mddk", "kwwm", "mddk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        HWND hwnd = Create(WC_BUTTON, "", c.style, 1, nullptr, 60, 26);
+        WinUpdateWindow(hwndOwner);
+        Pump(hab);
+        std::string row = RowOf(hwnd, 13, 60), col = ColumnOf(hwnd, 30, 26);
+        EXPECT_EQ(row.substr(0, 4), c.left) << row;
+        EXPECT_EQ(row.substr(56), c.right) << row;
+        EXPECT_EQ(col.substr(0, 4), c.top) << col;
+        EXPECT_EQ(col.substr(22), c.bottom) << col;
+        WinDestroyWindow(hwnd);
+    }
+}
+
+TEST_F(Button, RadioButtonsAreRingedDiscsOfTheFace) {
+    HWND hwnd = Create(WC_BUTTON, "Blue", BS_AUTORADIOBUTTON, 1, nullptr, 100, 16);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    // Across the middle: the ring's grey and white, then the grey disc.
+    std::string row = RowOf(hwnd, 8, 13);
+    EXPECT_NE(row.find("dwmmmmmmmwd"), std::string::npos) << row;
+    WinSendMsg(hwnd, BM_SETCHECK, MPFROMSHORT(1), 0);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    row = RowOf(hwnd, 8, 13);
+    EXPECT_NE(row.find("dwmmkkkmmwd"), std::string::npos) << "the dot: " << row;
+    WinDestroyWindow(hwnd);
+}
+
+TEST_F(Button, CheckBoxesAreBevelledBoxesOfTheFace) {
+    // A 13-pel box: the push button's bevel around a face of the dialog's grey
+    // (not the entry field's yellow), centred on the line.
+    HWND hwnd = Create(WC_BUTTON, "Archive", BS_AUTOCHECKBOX, 1, nullptr, 100, 16);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    std::string row = RowOf(hwnd, 5, 100);
+    EXPECT_EQ(row.substr(0, 14), "dwwmmmmmmmddwm") << row;
+    // The text starts nine pels past the box (its first ink a pel later).
+    size_t xInk = row.find_first_not_of('m', 13);
+    EXPECT_GE(xInk, 22u) << row;
+    EXPECT_LE(xInk, 24u) << row;
+    std::string col = ColumnOf(hwnd, 6, 16);
+    EXPECT_EQ(col.substr(2, 13), "dwwmmmmmmmddw") << col;
+    // Checked, a black tick is drawn on the face.
+    WinSendMsg(hwnd, BM_SETCHECK, MPFROMSHORT(1), 0);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    int cBlack = 0;
+    for (LONG y = 2; y < 15; ++y) {
+        std::string r = RowOf(hwnd, y, 13);
+        for (char ch : r) cBlack += ch == 'k';
+    }
+    EXPECT_GT(cBlack, 8);
+    WinDestroyWindow(hwnd);
 }
 
 }  // namespace

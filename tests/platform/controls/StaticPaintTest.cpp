@@ -49,4 +49,37 @@ TEST_F(StaticPaint, WordBreakTextShowsEveryLine) {
     }
 }
 
+TEST_F(StaticPaint, GroupBoxIsAnEtchedGrooveUnderItsCaption) {
+    HWND hwnd = Create(WC_STATIC, "Attributes", SS_GROUPBOX, 5, nullptr, 200, 80);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    POINTL org{0, 0};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &org, 1);
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    auto at = [&](LONG x, LONG y) { return screen.At(org.x + x, org.y + y) & 0xFFFFFF; };
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(hwnd);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    const LONG yTop = 80 - fm.lMaxBaselineExt / 2 - 1;  // the groove's upper line
+    struct Pel {
+        const char* where;
+        LONG x, y;
+        ULONG rgb;
+    } const pels[] = {
+        {"left, grey", 0, 40, 0x808080},     {"left, white", 1, 40, 0xFFFFFF},
+        {"right, grey", 198, 40, 0x808080},  {"right, white", 199, 40, 0xFFFFFF},
+        {"top, grey", 190, yTop, 0x808080},  {"top, white", 190, yTop - 1, 0xFFFFFF},
+        {"bottom, grey", 100, 1, 0x808080},  {"bottom, white", 100, 0, 0xFFFFFF},
+        {"inside", 100, 40, 0xCCCCCC},        {"gap before the caption", fm.lAveCharWidth + 1, yTop, 0xCCCCCC},
+    };
+    for (const Pel& p : pels) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.where;
+    // The caption is in the dialog's static text colour.
+    int cCaption = 0;
+    for (LONG y = 80 - fm.lMaxBaselineExt; y < 80; ++y)
+        for (LONG x = 0; x < 100; ++x) cCaption += at(x, y) == 0x000080;
+    EXPECT_GT(cCaption, 30);
+    WinDestroyWindow(hwnd);
+}
+
 }  // namespace

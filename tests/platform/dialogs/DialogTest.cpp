@@ -44,7 +44,8 @@ TEST_F(Dialog, ControlsArePlacedInPelsFromTheTemplate) {
     SWP swp;
     ASSERT_TRUE(WinQueryWindowPos(hwnd, &swp));
     EXPECT_EQ(swp.cx, 250 * f.cxChar / 4);
-    EXPECT_EQ(swp.cy, 67 * f.cyChar / 8);
+    // The template's height and, above it, the title bar.
+    EXPECT_EQ(swp.cy, 67 * f.cyChar / 8 + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR));
     struct Where {
         ULONG id;
         LONG x, y, cx, cy;
@@ -75,6 +76,32 @@ TEST_F(Dialog, ControlsArePlacedInPelsFromTheTemplate) {
     WinSetDlgItemText(hwnd, 480, longText.c_str());
     EXPECT_EQ(WinQueryWindowTextLength(WinWindowFromID(hwnd, 480)), 80);
     WinDestroyWindow(hwnd);
+}
+
+TEST_F(Dialog, NoTextOfATitledDialogLiesUnderItsTitleBar) {
+    // The profile path prompt and the product information's logo are 8 units
+    // below their template's top.
+    for (ULONG idDlg : {407u, 406u}) {
+        SCOPED_TRACE(idDlg);
+        Script s;
+        HWND hwnd = WinLoadDlg(HWND_DESKTOP, hwndOwner, RecordingDlgProc, kFull, idDlg, &s);
+        ASSERT_NE(hwnd, NULLHANDLE);
+        HWND hwndTitle = WinWindowFromID(hwnd, FID_TITLEBAR);
+        ASSERT_NE(hwndTitle, NULLHANDLE);
+        SWP swpTitle;
+        ASSERT_TRUE(WinQueryWindowPos(hwndTitle, &swpTitle));
+        int cItems = 0;
+        for (HWND child = WinQueryWindow(hwnd, QW_TOP); child; child = WinQueryWindow(child, QW_NEXT)) {
+            USHORT id = WinQueryWindowUShort(child, QWS_ID);
+            if (id >= FID_SYSMENU && id <= FID_CLIENT + 0x10) continue;  // the frame's own controls
+            SWP swp;
+            ASSERT_TRUE(WinQueryWindowPos(child, &swp));
+            EXPECT_LE(swp.y + swp.cy, swpTitle.y) << "control " << id << " reaches under the title bar";
+            ++cItems;
+        }
+        EXPECT_GT(cItems, 3);
+        WinDestroyWindow(hwnd);
+    }
 }
 
 struct KeyCase {

@@ -30,10 +30,11 @@ TEST(FontMetrics, HaveTheProportionsOfTheDefaultSystemFont) {
     FONTMETRICS fm;
     std::memset(&fm, 0xAB, sizeof fm);
     ASSERT_TRUE(GpiQueryFontMetrics(s.hps, sizeof fm, &fm));
-    EXPECT_GE(fm.lAveCharWidth, 6);
-    EXPECT_LE(fm.lAveCharWidth, 7);
-    EXPECT_GE(fm.lMaxBaselineExt, 15);
-    EXPECT_LE(fm.lMaxBaselineExt, 16);
+    // The metrics of PM's default dialog font: dialog units and the notebook's
+    // tabs are sized from these two.
+    EXPECT_EQ(fm.lAveCharWidth, 6);
+    EXPECT_EQ(fm.lMaxBaselineExt, 16);
+    EXPECT_STREQ(fm.szFacename, "DejaVu Sans Condensed");
     EXPECT_EQ(fm.lMaxAscender + fm.lMaxDescender, fm.lMaxBaselineExt);
     EXPECT_EQ(fm.lInternalLeading, fm.lMaxBaselineExt - fm.lEmHeight);
     EXPECT_GT(fm.lEmHeight, 10);
@@ -42,11 +43,27 @@ TEST(FontMetrics, HaveTheProportionsOfTheDefaultSystemFont) {
     EXPECT_GE(fm.lMaxCharInc, fm.lAveCharWidth);
     EXPECT_EQ(fm.sXDeviceRes, 96);
     EXPECT_EQ(fm.sYDeviceRes, 96);
-    EXPECT_EQ(fm.sNominalPointSize, 100);
+    EXPECT_EQ(fm.sNominalPointSize, 105);  // 14 pels at 96 dpi
     EXPECT_GT(fm.lUnderscoreSize, 0);
     EXPECT_NE(std::memchr(fm.szFacename, 0, FACESIZE), nullptr);
     EXPECT_GT(std::strlen(fm.szFacename), 0u);
     EXPECT_GT(std::strlen(fm.szFamilyname), 0u);
+}
+
+TEST(CharString, DrawsWithoutAntiAliasing) {
+    // A bitmap font's look: every pel of a glyph is the text colour or left alone.
+    WhiteScreen s(120, 24);
+    GpiSetColor(s.hps, CLR_BLACK);
+    POINTL at{2, 6};
+    GpiCharStringAt(s.hps, &at, 14, "Abbrechen Oval");
+    int cInk = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 120; ++x) {
+            pm::gpi::Pixel p = s.At(x, y);
+            ASSERT_TRUE(p == kWhite || p == Rgb(0x000000)) << "a blended pel at " << x << "," << y;
+            cInk += p != kWhite;
+        }
+    EXPECT_GT(cInk, 100);
 }
 
 TEST(FontMetrics, ACopyStopsAtTheLengthAsked) {

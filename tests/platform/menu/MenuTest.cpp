@@ -1,5 +1,6 @@
 // Menus: items by MM_* messages, and pop-up choices by click and by
 // mnemonic posting WM_COMMAND (or WM_SYSCOMMAND) with CMDSRC_MENU.
+#include "display/Display.h"
 #include "platform/controls/MessageLog.h"
 
 using namespace pmtest;
@@ -176,6 +177,84 @@ TEST_F(Menu, ClickOutsideDismisses) {
     WinSendMsg(hwndMenu, WM_BUTTON1DOWN, MPFROM2SHORT(pt.x, pt.y), 0);
     EXPECT_FALSE(WinIsWindowVisible(hwndMenu));
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
+}
+
+// The pop-up menu as the system's own: a two-pel raised frame, the
+// highlighted item white on dark blue, separators etched across the box,
+// submenu arrows as raised triangles.
+TEST_F(Menu, LooksAsTheSystemsPopupMenu) {
+    Popup();
+    WinSendMsg(hwndMenu, MM_SELECTITEM, MPFROM2SHORT(410, FALSE), MPFROMSHORT(FALSE));
+    WinUpdateWindow(hwndMenu);
+    Pump(hab);
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    RECTL rclMenu{};
+    WinQueryWindowRect(hwndMenu, &rclMenu);
+    POINTL org{0, 0};
+    WinMapWindowPoints(hwndMenu, HWND_DESKTOP, &org, 1);
+    auto at = [&](LONG x, LONG y) { return screen.At(org.x + x, org.y + y) & 0xFFFFFF; };
+    const LONG cx = rclMenu.xRight, cy = rclMenu.yTop, ym = cy / 2;
+    struct Pel {
+        const char* where;
+        LONG x, y;
+        ULONG rgb;
+    } const frame[] = {
+        {"outer left", 0, ym, 0x808080},   {"inner left", 1, ym, 0xFFFFFF},
+        {"outer top", cx / 2, cy - 1, 0x808080}, {"inner top", cx / 2, cy - 2, 0xFFFFFF},
+        {"outer right", cx - 1, ym, 0x000000}, {"inner right", cx - 2, ym, 0x808080},
+        {"outer bottom", cx / 2, 0, 0x000000}, {"inner bottom", cx / 2, 1, 0x808080},
+    };
+    for (const Pel& p : frame) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.where;
+
+    // Each item is one line of the font high, so the highlight of the first
+    // is found by its colour; the text on it is white.
+    RECTL rclItem{};
+    ASSERT_TRUE(WinSendMsg(hwndMenu, MM_QUERYITEMRECT, MPFROM2SHORT(410, FALSE), MPFROMP(&rclItem)));
+    FONTMETRICS fm{};
+    HPS hps = WinGetPS(hwndMenu);
+    GpiQueryFontMetrics(hps, sizeof fm, &fm);
+    WinReleasePS(hps);
+    EXPECT_EQ(rclItem.yTop - rclItem.yBottom, fm.lMaxBaselineExt);
+    int cBlue = 0, cWhite = 0, cOther = 0;
+    for (LONG y = rclItem.yBottom; y < rclItem.yTop; ++y)
+        for (LONG x = rclItem.xLeft; x < rclItem.xRight; ++x) {
+            ULONG c = at(x, y);
+            (c == 0x000080 ? cBlue : c == 0xFFFFFF ? cWhite : cOther)++;
+        }
+    EXPECT_GT(cBlue, cWhite);
+    EXPECT_GT(cWhite, 20) << "the item's text in white";
+    EXPECT_EQ(cOther, 0);
+    EXPECT_EQ(at(2, ym), 0xCCCCCC) << "a pel of the menu's grey between the frame and the items";
+
+    // The Help submenu shows its arrow: a black back, grey face, white slope.
+    RECTL rclHelp{};
+    ASSERT_TRUE(WinSendMsg(hwndMenu, MM_QUERYITEMRECT, MPFROM2SHORT(420, FALSE), MPFROMP(&rclHelp)));
+    const LONG yMid = (rclHelp.yBottom + rclHelp.yTop) / 2;
+    std::string row;
+    for (LONG x = rclHelp.xRight - 16; x < rclHelp.xRight; ++x) {
+        ULONG c = at(x, yMid);
+        row += c == 0x000000 ? 'k' : c == 0x808080 ? 'd' : c == 0xFFFFFF ? 'w' : '.';
+    }
+    EXPECT_NE(row.find("kddddw"), std::string::npos) << row;
+
+    // The separator of the submenu: a grey line over a white one, frame to frame.
+    WinSendMsg(hwndMenu, MM_SELECTITEM, MPFROM2SHORT(420, FALSE), MPFROMSHORT(TRUE));
+    Pump(hab);
+    ASSERT_TRUE(WinIsWindowVisible(hwndSub));
+    WinUpdateWindow(hwndSub);
+    Pump(hab);
+    RECTL rclSub{};
+    WinQueryWindowRect(hwndSub, &rclSub);
+    org = POINTL{0, 0};
+    WinMapWindowPoints(hwndSub, HWND_DESKTOP, &org, 1);
+    LONG yDark = -1;
+    for (LONG y = rclSub.yTop - 3; y > 2 && yDark < 0; --y) {
+        bool fLine = true;
+        for (LONG x = 2; x < rclSub.xRight - 2 && fLine; ++x) fLine = at(x, y) == 0x808080;
+        if (fLine) yDark = y;
+    }
+    ASSERT_GT(yDark, 0) << "no etched line across the submenu";
+    for (LONG x = 2; x < rclSub.xRight - 2; ++x) ASSERT_EQ(at(x, yDark - 1), 0xFFFFFFu) << x;
 }
 
 }  // namespace

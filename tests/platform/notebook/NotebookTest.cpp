@@ -379,6 +379,16 @@ TEST_F(NotebookDrawing, PageTabsBackPagesAndBinding) {
     // has the major tab colour. Rows near a tab's foot hold no text.
     EXPECT_EQ(At(kCx - kTabCx / 2, kCy - 2 - kTabCy + 3), kGreen);
     EXPECT_EQ(At(kCx - kTabCx / 2, kCy - 2 - 2 * kTabCy + 3), kBlue);
+    // No line parts the top page from its tab: a row just above the tab's
+    // foot, under its text, is the page's colour from inside the page into the
+    // tab. The other tab lies behind the page's edge and the back sheets.
+    auto joined = [&](LONG y) {
+        for (LONG x = page.xRight - 10; x < kCx - kTabCx / 2; ++x)
+            if (At(x, y) != kGreen) return false;
+        return true;
+    };
+    EXPECT_TRUE(joined(kCy - 2 - kTabCy + 1));
+    EXPECT_FALSE(joined(kCy - 2 - 2 * kTabCy + 1));
     // A back sheet shows right of the top sheet; the binding stands at the left.
     EXPECT_EQ(At(page.xRight + 6, yMid), kGreen);
     EXPECT_NE(At(page.xLeft - 10, yMid), kGreen);
