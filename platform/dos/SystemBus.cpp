@@ -25,8 +25,6 @@
 namespace pm::dos {
 namespace {
 
-constexpr uint32_t kRecordMagic = 0x53595342;  // "BSYS"
-constexpr uint32_t kReplyMagic = 0x52595342;   // "BSYR"
 constexpr int kRecordTimeoutMs = 2000;         // a peer that has connected sends its record at once
 constexpr int kPostReplyMs = 10000;
 constexpr int kSendReplyMs = 600000;           // a sent message may open a box that waits for the user
@@ -104,7 +102,7 @@ void TakeConnection(int fd) {
     BusRecord record;
     // A record is taken whole, of the one size, of a known kind, from our own user.
     if (!SameUser(fd, "a process") || !ReadWhole(fd, &record, sizeof record, kRecordTimeoutMs) ||
-        record.magic != kRecordMagic || record.kind == 0 || record.kind >= kBusKindCount) {
+        record.magic != kBusRecordMagic || record.kind == 0 || record.kind >= kBusKindCount) {
         ::close(fd);
         return;
     }
@@ -206,7 +204,7 @@ void SetBusHandler(BusKind kind, BusHandler handler) {
 void ReplyOnBus(int replyFd, const BusReply& reply) {
     if (replyFd < 0) return;
     BusReply r = reply;
-    r.magic = kReplyMagic;
+    r.magic = kBusReplyMagic;
     WriteWhole(replyFd, &r, sizeof r);
     ::close(replyFd);
 }
@@ -266,7 +264,7 @@ bool AnyoneThere() {
 }
 
 int BroadcastOnBus(BusRecord record) {
-    record.magic = kRecordMagic;
+    record.magic = kBusRecordMagic;
     if (!AnyoneThere()) return 0;
     std::string error;
     const int dirFd = OpenRunFolder(&error);
@@ -286,7 +284,7 @@ int BroadcastOnBus(BusRecord record) {
 }
 
 bool AskOnBus(BusRecord record, BusReply* reply, std::string* error) {
-    record.magic = kRecordMagic;
+    record.magic = kBusRecordMagic;
     *reply = BusReply{0, kBusNoTarget, 0};
     if (!AnyoneThere()) return true;
     const int dirFd = OpenRunFolder(error);
@@ -297,7 +295,7 @@ bool AskOnBus(BusRecord record, BusReply* reply, std::string* error) {
         BusReply r;
         const bool answered = WriteWhole(fd, &record, sizeof record) &&
                               ReadWhole(fd, &r, sizeof r, (record.flags & kBusSend) ? kSendReplyMs : kPostReplyMs) &&
-                              r.magic == kReplyMagic;
+                              r.magic == kBusReplyMagic;
         ::close(fd);
         if (answered && r.status != kBusNoTarget) {
             *reply = r;

@@ -30,6 +30,8 @@ enum BusKind : uint32_t {
 };
 
 inline constexpr size_t kBusTextChars = 384;
+inline constexpr uint32_t kBusRecordMagic = 0x53595342;  // "BSYS", the first word of every record
+inline constexpr uint32_t kBusReplyMagic = 0x52595342;   // "BSYR", of every reply
 
 struct BusRecord {
     uint32_t magic = 0;
