@@ -209,6 +209,14 @@ void ReplyOnBus(int replyFd, const BusReply& reply) {
     ::close(replyFd);
 }
 
+void ReplyOnBusWith(int replyFd, std::string_view payload) {
+    if (replyFd < 0) return;
+    if (payload.size() > kBusMaxPayload) payload = payload.substr(0, 0);
+    const BusReply r{kBusReplyMagic, kBusDone, payload.size()};
+    if (WriteWhole(replyFd, &r, sizeof r)) WriteWhole(replyFd, payload.data(), payload.size());
+    ::close(replyFd);
+}
+
 bool StartBusListener() {
     std::lock_guard lock(g_mutex);
     if (g_listener.listenFd >= 0) return true;
@@ -256,12 +264,16 @@ bool BusListening() {
     return g_listener.listenFd >= 0;
 }
 
+namespace {
+
 // Whether any process may listen on the prefix: a sender does not make the
 // folder (nor the prefix) when there is none.
 bool AnyoneThere() {
     struct stat st {};
     return ::lstat(RunFolderPath().c_str(), &st) == 0;
 }
+
+}  // namespace
 
 int BroadcastOnBus(BusRecord record) {
     record.magic = kBusRecordMagic;
@@ -283,6 +295,60 @@ int BroadcastOnBus(BusRecord record) {
     return taken;
 }
 
+namespace {
+
+// One question to one peer: the reply, and its payload when it has one.
+bool AskOne(int dirFd, const std::string& name, const BusRecord& record, BusReply* reply,
+            std::string* payload = nullptr) {
+    const int fd = ConnectPeer(dirFd, name);
+    if (fd < 0) return false;
+    BusReply r;
+    const int timeoutMs = (record.flags & kBusSend) ? kSendReplyMs : kPostReplyMs;
+    bool answered = WriteWhole(fd, &record, sizeof record) && ReadWhole(fd, &r, sizeof r, timeoutMs) &&
+                    r.magic == kBusReplyMagic;
+    if (answered && payload) {
+        payload->clear();
+        if (r.status == kBusDone && r.result > 0) {
+            answered = r.result <= kBusMaxPayload;
+            if (answered) {
+                payload->resize(size_t(r.result));
+                answered = ReadWhole(fd, payload->data(), payload->size(), timeoutMs);
+            }
+        }
+    }
+    ::close(fd);
+    if (answered) *reply = r;
+    return answered;
+}
+
+}  // namespace
+
+bool AskProcessOnBus(pid_t pid, BusRecord record, BusReply* reply) {
+    record.magic = kBusRecordMagic;
+    if (!AnyoneThere()) return false;
+    std::string error;
+    const int dirFd = OpenRunFolder(&error);
+    if (dirFd < 0) return false;
+    const bool answered = pid != ::getpid() && AskOne(dirFd, SocketName(pid), record, reply);
+    ::close(dirFd);
+    return answered;
+}
+
+void GatherOnBus(BusRecord record, const std::function<void(pid_t, std::string_view)>& collect) {
+    record.magic = kBusRecordMagic;
+    if (!AnyoneThere()) return;
+    std::string error;
+    const int dirFd = OpenRunFolder(&error);
+    if (dirFd < 0) return;
+    for (const std::string& name : PeerNames(dirFd)) {
+        BusReply r;
+        std::string payload;
+        if (AskOne(dirFd, name, record, &r, &payload) && r.status == kBusDone)
+            collect(pid_t(std::atol(name.c_str())), payload);
+    }
+    ::close(dirFd);
+}
+
 bool AskOnBus(BusRecord record, BusReply* reply, std::string* error) {
     record.magic = kBusRecordMagic;
     *reply = BusReply{0, kBusNoTarget, 0};
@@ -290,14 +356,8 @@ bool AskOnBus(BusRecord record, BusReply* reply, std::string* error) {
     const int dirFd = OpenRunFolder(error);
     if (dirFd < 0) return false;
     for (const std::string& name : PeerNames(dirFd)) {
-        const int fd = ConnectPeer(dirFd, name);
-        if (fd < 0) continue;
         BusReply r;
-        const bool answered = WriteWhole(fd, &record, sizeof record) &&
-                              ReadWhole(fd, &r, sizeof r, (record.flags & kBusSend) ? kSendReplyMs : kPostReplyMs) &&
-                              r.magic == kBusReplyMagic;
-        ::close(fd);
-        if (answered && r.status != kBusNoTarget) {
+        if (AskOne(dirFd, name, record, &r) && r.status != kBusNoTarget) {
             *reply = r;
             break;
         }

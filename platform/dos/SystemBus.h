@@ -16,7 +16,9 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pm::dos {
@@ -26,6 +28,8 @@ enum BusKind : uint32_t {
     kBusUnlock = 2,      // the lockup was ended in the sender
     kBusBackground = 3,  // the desktop's background changed: text is its kept value ("" for none)
     kBusProgram = 4,     // a message for the program whose switch entry is titled text
+    kBusSwitchList = 5,  // asks for the process's switch entries (the answer's payload)
+    kBusSwitchTo = 6,    // activate the frame of switch entry mp1
     kBusKindCount
 };
 
@@ -71,6 +75,9 @@ bool SetBusText(char* field, size_t cb, const std::string& text);
 using BusHandler = void (*)(const BusRecord& record, int replyFd);
 void SetBusHandler(BusKind kind, BusHandler handler);
 void ReplyOnBus(int replyFd, const BusReply& reply);
+// Answers kBusDone with a payload (its size is the reply's result).
+inline constexpr size_t kBusMaxPayload = 64 * 1024;
+void ReplyOnBusWith(int replyFd, std::string_view payload);
 
 // Starts listening on this process's socket, once per prefix; false, with
 // the reason on stderr, when the folder or the socket cannot be used.
@@ -87,6 +94,13 @@ int BroadcastOnBus(BusRecord record);
 // with the reason in *error, when the folder cannot be used; true with
 // status kBusNoTarget when no process took it.
 bool AskOnBus(BusRecord record, BusReply* reply, std::string* error);
+
+// Sends a record to one process; false when it did not answer.
+bool AskProcessOnBus(pid_t pid, BusRecord record, BusReply* reply);
+
+// Sends a record to every other listening process and hands the payload of
+// each one that answers kBusDone to collect, with its pid.
+void GatherOnBus(BusRecord record, const std::function<void(pid_t, std::string_view)>& collect);
 
 // The pids of the processes whose sockets are in the folder now.
 std::vector<pid_t> BusPeers();

@@ -21,6 +21,7 @@ inline constexpr ULONG kMsgSystemLockup = kMsgSystemFirst + 0;
 inline constexpr ULONG kMsgSystemUnlock = kMsgSystemFirst + 1;
 inline constexpr ULONG kMsgSystemBackground = kMsgSystemFirst + 2;
 inline constexpr ULONG kMsgSystemProgram = kMsgSystemFirst + 3;
+inline constexpr ULONG kMsgSystemSwitchTo = kMsgSystemFirst + 4;
 inline constexpr ULONG kMsgSystemLast = kMsgSystemFirst + 0xFF;
 
 }  // namespace pm::win

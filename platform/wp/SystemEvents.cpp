@@ -12,6 +12,7 @@
 #include "wp/Background.h"
 #include "wp/Desktop.h"
 #include "wp/Lockup.h"
+#include "wp/WindowList.h"
 
 namespace pm::wp {
 namespace {
@@ -38,6 +39,33 @@ void OnLockup(const BusRecord& r, int fd) { Forward(win::kMsgSystemLockup, r, fd
 void OnUnlock(const BusRecord& r, int fd) { Forward(win::kMsgSystemUnlock, r, fd); }
 void OnBackground(const BusRecord& r, int fd) { Forward(win::kMsgSystemBackground, r, fd); }
 void OnProgram(const BusRecord& r, int fd) { Forward(win::kMsgSystemProgram, r, fd); }
+void OnSwitchTo(const BusRecord& r, int fd) { Forward(win::kMsgSystemSwitchTo, r, fd); }
+
+// One entry of a switch-list answer.
+struct WireEntry {
+    uint32_t hsw = 0;
+    char title[MAXNAMEL + 4] = {};
+};
+
+// Answered on the rendezvous thread: the switch list is the window
+// manager's, kept under its own lock, so two processes showing their Window
+// Lists at once never wait for each other's message loops.
+void OnSwitchList(const BusRecord&, int fd)
+{
+    std::string payload;
+    for (const win::SwitchEntry& e : win::SwitchEntries()) {
+        if (e.control.uchVisibility == SWL_INVISIBLE || !WinIsWindow(NULLHANDLE, e.control.hwnd))
+            continue;
+        WireEntry w;
+        w.hsw = uint32_t(e.hsw);
+        std::memcpy(w.title, e.control.szSwtitle, sizeof w.title);
+        w.title[sizeof w.title - 1] = 0;
+        if (payload.size() + sizeof w > dos::kBusMaxPayload)
+            break;
+        payload.append(reinterpret_cast<const char*>(&w), sizeof w);
+    }
+    dos::ReplyOnBusWith(fd, payload);
+}
 
 void Announce(dos::BusKind kind, const std::string& text = std::string())
 {
@@ -94,12 +122,39 @@ void ShowAnnouncedBackground(HWND hwndDesktop, const std::string& kept)
 
 }  // namespace
 
+std::vector<SystemSwitchEntry> OtherProcessesSwitchEntries()
+{
+    std::vector<SystemSwitchEntry> entries;
+    BusRecord record;
+    record.kind = dos::kBusSwitchList;
+    dos::GatherOnBus(record, [&](pid_t pid, std::string_view payload) {
+        for (size_t at = 0; at + sizeof(WireEntry) <= payload.size(); at += sizeof(WireEntry)) {
+            WireEntry w;
+            std::memcpy(&w, payload.data() + at, sizeof w);
+            w.title[sizeof w.title - 1] = 0;
+            entries.push_back(SystemSwitchEntry{pid, HSWITCH(w.hsw), w.title});
+        }
+    });
+    return entries;
+}
+
+bool SwitchToOtherProcessEntry(pid_t pid, HSWITCH hsw)
+{
+    BusRecord record;
+    record.kind = dos::kBusSwitchTo;
+    record.mp1 = uint64_t(hsw);
+    dos::BusReply reply;
+    return dos::AskProcessOnBus(pid, record, &reply) && reply.status == dos::kBusDone;
+}
+
 void StartSystemEvents()
 {
     dos::SetBusHandler(dos::kBusLockup, OnLockup);
     dos::SetBusHandler(dos::kBusUnlock, OnUnlock);
     dos::SetBusHandler(dos::kBusBackground, OnBackground);
     dos::SetBusHandler(dos::kBusProgram, OnProgram);
+    dos::SetBusHandler(dos::kBusSwitchList, OnSwitchList);
+    dos::SetBusHandler(dos::kBusSwitchTo, OnSwitchTo);
     dos::StartBusListener();
 }
 
@@ -120,6 +175,12 @@ bool HandleSystemEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case win::kMsgSystemUnlock: UnlockFromSystem(); break;
     case win::kMsgSystemBackground: ShowAnnouncedBackground(hwnd, record->text); break;
     case win::kMsgSystemProgram: DeliverToProgram(*record, fd); return true;
+    case win::kMsgSystemSwitchTo: {
+        // Brought to the front of this process's own screen.
+        const bool done = SwitchToEntry(HSWITCH(record->mp1));
+        dos::ReplyOnBus(fd, dos::BusReply{0, done ? dos::kBusDone : dos::kBusFailed, 0});
+        return true;
+    }
     }
     if (fd >= 0)
         ::close(fd);

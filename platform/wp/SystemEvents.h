@@ -7,8 +7,11 @@
 // client of the frame whose switch entry carries the program's title.
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "pmwin.h"
 
@@ -22,6 +25,18 @@ void AnnounceLockup();
 void AnnounceUnlock();
 // The background's kept value (the setup string's value), or none.
 void AnnounceBackground(const std::optional<std::string>& kept);
+
+// A switch entry of this or another process of the system, as the Window
+// List shows it: pid 0 for this process's own.
+struct SystemSwitchEntry {
+    pid_t pid = 0;
+    HSWITCH hsw = 0;
+    std::string title;
+};
+// The entries of the other processes, process by process.
+std::vector<SystemSwitchEntry> OtherProcessesSwitchEntries();
+// Asks the process to activate the frame of its entry; false when it did not.
+bool SwitchToOtherProcessEntry(pid_t pid, HSWITCH hsw);
 
 // The desktop window's handling of the kMsgSystem... messages; false for
 // any other message.
