@@ -175,14 +175,21 @@ std::vector<std::string> PeerNames(int dirFd) {
 
 void ResetOnPrefixSwitch() { StopBusListener(); }
 
+// A child made by fork has no listening thread; the socket stays its
+// parent's. The lock is held across the fork so that the child's copy of
+// it is free.
+void BeforeFork() { g_mutex.lock(); }
+void AfterForkInParent() { g_mutex.unlock(); }
 void AfterForkInChild() {
-    // The child has no listening thread; the socket stays its parent's.
+    g_mutex.unlock();
     CloseListener(g_listener, false);
-    if (g_listener.thread.joinable()) g_listener.thread.detach();
+    // The parent's thread does not exist here: its handle is set aside,
+    // neither joined nor detached.
+    if (g_listener.thread.joinable()) new std::thread(std::move(g_listener.thread));
 }
 
 [[maybe_unused]] const bool g_registered =
-    (OnPrefixReset(&ResetOnPrefixSwitch), ::pthread_atfork(nullptr, nullptr, AfterForkInChild), true);
+    (OnPrefixReset(&ResetOnPrefixSwitch), ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild), true);
 
 struct ListenerAtExit {
     ~ListenerAtExit() { StopBusListener(); }
