@@ -12,6 +12,11 @@ inline constexpr ULONG kMsgWorkplaceFirst = WM_USER + 0x0D00;
 inline constexpr ULONG kMsgLoadBackground = kMsgWorkplaceFirst + 0;      // desktop: read and show the background
 inline constexpr ULONG kMsgCheckLockupPicture = kMsgWorkplaceFirst + 1;  // lockup window: look at the picture again
 
+// The host module's window (wp/HostSession.h): what its watcher thread posts.
+inline constexpr ULONG kMsgHostFirst = WM_USER + 0x0D80;
+inline constexpr ULONG kMsgHostLocked = kMsgHostFirst + 0;           // the host session was locked; mp1 says how
+inline constexpr ULONG kMsgHostCheckBackground = kMsgHostFirst + 1;  // look at the background file again
+
 // The system's events from other processes on the prefix (dos/SystemBus.h),
 // posted to the desktop window by the rendezvous thread; mp1 is a
 // heap-allocated pm::dos::BusRecord the handler frees, mp2 the connection
