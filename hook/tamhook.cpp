@@ -1,9 +1,10 @@
 // TAMHOOK: sets a system-wide lockup hook for the program and posts it a
 // notice at every lockup of the system.
 //
-// The library's data is one instance for the whole system. On this platform
-// the system is the one running process, so the data is plain static storage
-// of the loaded library. There is no initialisation or termination code:
+// The library's data is plain static storage of the loaded library, one
+// instance per process. The system's lockup reaches every process on the
+// prefix, and each calls the hooks set in it, so the notice goes to the
+// program that set the hook in whichever process it runs. There is no initialisation or termination code:
 // loading or freeing the library runs nothing.
 #include <os2.h>
 

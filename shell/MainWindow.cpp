@@ -120,6 +120,19 @@ BOOL TabKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     return TRUE;
 }
 
+// Selects the item of the list named pszName (letter case does not count,
+// as in file names) and installs it as the Select command does.
+BOOL SelectNamedBitmap(HWND hwnd, PCSZ pszName) {
+    const HWND hwndList = WinWindowFromID(hwnd, ID_LISTBOX);
+    if (!hwndList || !pszName) return FALSE;
+    const LONG index =
+        LONGFROMMR(WinSendMsg(hwndList, LM_SEARCHSTRING, MPFROM2SHORT(0, LIT_FIRST), MPFROMP(pszName)));
+    if (index < 0) return FALSE;
+    WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLONG(index), MPFROMLONG(TRUE));
+    WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPVOID);
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL MainCreate(HWND hwnd, AppState* pAppState) {
@@ -205,6 +218,8 @@ MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_CONTEXTMENU:
         if (StateOf(hwnd)) ShowPopupMenu(hwnd, StateOf(hwnd));
         return 0;
+    case UM_SELECTBITMAP:
+        return MRFROMLONG(SelectNamedBitmap(hwnd, (PCSZ)PVOIDFROMMP(mp2)));
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }

@@ -106,6 +106,12 @@ BOOL PlaceWindow(HWND hwndFrame, PCSZ pszKey, BOOL fRestore) {
 }
 
 int TamrindMain(int argc, char** argv) {
+    // A switch for the running program is carried out before anything of a
+    // new instance starts.
+    BOOL fRemote = FALSE;
+    const int rcRemote = RunRemoteSwitch(argc, argv, &fRemote);
+    if (fRemote) return rcRemote;
+
     const BOOL fRestore = RestoreFlagFromArgs(argc, argv);
 
     const HAB hab = WinInitialize(0);

@@ -98,6 +98,9 @@
 
 // ---------------------------------------------------------------- private messages
 #define UM_INITCLIENT 4097
+// Sent to the main client with a bitmap's name (mp2, a PSZ): that item of
+// the list is selected and installed. TRUE when the list holds it.
+#define UM_SELECTBITMAP 4098
 
 // ---------------------------------------------------------------- the state record
 #define CCHMAXPATH_TAMRIND 128
@@ -186,6 +189,16 @@ inline AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, 
 // shell
 extern void* (*pfnAllocAppState)(size_t cb);  // calloc; tests replace it to make allocation fail
 int TamrindMain(int argc, char** argv);
+// The switches that act on the Tamrind already running on the system
+// (/NEXT, /SELECT NAME, /REFRESH, /LOCKUP, /QUIT, any letter case): when
+// the first argument is one of them, it is carried out and *pfHandled set;
+// the result is the program's exit status (RC_REMOTE_...).
+int RunRemoteSwitch(int argc, char** argv, BOOL* pfHandled);
+#define RC_REMOTE_DONE 0
+#define RC_REMOTE_USAGE 1
+#define RC_REMOTE_NOT_RUNNING 2
+#define RC_REMOTE_NOT_LISTED 3
+#define RC_REMOTE_UNREACHABLE 4
 BOOL InitHelp(AppState* pAppState);
 BOOL PlaceWindow(HWND hwndFrame, PCSZ pszKey, BOOL fRestore);
 void CenterWindow(HWND hwnd, HWND hwndOther);

@@ -18,6 +18,7 @@
 #include "dos/Environment.h"
 #include "dos/PathMap.h"
 #include "dos/Prefix.h"
+#include "dos/RunFolder.h"
 #include "dos/Settings.h"
 
 namespace pm::dos {
@@ -39,7 +40,7 @@ int g_listFd = -1;  // this process's list, locked while it lives
 fs::path g_listPath;
 std::vector<Held> g_held;
 
-fs::path RunFolder() { return PrefixDir() / "run"; }
+fs::path RunFolder() { return RunFolderPath(); }
 
 std::string Lines(const std::vector<Held>& held) {
     std::string text;
@@ -70,9 +71,11 @@ void CloseList() {
 // This process's list in the prefix, made and locked; the caller holds g_mutex.
 void OpenListLocked() {
     if (g_listFd >= 0) return;
-    std::error_code ec;
-    fs::create_directories(RunFolder(), ec);
-    ::chmod(RunFolder().c_str(), 0700);
+    std::string why;
+    if (!CheckRunFolder(&why)) {
+        std::fprintf(stderr, "pm: cannot keep the list of temporary files: %s\n", why.c_str());
+        return;
+    }
     g_listPath = RunFolder() / (std::to_string(::getpid()) + ".held");
     g_listFd = ::open(g_listPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (g_listFd < 0 || ::flock(g_listFd, LOCK_EX | LOCK_NB) != 0) {
@@ -181,6 +184,12 @@ bool InSystemTemporaryFolder(const fs::path& host) {
 }
 
 void SweepStaleTemporaries() {
+    std::string why;
+    // A folder that is not ours is not swept: what it names is not ours to remove.
+    if (!CheckRunFolder(&why)) {
+        std::fprintf(stderr, "pm: stale temporary files are not looked for: %s\n", why.c_str());
+        return;
+    }
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(RunFolder(), ec)) {
         const fs::path& p = entry.path();

@@ -884,6 +884,22 @@ PMAPI HSWITCH APIENTRY WinAddSwitchEntry(PSWCNTRL pswctl);
 PMAPI ULONG APIENTRY WinRemoveSwitchEntry(HSWITCH hsw);
 PMAPI BOOL APIENTRY WinAlarm(HWND hwndDesktop, ULONG rgfType);
 
+// This platform's own: a message for a program running in another process
+// of the system, the one whose switch entry is titled pszSwitchTitle; it
+// reaches that entry frame's client. PMPM_POST posts msg with mp1 and mp2;
+// PMPM_SEND sends it, with pszText (when given) as mp2, and *pmr gets the
+// result. Needs no message queue. Returns PMPM_DONE, PMPM_NOPROGRAM (no
+// such program runs), PMPM_FAILED (it took no message) or PMPM_UNREACHABLE
+// (the system's rendezvous cannot be used).
+#define PMPM_POST 0x0000
+#define PMPM_SEND 0x0001
+#define PMPM_DONE 0
+#define PMPM_NOPROGRAM 1
+#define PMPM_FAILED 2
+#define PMPM_UNREACHABLE 3
+PMAPI ULONG APIENTRY PmMsgToProgram(PCSZ pszSwitchTitle, ULONG msg, MPARAM mp1, MPARAM mp2, PCSZ pszText, ULONG fl,
+                                    MRESULT* pmr);
+
 // Mnemonic helpers
 PMAPI LONG APIENTRY WinUpper(HAB hab, ULONG idcp, ULONG idcc, PSZ psz);
 

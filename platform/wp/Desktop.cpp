@@ -16,6 +16,7 @@
 #include "wp/HostSession.h"
 #include "wp/Lockup.h"
 #include "wp/ObjectSettings.h"
+#include "wp/SystemEvents.h"
 #include "wp/WindowList.h"
 
 namespace pm::wp {
@@ -108,6 +109,8 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(0);
     }
     }
+    if (HandleSystemEvent(hwnd, msg, mp1, mp2))
+        return MRFROMLONG(0);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
@@ -138,6 +141,7 @@ HWND EnsureDesktopWindow()
         // Beneath every other window, whatever z-order they ask for.
         win::SetBottomMost(g_hwndDesktop);
         InstallDesktopInputHook(g_hwndDesktop);
+        StartSystemEvents();
         if (object.background.empty())
             ClearBackground();
         else

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pmwin.h"
+#include "win/PrivateMessages.h"
 
 namespace pm::wp {
 
@@ -23,7 +24,7 @@ HWND DesktopWindow();
 
 // Posted to the desktop window when its background picture is to be read
 // and shown on the desktop's own time (none when the object has none).
-constexpr ULONG kMsgLoadBackground = WM_USER + 0x0D00;
+constexpr ULONG kMsgLoadBackground = win::kMsgLoadBackground;
 
 // The desktop object's settings.
 struct DesktopObject {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "pmwin.h"
+#include "win/PrivateMessages.h"
 
 namespace pm::wp {
 
@@ -41,8 +42,8 @@ bool TakeHostStartedLockup();
 // The host module's window (an object window of the calling thread, made
 // on the first call) and what it is posted.
 HWND HostWindow();
-inline constexpr ULONG kHostMsgLocked = WM_USER + 1;          // the host session was locked; mp1 says how
-inline constexpr ULONG kHostMsgCheckBackground = WM_USER + 2; // look at the background file again
+inline constexpr ULONG kHostMsgLocked = win::kMsgHostLocked;
+inline constexpr ULONG kHostMsgCheckBackground = win::kMsgHostCheckBackground;
 
 // How the host told of its lockup (mp1 of kHostMsgLocked).
 enum HostLockSource : LONG {

@@ -17,6 +17,7 @@
 #include "wp/HostDesktop.h"
 #include "wp/LockupPassword.h"
 #include "wp/LockupPicture.h"
+#include "wp/SystemEvents.h"
 
 namespace pm::wp {
 
@@ -240,7 +241,13 @@ std::string LockupMessage()
     return IsLocked() ? g_lock.message : std::string();
 }
 
-bool LockupSystem(HAB hab)
+namespace {
+
+// Locks this process's screen and calls its lockup hooks. A lockup begun
+// here is announced to the other processes on the prefix, which lock too;
+// one they announced is not announced again, and the host was told (when it
+// is to be) by the process where it began.
+bool Lock(HAB hab, bool fFromSystem)
 {
     if (IsLocked())
         return true;
@@ -274,8 +281,39 @@ bool LockupSystem(HAB hab)
     // The notices the hooks posted are ahead of this check in the queue, so
     // a picture they install shows as soon as they have been handled.
     WinPostMsg(hwnd, kMsgCheckLockupPicture, MPVOID, MPVOID);
-    HostLockupStarted();
+    if (!fFromSystem) {
+        HostLockupStarted();
+        AnnounceLockup();
+    }
     return true;
+}
+
+void EndLock(bool fFromSystem)
+{
+    HWND hwnd = g_lock.hwnd;
+    g_lock = LockState{};
+    if (hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd)) {
+        WinDestroyWindow(hwnd);
+        if (!fFromSystem)
+            AnnounceUnlock();
+    }
+}
+
+}  // namespace
+
+bool LockupSystem(HAB hab)
+{
+    return Lock(hab, false);
+}
+
+bool LockupFromSystem()
+{
+    return Lock(WinQueryAnchorBlock(HWND_DESKTOP), true);
+}
+
+void UnlockFromSystem()
+{
+    EndLock(true);
 }
 
 bool LockupFromOutside()
@@ -285,10 +323,7 @@ bool LockupFromOutside()
 
 void Unlock()
 {
-    HWND hwnd = g_lock.hwnd;
-    g_lock = LockState{};
-    if (hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd))
-        WinDestroyWindow(hwnd);
+    EndLock(false);
 }
 
 bool RouteInputWhileLocked(QMSG* qmsg)

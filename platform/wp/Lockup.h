@@ -15,6 +15,7 @@
 
 #include "gpi/Surface.h"
 #include "pmwin.h"
+#include "win/PrivateMessages.h"
 
 namespace pm::wp {
 
@@ -26,8 +27,14 @@ bool LockupSystem(HAB hab);
 // A lockup started from outside the program (the host, a test).
 bool LockupFromOutside();
 
+// The lockup of another process on the prefix: this process locks too and
+// calls its own lockup hooks, without announcing it again.
+bool LockupFromSystem();
+// The lockup ended in another process: it ends here too.
+void UnlockFromSystem();
+
 // Posted to the lockup window: look at the picture file again.
-constexpr ULONG kMsgCheckLockupPicture = WM_USER + 0x0D01;
+constexpr ULONG kMsgCheckLockupPicture = win::kMsgCheckLockupPicture;
 
 bool IsLocked();
 // The lockup window while the system is locked, else NULLHANDLE.

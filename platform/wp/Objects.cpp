@@ -17,6 +17,7 @@
 #include "wp/FirstStart.h"
 #include "wp/HostDesktop.h"
 #include "wp/ObjectSettings.h"
+#include "wp/SystemEvents.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
             std::fprintf(stderr, "pm: desktop background %s refused: %s\n", setup.background.c_str(), error.c_str());
             return NULLHANDLE;
         }
+        // Every desktop of the system shows it.
+        pm::wp::AnnounceBackground(kept);
     }
     if (picture)
         pm::wp::SetBackground(std::move(*picture));

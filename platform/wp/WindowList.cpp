@@ -6,6 +6,7 @@
 #include "win/Hooks.h"
 #include "win/SwitchList.h"
 #include "wp/Lockup.h"
+#include "wp/SystemEvents.h"
 
 namespace pm::wp {
 
@@ -17,6 +18,9 @@ constexpr USHORT kListBoxId = 1;
 constexpr LONG kListCx = 280, kItemCy = 18, kMaxItemsShown = 12;
 
 HWND g_hwndFrame = NULLHANDLE;
+// The entries the list shows, this process's first; an item's handle is
+// its index here.
+std::vector<SystemSwitchEntry> g_shown;
 
 struct HookPlace {
     HAB hab = NULLHANDLE;
@@ -29,16 +33,22 @@ bool Shown(const SWCNTRL& c)
     return c.uchVisibility != SWL_INVISIBLE && c.hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, c.hwnd);
 }
 
+// The list holds the entries of every process of the system: this one's,
+// then those of the others on the prefix.
 void FillList(HWND hwndList)
 {
     WinSendMsg(hwndList, LM_DELETEALL, nullptr, nullptr);
-    for (const win::SwitchEntry& e : win::SwitchEntries()) {
-        if (!Shown(e.control))
-            continue;
+    g_shown.clear();
+    for (const win::SwitchEntry& e : win::SwitchEntries())
+        if (Shown(e.control))
+            g_shown.push_back(SystemSwitchEntry{0, e.hsw, e.control.szSwtitle});
+    for (SystemSwitchEntry& e : OtherProcessesSwitchEntries())
+        g_shown.push_back(std::move(e));
+    for (size_t i = 0; i < g_shown.size(); ++i) {
         const LONG index = LONGFROMMR(
-            WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(e.control.szSwtitle)));
+            WinSendMsg(hwndList, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(g_shown[i].title.c_str())));
         if (index >= 0)
-            WinSendMsg(hwndList, LM_SETITEMHANDLE, MPFROMSHORT(index), MPFROMLONG(e.hsw));
+            WinSendMsg(hwndList, LM_SETITEMHANDLE, MPFROMSHORT(index), MPFROMLONG(LONG(i)));
     }
     if (LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMCOUNT, nullptr, nullptr)) > 0)
         WinSendMsg(hwndList, LM_SELECTITEM, MPFROMSHORT(0), MPFROMSHORT(TRUE));
@@ -49,10 +59,16 @@ void ChooseSelected(HWND hwndList)
     const LONG index = LONGFROMMR(WinSendMsg(hwndList, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), nullptr));
     if (index < 0)
         return;
-    const HSWITCH hsw = HSWITCH(LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMHANDLE, MPFROMSHORT(index), nullptr)));
+    const size_t i = size_t(LONGFROMMR(WinSendMsg(hwndList, LM_QUERYITEMHANDLE, MPFROMSHORT(index), nullptr)));
+    if (i >= g_shown.size())
+        return;
+    const SystemSwitchEntry chosen = g_shown[i];
     // The list goes first, so that the chosen frame is what stays active.
     CloseWindowList();
-    SwitchToEntry(hsw);
+    if (chosen.pid == 0)
+        SwitchToEntry(chosen.hsw);
+    else
+        SwitchToOtherProcessEntry(chosen.pid, chosen.hsw);
 }
 
 MRESULT EXPENTRY WindowListProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)

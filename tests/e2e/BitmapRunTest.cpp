@@ -17,10 +17,12 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "platform/dos/TempPrefix.h"
+#include "e2e/StoredSettings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tamrind::test::StoreSettings;
 
 int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& cwd, std::string* output) {
     const fs::path out = prefix / "run.out";
@@ -56,26 +58,6 @@ int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& c
 // The top-left corner, outside the centred main window.
 ::testing::AssertionResult CornerShows(const fs::path& screenshot, const std::string& bitmap) {
     return Shows(screenshot, bitmap, 24, 24);
-}
-
-// The profile path and the settings block, stored through the platform's
-// own profile code; the profiles are read anew from the disk first, so what
-// earlier runs wrote stays.
-void StoreSettings(const fs::path& prefix, const char* pszFileSpec, ULONG flOptions) {
-    pm::dos::SetPrefixForTesting(prefix);
-    ASSERT_TRUE(
-        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI"));
-    UserProfile block{};
-    std::strcpy(block.szFileSpec, pszFileSpec);
-    std::strcpy(block.szWorkplace, "C:\\");
-    std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-    block.cTimeoutMinutes = 15;
-    block.flOptions = flOptions;
-    block.idDecompressor = ID_DECOMP_NONE;
-    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-    ASSERT_NE(hini, NULLHANDLE);
-    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
-    PrfCloseProfile(hini);
 }
 
 // Writable copies of fixtures in a folder of the boot drive: the target

@@ -15,7 +15,9 @@ std::set<std::string> Untouched(const fs::path& root) {
     std::set<std::string> names = pm::test::TreeOf(root);
     std::erase_if(names, [](const std::string& n) {
         return n.rfind("drive_c/OS2/TEMP", 0) == 0 || n.rfind("drive_c/OS2/BITMAP", 0) == 0 ||
-               n.ends_with(".INI") || n.ends_with(".LOG");
+               n.ends_with(".INI") || n.ends_with(".LOG") ||
+               // the running process's rendezvous socket, there while it lives
+               (n.rfind("run/", 0) == 0 && n.ends_with(".sock"));
     });
     return names;
 }
