@@ -41,6 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FoundFile {
+    uint64_t key;   // the name's first eight bytes, the first most significant
     size_t nameAt;  // where the name starts in Search::names
     int64_t mtime;
     int64_t atime;
@@ -55,6 +56,7 @@ struct Search {
     std::string names;  // every listed name, each closed by a NUL
     std::vector<FoundFile> files;
     size_t next = 0;
+    pm::dos::FileTimeConverter times;
 
     std::string_view Name(const FoundFile& f) const { return {names.data() + f.nameAt, f.cchName}; }
 };
@@ -81,8 +83,15 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     if (pattern.empty()) return name.empty();
     const char p = pattern[0];
     if (p == '*') {
-        for (size_t skip = 0; skip <= name.size(); ++skip)
-            if (MatchesPattern(name.substr(skip), pattern.substr(1))) return true;
+        const std::string_view rest = pattern.substr(1);
+        if (rest.empty()) return true;
+        // Before a plain character the run can end only where that character
+        // is (or at the name's end, for the ".*" rule).
+        const char c = rest[0] == '*' || rest[0] == '?' ? '\0' : rest[0];
+        for (size_t skip = 0; skip <= name.size(); ++skip) {
+            if (c && skip < name.size() && name[skip] != c && Upper(name[skip]) != Upper(c)) continue;
+            if (MatchesPattern(name.substr(skip), rest)) return true;
+        }
         return false;
     }
     if (name.empty()) return p == '.' ? OnlyWildcards(pattern.substr(1)) : OnlyWildcards(pattern);
@@ -96,8 +105,6 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 }  // namespace pm::dos
 
 namespace {
-
-using pm::dos::ToFileTime;
 
 // True when the attributes keep an entry out of a search with this mask.
 // Hidden, system and directory entries are listed only when asked for;
@@ -119,6 +126,14 @@ bool ListableName(std::string_view hostName, std::string* os2Name) {
 }
 
 ULONG Clamp(uint64_t n) { return static_cast<ULONG>(std::min<uint64_t>(n, 0xFFFFFFFFull)); }
+
+// Names compare as their bytes do, unsigned; a shorter name's key is padded
+// with zeros, so it never orders after a longer name it begins.
+uint64_t SortKey(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return key;
+}
 
 constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be listed
 
@@ -196,15 +211,17 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
         const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
         if (RuledOut(known, typeDecided, mask)) continue;
         search.files.push_back(
-            {search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName});
+            {SortKey(name), search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName});
         search.names.append(name);
         search.names.push_back('\0');
     }
     ExamineAll(dirfd(d), dir, mask, search);
     ::closedir(d);
     std::erase_if(search.files, [](const FoundFile& f) { return f.attributes == kDropped; });
-    std::sort(search.files.begin(), search.files.end(),
-              [&search](const FoundFile& a, const FoundFile& b) { return search.Name(a) < search.Name(b); });
+    std::sort(search.files.begin(), search.files.end(), [&search](const FoundFile& a, const FoundFile& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return search.Name(a) < search.Name(b);
+    });
     return NO_ERROR;
 }
 
@@ -226,10 +243,10 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
         if (at + size > cbBuf) break;
         FILEFINDBUF3 entry{};
         // The host keeps no creation time; the last write stands in for it.
-        ToFileTime(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
+        search.times.Convert(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
         entry.fdateCreation = entry.fdateLastWrite;
         entry.ftimeCreation = entry.ftimeLastWrite;
-        ToFileTime(static_cast<time_t>(f.atime), entry.fdateLastAccess, entry.ftimeLastAccess);
+        search.times.Convert(static_cast<time_t>(f.atime), entry.fdateLastAccess, entry.ftimeLastAccess);
         entry.cbFile = f.cbFile;
         entry.cbFileAlloc = f.cbFileAlloc;
         entry.attrFile = f.attributes;
