@@ -88,8 +88,9 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
         // Before a plain character the run can end only where that character
         // is (or at the name's end, for the ".*" rule).
         const char c = rest[0] == '*' || rest[0] == '?' ? '\0' : rest[0];
+        const char upperC = Upper(c);
         for (size_t skip = 0; skip <= name.size(); ++skip) {
-            if (c && skip < name.size() && name[skip] != c && Upper(name[skip]) != Upper(c)) continue;
+            if (c && skip < name.size() && name[skip] != c && Upper(name[skip]) != upperC) continue;
             if (MatchesPattern(name.substr(skip), rest)) return true;
         }
         return false;
@@ -241,7 +242,8 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
         const size_t size = kEntryHead + f.cchName + 1;
         const size_t at = (used + 3) & ~size_t{3};
         if (at + size > cbBuf) break;
-        FILEFINDBUF3 entry{};
+        FILEFINDBUF3 entry;  // only the head and the name are written out
+        std::memset(&entry, 0, kEntryHead);
         // The host keeps no creation time; the last write stands in for it.
         search.times.Convert(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
         entry.fdateCreation = entry.fdateLastWrite;
