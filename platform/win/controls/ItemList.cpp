@@ -62,7 +62,11 @@ size_t ItemList::InsertAt(size_t index, std::string text) {
         // At the end: fill the last block, and begin a new one only when it
         // is full, so a list filled in order keeps its blocks full.
         if (blocks_.empty() || blocks_.back().size() >= kMaxBlock) {
-            blocks_.emplace_back().reserve(kMaxBlock);
+            // A short list grows its one block as it needs; after a full
+            // block the next is likely to fill as well.
+            const bool fLong = !blocks_.empty();
+            blocks_.emplace_back();
+            if (fLong) blocks_.back().reserve(kMaxBlock);
             RebuildIndex();
         }
         blocks_.back().push_back(std::move(item));
