@@ -41,7 +41,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FoundFile {
-    uint64_t key;   // the name's first eight bytes, the first most significant
     size_t nameAt;  // where the name starts in Search::names
     int64_t mtime;
     int64_t atime;
@@ -162,8 +161,10 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, std::string_view os2Nam
 // Examines every entry of search. The lookups are independent system calls
 // that spend their time in the kernel, so a large directory shares them out
 // among a few threads, each taking the next run of entries; the calling
-// thread works too, so a thread that cannot be started only slows it down.
-void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search) {
+// thread first does `meanwhile` and then works too, so a thread that cannot
+// be started only slows it down.
+template <class Meanwhile>
+void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search, Meanwhile meanwhile) {
     constexpr size_t kRun = 256;
     constexpr size_t kEntriesPerThread = 1024;
     constexpr unsigned kMaxThreads = 8;
@@ -183,6 +184,7 @@ void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search) {
             break;
         }
     }
+    meanwhile();
     work();
     for (std::thread& t : threads) t.join();
 }
@@ -212,17 +214,41 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
         const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
         if (RuledOut(known, typeDecided, mask)) continue;
         search.files.push_back(
-            {SortKey(name), search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName});
+            {search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName});
         search.names.append(name);
         search.names.push_back('\0');
     }
-    ExamineAll(dirfd(d), dir, mask, search);
-    ::closedir(d);
-    std::erase_if(search.files, [](const FoundFile& f) { return f.attributes == kDropped; });
-    std::sort(search.files.begin(), search.files.end(), [&search](const FoundFile& a, const FoundFile& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return search.Name(a) < search.Name(b);
+    // The order by name is found while the lookups run: it needs only the
+    // names, which the lookups leave alone. Each entry is sorted as its key
+    // (the name's first eight bytes) and its place, so most comparisons
+    // touch no name at all.
+    std::vector<std::pair<uint64_t, size_t>> order(search.files.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = {SortKey(search.Name(search.files[i])), i};
+    ExamineAll(dirfd(d), dir, mask, search, [&] {
+        std::sort(order.begin(), order.end(), [&search](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return search.Name(search.files[a.second]) < search.Name(search.files[b.second]);
+        });
     });
+    ::closedir(d);
+    // Puts the entries in that order where they are, cycle by cycle: entry j
+    // becomes the one at order[j].second.
+    constexpr size_t kPlaced = ~size_t{0};
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start].second == kPlaced) continue;
+        const FoundFile held = search.files[start];
+        for (size_t j = start;;) {
+            const size_t from = order[j].second;
+            order[j].second = kPlaced;
+            if (from == start) {
+                search.files[j] = held;
+                break;
+            }
+            search.files[j] = search.files[from];
+            j = from;
+        }
+    }
+    std::erase_if(search.files, [](const FoundFile& f) { return f.attributes == kDropped; });
     return NO_ERROR;
 }
 
