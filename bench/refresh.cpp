@@ -1,6 +1,10 @@
 // Refreshing the bitmap list from folders of 1,000, 10,000 and 100,000
 // files, against `ls -1` of the same folder in the same run. The peak
 // resident size after each refresh shows the memory the names take.
+// These repeat the refresh warm in one process with the list box never
+// shown: they serve for profiling. What the user waits for, the whole
+// program typing a pattern and showing the list, is measured by
+// bench/refresh-vs-ls.sh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

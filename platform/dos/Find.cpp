@@ -55,6 +55,7 @@ struct Search {
     std::string names;  // every listed name, each closed by a NUL
     std::vector<FoundFile> files;
     size_t next = 0;
+    pm::dos::FileTimeConverter times;
 
     std::string_view Name(const FoundFile& f) const { return {names.data() + f.nameAt, f.cchName}; }
 };
@@ -81,8 +82,16 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
     if (pattern.empty()) return name.empty();
     const char p = pattern[0];
     if (p == '*') {
-        for (size_t skip = 0; skip <= name.size(); ++skip)
-            if (MatchesPattern(name.substr(skip), pattern.substr(1))) return true;
+        const std::string_view rest = pattern.substr(1);
+        if (rest.empty()) return true;
+        // Before a plain character the run can end only where that character
+        // is (or at the name's end, for the ".*" rule).
+        const char c = rest[0] == '*' || rest[0] == '?' ? '\0' : rest[0];
+        const char upperC = Upper(c);
+        for (size_t skip = 0; skip <= name.size(); ++skip) {
+            if (c && skip < name.size() && name[skip] != c && Upper(name[skip]) != upperC) continue;
+            if (MatchesPattern(name.substr(skip), rest)) return true;
+        }
         return false;
     }
     if (name.empty()) return p == '.' ? OnlyWildcards(pattern.substr(1)) : OnlyWildcards(pattern);
@@ -96,8 +105,6 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
 }  // namespace pm::dos
 
 namespace {
-
-using pm::dos::ToFileTime;
 
 // True when the attributes keep an entry out of a search with this mask.
 // Hidden, system and directory entries are listed only when asked for;
@@ -119,6 +126,14 @@ bool ListableName(std::string_view hostName, std::string* os2Name) {
 }
 
 ULONG Clamp(uint64_t n) { return static_cast<ULONG>(std::min<uint64_t>(n, 0xFFFFFFFFull)); }
+
+// Names compare as their bytes do, unsigned; a shorter name's key is padded
+// with zeros, so it never orders after a longer name it begins.
+uint64_t SortKey(std::string_view name) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
+    return key;
+}
 
 constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be listed
 
@@ -146,8 +161,10 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, std::string_view os2Nam
 // Examines every entry of search. The lookups are independent system calls
 // that spend their time in the kernel, so a large directory shares them out
 // among a few threads, each taking the next run of entries; the calling
-// thread works too, so a thread that cannot be started only slows it down.
-void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search) {
+// thread first does `meanwhile` and then works too, so a thread that cannot
+// be started only slows it down.
+template <class Meanwhile>
+void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search, Meanwhile meanwhile) {
     constexpr size_t kRun = 256;
     constexpr size_t kEntriesPerThread = 1024;
     constexpr unsigned kMaxThreads = 8;
@@ -167,6 +184,7 @@ void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search) {
             break;
         }
     }
+    meanwhile();
     work();
     for (std::thread& t : threads) t.join();
 }
@@ -200,11 +218,37 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
         search.names.append(name);
         search.names.push_back('\0');
     }
-    ExamineAll(dirfd(d), dir, mask, search);
+    // The order by name is found while the lookups run: it needs only the
+    // names, which the lookups leave alone. Each entry is sorted as its key
+    // (the name's first eight bytes) and its place, so most comparisons
+    // touch no name at all.
+    std::vector<std::pair<uint64_t, size_t>> order(search.files.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = {SortKey(search.Name(search.files[i])), i};
+    ExamineAll(dirfd(d), dir, mask, search, [&] {
+        std::sort(order.begin(), order.end(), [&search](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return search.Name(search.files[a.second]) < search.Name(search.files[b.second]);
+        });
+    });
     ::closedir(d);
+    // Puts the entries in that order where they are, cycle by cycle: entry j
+    // becomes the one at order[j].second.
+    constexpr size_t kPlaced = ~size_t{0};
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start].second == kPlaced) continue;
+        const FoundFile held = search.files[start];
+        for (size_t j = start;;) {
+            const size_t from = order[j].second;
+            order[j].second = kPlaced;
+            if (from == start) {
+                search.files[j] = held;
+                break;
+            }
+            search.files[j] = search.files[from];
+            j = from;
+        }
+    }
     std::erase_if(search.files, [](const FoundFile& f) { return f.attributes == kDropped; });
-    std::sort(search.files.begin(), search.files.end(),
-              [&search](const FoundFile& a, const FoundFile& b) { return search.Name(a) < search.Name(b); });
     return NO_ERROR;
 }
 
@@ -224,12 +268,13 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
         const size_t size = kEntryHead + f.cchName + 1;
         const size_t at = (used + 3) & ~size_t{3};
         if (at + size > cbBuf) break;
-        FILEFINDBUF3 entry{};
+        FILEFINDBUF3 entry;  // only the head and the name are written out
+        std::memset(&entry, 0, kEntryHead);
         // The host keeps no creation time; the last write stands in for it.
-        ToFileTime(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
+        search.times.Convert(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
         entry.fdateCreation = entry.fdateLastWrite;
         entry.ftimeCreation = entry.ftimeLastWrite;
-        ToFileTime(static_cast<time_t>(f.atime), entry.fdateLastAccess, entry.ftimeLastAccess);
+        search.times.Convert(static_cast<time_t>(f.atime), entry.fdateLastAccess, entry.ftimeLastAccess);
         entry.cbFile = f.cbFile;
         entry.cbFileAlloc = f.cbFileAlloc;
         entry.attrFile = f.attributes;

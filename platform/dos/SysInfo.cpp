@@ -7,6 +7,7 @@
 
 #include "bsedos.h"
 #include "dos/Clock.h"
+#include "dos/FileTime.h"
 #include "dos/Prefix.h"
 
 namespace {
@@ -86,16 +87,8 @@ PMAPI APIRET APIENTRY DosGetDateTime(PDATETIME pdt) {
         inDay += 86400000;
         --days;
     }
-    // Civil date from days since 1970-01-01 (proleptic Gregorian).
-    const int64_t z = days + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t day = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    const pm::dos::CivilDate civil = pm::dos::CivilFromDays(days);
+    const int64_t year = civil.year, month = civil.month, day = civil.day;
 
     pdt->hours = static_cast<UCHAR>(inDay / 3600000);
     pdt->minutes = static_cast<UCHAR>(inDay / 60000 % 60);

@@ -36,6 +36,11 @@ void SubtractRect(RectList& region, const RECTL& cut) {
 
 void AddRect(RectList& region, const RECTL& r) {
     if (IsEmptyRect(r)) return;
+    // Inside one rectangle already (a window invalidated again before it is
+    // painted, as a list box is for every item added): nothing to add.
+    for (const RECTL& have : region)
+        if (have.xLeft <= r.xLeft && have.yBottom <= r.yBottom && r.xRight <= have.xRight && r.yTop <= have.yTop)
+            return;
     RectList pieces{r};
     for (const RECTL& have : region) SubtractRect(pieces, have);
     region.insert(region.end(), pieces.begin(), pieces.end());

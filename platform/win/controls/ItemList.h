@@ -1,6 +1,10 @@
 // The items of a list box: text, handle and selection, kept in blocks of a
 // bounded size so that inserting or deleting in the middle of a long list
-// moves only one block (square-root decomposition) instead of every item.
+// moves only one block instead of every item. A Fenwick tree over the
+// blocks' sizes finds the block of an index, and the number of items before
+// a block, in a logarithmic number of steps, so a lookup or an insertion
+// costs the same at a million items as at a thousand. Items added at the end
+// (as a list filled in order is) fill each block before the next is begun.
 #pragma once
 
 #include <cstddef>
@@ -41,11 +45,18 @@ public:
 private:
     static constexpr size_t kMaxBlock = 512;
 
-    // Block holding index, and index within it.
+    // Block holding index (index < Size()), and index within it.
     void Locate(size_t index, size_t* block, size_t* offset) const;
+    // Number of items in the blocks before block.
+    size_t ItemsBefore(size_t block) const;
+    // The Fenwick tree: a block's size changed by delta, or the blocks
+    // themselves changed (a block was added or removed).
+    void SizeChanged(size_t block, ptrdiff_t delta);
+    void RebuildIndex();
     void SplitIfFull(size_t block);
 
     std::vector<std::vector<ListItem>> blocks_;
+    std::vector<size_t> tree_;  // tree_[i - 1]: items of the blocks (i - lowbit(i), i]
     size_t count_ = 0;
 };
 

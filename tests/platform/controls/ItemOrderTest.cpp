@@ -2,6 +2,9 @@
 // lists and block splits are covered without a window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,79 @@ TEST(ItemOrder, InsertAtPositions) {
     list.InsertAt(2, "d");
     list.InsertAt(2, "c");
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "b", "c", "d"}));
+}
+
+// The store against a plain vector under a long mix of every change: a run
+// of texts in ascending order (appended one after the other, as a folder's
+// names arrive), sorted insertions out of order, insertions at chosen
+// indexes, and deletions, crossing many block splits and removals. Every
+// item carries a serial number in its handle, so an item put one place off
+// among equal texts shows. After each round every index is read back, one by
+// one and by a run.
+TEST(ItemOrder, MatchesAPlainVectorThroughEveryKindOfChange) {
+    struct Item {
+        std::string text;
+        ULONG serial;
+    };
+    ItemList list;
+    std::vector<Item> model;
+    std::mt19937 random(11);
+    ULONG serial = 0;
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    auto put = [&](size_t at, std::string text) {
+        list.At(at).handle = ++serial;
+        model.insert(model.begin() + ptrdiff_t(at), Item{std::move(text), serial});
+    };
+    for (int round = 0; round < 12; ++round) {
+        for (int i = 0; i < 3000; ++i) {  // in order: each lands at the end
+            char sz[16];
+            std::snprintf(sz, sizeof sz, "z%02d%05d", round, i);
+            ASSERT_EQ(list.InsertSorted(sz, false), model.size()) << sz;
+            put(model.size(), sz);
+        }
+        for (int i = 0; i < 800; ++i) {  // out of order, equal texts among them
+            const std::string text = "n" + std::to_string(pick(300)) + (i % 2 ? "A" : "a");
+            const auto after =
+                std::upper_bound(model.begin(), model.end(), text,
+                                 [](const std::string& t, const Item& m) { return CollateCompare(t, m.text) < 0; });
+            const size_t at = size_t(after - model.begin());
+            ASSERT_EQ(list.InsertSorted(text, false), at) << text;
+            put(at, text);
+        }
+        for (int i = 0; i < 300; ++i) {  // at an index, a copy of a neighbour: the order holds
+            const size_t at = pick(model.size() + 1);
+            const std::string text = model[at == model.size() ? at - 1 : at].text;
+            ASSERT_EQ(list.InsertAt(at, text), at);
+            put(at, text);
+        }
+        // Deletions in a run, emptying whole blocks, and scattered ones.
+        const size_t from = pick(model.size() - 1500);
+        for (int i = 0; i < 1500; ++i) list.Erase(from);
+        model.erase(model.begin() + ptrdiff_t(from), model.begin() + ptrdiff_t(from) + 1500);
+        for (int i = 0; i < 500; ++i) {
+            const size_t at = pick(model.size());
+            list.Erase(at);
+            model.erase(model.begin() + ptrdiff_t(at));
+        }
+        ASSERT_EQ(list.Size(), model.size()) << "round " << round;
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(list.At(i).text, model[i].text) << "round " << round << ", " << i;
+            ASSERT_EQ(list.At(i).handle, model[i].serial) << "round " << round << ", " << i;
+        }
+        const size_t first = pick(model.size());
+        size_t next = first;
+        list.ForRange(first, 700, [&](size_t i, const pm::win::controls::ListItem& item) {
+            EXPECT_EQ(i, next);
+            EXPECT_EQ(item.handle, model[i].serial) << i;
+            ++next;
+        });
+        EXPECT_EQ(next, std::min(first + 700, model.size())) << "round " << round;
+    }
+    // Emptied item by item from the front, the store is empty and usable.
+    while (!list.Empty()) list.Erase(0);
+    EXPECT_EQ(list.InsertSorted("b", false), 0u);
+    EXPECT_EQ(list.InsertSorted("a", false), 0u);
+    EXPECT_EQ(Texts(list), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace

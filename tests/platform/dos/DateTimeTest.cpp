@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "bsedos.h"
 #include "dos/Clock.h"
+#include "dos/FileTime.h"
 
 namespace {
 
@@ -50,3 +55,48 @@ TEST_F(DateTimeTest, SleepOnTheVirtualClockIsTimePassing) {
 }
 
 TEST_F(DateTimeTest, NullRecordIsRefused) { EXPECT_EQ(DosGetDateTime(nullptr), (APIRET)ERROR_INVALID_PARAMETER); }
+
+// The converter for many file times gives what localtime_r gives, time by
+// time, in zones a quarter or half an hour off, with summer times of half an
+// hour, south and north, across their changes, before 1980 and after 2107.
+TEST(FileTimeConverter, AgreesWithTheLocalTimeOfEachTime) {
+    const char* saved = std::getenv("TZ");
+    const std::string savedTz = saved ? saved : "";
+    const char* const zones[] = {
+        "UTC", "Europe/Berlin", "America/St_Johns", "Asia/Kathmandu", "Australia/Lord_Howe", "America/Los_Angeles"};
+    // Spans of a week around summer time changes of 2024, a run over the
+    // start of 1980 and the end of 2107, and a day in 1995.
+    const struct {
+        time_t from;
+        int steps;
+        time_t step;
+    } spans[] = {
+        {1711238400, 2016, 300},  // 2024-03-24 .. 03-31
+        {1712361600, 2016, 300},  // 2024-04-06 .. 04-13
+        {1730332800, 2016, 300},  // 2024-10-31 .. 11-07
+        {315446400, 400, 433},    // 1979-12-30 ..
+        {4354819200, 400, 433},   // 2107-12-30 ..
+        {800000000, 900, 97},
+    };
+    for (const char* zone : zones) {
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        pm::dos::FileTimeConverter converter;
+        for (const auto& span : spans) {
+            for (int i = 0; i < span.steps; ++i) {
+                const time_t t = span.from + i * span.step;
+                FDATE wantDate{}, gotDate{};
+                FTIME wantTime{}, gotTime{};
+                pm::dos::ToFileTime(t, wantDate, wantTime);
+                converter.Convert(t, gotDate, gotTime);
+                ASSERT_EQ(std::memcmp(&wantDate, &gotDate, sizeof wantDate), 0) << zone << " at " << t;
+                ASSERT_EQ(std::memcmp(&wantTime, &gotTime, sizeof wantTime), 0) << zone << " at " << t;
+            }
+        }
+    }
+    if (saved)
+        ::setenv("TZ", savedTz.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}

@@ -73,6 +73,10 @@ TEST(Wildcards, Os2Rules) {
         {"", "*", true},                 {"name", "", false},            {"lake.bmp", "l*e.bmp", true},
         {"caf\x82.bmp", "CAF\x90.*", true},  // e-acute and E-acute of code page 437
         {"caf\x82.bmp", "CAFE.*", false},     {"\x83.bmp", "\x83.BMP", true},
+        // A run before a plain character, whatever its case, ends at any of its places.
+        {"a.b.bmp", "*.BMP", true},      {"abab", "*AB", true},          {"aXbxC", "*x*c", true},
+        {"aXbXd", "*x*c", false},        {"lake.bmp", "*E.BMP", true},   {"lake", "*e.*", true},
+        {"lak", "*e.*", false},          {"\x82t\x82", "*\x90", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pm::dos::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
@@ -83,6 +87,16 @@ TEST_F(FindTest, NormalFilesInSortedOrderAsStored) {
     EXPECT_EQ(Find("C:\\BITMAPS\\*.*"),
               (std::vector<std::string>{"README", "Sunset.BMP", "archive.zip", "lake.bmp", "locked.bmp"}));
     EXPECT_EQ(Find("C:\\Bitmaps\\sunset.bmp"), (std::vector<std::string>{"Sunset.BMP"}));
+}
+
+// Names alike in their first eight bytes, shorter than eight, and with
+// bytes above 0x7F (code page 437 letters) come in the order of their bytes.
+TEST_F(FindTest, LongAndShortNamesInTheOrderOfTheirBytes) {
+    const fs::path dir = prefix_.Drive('C') / "Order";
+    for (const char* name : {"PICTURE10", "PICTURE2", "PICTURE", "PICTUR", "PICTURE1X", "caf\xC3\xA9", "cafe", "Z"})
+        WriteFile(dir / name, "x");
+    EXPECT_EQ(Find("C:\\Order\\*"), (std::vector<std::string>{"PICTUR", "PICTURE", "PICTURE10", "PICTURE1X", "PICTURE2",
+                                                              "Z", "cafe", "caf\x82"}));
 }
 
 TEST_F(FindTest, AttributeMaskSelectsHiddenSystemAndDirectories) {

@@ -3,6 +3,7 @@
 #include "WinTest.h"
 
 #include "display/Display.h"
+#include "win/Region.h"
 
 namespace wintest {
 namespace {
@@ -113,6 +114,47 @@ TEST_F(Paint, BeginPaintReportsAndClearsTheInvalidArea) {
     RECTL bad{10, 10, 5, 5};
     EXPECT_FALSE(WinInvalidateRect(w, &bad, FALSE));
     EXPECT_EQ(ERRORIDERROR(WinGetLastError(hab_)), ULONG(PMERR_INV_RECT));
+}
+
+// An invalid region grows only by what a rectangle adds to it: the
+// rectangles stay disjoint, cover the union, and a rectangle the region
+// already holds (a window invalidated again before its paint) changes
+// nothing.
+TEST(Region, AddingKeepsRectanglesDisjointAndCoversTheUnion) {
+    using pm::win::RectList;
+    auto area = [](const RectList& region) {
+        long sum = 0;
+        for (const RECTL& r : region) sum += long(r.xRight - r.xLeft) * (r.yTop - r.yBottom);
+        return sum;
+    };
+    const RectList square{RECTL{0, 0, 50, 50}};
+    const RectList squareAndCorner{RECTL{0, 0, 50, 50}, RECTL{50, 40, 60, 60}, RECTL{40, 50, 50, 60}};
+    const struct {
+        const char* what;
+        const RectList& start;
+        RECTL added;
+        long areaAfter;
+        bool fSame;  // the list itself stays as it was
+    } cases[] = {
+        {"the same rectangle", square, {0, 0, 50, 50}, 2500, true},
+        {"inside", square, {10, 10, 20, 20}, 2500, true},
+        {"on an edge, inside", square, {0, 40, 50, 50}, 2500, true},
+        {"overlapping a corner", square, {40, 40, 60, 60}, 2500 + 400 - 100, false},
+        {"beside, touching", square, {50, 0, 70, 10}, 2500 + 200, false},
+        {"inside two rectangles together, in none alone", squareAndCorner, {45, 45, 55, 55}, 2800, true},
+        {"empty", square, {5, 5, 5, 9}, 2500, true},
+    };
+    for (const auto& c : cases) {
+        RectList region = c.start;
+        pm::win::AddRect(region, c.added);
+        EXPECT_EQ(area(region), c.areaAfter) << c.what;
+        for (size_t i = 0; i < region.size(); ++i)
+            for (size_t j = i + 1; j < region.size(); ++j)
+                EXPECT_FALSE(pm::win::IntersectRect(region[i], region[j], nullptr)) << c.what << ": " << i << ", " << j;
+        if (c.fSame) {
+            EXPECT_EQ(region.size(), c.start.size()) << c.what;
+        }
+    }
 }
 
 }  // namespace
