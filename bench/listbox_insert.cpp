@@ -53,7 +53,7 @@ void BM_ListBoxSortedInsert(benchmark::State& state) {
             NameOf(i, n, fScattered, sz);
             WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(sz));
         }
-        if (LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, MPVOID, MPVOID)) != n)
+        if (static_cast<int>(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYITEMCOUNT, MPVOID, MPVOID))) != n)
             state.SkipWithError("the list box does not hold every item");
         WinDestroyWindow(hwnd);
     }
