@@ -40,6 +40,20 @@ void SyncDirectoryOf(const std::filesystem::path& file) {
     }
 }
 
+// Gives the new file the owner and group of the file it replaces, as far as
+// this process may, and returns that file's mode to give it too; nothing when
+// it replaces no file. The mode is set after the owner, because a change of
+// owner clears the set-id bits.
+std::optional<unsigned> KeepOwnerOf(const std::filesystem::path& target, int fd) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (st.st_uid != ::geteuid() && ::fchown(fd, st.st_uid, st.st_gid) == 0) return st.st_mode & 07777;
+    if (st.st_gid != ::getegid() && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Not a group of ours: the new file keeps our group.
+    }
+    return st.st_mode & 07777;
+}
+
 }  // namespace
 
 void SetSaveFaultForTesting(std::optional<SaveFault> fault) {
@@ -77,6 +91,7 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     }
     // Should the process be killed before the end, the next start removes it.
     HoldTemporary(temp_);
+    if (!mode) mode = KeepOwnerOf(target, fd_);
     if (mode && ::fchmod(fd_, static_cast<mode_t>(*mode)) != 0) {
         const int err = errno;
         Abandon();

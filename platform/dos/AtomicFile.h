@@ -35,7 +35,10 @@ public:
 
     // Each returns 0 or an errno value; after a failure the writer is spent.
     // With a mode, the new file gets exactly that mode (a copy keeps its
-    // source's); without, the usual mode of a new file.
+    // source's). Without, a file that replaces another keeps that one's mode,
+    // and its owner and group as far as the process may give them (the owner
+    // only by a privileged process, the group by a member of it); a file that
+    // replaces nothing gets the usual mode of a new file.
     int Open(const std::filesystem::path& target, std::optional<unsigned> mode = std::nullopt);
     int Write(std::span<const uint8_t> bytes);
     int Commit();

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "dos/AtomicFile.h"
+#include "prf/ProfileLock.h"
 
 namespace pm::prf {
 namespace {
@@ -250,81 +251,176 @@ const char* StatusText(ProfileFile::Status status) {
     return "?";
 }
 
-ProfileFile::Status ProfileFile::Load(bool create, std::string* message) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT && create) {
-            data_ = {};
-            const std::vector<uint8_t> empty = SerializeProfile(data_);
-            if (int werr = dos::WriteFileAtomic(path_, empty)) {
-                if (message) *message = std::strerror(werr);
-                return Status::Unwritable;
-            }
-            return Status::Ok;
-        }
-        if (message) *message = std::strerror(err);
-        return err == ENOENT ? Status::Missing : Status::Unreadable;
-    }
-    struct stat st {};
-    std::vector<uint8_t> image;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        image.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < image.size()) {
-            const ssize_t n = ::read(fd, image.data() + done, image.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        image.resize(done);  // a file that shrank while being read is judged on what was read
-    }
-    const int err = errno;
-    ::close(fd);
-    if (!ok) {
-        if (message) *message = S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(err);
-        return Status::Unreadable;
-    }
-    std::string error;
-    ProfileData data;
-    if (!ParseProfile(image, data, error)) {
-        if (message) *message = error;
-        return Status::Damaged;
-    }
-    data_ = std::move(data);
-    return Status::Ok;
+namespace {
+
+int64_t Nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+}  // namespace
+
+ProfileFile::Stamp ProfileFile::Stamp::Of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
-int ProfileFile::Commit(ProfileData next) {
+ProfileFile::~ProfileFile() { Forget(); }
+
+void ProfileFile::Forget() {
+    if (heldFd_ >= 0) ::close(heldFd_);
+    heldFd_ = -1;
+    stamp_.reset();
+}
+
+void ProfileFile::Remember(int fd, const Stamp& stamp) {
+    Forget();
+    heldFd_ = fd;
+    stamp_ = stamp;
+}
+
+ProfileFile::Status ProfileFile::Load(bool create, std::string* message) {
+    Forget();
+    Status status = Refresh(message);
+    if (status != Status::Missing) return status;
+    if (!create) {
+        if (message) *message = std::strerror(ENOENT);
+        return status;
+    }
+    // Made under the lock, so that a profile another process makes at the
+    // same moment is read, not replaced by an empty one.
+    ProfileLock lock;
+    int err = lock.Acquire(path_);
+    if (!err) {
+        status = Refresh(message);
+        if (status != Status::Missing) return status;
+        err = dos::WriteFileAtomic(path_, SerializeProfile(data_));
+    }
+    if (err) {
+        if (message) *message = std::strerror(err);
+        return Status::Unwritable;
+    }
+    RememberSaved();
+    return state_ = Status::Ok;
+}
+
+ProfileFile::Status ProfileFile::Refresh(std::string* message) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            Forget();
+            data_ = {};
+            return state_ = Status::Missing;
+        }
+        // Looked at again next time: the cause may pass.
+        const bool known = state_ == Status::Unreadable && readError_ == err;
+        Forget();
+        readError_ = err;
+        problem_ = std::strerror(err);
+        if (message && !known) *message = problem_;
+        return state_ = Status::Unreadable;
+    }
+    const Stamp now = Stamp::Of(st);
+    if (stamp_ && *stamp_ == now) return state_;
+    return ReadAnew(message);
+}
+
+ProfileFile::Status ProfileFile::ReadAnew(std::string* message) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    auto refuse = [&](Status status, std::string why) {
+        problem_ = std::move(why);
+        if (message) *message = problem_;
+        return state_ = status;
+    };
+    if (fd < 0) {
+        const int err = errno;
+        Forget();
+        if (err == ENOENT) {  // removed between the stat and the open
+            data_ = {};
+            return state_ = Status::Missing;
+        }
+        readError_ = err;
+        return refuse(Status::Unreadable, std::strerror(err));
+    }
+    // The stamp is that of the file opened, which may already be newer than
+    // the one looked at.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        Forget();
+        readError_ = err;
+        return refuse(Status::Unreadable, err == EISDIR ? "is a directory" : std::strerror(err));
+    }
+    std::vector<uint8_t> image(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < image.size()) {
+        const ssize_t n = ::pread(fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    image.resize(done);  // a file that shrank while being read is judged on what was read
+    const Stamp stamp = Stamp::Of(st);
+    Remember(fd, stamp);
+    std::string error;
+    ProfileData data;
+    if (!ParseProfile(image, data, error)) return refuse(Status::Damaged, error);
+    data_ = std::move(data);
+    problem_.clear();
+    return state_ = Status::Ok;
+}
+
+// After a save under the lock: the file now on the disk is the content in
+// memory, so it is not read again.
+void ProfileFile::RememberSaved() {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        Forget();  // read again at the next query
+        return;
+    }
+    Remember(fd, Stamp::Of(st));
+}
+
+template <typename Apply>
+int ProfileFile::Change(Apply apply) {
+    ProfileLock lock;
+    if (int err = lock.Acquire(path_)) return err;
+    switch (Refresh()) {
+        case Status::Ok:
+        case Status::Missing: break;  // a profile that is gone is made anew with this change
+        case Status::Damaged: return EBADMSG;
+        default: return readError_ ? readError_ : EIO;
+    }
+    ProfileData next = data_;
+    if (int err = apply(next)) return err;
+    RunWhileLockedHook();
     const std::vector<uint8_t> image = SerializeProfile(next);
     if (image.empty()) return EFBIG;
     if (int err = dos::WriteFileAtomic(path_, image)) return err;
     data_ = std::move(next);
+    state_ = Status::Ok;
+    RememberSaved();
     return 0;
 }
 
 int ProfileFile::Write(std::string_view app, std::string_view key, std::span<const uint8_t> value) {
-    ProfileData next = data_;
-    if (!next.Set(app, key, value)) return EINVAL;
-    return Commit(std::move(next));
+    return Change([&](ProfileData& next) { return next.Set(app, key, value) ? 0 : EINVAL; });
 }
 
 int ProfileFile::DeleteKey(std::string_view app, std::string_view key) {
-    ProfileData next = data_;
-    if (!next.RemoveKey(app, key)) return ENOENT;
-    return Commit(std::move(next));
+    return Change([&](ProfileData& next) { return next.RemoveKey(app, key) ? 0 : ENOENT; });
 }
 
 int ProfileFile::DeleteApp(std::string_view app) {
-    ProfileData next = data_;
-    if (!next.RemoveApp(app)) return ENOENT;
-    return Commit(std::move(next));
+    return Change([&](ProfileData& next) { return next.RemoveApp(app) ? 0 : ENOENT; });
 }
 
 int ProfileFile::SaveAs(const std::filesystem::path& target) const {
     const std::vector<uint8_t> image = SerializeProfile(data_);
     if (image.empty()) return EFBIG;
+    ProfileLock lock;
+    if (int err = lock.Acquire(target)) return err;
     return dos::WriteFileAtomic(target, image);
 }
 
