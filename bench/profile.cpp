@@ -57,6 +57,25 @@ struct Session {
     size_t FileSize() const { return static_cast<size_t>(fs::file_size(file)); }
 };
 
+// The other process: its own copy of the file, writing outside the timing.
+class AnotherProcess {
+public:
+    AnotherProcess(benchmark::State& state, const fs::path& file) : state_(state), file_(file) {
+        if (file_.Load(false) != ProfileFile::Status::Ok) state_.SkipWithError("the other copy cannot load");
+    }
+    void Write() {
+        state_.PauseTiming();
+        const uint8_t byte = static_cast<uint8_t>(n_++);
+        if (file_.Write("Other", "Key", {&byte, 1})) state_.SkipWithError("the other write failed");
+        state_.ResumeTiming();
+    }
+
+private:
+    benchmark::State& state_;
+    ProfileFile file_;
+    unsigned n_ = 0;
+};
+
 Session& TheSession() {
     static Session session;
     return session;
@@ -80,14 +99,10 @@ BENCHMARK(BM_WriteUnchangedFile)->Unit(benchmark::kMicrosecond);
 // is read and parsed anew under the lock first.
 void BM_WriteAfterAnotherProcess(benchmark::State& state) {
     Session& s = TheSession();
-    ProfileFile other(s.file);
-    if (other.Load(false) != ProfileFile::Status::Ok) state.SkipWithError("the other copy cannot load");
-    const uint8_t byte = 'x';
+    AnotherProcess other(state, s.file);
     int n = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        if (other.Write("Other", "Key", {&byte, 1})) state.SkipWithError("the other write failed");
-        state.ResumeTiming();
+        other.Write();
         const std::string value = std::to_string(n++);
         if (!PrfWriteProfileString(s.hini, "Application 5", "Key 50", value.c_str()))
             state.SkipWithError("the write failed");
@@ -136,14 +151,10 @@ BENCHMARK(BM_QueryUnchangedFile)->Unit(benchmark::kMicrosecond);
 // A query after another process changed the file: read and parsed anew.
 void BM_QueryAfterAnotherProcess(benchmark::State& state) {
     Session& s = TheSession();
-    ProfileFile other(s.file);
-    if (other.Load(false) != ProfileFile::Status::Ok) state.SkipWithError("the other copy cannot load");
-    const uint8_t byte = 'x';
+    AnotherProcess other(state, s.file);
     char buf[128];
     for (auto _ : state) {
-        state.PauseTiming();
-        if (other.Write("Other", "Key", {&byte, 1})) state.SkipWithError("the other write failed");
-        state.ResumeTiming();
+        other.Write();
         if (!PrfQueryProfileString(s.hini, "Application 9", "Key 99", nullptr, buf, sizeof buf))
             state.SkipWithError("the query failed");
     }
