@@ -115,7 +115,6 @@ protected:
 // goes again, and at the end every key of every writer is there.
 TEST_F(SharedProfile, WritersOfDifferentKeysLoseNothing) {
     ASSERT_TRUE(fs::exists(fs::path(TAMRIND_BUILD_DIR) / "prfutil")) << "prfutil is not built";
-    pm::test::Watchdog watchdog(100, "the writers did not finish");
     constexpr int kWrites = 1000;
     const char* writers[] = {"Writer A", "Writer B"};
     int gate[2];
@@ -136,6 +135,9 @@ TEST_F(SharedProfile, WritersOfDifferentKeysLoseNothing) {
             return PrfCloseProfile(hini) != FALSE;
         }));
     ChildGuard guard(children);
+    // Started after the children: a thread that allocates while the process
+    // forks would leave the child's allocator locked.
+    pm::test::Watchdog watchdog(100, "the writers did not finish");
     ::close(gate[0]);
     ::close(gate[1]);
 
@@ -191,7 +193,6 @@ void SignalAndStop() {
 // change, blocks nobody: the next writer goes on, the killed change is not
 // in the file, and the file is whole.
 TEST_F(SharedProfile, AWriterKilledHoldingTheLockBlocksNobody) {
-    pm::test::Watchdog watchdog(60, "a writer waited on the lock of a killed one");
     ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Before", "kept"));
     int signal[2];
     ASSERT_EQ(::pipe(signal), 0);
@@ -201,6 +202,7 @@ TEST_F(SharedProfile, AWriterKilledHoldingTheLockBlocksNobody) {
         return PrfWriteProfileString(hini_, "App", "Killed", "never saved") != FALSE;
     });
     ChildGuard guard({writer});
+    pm::test::Watchdog watchdog(60, "a writer waited on the lock of a killed one");  // after the fork, as above
     ::close(signal[1]);
     ASSERT_TRUE(AwaitSignal(signal[0])) << "the writer did not reach its save";
     ::close(signal[0]);
