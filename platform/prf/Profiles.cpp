@@ -76,6 +76,16 @@ bool Current(ProfileFile& file) {
     return false;
 }
 
+// Loads a file, making it when it is missing. False, with a line on stderr,
+// when it is refused.
+bool LoadMaking(ProfileFile& file) {
+    std::string message;
+    const ProfileFile::Status status = file.Load(true, &message);
+    if (status == ProfileFile::Status::Ok) return true;
+    SayRefused(file, status, message);
+    return false;
+}
+
 // The one content of a host file, loaded (and created when missing) on first
 // use. Null when the file is damaged or cannot be read or made.
 std::shared_ptr<ProfileFile> OpenShared(const fs::path& host) {
@@ -83,14 +93,14 @@ std::shared_ptr<ProfileFile> OpenShared(const fs::path& host) {
     fs::path key = fs::weakly_canonical(host, ec);
     if (ec) key = host;
     if (auto it = g_byPath.find(key); it != g_byPath.end())
-        if (auto live = it->second.lock()) return Current(*live) ? live : nullptr;
+        if (auto live = it->second.lock()) {
+            if (!Current(*live)) return nullptr;
+            // Removed since: made anew, as a profile opened for the first time is.
+            if (live->Refresh() == ProfileFile::Status::Missing && !LoadMaking(*live)) return nullptr;
+            return live;
+        }
     auto file = std::make_shared<ProfileFile>(host);
-    std::string message;
-    const ProfileFile::Status status = file->Load(true, &message);
-    if (status != ProfileFile::Status::Ok) {
-        SayRefused(*file, status, message);
-        return nullptr;
-    }
+    if (!LoadMaking(*file)) return nullptr;
     g_byPath[key] = file;
     return file;
 }

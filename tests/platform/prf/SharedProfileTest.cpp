@@ -344,3 +344,22 @@ TEST_F(SharedProfile, SavesKeepTheModeAndTheLockFileIsNeverWorldWritable) {
         }
     }
 }
+
+// A profile another program removed reads as empty; opening it makes it
+// anew, and a write then holds that one change, not the removed content.
+TEST_F(SharedProfile, AProfileRemovedByAnotherIsEmptyAndMadeAnew) {
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Old", "removed with the file"));
+    ASSERT_TRUE(fs::remove(file_));
+    EXPECT_EQ(Query(hini_, "App", "Old"), "<none>");
+    EXPECT_FALSE(fs::exists(file_)) << "a query made the file";
+    HINI again = PrfOpenProfile(NULLHANDLE, kOs2Name);
+    ASSERT_NE(again, NULLHANDLE);
+    EXPECT_TRUE(fs::exists(file_)) << "opening a missing profile makes it";
+    ASSERT_TRUE(PrfWriteProfileString(again, "App", "New", "written"));
+    PrfCloseProfile(again);
+    pm::prf::ProfileData data;
+    std::string error;
+    ASSERT_TRUE(OnDisk(data, error)) << error;
+    EXPECT_NE(data.FindKey("App", "New"), nullptr);
+    EXPECT_EQ(data.FindKey("App", "Old"), nullptr);
+}
