@@ -283,7 +283,9 @@ void ProfileFile::Remember(int fd, const Stamp& stamp) {
 }
 
 ProfileFile::Status ProfileFile::Load(bool create, std::string* message) {
-    Forget();
+    Forget();  // read anew, whatever was read before, so that a refusal is said again
+    state_ = Status::Missing;
+    readError_ = 0;
     Status status = Refresh(message);
     if (status != Status::Missing) return status;
     if (!create) {
