@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
 
 #include "dos/AtomicFile.h"
+#include "prf/ProfileLock.h"
 
 namespace pm::prf {
 namespace {
@@ -24,13 +24,6 @@ uint32_t Get32(std::span<const uint8_t> b, size_t at) {
 }
 uint16_t Get16(std::span<const uint8_t> b, size_t at) {
     return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put16(std::vector<uint8_t>& b, uint16_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
 }
 
 std::string At(const char* what, size_t offset) { return std::string(what) + " at offset " + std::to_string(offset); }
@@ -147,14 +140,16 @@ bool ParseProfile(std::span<const uint8_t> image, ProfileData& data, std::string
     uint32_t appAt = Get32(image, 4);
     // An empty profile points its first application at its own end.
     if (appAt == image.size()) appAt = 0;
-    std::set<uint32_t> seen;
+    // The offsets of the records met so far, one flag per byte of the file.
+    std::vector<bool> seen(image.size());
+    auto firstVisit = [&](uint32_t at) { return !seen[at] && (seen[at] = true); };
     ProfileData out;
     while (appAt != 0) {
         if (!RecordFits(image, appAt, kAppRecordSize)) {
             error = At("an application record", appAt) + " lies outside the file";
             return false;
         }
-        if (!seen.insert(appAt).second) {
+        if (!firstVisit(appAt)) {
             error = At("the chain of records", appAt) + " runs in a loop";
             return false;
         }
@@ -166,7 +161,7 @@ bool ParseProfile(std::span<const uint8_t> image, ProfileData& data, std::string
                 error = At("a key record", keyAt) + " lies outside the file";
                 return false;
             }
-            if (!seen.insert(keyAt).second) {
+            if (!firstVisit(keyAt)) {
                 error = At("the chain of records", keyAt) + " runs in a loop";
                 return false;
             }
@@ -193,45 +188,57 @@ std::vector<uint8_t> SerializeProfile(const ProfileData& data) {
     }
     if (total > 0xFFFFFFFFull) return {};
 
-    std::vector<uint8_t> out;
-    out.reserve(static_cast<size_t>(total));
-    Put32(out, kSignature);
-    Put32(out, data.apps.empty() ? 0 : static_cast<uint32_t>(kHeaderSize));
-    Put32(out, static_cast<uint32_t>(total));
-    Put32(out, 0);
-    Put32(out, 0);
+    // Written into the image at a moving position: a profile of 100 KB is
+    // packed in a few tens of microseconds.
+    std::vector<uint8_t> out(static_cast<size_t>(total));
+    uint8_t* at = out.data();
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) *at++ = static_cast<uint8_t>(v >> (8 * i));
+    };
+    auto put16 = [&](uint16_t v) {
+        *at++ = static_cast<uint8_t>(v);
+        *at++ = static_cast<uint8_t>(v >> 8);
+    };
+    auto putBytes = [&](const void* bytes, size_t n) {
+        if (n) std::memcpy(at, bytes, n);
+        at += n;
+    };
+    auto offset = [&] { return static_cast<uint32_t>(at - out.data()); };
+    put32(kSignature);
+    put32(data.apps.empty() ? 0 : static_cast<uint32_t>(kHeaderSize));
+    put32(static_cast<uint32_t>(total));
+    put32(0);
+    put32(0);
     for (size_t a = 0; a < data.apps.size(); ++a) {
         const ProfileApp& app = data.apps[a];
-        const uint32_t appAt = static_cast<uint32_t>(out.size());
+        const uint32_t appAt = offset();
         const uint16_t nameLen = static_cast<uint16_t>(app.name.size() + 1);
         uint32_t end = appAt + kAppRecordSize + nameLen;
         for (const auto& key : app.keys)
             end += static_cast<uint32_t>(kKeyRecordSize + key.name.size() + 1 + key.value.size());
-        Put32(out, a + 1 < data.apps.size() ? end : 0);
-        Put32(out, app.keys.empty() ? 0 : appAt + kAppRecordSize + nameLen);
-        Put32(out, 0);
-        Put16(out, nameLen);
-        Put16(out, nameLen);
-        Put32(out, appAt + kAppRecordSize);
-        out.insert(out.end(), app.name.begin(), app.name.end());
-        out.push_back(0);
+        put32(a + 1 < data.apps.size() ? end : 0);
+        put32(app.keys.empty() ? 0 : appAt + kAppRecordSize + nameLen);
+        put32(0);
+        put16(nameLen);
+        put16(nameLen);
+        put32(appAt + kAppRecordSize);
+        putBytes(app.name.c_str(), nameLen);  // with its zero
         for (size_t k = 0; k < app.keys.size(); ++k) {
             const ProfileKey& key = app.keys[k];
-            const uint32_t keyAt = static_cast<uint32_t>(out.size());
+            const uint32_t keyAt = offset();
             const uint16_t keyLen = static_cast<uint16_t>(key.name.size() + 1);
             const uint16_t valueLen = static_cast<uint16_t>(key.value.size());
             const uint32_t next = keyAt + kKeyRecordSize + keyLen + valueLen;
-            Put32(out, k + 1 < app.keys.size() ? next : 0);
-            Put32(out, 0);
-            Put16(out, keyLen);
-            Put16(out, keyLen);
-            Put32(out, keyAt + kKeyRecordSize);
-            Put16(out, valueLen);
-            Put16(out, valueLen);
-            Put32(out, keyAt + kKeyRecordSize + keyLen);
-            out.insert(out.end(), key.name.begin(), key.name.end());
-            out.push_back(0);
-            out.insert(out.end(), key.value.begin(), key.value.end());
+            put32(k + 1 < app.keys.size() ? next : 0);
+            put32(0);
+            put16(keyLen);
+            put16(keyLen);
+            put32(keyAt + kKeyRecordSize);
+            put16(valueLen);
+            put16(valueLen);
+            put32(keyAt + kKeyRecordSize + keyLen);
+            putBytes(key.name.c_str(), keyLen);
+            putBytes(key.value.data(), valueLen);
         }
     }
     return out;
@@ -250,81 +257,182 @@ const char* StatusText(ProfileFile::Status status) {
     return "?";
 }
 
-ProfileFile::Status ProfileFile::Load(bool create, std::string* message) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT && create) {
-            data_ = {};
-            const std::vector<uint8_t> empty = SerializeProfile(data_);
-            if (int werr = dos::WriteFileAtomic(path_, empty)) {
-                if (message) *message = std::strerror(werr);
-                return Status::Unwritable;
-            }
-            return Status::Ok;
-        }
-        if (message) *message = std::strerror(err);
-        return err == ENOENT ? Status::Missing : Status::Unreadable;
-    }
-    struct stat st {};
-    std::vector<uint8_t> image;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        image.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < image.size()) {
-            const ssize_t n = ::read(fd, image.data() + done, image.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        image.resize(done);  // a file that shrank while being read is judged on what was read
-    }
-    const int err = errno;
-    ::close(fd);
-    if (!ok) {
-        if (message) *message = S_ISDIR(st.st_mode) ? "is a directory" : std::strerror(err);
-        return Status::Unreadable;
-    }
-    std::string error;
-    ProfileData data;
-    if (!ParseProfile(image, data, error)) {
-        if (message) *message = error;
-        return Status::Damaged;
-    }
-    data_ = std::move(data);
-    return Status::Ok;
+namespace {
+
+int64_t Nanoseconds(const struct timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+}  // namespace
+
+ProfileFile::Stamp ProfileFile::Stamp::Of(const struct stat& st) {
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
 }
 
-int ProfileFile::Commit(ProfileData next) {
-    const std::vector<uint8_t> image = SerializeProfile(next);
-    if (image.empty()) return EFBIG;
-    if (int err = dos::WriteFileAtomic(path_, image)) return err;
-    data_ = std::move(next);
+ProfileFile::~ProfileFile() { Forget(); }
+
+void ProfileFile::Forget() {
+    if (heldFd_ >= 0) ::close(heldFd_);
+    heldFd_ = -1;
+    stamp_.reset();
+}
+
+void ProfileFile::Remember(int fd, const Stamp& stamp) {
+    Forget();
+    heldFd_ = fd;
+    stamp_ = stamp;
+}
+
+ProfileFile::Status ProfileFile::Load(bool create, std::string* message) {
+    Forget();  // read anew, whatever was read before, so that a refusal is said again
+    state_ = Status::Missing;
+    readError_ = 0;
+    Status status = Refresh(message);
+    if (status != Status::Missing) return status;
+    if (!create) {
+        if (message) *message = std::strerror(ENOENT);
+        return status;
+    }
+    // Made under the lock, so that a profile another process makes at the
+    // same moment is read, not replaced by an empty one.
+    ProfileLock lock;
+    int err = lock.Acquire(path_);
+    if (!err) {
+        status = Refresh(message);
+        if (status != Status::Missing) return status;
+        err = dos::WriteFileAtomic(path_, SerializeProfile(data_));
+    }
+    if (err) {
+        if (message) *message = std::strerror(err);
+        return Status::Unwritable;
+    }
+    RememberSaved();
+    return state_ = Status::Ok;
+}
+
+ProfileFile::Status ProfileFile::Refresh(std::string* message) {
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) {
+            Forget();
+            data_ = {};
+            return state_ = Status::Missing;
+        }
+        // Looked at again next time: the cause may pass.
+        const bool known = state_ == Status::Unreadable && readError_ == err;
+        Forget();
+        readError_ = err;
+        problem_ = std::strerror(err);
+        if (message && !known) *message = problem_;
+        return state_ = Status::Unreadable;
+    }
+    const Stamp now = Stamp::Of(st);
+    if (stamp_ && *stamp_ == now) return state_;
+    return ReadAnew(message);
+}
+
+ProfileFile::Status ProfileFile::ReadAnew(std::string* message) {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    auto refuse = [&](Status status, std::string why) {
+        problem_ = std::move(why);
+        if (message) *message = problem_;
+        return state_ = status;
+    };
+    if (fd < 0) {
+        const int err = errno;
+        Forget();
+        if (err == ENOENT) {  // removed between the stat and the open
+            data_ = {};
+            return state_ = Status::Missing;
+        }
+        readError_ = err;
+        return refuse(Status::Unreadable, std::strerror(err));
+    }
+    // The stamp is that of the file opened, which may already be newer than
+    // the one looked at.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        Forget();
+        readError_ = err;
+        return refuse(Status::Unreadable, err == EISDIR ? "is a directory" : std::strerror(err));
+    }
+    std::vector<uint8_t> image(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < image.size()) {
+        const ssize_t n = ::pread(fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    image.resize(done);  // a file that shrank while being read is judged on what was read
+    const Stamp stamp = Stamp::Of(st);
+    Remember(fd, stamp);
+    std::string error;
+    ProfileData data;
+    if (!ParseProfile(image, data, error)) return refuse(Status::Damaged, error);
+    data_ = std::move(data);
+    problem_.clear();
+    return state_ = Status::Ok;
+}
+
+// After a save under the lock: the file now on the disk is the content in
+// memory, so it is not read again.
+void ProfileFile::RememberSaved() {
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        Forget();  // read again at the next query
+        return;
+    }
+    Remember(fd, Stamp::Of(st));
+}
+
+template <typename Apply>
+int ProfileFile::Change(Apply apply) {
+    ProfileLock lock;
+    if (int err = lock.Acquire(path_)) return err;
+    switch (Refresh()) {
+        case Status::Ok:
+        case Status::Missing: break;  // a profile that is gone is made anew with this change
+        case Status::Damaged: return EBADMSG;
+        default: return readError_ ? readError_ : EIO;
+    }
+    // The change is made in place: when it cannot be saved, the content is
+    // read again from the file, which is still the one it was made on.
+    if (int err = apply(data_)) return err;
+    RunWhileLockedHook();
+    const std::vector<uint8_t> image = SerializeProfile(data_);
+    int err = image.empty() ? EFBIG : dos::WriteFileAtomic(path_, image);
+    if (err) {
+        Forget();
+        Refresh();
+        return err;
+    }
+    state_ = Status::Ok;
+    RememberSaved();
     return 0;
 }
 
 int ProfileFile::Write(std::string_view app, std::string_view key, std::span<const uint8_t> value) {
-    ProfileData next = data_;
-    if (!next.Set(app, key, value)) return EINVAL;
-    return Commit(std::move(next));
+    return Change([&](ProfileData& next) { return next.Set(app, key, value) ? 0 : EINVAL; });
 }
 
 int ProfileFile::DeleteKey(std::string_view app, std::string_view key) {
-    ProfileData next = data_;
-    if (!next.RemoveKey(app, key)) return ENOENT;
-    return Commit(std::move(next));
+    return Change([&](ProfileData& next) { return next.RemoveKey(app, key) ? 0 : ENOENT; });
 }
 
 int ProfileFile::DeleteApp(std::string_view app) {
-    ProfileData next = data_;
-    if (!next.RemoveApp(app)) return ENOENT;
-    return Commit(std::move(next));
+    return Change([&](ProfileData& next) { return next.RemoveApp(app) ? 0 : ENOENT; });
 }
 
 int ProfileFile::SaveAs(const std::filesystem::path& target) const {
     const std::vector<uint8_t> image = SerializeProfile(data_);
     if (image.empty()) return EFBIG;
+    ProfileLock lock;
+    if (int err = lock.Acquire(target)) return err;
     return dos::WriteFileAtomic(target, image);
 }
 

@@ -10,6 +10,8 @@
 // by OS/2 comes back byte for byte.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -55,36 +57,75 @@ bool ParseProfile(std::span<const uint8_t> image, ProfileData& data, std::string
 // length beyond 32-bit offsets).
 std::vector<uint8_t> SerializeProfile(const ProfileData& data);
 
-// A profile file on the host: its content in memory, saved whole and
-// atomically after every change.
+// A profile file on the host, shared with every other process that opens it.
+//
+// A change is one read-modify-write under the profile's lock (ProfileLock):
+// the file is read again when it changed since this process last read or
+// saved it, the one change is applied, and the whole is saved atomically. So
+// processes that change different keys never lose each other's changes, and
+// of two that change one key the later stays. Queries call Refresh first,
+// which costs one stat when the file has not changed.
 class ProfileFile {
 public:
     enum class Status { Ok, Missing, Damaged, Unreadable, Unwritable };
 
     explicit ProfileFile(std::filesystem::path hostPath) : path_(std::move(hostPath)) {}
+    ~ProfileFile();
+    ProfileFile(const ProfileFile&) = delete;
+    ProfileFile& operator=(const ProfileFile&) = delete;
 
     // Reads the file. With create, a missing file is made as an empty
     // profile. A damaged file is left untouched.
     Status Load(bool create, std::string* message = nullptr);
 
+    // Reads the file again when it is not the one last read or saved here
+    // (size, modification and change times, device and inode). A file that
+    // is gone reads as empty (Missing); a damaged or unreadable one is
+    // Damaged or Unreadable until it changes again, and its content is then
+    // not to be used. *message is set only when the file was read anew and
+    // refused.
+    Status Refresh(std::string* message = nullptr);
+
     const std::filesystem::path& Path() const { return path_; }
     const ProfileData& Data() const { return data_; }
+    // Why the file was last refused.
+    const std::string& Problem() const { return problem_; }
 
-    // Each change is saved at once; when the save fails (errno value
-    // returned), the file and the content in memory stay as they were.
-    // EINVAL: names or value out of range; ENOENT: nothing to delete.
+    // Each change is saved at once; when it fails (errno value returned), the
+    // file stays as it was. EINVAL: names or value out of range; ENOENT:
+    // nothing to delete; EBADMSG: the file on the disk is damaged (see
+    // Problem()) and is not overwritten.
     int Write(std::string_view app, std::string_view key, std::span<const uint8_t> value);
     int DeleteKey(std::string_view app, std::string_view key);
     int DeleteApp(std::string_view app);
 
-    // Writes the content anew to another host file (atomically).
+    // Writes the content anew to another host file (atomically, under that
+    // file's lock).
     int SaveAs(const std::filesystem::path& target) const;
 
 private:
-    int Commit(ProfileData next);
+    // What identifies one state of the file on the disk.
+    struct Stamp {
+        uint64_t dev = 0, ino = 0, size = 0;
+        int64_t mtimeNs = 0, ctimeNs = 0;
+        bool operator==(const Stamp&) const = default;
+        static Stamp Of(const struct stat& st);
+    };
+
+    template <typename Apply>
+    int Change(Apply apply);
+    Status ReadAnew(std::string* message);
+    void Forget();
+    void Remember(int fd, const Stamp& stamp);
+    void RememberSaved();
 
     std::filesystem::path path_;
     ProfileData data_;
+    Status state_ = Status::Missing;
+    int readError_ = 0;            // the errno of an Unreadable file
+    std::optional<Stamp> stamp_;   // the file data_ came from; none: no file
+    int heldFd_ = -1;              // that file, kept open so its inode is not reused
+    std::string problem_;
 };
 
 const char* StatusText(ProfileFile::Status status);

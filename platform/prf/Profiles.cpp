@@ -3,7 +3,9 @@
 // The user and system profiles are <boot>:\OS2\OS2.INI and OS2SYS.INI, opened
 // when first used. A file opened more than once (also under another letter
 // case of its OS/2 path) is one content behind several handles, so a write
-// through one handle is seen through the others.
+// through one handle is seen through the others. Every query first brings the
+// content up to the file (one stat when no other process changed it), and
+// every write is a read-modify-write of its one key under the file's lock.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -50,11 +52,38 @@ BOOL Fail(USHORT error) {
     return FALSE;
 }
 
+void SayRefused(const ProfileFile& file, ProfileFile::Status status, const std::string& message) {
+    std::fprintf(stderr, "pm: profile %s refused (%s): %s\n", file.Path().c_str(), pm::prf::StatusText(status),
+                 message.c_str());
+}
+
 // The error of a profile file change that failed (an errno value): a name
 // or value out of range, or nothing to delete, is the caller's parameter;
 // anything else is the file that could not be written.
-USHORT ErrorOfChange(int err) {
-    return err == EINVAL || err == ENOENT ? PMERR_INVALID_PARM : PMERR_OPENING_INI_FILE;
+USHORT ErrorOfChange(const ProfileFile& file, int err) {
+    if (err == EINVAL || err == ENOENT) return PMERR_INVALID_PARM;
+    if (err == EBADMSG) SayRefused(file, ProfileFile::Status::Damaged, file.Problem());
+    return PMERR_OPENING_INI_FILE;
+}
+
+// Brings a file up to what is on the disk before it is read: another process
+// may have changed it. False when the file is damaged or cannot be read.
+bool Current(ProfileFile& file) {
+    std::string message;
+    const ProfileFile::Status status = file.Refresh(&message);
+    if (status == ProfileFile::Status::Ok || status == ProfileFile::Status::Missing) return true;
+    if (!message.empty()) SayRefused(file, status, message);
+    return false;
+}
+
+// Loads a file, making it when it is missing. False, with a line on stderr,
+// when it is refused.
+bool LoadMaking(ProfileFile& file) {
+    std::string message;
+    const ProfileFile::Status status = file.Load(true, &message);
+    if (status == ProfileFile::Status::Ok) return true;
+    SayRefused(file, status, message);
+    return false;
 }
 
 // The one content of a host file, loaded (and created when missing) on first
@@ -64,15 +93,14 @@ std::shared_ptr<ProfileFile> OpenShared(const fs::path& host) {
     fs::path key = fs::weakly_canonical(host, ec);
     if (ec) key = host;
     if (auto it = g_byPath.find(key); it != g_byPath.end())
-        if (auto live = it->second.lock()) return live;
+        if (auto live = it->second.lock()) {
+            if (!Current(*live)) return nullptr;
+            // Removed since: made anew, as a profile opened for the first time is.
+            if (live->Refresh() == ProfileFile::Status::Missing && !LoadMaking(*live)) return nullptr;
+            return live;
+        }
     auto file = std::make_shared<ProfileFile>(host);
-    std::string message;
-    const ProfileFile::Status status = file->Load(true, &message);
-    if (status != ProfileFile::Status::Ok) {
-        std::fprintf(stderr, "pm: profile %s refused (%s): %s\n", host.c_str(), pm::prf::StatusText(status),
-                     message.c_str());
-        return nullptr;
-    }
+    if (!LoadMaking(*file)) return nullptr;
     g_byPath[key] = file;
     return file;
 }
@@ -134,6 +162,8 @@ USHORT Lookup(HINI hini, PCSZ pszApp, PCSZ pszKey, std::vector<uint8_t>& out) {
     USHORT error = 0;
     const auto files = ReadFiles(hini, &error);
     if (files.empty()) return error;
+    for (const auto& f : files)
+        if (!Current(*f)) return PMERR_OPENING_INI_FILE;
     out.clear();
     if (!pszApp || !pszKey) {
         std::vector<std::string> names;
@@ -277,7 +307,7 @@ PMAPI BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, con
         err = file->DeleteKey(pszApp, pszKey);
     else
         err = file->Write(pszApp, pszKey, {static_cast<const uint8_t*>(pData), cchDataLen});
-    return err == 0 ? TRUE : Fail(ErrorOfChange(err));
+    return err == 0 ? TRUE : Fail(ErrorOfChange(*file, err));
 }
 
 PMAPI BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {

@@ -237,3 +237,40 @@ TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
 }
 
 }  // namespace
+
+// Other programs change both profiles while the program runs (prfutil, as a
+// user or a script would): when the program ends and saves its own entries,
+// theirs are still there, and so are its own.
+TEST(EndRun, ChangesOthersMadeToTheProfilesWhileItRanSurviveItsEnd) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    const fs::path marker = prefix.Root() / "ready.png";
+    pm::test::WriteFile(prefix.Root() / "end.pms", ScriptUpToTheMarker(marker) + "hold\n");
+    const fs::path os2 = prefix.Drive('C') / "OS2";
+    const std::string prfutil = std::string(TAMRIND_BUILD_DIR) + "/prfutil";
+    auto set = [&](const fs::path& file, const char* app, const char* key, const char* value) {
+        const std::string cmd = "'" + prfutil + "' set '" + file.string() + "' '" + app + "' '" + key + "' '" +
+                                value + "'";
+        return std::system(cmd.c_str());
+    };
+
+    Program program;
+    ASSERT_TRUE(program.Start(prefix.Root(), prefix.Root() / "end.pms", work));
+    ASSERT_TRUE(program.WaitForFile(marker)) << program.Output();
+    ASSERT_EQ(set(os2 / "OS2.INI", "Other:Program", "Its Key", "its value"), 0);
+    ASSERT_EQ(set(os2 / "TAMRIND.INI", "Another Build", "Its Key", "kept"), 0);
+    ASSERT_EQ(::kill(program.pid, SIGTERM), 0);
+    EXPECT_EQ(program.Wait(), "exit 0") << program.Output();
+
+    char value[32] = {};
+    PrfQueryProfileString(HINI_USERPROFILE, "Other:Program", "Its Key", "<lost>", value, sizeof value);
+    EXPECT_STREQ(value, "its value");
+    const HINI own = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
+    ASSERT_NE(own, NULLHANDLE);
+    PrfQueryProfileString(own, "Another Build", "Its Key", "<lost>", value, sizeof value);
+    PrfCloseProfile(own);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos) << "the program's own save";
+    EXPECT_TRUE(MainWindowPositionStored());
+}

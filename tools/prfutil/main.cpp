@@ -7,8 +7,10 @@
 //   prfutil delete FILE APP [KEY]     removes a key, or a whole application
 //   prfutil copy FILE OUT             reads FILE and writes it anew to OUT
 //
-// FILE is a host path. Every failure is a message on stderr and exit status
-// 1 (2 for wrong usage), and leaves the file as it was.
+// FILE is a host path. A change is a read-modify-write of its one key under
+// the profile's lock, as every program's changes are, so the file may be in
+// use by running programs meanwhile. Every failure is a message on stderr and
+// exit status 1 (2 for wrong usage), and leaves the file as it was.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +68,8 @@ bool ParseHex(std::string_view hex, std::vector<uint8_t>& out) {
 int WriteResult(int err, const ProfileFile& file) {
     if (err == 0) return 0;
     if (err == EINVAL) return Fail("names must not be empty and items must not exceed 65535 bytes");
+    if (err == ENOENT) return Fail(file.Path().string() + ": nothing to delete: another program removed it");
+    if (err == EBADMSG) return Fail(file.Path().string() + ": damaged profile: " + file.Problem());
     return Fail(file.Path().string() + ": cannot save: " + std::strerror(err));
 }
 
