@@ -78,6 +78,7 @@ SdlInput* g_input = nullptr;
 bool g_redraw = false;  // the host lost the window's picture: show it again
 PresentCounts g_counts;
 std::vector<RECTL> g_damage;     // reused by every Present
+std::vector<RECTL> g_changed;    // likewise
 std::vector<SDL_Rect> g_sent;    // likewise
 std::vector<Uint32> g_row;       // one scaled row, for surfaces of another pixel format
 
@@ -212,6 +213,12 @@ int HostScale() {
     return std::clamp(int(hdpi / 96.0f + 0.5f), 1, 8);
 }
 
+// The host's 24-bit visuals are these; their pels are ours byte for byte.
+bool DirectFormat() {
+    const Uint32 format = g_surface->format->format;
+    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+}
+
 // Fills the window's pels x in [x0, x1) of one row from a screen row.
 void ScaleRow(const gpi::Pixel* src, int x0, int x1, Uint32* dst) {
     const int scale = g_place.Scale();
@@ -247,8 +254,7 @@ SDL_Rect Draw(const RECTL& r) {
         return SDL_Rect{0, 0, 0, 0};
     const gpi::Surface& screen = Screen();
     const Uint32 format = g_surface->format->format;
-    // The X server's 24-bit visuals are these; their pels are ours byte for byte.
-    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    const bool direct = DirectFormat();
     if (!direct)
         g_row.resize(size_t(wx1 - wx0));
     auto* base = static_cast<unsigned char*>(g_surface->pixels);
@@ -276,6 +282,66 @@ SDL_Rect Draw(const RECTL& r) {
         }
     }
     return SDL_Rect{wx0, wy0, wx1 - wx0, wy1 - wy0};
+}
+
+// Columns [*x0, *x1) of screen row y (PM coordinates) whose pels differ from
+// what the window shows; false when the whole span is shown already.
+bool ChangedSpan(const gpi::Surface& screen, int y, int* x0, int* x1) {
+    const int scale = g_place.Scale();
+    const gpi::Pixel* src = screen.Row(y);
+    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(g_surface->pixels) +
+                                                       size_t(g_place.y + (g_cy - 1 - y) * scale) *
+                                                           size_t(g_surface->pitch)) +
+                       g_place.x;
+    int a = *x0, b = *x1;
+    if (scale == 1) {
+        while (a < b && src[a] == line[a]) ++a;
+        while (b > a && src[b - 1] == line[b - 1]) --b;
+    } else {
+        while (a < b && src[a] == line[size_t(a) * size_t(scale)]) ++a;
+        while (b > a && src[b - 1] == line[size_t(b - 1) * size_t(scale)]) --b;
+    }
+    *x0 = a;
+    *x1 = b;
+    return a < b;
+}
+
+// Shrinks a damaged rectangle to the bands of rows in it that differ from
+// what the window shows: a paint that redraws a whole list to change one row
+// of it sends the host that row. The window's surface holds what was shown,
+// so nothing else is kept; a shrunk screen or another pixel format is sent
+// as damaged.
+void Narrow(const RECTL& r, std::vector<RECTL>* out) {
+    const int x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, g_cx);
+    const int y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, g_cy);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    if (g_place.Scale() < 1 || !DirectFormat()) {
+        out->push_back(RECTL{x0, y0, x1, y1});
+        return;
+    }
+    // Rows this close together go in one band: fewer, slightly larger copies.
+    constexpr int kGap = 4;
+    const gpi::Surface& screen = Screen();
+    RECTL band{0, 0, 0, 0};
+    int lastChanged = -kGap - 1;
+    for (int y = y0; y < y1; ++y) {
+        int a = x0, b = x1;
+        if (!ChangedSpan(screen, y, &a, &b))
+            continue;
+        if (band.yTop > band.yBottom && y - lastChanged <= kGap) {
+            band.xLeft = std::min<LONG>(band.xLeft, a);
+            band.xRight = std::max<LONG>(band.xRight, b);
+            band.yTop = y + 1;
+        } else {
+            if (band.yTop > band.yBottom)
+                out->push_back(band);
+            band = RECTL{a, y, b, y + 1};
+        }
+        lastChanged = y;
+    }
+    if (band.yTop > band.yBottom)
+        out->push_back(band);
 }
 
 // The margins around the screen, in the desktop's colour.
@@ -392,7 +458,10 @@ void Present() {
         Draw(RECTL{0, 0, g_cx, g_cy});
         g_sent.push_back(SDL_Rect{0, 0, g_surface->w, g_surface->h});
     } else {
+        g_changed.clear();
         for (const RECTL& r : g_damage)
+            Narrow(r, &g_changed);
+        for (const RECTL& r : g_changed)
             if (const SDL_Rect sent = Draw(r); sent.w > 0 && sent.h > 0)
                 g_sent.push_back(sent);
     }
