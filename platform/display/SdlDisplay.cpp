@@ -7,8 +7,10 @@
 //
 // The message loop waits here: as the loop's idle source this backend takes
 // the host's events, and when there are none it blocks in
-// SDL_WaitEventTimeout up to the next timer. A wake-up from another thread
-// cannot interrupt that wait, so it is cut into slices of kMaxWaitMs.
+// SDL_WaitEventTimeout up to the next timer. A message posted meanwhile (by
+// another thread) ends that wait with an event pushed to SDL's queue; the
+// wait is still cut at kMaxWaitMs, so that nothing can keep the loop asleep
+// for long.
 #include "display/SdlDisplay.h"
 
 #include <dlfcn.h>
@@ -17,6 +19,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +36,7 @@
 namespace pm::display::sdl {
 namespace {
 
-constexpr int kMaxWaitMs = 20;
+constexpr int kMaxWaitMs = 1000;
 
 // The SDL entry points this display uses, looked up when it opens.
 #define PM_SDL_FUNCTIONS(X)                                                                                  \
@@ -55,6 +58,7 @@ constexpr int kMaxWaitMs = 20;
     X(SDL_MapRGB, Uint32, (const SDL_PixelFormat*, Uint8, Uint8, Uint8))                                     \
     X(SDL_ConvertPixels, int, (int, int, Uint32, const void*, int, Uint32, void*, int))                      \
     X(SDL_PollEvent, int, (SDL_Event*))                                                                      \
+    X(SDL_PushEvent, int, (SDL_Event*))                                                                      \
     X(SDL_WaitEventTimeout, int, (SDL_Event*, int))                                                          \
     X(SDL_StartTextInput, void, (void))
 
@@ -147,20 +151,52 @@ public:
             busy |= Handle(ev);
         // The program has handled all it had: the screen is as it will stay.
         Present();
-        if (busy)
-            return true;
-        if (previous_ && previous_->OnIdle(msUntilTimer))
-            return true;
+        if (busy || (previous_ && previous_->OnIdle(msUntilTimer)))
+            return Looked();
+        // A wake-up since the loop last looked at its queue (which it does
+        // each time this returns) may have come after that look: look again
+        // instead of waiting. Later ones push an event that ends the wait.
+        waiting_ = true;
+        if (wakes_.load() != looked_) {
+            waiting_ = false;
+            return Looked();
+        }
         const int wait = msUntilTimer < 0 ? kMaxWaitMs : int(std::min<int64_t>(msUntilTimer, kMaxWaitMs));
-        if (g_sdl.SDL_WaitEventTimeout(&ev, wait))
+        const bool got = g_sdl.SDL_WaitEventTimeout(&ev, wait) != 0;
+        waiting_ = false;
+        if (got)
             Handle(ev);
         // Either way the loop looks again: at the event, the timer, or what
         // another thread posted meanwhile.
-        return true;
+        return Looked();
+    }
+
+    void Wake() override {
+        ++wakes_;
+        // Only a wait of the window's own thread needs ending; the exchange
+        // pushes one event for any number of wake-ups.
+        if (waiting_.exchange(false))
+            PushWakeEvent();
+        if (previous_)
+            previous_->Wake();
     }
 
 private:
+    // The loop is about to look at its queue: every wake-up so far is seen.
+    bool Looked() {
+        looked_ = wakes_.load();
+        return true;
+    }
+    static void PushWakeEvent() {
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        g_sdl.SDL_PushEvent(&ev);
+    }
+
     win::IdleSource* previous_ = nullptr;
+    std::atomic<uint64_t> wakes_{0};
+    uint64_t looked_ = 0;  // wakes_ when the loop last looked (the window's thread only)
+    std::atomic<bool> waiting_{false};
 };
 
 WindowSource g_source;
@@ -295,6 +331,9 @@ bool ChangedSpan(const gpi::Surface& screen, int y, int* x0, int* x1) {
                        g_place.x;
     int a = *x0, b = *x1;
     if (scale == 1) {
+        // Most rows of a damaged rectangle are as they were: one fast compare says so.
+        if (std::memcmp(src + a, line + a, size_t(b - a) * sizeof(Uint32)) == 0)
+            return false;
         while (a < b && src[a] == line[a]) ++a;
         while (b > a && src[b - 1] == line[b - 1]) --b;
     } else {

@@ -60,10 +60,11 @@ TEST(Placement, WindowSpansAreExactlyThePixelsShowingThoseColumns) {
                     const bool returned = wx >= from && wx < to;
                     // A shrunk screen skips columns: its span may show a
                     // neighbour at an edge pixel, never miss one of its own.
-                    if (p.Scale() >= 1)
+                    if (p.Scale() >= 1) {
                         EXPECT_EQ(returned, inSpan) << "columns [" << a << "," << b << ") pixel " << wx;
-                    else if (inSpan)
+                    } else if (inSpan) {
                         EXPECT_TRUE(returned) << "columns [" << a << "," << b << ") pixel " << wx;
+                    }
                 }
             }
         }
