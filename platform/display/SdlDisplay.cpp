@@ -235,18 +235,46 @@ bool Start(std::string* error) {
     return true;
 }
 
-// The host display's scale factor: what the desktop announces (GDK_SCALE),
-// else its density against the 96 pixels an inch of a scale of 1.
-int HostScale() {
+// The font resolution the X server's resources announce (Xft.dpi, set by
+// the desktop to say its scale), 0 when there is none.
+float XftDpi() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11)
+        return 0;
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto resources = reinterpret_cast<char* (*)(void*)>(dlsym(x11, "XResourceManagerString"));
+    auto close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    float dpi = 0;
+    if (void* dpy = open && resources && close ? open(nullptr) : nullptr) {
+        // One resource a line: "Xft.dpi:\t192".
+        const char* text = resources(dpy);
+        for (const char* line = text; line && *line;) {
+            if (std::strncmp(line, "Xft.dpi:", 8) == 0)
+                dpi = std::strtof(line + 8, nullptr);
+            const char* next = std::strchr(line, '\n');
+            line = next ? next + 1 : nullptr;
+        }
+        close(dpy);
+    }
+    dlclose(x11);
+    return dpi > 0 ? dpi : 0;
+}
+
+// The host display's scale factor: what the desktop announces (GDK_SCALE,
+// else Xft.dpi on X11), else the display's density, against the 96 pixels
+// an inch of a scale of 1.
+float HostScale() {
     if (const char* gdk = std::getenv("GDK_SCALE"); gdk && *gdk) {
         const int scale = std::atoi(gdk);
         if (scale >= 1 && scale <= 8)
-            return scale;
+            return float(scale);
     }
+    const char* driver = g_sdl.SDL_GetCurrentVideoDriver();
+    float dpi = driver && std::strcmp(driver, "x11") == 0 ? XftDpi() : 0;
     float ddpi = 0, hdpi = 0, vdpi = 0;
-    if (g_sdl.SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) != 0 || hdpi <= 0)
-        return 1;
-    return std::clamp(int(hdpi / 96.0f + 0.5f), 1, 8);
+    if (dpi <= 0 && g_sdl.SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0)
+        dpi = hdpi;
+    return dpi > 0 ? std::clamp(dpi / 96.0f, 1.0f, 8.0f) : 1.0f;
 }
 
 // The host's 24-bit visuals are these; their pels are ours byte for byte.
@@ -410,9 +438,11 @@ bool HostScreenSize(int* cx, int* cy, std::string* error) {
         *error = std::string("the host display's size is unknown: ") + g_sdl.SDL_GetError();
         return false;
     }
-    g_hostScale = HostScale();
-    *cx = std::max(1, mode.w / g_hostScale);
-    *cy = std::max(1, mode.h / g_hostScale);
+    const float scale = HostScale();
+    // The window opens at the whole part of the scale (1.5 shows 1:1).
+    g_hostScale = std::max(1, int(scale));
+    *cx = std::max(1, int(float(mode.w) / scale));
+    *cy = std::max(1, int(float(mode.h) / scale));
     return true;
 }
 

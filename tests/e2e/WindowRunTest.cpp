@@ -446,4 +446,63 @@ TEST_F(WindowRun, TwiceTheScreenSizeShowsTheSamePelsAsBlocks) {
     EXPECT_EQ(program.Wait(30), 0) << pm::test::ReadFile(prefix.Root() / "run.out");
 }
 
+// PM_SCREEN=auto: the screen is the host display's size divided by its
+// scale factor, which the desktop announces through GDK_SCALE or the X
+// server's Xft.dpi resource; on the headless display it is 1024 x 768.
+TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
+    const fs::path build = TAMRIND_BUILD_DIR;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(x11);
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto change = reinterpret_cast<int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
+        dlsym(x11, "XChangeProperty"));
+    auto remove = reinterpret_cast<int (*)(Display*, Window, Atom)>(dlsym(x11, "XDeleteProperty"));
+    auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x11, "XSync"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    ASSERT_TRUE(open && change && remove && sync && close);
+    // Held open for the whole test: the X server keeps its root window's
+    // resources while a client is connected.
+    Display* dpy = open(display_.c_str());
+    ASSERT_TRUE(dpy);
+    const Atom kResourceManager = 23, kString = 31;  // predefined atoms
+    struct Case {
+        const char* display;
+        const char* gdkScale;
+        const char* resources;
+        int cx, cy;
+    } const cases[] = {
+        {"sdl", nullptr, nullptr, 2048, 1600},
+        {"sdl", nullptr, "Xft.antialias:\t1\nXft.dpi:\t192\n", 1024, 800},
+        {"sdl", "2", nullptr, 1024, 800},
+        {"headless", "2", "Xft.dpi:\t192\n", 1024, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.display << " GDK_SCALE=" << (c.gdkScale ? c.gdkScale : "(unset)")
+                                        << " resources " << (c.resources ? c.resources : "(none)"));
+        if (c.resources)
+            change(dpy, DefaultRootWindow(dpy), kResourceManager, kString, 8, PropModeReplace,
+                   reinterpret_cast<const unsigned char*>(c.resources), int(std::strlen(c.resources)));
+        else
+            remove(dpy, DefaultRootWindow(dpy), kResourceManager);
+        sync(dpy, False);
+        pm::test::TempPrefix prefix;
+        const fs::path shot = prefix.Root() / "shot.png";
+        pm::test::WriteFile(prefix.Root() / "run.pms", "screenshot " + shot.string() + "\n");
+        const std::string command = "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : "") +
+                                    " SDL_VIDEODRIVER=x11 PM_PREFIX=" + Quote(prefix.Root().string()) +
+                                    " PM_DISPLAY=" + c.display + " PM_SCREEN=auto PM_SCRIPT=" +
+                                    Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
+                                    Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) +
+                                    " 2>&1";
+        ASSERT_EQ(Sh(command), 0) << pm::test::ReadFile(prefix.Root() / "out");
+        Surface picture;
+        std::string error;
+        ASSERT_TRUE(pm::display::ReadPng(shot.string(), &picture, &error)) << error;
+        EXPECT_EQ(picture.width, c.cx);
+        EXPECT_EQ(picture.height, c.cy);
+    }
+    close(dpy);
+    dlclose(x11);
+}
+
 }  // namespace
