@@ -17,6 +17,7 @@
 
 #include "display/Display.h"
 #include "display/SdlDisplay.h"
+#include "gpi/Color.h"
 #include "os2.h"
 #include "platform/host/HostTestSupport.h"
 #include "win/Input.h"
@@ -215,6 +216,18 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     EXPECT_EQ(at.x, 3);
     EXPECT_EQ(at.y, 2);
     EXPECT_TRUE(Shows(2));
+    // The margins (3 pixels left and right, 2 above and below) are the desktop's colour.
+    pm::gpi::Pixel desktop = 0;
+    ASSERT_TRUE(pm::gpi::ResolveColor(SYSCLR_BACKGROUND, false, pm::gpi::ColorRole::Background, &desktop));
+    Surface shown;
+    std::string error;
+    const int wcx = 2 * kCx + 6, wcy = 2 * kCy + 4;
+    ASSERT_TRUE(Grab(x_.Display(), window_, wcx, wcy, &shown, &error)) << error;
+    int wrong = 0;
+    for (int y = 0; y < wcy; ++y)
+        for (int x = 0; x < wcx; ++x)
+            if (x < 3 || x >= wcx - 3 || y < 2 || y >= wcy - 2) wrong += (shown.At(x, y) & 0xFFFFFF) != (desktop & 0xFFFFFF);
+    EXPECT_EQ(wrong, 0) << "margin pixels not in the desktop's colour";
     SelectRowAndCount(3, false, 2);
     EXPECT_TRUE(Shows(2));
 }
