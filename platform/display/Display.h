@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "../gpi/Surface.h"
 #include "os2def.h"
@@ -25,6 +26,10 @@ void Damage(int x, int y, int cx, int cy);
 // Hands a backend the part changed since it last looked (bounding box) and
 // forgets it; false when nothing changed.
 bool TakeDamage(RECTL* changed);
+// The same as a few rectangles, none overlapping another: changes far apart
+// (two rows of a list, a caret and a clock) stay apart instead of taking
+// everything between them along. Empty when nothing changed.
+void TakeDamageRects(std::vector<RECTL>* changed);
 
 // Writes the screen as a PNG file; false with a message on failure.
 bool WriteScreenshot(const std::string& path, std::string* error);

@@ -20,11 +20,36 @@ namespace {
 constexpr int kDefaultWidth = 1024;
 constexpr int kDefaultHeight = 768;
 constexpr int kMaxSide = 16384;
+// More separate changes than this are kept as their bounding box: past a
+// handful, one larger copy costs less than many small ones.
+constexpr size_t kMaxDamageRects = 16;
 
 bool g_open = false;
 gpi::Surface g_screen;
-// The part of the screen changed since a backend last looked (bounding box).
-RECTL g_damage{0, 0, 0, 0};
+// The parts of the screen changed since a backend last looked; no two of
+// them overlap or touch.
+std::vector<RECTL> g_damage;
+
+bool Empty(const RECTL& r) {
+    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
+}
+
+// Overlapping or sharing an edge: such rectangles are kept as one.
+bool Touch(const RECTL& a, const RECTL& b) {
+    return a.xLeft <= b.xRight && b.xLeft <= a.xRight && a.yBottom <= b.yTop && b.yBottom <= a.yTop;
+}
+
+RECTL Union(const RECTL& a, const RECTL& b) {
+    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom), std::max(a.xRight, b.xRight),
+                 std::max(a.yTop, b.yTop)};
+}
+
+RECTL Bounds(const std::vector<RECTL>& rects) {
+    RECTL box = rects.front();
+    for (const RECTL& r : rects)
+        box = Union(box, r);
+    return box;
+}
 
 // "WxH" with both sides in 1..kMaxSide.
 bool ParseSize(const char* text, int* cx, int* cy) {
@@ -54,12 +79,18 @@ bool Open() {
     // PM_SCREEN, else the user's settings file.
     const std::string screen = pm::dos::HostSetting("screen");
     const char* size = screen.c_str();
-    if (*size && !ParseSize(size, &cx, &cy)) {
-        std::fprintf(stderr, "pm: screen size %s is not WIDTHxHEIGHT (PM_SCREEN or settings.conf)\n", size);
+    if (screen == "auto") {
+        // The host display's size, in its own scale; headless (or when the
+        // host display cannot be asked) the default.
+        std::string ignored;
+        if (window && sdl::HostScreenSize(&cx, &cy, &ignored) && (cx > kMaxSide || cy > kMaxSide))
+            cx = kDefaultWidth, cy = kDefaultHeight;
+    } else if (*size && !ParseSize(size, &cx, &cy)) {
+        std::fprintf(stderr, "pm: screen size %s is not WIDTHxHEIGHT or auto (PM_SCREEN or settings.conf)\n", size);
         return false;
     }
     g_screen = gpi::Surface(cx, cy, 0xFF000000u);
-    g_damage = RECTL{0, 0, cx, cy};
+    g_damage.assign(1, RECTL{0, 0, cx, cy});
     std::string error;
     if (window && !sdl::Open(g_screen, &error)) {
         if (pm::dos::DisplayChosenByUser()) {
@@ -88,7 +119,7 @@ void Close() {
     sdl::Close();
     g_open = false;
     g_screen = gpi::Surface();
-    g_damage = RECTL{0, 0, 0, 0};
+    g_damage.clear();
 }
 
 bool IsOpen() {
@@ -115,22 +146,35 @@ void Damage(int x, int y, int cx, int cy) {
     if (!g_open || cx <= 0 || cy <= 0)
         return;
     RECTL r{x, y, x + cx, y + cy};
-    if (g_damage.xLeft >= g_damage.xRight || g_damage.yBottom >= g_damage.yTop) {
-        g_damage = r;
-        return;
+    // A rectangle that grows by a merge may reach others: merge until none
+    // touches it.
+    for (size_t i = 0; i < g_damage.size();) {
+        if (Touch(g_damage[i], r)) {
+            r = Union(g_damage[i], r);
+            g_damage.erase(g_damage.begin() + std::ptrdiff_t(i));
+            i = 0;
+        } else {
+            ++i;
+        }
     }
-    g_damage.xLeft = std::min(g_damage.xLeft, r.xLeft);
-    g_damage.yBottom = std::min(g_damage.yBottom, r.yBottom);
-    g_damage.xRight = std::max(g_damage.xRight, r.xRight);
-    g_damage.yTop = std::max(g_damage.yTop, r.yTop);
+    g_damage.push_back(r);
+    if (g_damage.size() > kMaxDamageRects)
+        g_damage.assign(1, Bounds(g_damage));
 }
 
 bool TakeDamage(RECTL* changed) {
-    if (!g_open || g_damage.xLeft >= g_damage.xRight || g_damage.yBottom >= g_damage.yTop)
+    if (!g_open || g_damage.empty())
         return false;
-    *changed = g_damage;
-    g_damage = RECTL{0, 0, 0, 0};
-    return true;
+    *changed = Bounds(g_damage);
+    g_damage.clear();
+    return !Empty(*changed);
+}
+
+void TakeDamageRects(std::vector<RECTL>* changed) {
+    changed->clear();
+    if (!g_open)
+        return;
+    changed->swap(g_damage);
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {

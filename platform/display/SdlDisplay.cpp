@@ -1,13 +1,16 @@
 // The host-window display. The PM screen stays the surface in memory that
-// the headless display has; this backend copies its damaged part into a
-// streaming texture and shows it, scaled to the window (letterboxed) when
-// the user resizes it. Mouse positions come back in screen pels, since the
-// renderer's logical size is the screen's.
+// the headless display has; this backend copies the rectangles that changed
+// into the window's own surface (SDL_GetWindowSurface: shared memory with
+// the X server, no GL) and hands the host just those rectangles. The screen
+// is shown at a whole scale when the window is large enough (Placement.h),
+// with margins in the desktop's colour.
 //
 // The message loop waits here: as the loop's idle source this backend takes
 // the host's events, and when there are none it blocks in
-// SDL_WaitEventTimeout up to the next timer. A wake-up from another thread
-// cannot interrupt that wait, so it is cut into slices of kMaxWaitMs.
+// SDL_WaitEventTimeout up to the next timer. A message posted meanwhile (by
+// another thread) ends that wait with an event pushed to SDL's queue; the
+// wait is still cut at kMaxWaitMs, so that nothing can keep the loop asleep
+// for long.
 #include "display/SdlDisplay.h"
 
 #include <dlfcn.h>
@@ -16,6 +19,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +28,15 @@
 
 #include "display/Display.h"
 #include "display/SdlInput.h"
+#include "gpi/Color.h"
+#include "pmgpi.h"
 #include "pmwin.h"
 #include "win/EndProgram.h"
 
 namespace pm::display::sdl {
 namespace {
 
-constexpr int kMaxWaitMs = 20;
+constexpr int kMaxWaitMs = 1000;
 
 // The SDL entry points this display uses, looked up when it opens.
 #define PM_SDL_FUNCTIONS(X)                                                                                  \
@@ -39,20 +45,20 @@ constexpr int kMaxWaitMs = 20;
     X(SDL_GetError, const char*, (void))                                                                     \
     X(SDL_GetCurrentVideoDriver, const char*, (void))                                                        \
     X(SDL_SetHint, SDL_bool, (const char*, const char*))                                                     \
+    X(SDL_GetDesktopDisplayMode, int, (int, SDL_DisplayMode*))                                               \
+    X(SDL_GetDisplayDPI, int, (int, float*, float*, float*))                                                 \
     X(SDL_CreateWindow, SDL_Window*, (const char*, int, int, int, int, Uint32))                              \
     X(SDL_DestroyWindow, void, (SDL_Window*))                                                                \
-    X(SDL_CreateRenderer, SDL_Renderer*, (SDL_Window*, int, Uint32))                                         \
-    X(SDL_DestroyRenderer, void, (SDL_Renderer*))                                                            \
-    X(SDL_RenderSetLogicalSize, int, (SDL_Renderer*, int, int))                                              \
-    X(SDL_CreateTexture, SDL_Texture*, (SDL_Renderer*, Uint32, int, int, int))                               \
-    X(SDL_DestroyTexture, void, (SDL_Texture*))                                                              \
-    X(SDL_LockTexture, int, (SDL_Texture*, const SDL_Rect*, void**, int*))                                   \
-    X(SDL_UnlockTexture, void, (SDL_Texture*))                                                               \
-    X(SDL_SetRenderDrawColor, int, (SDL_Renderer*, Uint8, Uint8, Uint8, Uint8))                              \
-    X(SDL_RenderClear, int, (SDL_Renderer*))                                                                 \
-    X(SDL_RenderCopy, int, (SDL_Renderer*, SDL_Texture*, const SDL_Rect*, const SDL_Rect*))                  \
-    X(SDL_RenderPresent, void, (SDL_Renderer*))                                                              \
+    X(SDL_GetWindowSize, void, (SDL_Window*, int*, int*))                                                    \
+    X(SDL_GetWindowSurface, SDL_Surface*, (SDL_Window*))                                                     \
+    X(SDL_UpdateWindowSurfaceRects, int, (SDL_Window*, const SDL_Rect*, int))                                \
+    X(SDL_LockSurface, int, (SDL_Surface*))                                                                  \
+    X(SDL_UnlockSurface, void, (SDL_Surface*))                                                               \
+    X(SDL_FillRect, int, (SDL_Surface*, const SDL_Rect*, Uint32))                                            \
+    X(SDL_MapRGB, Uint32, (const SDL_PixelFormat*, Uint8, Uint8, Uint8))                                     \
+    X(SDL_ConvertPixels, int, (int, int, Uint32, const void*, int, Uint32, void*, int))                      \
     X(SDL_PollEvent, int, (SDL_Event*))                                                                      \
+    X(SDL_PushEvent, int, (SDL_Event*))                                                                      \
     X(SDL_WaitEventTimeout, int, (SDL_Event*, int))                                                          \
     X(SDL_StartTextInput, void, (void))
 
@@ -64,13 +70,21 @@ struct Api {
 
 void* g_lib = nullptr;
 Api g_sdl;
+bool g_started = false;  // SDL's video is up (SDL_Init)
 SDL_Window* g_window = nullptr;
-SDL_Renderer* g_renderer = nullptr;
-SDL_Texture* g_texture = nullptr;
+SDL_Surface* g_surface = nullptr;  // the window's pixels as last seen; SDL replaces it on a resize
+int g_surfaceCx = 0, g_surfaceCy = 0;  // its size when the screen was placed in it
 int g_cx = 0, g_cy = 0;
+int g_hostScale = 1;  // the host display's scale factor, found by HostScreenSize
+Placement g_place;
 std::thread::id g_thread;  // the thread that opened the window; only it may touch SDL
 SdlInput* g_input = nullptr;
 bool g_redraw = false;  // the host lost the window's picture: show it again
+PresentCounts g_counts;
+std::vector<RECTL> g_damage;     // reused by every Present
+std::vector<RECTL> g_changed;    // likewise
+std::vector<SDL_Rect> g_sent;    // likewise
+std::vector<Uint32> g_row;       // one scaled row, for surfaces of another pixel format
 
 bool LoadSdl(std::string* error) {
     if (g_lib)
@@ -137,36 +151,69 @@ public:
             busy |= Handle(ev);
         // The program has handled all it had: the screen is as it will stay.
         Present();
-        if (busy)
-            return true;
-        if (previous_ && previous_->OnIdle(msUntilTimer))
-            return true;
+        if (busy || (previous_ && previous_->OnIdle(msUntilTimer)))
+            return Looked();
+        // A wake-up since the loop last looked at its queue (which it does
+        // each time this returns) may have come after that look: look again
+        // instead of waiting. Later ones push an event that ends the wait.
+        waiting_ = true;
+        if (wakes_.load() != looked_) {
+            waiting_ = false;
+            return Looked();
+        }
         const int wait = msUntilTimer < 0 ? kMaxWaitMs : int(std::min<int64_t>(msUntilTimer, kMaxWaitMs));
-        if (g_sdl.SDL_WaitEventTimeout(&ev, wait))
+        const bool got = g_sdl.SDL_WaitEventTimeout(&ev, wait) != 0;
+        waiting_ = false;
+        if (got)
             Handle(ev);
         // Either way the loop looks again: at the event, the timer, or what
         // another thread posted meanwhile.
-        return true;
+        return Looked();
+    }
+
+    void Wake() override {
+        ++wakes_;
+        // Only a wait of the window's own thread needs ending; the exchange
+        // pushes one event for any number of wake-ups.
+        if (waiting_.exchange(false))
+            PushWakeEvent();
+        if (previous_)
+            previous_->Wake();
     }
 
 private:
+    // The loop is about to look at its queue: every wake-up so far is seen.
+    bool Looked() {
+        looked_ = wakes_.load();
+        return true;
+    }
+    static void PushWakeEvent() {
+        SDL_Event ev{};
+        ev.type = SDL_USEREVENT;
+        g_sdl.SDL_PushEvent(&ev);
+    }
+
     win::IdleSource* previous_ = nullptr;
+    std::atomic<uint64_t> wakes_{0};
+    uint64_t looked_ = 0;  // wakes_ when the loop last looked (the window's thread only)
+    std::atomic<bool> waiting_{false};
 };
 
 WindowSource g_source;
 
-}  // namespace
-
-bool Open(const gpi::Surface& screen, std::string* error) {
-    if (g_window)
+// Loads SDL and starts its video; false with a message.
+bool Start(std::string* error) {
+    if (g_started)
         return true;
     if (!LoadSdl(error))
         return false;
     // Keep the desktop's compositor running and the screen saver allowed.
     g_sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     g_sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    // Scaling a letterboxed screen: nearest pels keep the picture sharp.
-    g_sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The window's surface is the host's own buffer (X11 shared memory), not
+    // a GL texture: left to itself SDL would open a GL context to decide,
+    // loading the GL driver (tens of megabytes) for a software picture.
+    g_sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Ctrl+C and SIGTERM are the window manager's (win/EndProgram.h), not SDL's.
     g_sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (g_sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -184,19 +231,238 @@ bool Open(const gpi::Surface& screen, std::string* error) {
         g_sdl.SDL_Quit();
         return false;
     }
+    g_started = true;
+    return true;
+}
+
+// The font resolution the X server's resources announce (Xft.dpi, set by
+// the desktop to say its scale), 0 when there is none.
+float XftDpi() {
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11)
+        return 0;
+    auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto resources = reinterpret_cast<char* (*)(void*)>(dlsym(x11, "XResourceManagerString"));
+    auto close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
+    float dpi = 0;
+    if (void* dpy = open && resources && close ? open(nullptr) : nullptr) {
+        // One resource a line: "Xft.dpi:\t192".
+        const char* text = resources(dpy);
+        for (const char* line = text; line && *line;) {
+            if (std::strncmp(line, "Xft.dpi:", 8) == 0)
+                dpi = std::strtof(line + 8, nullptr);
+            const char* next = std::strchr(line, '\n');
+            line = next ? next + 1 : nullptr;
+        }
+        close(dpy);
+    }
+    dlclose(x11);
+    return dpi > 0 ? dpi : 0;
+}
+
+// The host display's scale factor: what the desktop announces (GDK_SCALE,
+// else Xft.dpi on X11), else the display's density, against the 96 pixels
+// an inch of a scale of 1.
+float HostScale() {
+    if (const char* gdk = std::getenv("GDK_SCALE"); gdk && *gdk) {
+        const int scale = std::atoi(gdk);
+        if (scale >= 1 && scale <= 8)
+            return float(scale);
+    }
+    const char* driver = g_sdl.SDL_GetCurrentVideoDriver();
+    float dpi = driver && std::strcmp(driver, "x11") == 0 ? XftDpi() : 0;
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    if (dpi <= 0 && g_sdl.SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0)
+        dpi = hdpi;
+    return dpi > 0 ? std::clamp(dpi / 96.0f, 1.0f, 8.0f) : 1.0f;
+}
+
+// The host's 24-bit visuals are these; their pels are ours byte for byte.
+bool DirectFormat() {
+    const Uint32 format = g_surface->format->format;
+    return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+}
+
+// Fills the window's pels x in [x0, x1) of one row from a screen row.
+void ScaleRow(const gpi::Pixel* src, int x0, int x1, Uint32* dst) {
+    const int scale = g_place.Scale();
+    if (scale == 1) {
+        std::memcpy(dst, src + g_place.ScreenColumn(x0), size_t(x1 - x0) * sizeof(Uint32));
+    } else if (scale > 1) {
+        int x = x0;
+        for (int col = g_place.ScreenColumn(x0); x < x1; ++col) {
+            // The first block may be cut by the rectangle's left edge.
+            const int end = std::min(x1, g_place.x + (col + 1) * scale);
+            for (const Uint32 pel = src[col]; x < end; ++x)
+                *dst++ = pel;
+        }
+    } else {
+        for (int x = x0; x < x1; ++x)
+            *dst++ = src[g_place.ScreenColumn(x)];
+    }
+}
+
+// Draws the screen rectangle r (PM coordinates) into the window's surface;
+// the window rectangle it covers, empty when none.
+SDL_Rect Draw(const RECTL& r) {
+    const int x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, g_cx);
+    const int y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, g_cy);
+    if (x0 >= x1 || y0 >= y1)
+        return SDL_Rect{0, 0, 0, 0};
+    int wx0, wx1, wy0, wy1;
+    g_place.WindowColumns(x0, x1, &wx0, &wx1);
+    g_place.WindowRows(g_cy - y1, g_cy - y0, &wy0, &wy1);  // the window is top row first
+    wx0 = std::max(wx0, 0), wx1 = std::min(wx1, g_surface->w);
+    wy0 = std::max(wy0, 0), wy1 = std::min(wy1, g_surface->h);
+    if (wx0 >= wx1 || wy0 >= wy1)
+        return SDL_Rect{0, 0, 0, 0};
+    const gpi::Surface& screen = Screen();
+    const Uint32 format = g_surface->format->format;
+    const bool direct = DirectFormat();
+    if (!direct)
+        g_row.resize(size_t(wx1 - wx0));
+    auto* base = static_cast<unsigned char*>(g_surface->pixels);
+    const unsigned char* previous = nullptr;
+    for (int wy = wy0; wy < wy1; ++wy) {
+        unsigned char* line = base + size_t(wy) * size_t(g_surface->pitch);
+        Uint32* dst = reinterpret_cast<Uint32*>(line) + wx0;
+        if (direct && previous) {
+            // The next window row of the same screen row: a copy of the last.
+            if (g_place.ScreenRow(wy) == g_place.ScreenRow(wy - 1)) {
+                std::memcpy(dst, previous, size_t(wx1 - wx0) * sizeof(Uint32));
+                previous = reinterpret_cast<const unsigned char*>(dst);
+                continue;
+            }
+        }
+        const gpi::Pixel* src = screen.Row(g_cy - 1 - g_place.ScreenRow(wy));
+        if (direct) {
+            ScaleRow(src, wx0, wx1, dst);
+            previous = reinterpret_cast<const unsigned char*>(dst);
+        } else {
+            ScaleRow(src, wx0, wx1, g_row.data());
+            const int bpp = g_surface->format->BytesPerPixel;
+            g_sdl.SDL_ConvertPixels(wx1 - wx0, 1, SDL_PIXELFORMAT_ARGB8888, g_row.data(), (wx1 - wx0) * 4, format,
+                                    line + size_t(wx0) * size_t(bpp), g_surface->pitch);
+        }
+    }
+    return SDL_Rect{wx0, wy0, wx1 - wx0, wy1 - wy0};
+}
+
+// Columns [*x0, *x1) of screen row y (PM coordinates) whose pels differ from
+// what the window shows; false when the whole span is shown already.
+bool ChangedSpan(const gpi::Surface& screen, int y, int* x0, int* x1) {
+    const int scale = g_place.Scale();
+    const gpi::Pixel* src = screen.Row(y);
+    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(g_surface->pixels) +
+                                                       size_t(g_place.y + (g_cy - 1 - y) * scale) *
+                                                           size_t(g_surface->pitch)) +
+                       g_place.x;
+    int a = *x0, b = *x1;
+    if (scale == 1) {
+        // Most rows of a damaged rectangle are as they were: one fast compare says so.
+        if (std::memcmp(src + a, line + a, size_t(b - a) * sizeof(Uint32)) == 0)
+            return false;
+        while (a < b && src[a] == line[a]) ++a;
+        while (b > a && src[b - 1] == line[b - 1]) --b;
+    } else {
+        while (a < b && src[a] == line[size_t(a) * size_t(scale)]) ++a;
+        while (b > a && src[b - 1] == line[size_t(b - 1) * size_t(scale)]) --b;
+    }
+    *x0 = a;
+    *x1 = b;
+    return a < b;
+}
+
+// Shrinks a damaged rectangle to the bands of rows in it that differ from
+// what the window shows: a paint that redraws a whole list to change one row
+// of it sends the host that row. The window's surface holds what was shown,
+// so nothing else is kept; a shrunk screen or another pixel format is sent
+// as damaged.
+void Narrow(const RECTL& r, std::vector<RECTL>* out) {
+    const int x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, g_cx);
+    const int y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, g_cy);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    if (g_place.Scale() < 1 || !DirectFormat()) {
+        out->push_back(RECTL{x0, y0, x1, y1});
+        return;
+    }
+    // Rows this close together go in one band: fewer, slightly larger copies.
+    constexpr int kGap = 4;
+    const gpi::Surface& screen = Screen();
+    RECTL band{0, 0, 0, 0};
+    int lastChanged = -kGap - 1;
+    for (int y = y0; y < y1; ++y) {
+        int a = x0, b = x1;
+        if (!ChangedSpan(screen, y, &a, &b))
+            continue;
+        if (band.yTop > band.yBottom && y - lastChanged <= kGap) {
+            band.xLeft = std::min<LONG>(band.xLeft, a);
+            band.xRight = std::max<LONG>(band.xRight, b);
+            band.yTop = y + 1;
+        } else {
+            if (band.yTop > band.yBottom)
+                out->push_back(band);
+            band = RECTL{a, y, b, y + 1};
+        }
+        lastChanged = y;
+    }
+    if (band.yTop > band.yBottom)
+        out->push_back(band);
+}
+
+// The margins around the screen, in the desktop's colour.
+void FillMargins() {
+    gpi::Pixel pel = 0xFF000000u;
+    gpi::ResolveColor(SYSCLR_BACKGROUND, false, gpi::ColorRole::Background, &pel);
+    const Uint32 colour = g_sdl.SDL_MapRGB(g_surface->format, Uint8(pel >> 16), Uint8(pel >> 8), Uint8(pel));
+    const int w = g_surface->w, h = g_surface->h;
+    const SDL_Rect strips[] = {
+        {0, 0, w, g_place.y},
+        {0, g_place.y + g_place.cy, w, h - g_place.y - g_place.cy},
+        {0, g_place.y, g_place.x, g_place.cy},
+        {g_place.x + g_place.cx, g_place.y, w - g_place.x - g_place.cx, g_place.cy},
+    };
+    for (const SDL_Rect& strip : strips)
+        if (strip.w > 0 && strip.h > 0)
+            g_sdl.SDL_FillRect(g_surface, &strip, colour);
+}
+
+}  // namespace
+
+bool HostScreenSize(int* cx, int* cy, std::string* error) {
+    if (!Start(error))
+        return false;
+    SDL_DisplayMode mode{};
+    if (g_sdl.SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+        *error = std::string("the host display's size is unknown: ") + g_sdl.SDL_GetError();
+        return false;
+    }
+    const float scale = HostScale();
+    // The window opens at the whole part of the scale (1.5 shows 1:1).
+    g_hostScale = std::max(1, int(scale));
+    *cx = std::max(1, int(float(mode.w) / scale));
+    *cy = std::max(1, int(float(mode.h) / scale));
+    return true;
+}
+
+bool Open(const gpi::Surface& screen, std::string* error) {
+    if (g_window)
+        return true;
+    if (!Start(error))
+        return false;
     g_cx = screen.width;
     g_cy = screen.height;
     const char* title = program_invocation_short_name && *program_invocation_short_name
                             ? program_invocation_short_name
                             : "PM screen";
-    g_window = g_sdl.SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_cx, g_cy,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A screen sized from the host display opens at the display's scale, so
+    // that it fills what it was measured from.
+    g_window = g_sdl.SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_cx * g_hostScale,
+                                      g_cy * g_hostScale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (g_window)
-        g_renderer = g_sdl.SDL_CreateRenderer(g_window, -1, 0);
-    if (g_renderer)
-        g_texture = g_sdl.SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, g_cx,
-                                            g_cy);
-    if (!g_texture || g_sdl.SDL_RenderSetLogicalSize(g_renderer, g_cx, g_cy) != 0) {
+        g_surface = g_sdl.SDL_GetWindowSurface(g_window);
+    if (!g_surface) {
         *error = std::string("cannot open the window: ") + g_sdl.SDL_GetError();
         Close();
         return false;
@@ -204,6 +470,7 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     g_sdl.SDL_StartTextInput();
     g_thread = std::this_thread::get_id();
     g_input = new SdlInput(g_cx, g_cy);
+    g_surface = nullptr;  // Present places the screen in it
     g_redraw = true;
     return true;
 }
@@ -215,17 +482,14 @@ void Install() {
 
 void Close() {
     g_source.Uninstall();
-    if (g_texture)
-        g_sdl.SDL_DestroyTexture(g_texture);
-    if (g_renderer)
-        g_sdl.SDL_DestroyRenderer(g_renderer);
     if (g_window)
-        g_sdl.SDL_DestroyWindow(g_window);
-    if (g_lib)
+        g_sdl.SDL_DestroyWindow(g_window);  // and its surface
+    if (g_started)
         g_sdl.SDL_Quit();  // also SDL's own connections (the session bus)
-    g_texture = nullptr;
-    g_renderer = nullptr;
+    g_started = false;
     g_window = nullptr;
+    g_surface = nullptr;
+    g_hostScale = 1;
     delete g_input;
     g_input = nullptr;
 }
@@ -237,32 +501,57 @@ bool IsOpen() {
 void Present() {
     if (!g_window || std::this_thread::get_id() != g_thread)
         return;
-    RECTL d;
-    const bool damaged = TakeDamage(&d);
-    if (!damaged && !g_redraw)
-        return;
-    if (g_redraw)
-        d = RECTL{0, 0, g_cx, g_cy};
-    g_redraw = false;
-    const gpi::Surface& screen = Screen();
-    const int x0 = std::max<LONG>(d.xLeft, 0), x1 = std::min<LONG>(d.xRight, g_cx);
-    const int y0 = std::max<LONG>(d.yBottom, 0), y1 = std::min<LONG>(d.yTop, g_cy);
-    if (x0 < x1 && y0 < y1) {
-        // The texture is top row first; the surface bottom row first.
-        const SDL_Rect rect{x0, g_cy - y1, x1 - x0, y1 - y0};
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (g_sdl.SDL_LockTexture(g_texture, &rect, &pixels, &pitch) == 0) {
-            auto* dst = static_cast<unsigned char*>(pixels);
-            for (int y = y1 - 1; y >= y0; --y, dst += pitch)
-                std::memcpy(dst, screen.Row(y) + x0, size_t(x1 - x0) * sizeof(gpi::Pixel));
-            g_sdl.SDL_UnlockTexture(g_texture);
-        }
+    SDL_Surface* surface = g_sdl.SDL_GetWindowSurface(g_window);
+    if (!surface)
+        return;  // the host has no buffer for the window now (it is being resized)
+    if (surface != g_surface || surface->w != g_surfaceCx || surface->h != g_surfaceCy) {
+        // A new or resized window: place the screen in it anew.
+        g_surface = surface;
+        g_surfaceCx = surface->w;
+        g_surfaceCy = surface->h;
+        g_place = PlaceScreen(g_cx, g_cy, surface->w, surface->h);
+        int w = 0, h = 0;
+        g_sdl.SDL_GetWindowSize(g_window, &w, &h);
+        g_input->SetPlacement(g_place, w > 0 ? float(surface->w) / float(w) : 1.0f);
+        g_redraw = true;
     }
-    g_sdl.SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
-    g_sdl.SDL_RenderClear(g_renderer);
-    g_sdl.SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    g_sdl.SDL_RenderPresent(g_renderer);
+    TakeDamageRects(&g_damage);
+    if (g_damage.empty() && !g_redraw)
+        return;
+    const bool locked = SDL_MUSTLOCK(g_surface);
+    if (locked && g_sdl.SDL_LockSurface(g_surface) != 0)
+        return;
+    g_sent.clear();
+    if (g_redraw) {
+        FillMargins();
+        Draw(RECTL{0, 0, g_cx, g_cy});
+        g_sent.push_back(SDL_Rect{0, 0, g_surface->w, g_surface->h});
+    } else {
+        g_changed.clear();
+        for (const RECTL& r : g_damage)
+            Narrow(r, &g_changed);
+        for (const RECTL& r : g_changed)
+            if (const SDL_Rect sent = Draw(r); sent.w > 0 && sent.h > 0)
+                g_sent.push_back(sent);
+    }
+    if (locked)
+        g_sdl.SDL_UnlockSurface(g_surface);
+    g_redraw = false;
+    if (g_sent.empty())
+        return;
+    g_sdl.SDL_UpdateWindowSurfaceRects(g_window, g_sent.data(), int(g_sent.size()));
+    ++g_counts.updates;
+    g_counts.rects += g_sent.size();
+    for (const SDL_Rect& r : g_sent)
+        g_counts.pixels += uint64_t(r.w) * uint64_t(r.h);
+}
+
+PresentCounts QueryPresentCounts() {
+    return g_counts;
+}
+
+Placement QueryPlacement() {
+    return g_place;
 }
 
 }  // namespace pm::display::sdl

@@ -4,11 +4,18 @@
 // only by those who choose PM_DISPLAY=sdl.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "display/Placement.h"
 #include "gpi/Surface.h"
 
 namespace pm::display::sdl {
+
+// The host display's size divided by its scale factor (PM_SCREEN=auto);
+// false with a message when there is no host display. The window that
+// opens afterwards is at that scale factor.
+bool HostScreenSize(int* cx, int* cy, std::string* error);
 
 // Opens the window at the screen's size and shows it; false with a message.
 bool Open(const gpi::Surface& screen, std::string* error);
@@ -21,5 +28,16 @@ bool IsOpen();
 // Shows what changed on the screen now (the loop also does it whenever it
 // goes idle).
 void Present();
+
+// What the window has handed the host since it opened: each update is one
+// call that sends rectangles of the window to the host display.
+struct PresentCounts {
+    uint64_t updates = 0;
+    uint64_t rects = 0;
+    uint64_t pixels = 0;  // host pixels in those rectangles
+};
+PresentCounts QueryPresentCounts();
+// Where the window shows the screen now.
+Placement QueryPlacement();
 
 }  // namespace pm::display::sdl

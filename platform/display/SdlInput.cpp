@@ -152,9 +152,9 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<win::Input
         win::InputEvent in;
         int x = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
         int y = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
-        // Outside the screen (the margins of a scaled window) counts as its edge.
-        x = std::clamp(x, 0, cx_ - 1);
-        y = std::clamp(y, 0, cy_ - 1);
+        // Back to the screen's pels; the margins count as the nearest edge.
+        x = place_.ScreenColumn(int(float(x) * pixelsPerPoint_));
+        y = place_.ScreenRow(int(float(y) * pixelsPerPoint_));
         in.ptl = POINTL{x, cy_ - 1 - y};
         if (ev.type == SDL_MOUSEMOTION) {
             in.kind = win::InputKind::MouseMove;

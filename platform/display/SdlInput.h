@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "display/Placement.h"
 #include "win/Input.h"
 
 namespace pm::display {
@@ -22,16 +23,27 @@ public:
     };
 
     // The PM screen is screenHeight pels high; SDL's y runs downwards from
-    // the top, PM's upwards from the bottom. Mouse positions are expected in
-    // screen pels (the renderer's logical size maps the host window).
-    explicit SdlInput(int screenWidth, int screenHeight) : cx_(screenWidth), cy_(screenHeight) {}
+    // the top, PM's upwards from the bottom. Until told otherwise the window
+    // shows the screen at its own size.
+    SdlInput(int screenWidth, int screenHeight)
+        : cy_(screenHeight), place_(PlaceScreen(screenWidth, screenHeight, screenWidth, screenHeight)) {}
+
+    // Where the window shows the screen (host pixels), and how many host
+    // pixels a unit of SDL's mouse positions is (above 1 on a high-density
+    // display whose window sizes are in points).
+    void SetPlacement(const Placement& place, float pixelsPerPoint) {
+        place_ = place;
+        pixelsPerPoint_ = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
+    }
 
     Action Translate(const SDL_Event& ev, std::vector<win::InputEvent>* out);
 
 private:
     win::InputEvent Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const;
 
-    int cx_, cy_;
+    int cy_;
+    Placement place_;
+    float pixelsPerPoint_ = 1.0f;
     Uint16 mod_ = 0;        // modifiers as of the last key event
     UCHAR pendingScan_ = 0; // scan code of the key whose character is awaited
     // The character each key pressed down gave, so its release says it too.

@@ -46,6 +46,10 @@ class IdleSource {
 public:
     virtual ~IdleSource() = default;
     virtual bool OnIdle(int64_t msUntilTimer) = 0;
+    // A message was posted or the loop was woken, from any thread (called
+    // with the queues' lock held): a source that blocks in a wait of its own
+    // ends that wait, so the loop looks at its queue.
+    virtual void Wake() {}
 };
 
 void SetIdleSource(IdleSource* source);

@@ -31,6 +31,7 @@ IdleSource* g_idle = nullptr;
 void BumpWake() {
     ++g_wakeCount;
     g_wake.notify_all();
+    if (g_idle) g_idle->Wake();
 }
 
 // Handles what other threads sent to windows of this queue.

@@ -79,7 +79,7 @@ bool StartXvfb(Child* xvfb, std::string* display) {
     if (xvfb->pid == 0) {
         ::close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "2048x1600x24", "-nolisten", "tcp",
                  static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -142,11 +142,29 @@ protected:
     }
     void Xdo(const std::string& args) { ASSERT_EQ(Sh("xdotool " + args), 0) << "xdotool " << args; }
 
-    // The host window's picture as the X server shows it.
+    // The host window's picture as the X server shows it, one pel of the
+    // PM screen taken from each scale x scale block (all of a block must
+    // agree, or the pel counts as a colour no screen has).
     bool Grab(Surface* shot, const fs::path& png) {
         if (Sh("import -window " + window_ + " PNG24:" + Quote(png.string()) + " 2>/dev/null") != 0) return false;
         std::string error;
-        return pm::display::ReadPng(png.string(), shot, &error) && shot->width == kCx && shot->height == kCy;
+        Surface host;
+        if (!pm::display::ReadPng(png.string(), &host, &error) || host.width != kCx * scale_ || host.height != kCy * scale_)
+            return false;
+        if (scale_ == 1) {
+            *shot = std::move(host);
+            return true;
+        }
+        *shot = Surface(kCx, kCy);
+        for (int y = 0; y < kCy; ++y)
+            for (int x = 0; x < kCx; ++x) {
+                const uint32_t pel = host.At(x * scale_, y * scale_) & 0xFFFFFF;
+                bool same = true;
+                for (int dy = 0; dy < scale_; ++dy)
+                    for (int dx = 0; dx < scale_; ++dx) same &= (host.At(x * scale_ + dx, y * scale_ + dy) & 0xFFFFFF) == pel;
+                shot->Row(y)[x] = same ? 0xFF000000u | pel : 0x01000000u;
+            }
+        return true;
     }
 
     // Waits (watchdog: 30 s) until no pel that `differing` counts is left.
@@ -162,12 +180,102 @@ protected:
                                              << " pels differ in the last look, " << png << ")";
     }
 
-    // Clicks a PM screen point in the host window.
+    // Clicks a PM screen point in the host window (the middle of its block
+    // when the window shows the screen scaled).
     void ClickAt(long x, long y, int button) {
-        Xdo("mousemove --window " + window_ + " " + std::to_string(x) + " " + std::to_string(kCy - 1 - y) +
-            " click " + std::to_string(button));
+        Xdo("mousemove --window " + window_ + " " + std::to_string(x * scale_ + scale_ / 2) + " " +
+            std::to_string((kCy - 1 - y) * scale_ + scale_ / 2) + " click " + std::to_string(button));
     }
 
+    // Where the windows are and what they look like, from a headless run of
+    // the same first steps in a prefix of its own (same screen, same layout):
+    // the first-start dialog, then the main window with the system's bitmaps.
+    struct Layout {
+        Surface dialogPicture, listPicture;
+        std::map<int, Rect> dialog, main;
+    };
+    void RunHeadless(Layout* out) {
+        const fs::path build = TAMRIND_BUILD_DIR;
+        pm::test::TempPrefix layout;
+        const fs::path dialogShot = layout.Root() / "dialog.png", listShot = layout.Root() / "list.png";
+        const fs::path dialogDump = layout.Root() / "dialog.txt", mainDump = layout.Root() / "main.txt";
+        pm::test::WriteFile(layout.Root() / "layout.pms",
+                            "screenshot " + dialogShot.string() + "\n"
+                            "dump " + dialogDump.string() + "\n"
+                            "click 407/text:OK\n"
+                            "expect-window 400\n"
+                            "dump " + mainDump.string() + "\n"
+                            "click 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\nkey Enter\n"
+                            "screenshot " + listShot.string() + "\n");
+        const std::string headless = "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" +
+                                     std::to_string(kCx) + "x" + std::to_string(kCy) + " PM_SCRIPT=" +
+                                     Quote((layout.Root() / "layout.pms").string()) + " timeout 120 " +
+                                     Quote((build / "tamrind").string()) + " >" +
+                                     Quote((layout.Root() / "out").string()) + " 2>&1";
+        ASSERT_EQ(std::system(headless.c_str()), 0) << pm::test::ReadFile(layout.Root() / "out");
+        std::string error;
+        ASSERT_TRUE(pm::display::ReadPng(dialogShot.string(), &out->dialogPicture, &error)) << error;
+        ASSERT_TRUE(pm::display::ReadPng(listShot.string(), &out->listPicture, &error)) << error;
+        out->dialog = ReadDump(dialogDump);
+        out->main = ReadDump(mainDump);
+        ASSERT_TRUE(out->dialog.count(407) && out->main.count(402) && out->main.count(404))
+            << pm::test::ReadFile(mainDump);
+    }
+
+    // Starts the built program in a host window on the test's X server, in
+    // a fresh prefix of its own, and finds that window.
+    void StartInWindow(Child* program, const pm::test::TempPrefix& prefix) {
+        const fs::path build = TAMRIND_BUILD_DIR;
+        grabs_ = prefix.Root();
+        pm::test::WriteFile(prefix.Root() / "lsan.supp", "leak:libdbus-1.so\n");
+        program->pid = ::fork();
+        if (program->pid == 0) {
+            ::setenv("DISPLAY", display_.c_str(), 1);
+            ::setenv("PM_PREFIX", prefix.Root().c_str(), 1);
+            ::setenv("PM_DISPLAY", "sdl", 1);
+            ::setenv("PM_SCREEN", (std::to_string(kCx) + "x" + std::to_string(kCy)).c_str(), 1);
+            ::unsetenv("PM_SCRIPT");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
+            // In sanitizer builds: the session bus library that SDL loads keeps
+            // an allocation to the end, which is its own and not ours.
+            ::setenv("LSAN_OPTIONS", ("suppressions=" + (prefix.Root() / "lsan.supp").string()).c_str(), 1);
+            const std::string log = (prefix.Root() / "run.out").string();
+            std::freopen(log.c_str(), "w", stdout);
+            std::freopen(log.c_str(), "a", stderr);
+            ::execl((build / "tamrind").c_str(), "tamrind", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The host window: the only one the program maps.
+        const fs::path idFile = prefix.Root() / "window.id";
+        ASSERT_EQ(Sh("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program->pid) + " >" +
+                     Quote(idFile.string())),
+                  0)
+            << "no host window appeared: " << pm::test::ReadFile(prefix.Root() / "run.out");
+        window_ = pm::test::ReadFile(idFile);
+        window_ = window_.substr(0, window_.find('\n'));
+        ASSERT_FALSE(window_.empty());
+    }
+
+    // Enter in the first-start dialog, the system's bitmap folder typed into
+    // the path field after a click on it; both must look as they did headless.
+    void ListTheSystemsBitmaps(const Layout& layout) {
+        Surface shot;
+        const Rect dlg = layout.dialog.at(407);
+        ASSERT_TRUE(WaitForScreen("dialog", [&](const Surface& s) { return CountDiffering(s, layout.dialogPicture, dlg); },
+                                  &shot));
+        Xdo("mousemove --window " + window_ + " 5 5");
+        Xdo("key Return");
+        const Rect field = layout.main.at(404), list = layout.main.at(402);
+        ClickAt((field.xl + field.xr) / 2, (field.yb + field.yt) / 2, 1);
+        Xdo("key End shift+Home");
+        Xdo("type --delay 20 'C:\\OS2\\BITMAP\\*.BMP'");
+        Xdo("key Return");
+        ASSERT_TRUE(
+            WaitForScreen("list", [&](const Surface& s) { return CountDiffering(s, layout.listPicture, list); }, &shot));
+    }
+
+    int scale_ = 1;
     Child xvfb_;
     std::string display_;
     std::string window_;
@@ -206,81 +314,20 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
     const fs::path artifacts = build / "artifacts";
     fs::create_directories(artifacts);
 
-    // Where the windows are, and what they look like, from a headless run
-    // of the same steps in a prefix of its own (same screen, same layout).
-    pm::test::TempPrefix layout;
-    const fs::path dialogShot = layout.Root() / "dialog.png", listShot = layout.Root() / "list.png";
-    const fs::path dialogDump = layout.Root() / "dialog.txt", mainDump = layout.Root() / "main.txt";
-    pm::test::WriteFile(layout.Root() / "layout.pms",
-                        "screenshot " + dialogShot.string() + "\n"
-                        "dump " + dialogDump.string() + "\n"
-                        "click 407/text:OK\n"
-                        "expect-window 400\n"
-                        "dump " + mainDump.string() + "\n"
-                        "click 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\nkey Enter\n"
-                        "screenshot " + listShot.string() + "\n");
-    const std::string headless = "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" +
-                                 std::to_string(kCx) + "x" + std::to_string(kCy) + " PM_SCRIPT=" +
-                                 Quote((layout.Root() / "layout.pms").string()) + " timeout 120 " +
-                                 Quote((build / "tamrind").string()) + " >" + Quote((layout.Root() / "out").string()) +
-                                 " 2>&1";
-    ASSERT_EQ(std::system(headless.c_str()), 0) << pm::test::ReadFile(layout.Root() / "out");
-    Surface dialogPicture, listPicture;
+    Layout layout;
+    RunHeadless(&layout);
+    if (HasFatalFailure()) return;
+    const Rect list = layout.main.at(402);
+    const std::map<int, Rect>& main = layout.main;
     std::string error;
-    ASSERT_TRUE(pm::display::ReadPng(dialogShot.string(), &dialogPicture, &error)) << error;
-    ASSERT_TRUE(pm::display::ReadPng(listShot.string(), &listPicture, &error)) << error;
-    const std::map<int, Rect> dialog = ReadDump(dialogDump), main = ReadDump(mainDump);
-    ASSERT_TRUE(dialog.count(407) && main.count(402) && main.count(404)) << pm::test::ReadFile(mainDump);
 
-    // The window run, in a fresh prefix of its own.
     pm::test::TempPrefix prefix;
-    grabs_ = prefix.Root();
-    pm::test::WriteFile(prefix.Root() / "lsan.supp", "leak:libdbus-1.so\n");
     Child program;
-    program.pid = ::fork();
-    if (program.pid == 0) {
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::setenv("PM_PREFIX", prefix.Root().c_str(), 1);
-        ::setenv("PM_DISPLAY", "sdl", 1);
-        ::setenv("PM_SCREEN", (std::to_string(kCx) + "x" + std::to_string(kCy)).c_str(), 1);
-        ::unsetenv("PM_SCRIPT");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("SDL_VIDEODRIVER", "x11", 1);
-        // In sanitizer builds: the session bus library that SDL loads keeps
-        // an allocation to the end, which is its own and not ours.
-        ::setenv("LSAN_OPTIONS", ("suppressions=" + (prefix.Root() / "lsan.supp").string()).c_str(), 1);
-        const std::string log = (prefix.Root() / "run.out").string();
-        std::freopen(log.c_str(), "w", stdout);
-        std::freopen(log.c_str(), "a", stderr);
-        ::execl((build / "tamrind").c_str(), "tamrind", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    // The host window: the only one the program maps.
-    const fs::path idFile = prefix.Root() / "window.id";
-    ASSERT_EQ(Sh("timeout 30 xdotool search --sync --onlyvisible --pid " + std::to_string(program.pid) + " >" +
-                 Quote(idFile.string())),
-              0)
-        << "no host window appeared: " << pm::test::ReadFile(prefix.Root() / "run.out");
-    window_ = pm::test::ReadFile(idFile);
-    window_ = window_.substr(0, window_.find('\n'));
-    ASSERT_FALSE(window_.empty());
-
-    // The first-start dialog, pel for pel as on the headless display; Enter
-    // takes its proposed profile path.
+    StartInWindow(&program, prefix);
+    if (HasFatalFailure()) return;
+    ListTheSystemsBitmaps(layout);
+    if (HasFatalFailure()) return;
     Surface shot;
-    const Rect dlg = dialog.at(407);
-    ASSERT_TRUE(WaitForScreen("dialog", [&](const Surface& s) { return CountDiffering(s, dialogPicture, dlg); }, &shot));
-    Xdo("mousemove --window " + window_ + " 5 5");
-    Xdo("key Return");
-
-    // The path field: click it, select its text, type the system's bitmap
-    // folder, Enter; the list then shows as it did headless.
-    const Rect field = main.at(404), list = main.at(402);
-    ClickAt((field.xl + field.xr) / 2, (field.yb + field.yt) / 2, 1);
-    Xdo("key End shift+Home");
-    Xdo("type --delay 20 'C:\\OS2\\BITMAP\\*.BMP'");
-    Xdo("key Return");
-    ASSERT_TRUE(WaitForScreen("list", [&](const Surface& s) { return CountDiffering(s, listPicture, list); }, &shot));
 
     // The first row, the pop-up menu on it, Bitmap, Select (by their mnemonics).
     std::vector<std::string> names;
@@ -291,6 +338,10 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
     const fs::path chosen = prefix.Drive('C') / "OS2" / "BITMAP" / names.front();
     const std::string chosenBytes = pm::test::ReadFile(chosen);
     ClickAt(list.xl + 40, list.yt - 8, 1);
+    // The row shows selected before the pop-up menu is asked for: otherwise
+    // the selection's own repaint, late under load, passes for the menu's.
+    ASSERT_TRUE(WaitForScreen("selected",
+                              [&](const Surface& s) { return CountDiffering(s, layout.listPicture, list) ? 0 : 1; }, &shot));
     // Each key waits for the menu it is meant for to show.
     auto changes = [&](const std::string& what, const std::function<void()>& act) {
         Surface before;
@@ -373,6 +424,85 @@ TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
     ASSERT_EQ(shots[0].width, shots[1].width);
     ASSERT_EQ(shots[0].height, shots[1].height);
     EXPECT_EQ(CountDiffering(shots[0], shots[1], Rect{0, 0, shots[0].width, shots[0].height}), 0);
+}
+
+// A window twice the screen's size shows each pel as a 2 x 2 block: the
+// same steps, with the mouse at the scaled positions, give the same
+// dialog and list as on the headless display, block for pel.
+TEST_F(WindowRun, TwiceTheScreenSizeShowsTheSamePelsAsBlocks) {
+    Layout layout;
+    RunHeadless(&layout);
+    if (HasFatalFailure()) return;
+    pm::test::TempPrefix prefix;
+    Child program;
+    StartInWindow(&program, prefix);
+    if (HasFatalFailure()) return;
+    scale_ = 2;
+    Xdo("windowmove " + window_ + " 0 0 windowsize " + window_ + " " + std::to_string(2 * kCx) + " " +
+        std::to_string(2 * kCy));
+    ListTheSystemsBitmaps(layout);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(CloseWindow(display_, std::stoul(window_)));
+    EXPECT_EQ(program.Wait(30), 0) << pm::test::ReadFile(prefix.Root() / "run.out");
+}
+
+// PM_SCREEN=auto: the screen is the host display's size divided by its
+// scale factor, which the desktop announces through GDK_SCALE or the X
+// server's Xft.dpi resource; on the headless display it is 1024 x 768.
+TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
+    const fs::path build = TAMRIND_BUILD_DIR;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(x11);
+    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+    auto change = reinterpret_cast<int (*)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int)>(
+        dlsym(x11, "XChangeProperty"));
+    auto remove = reinterpret_cast<int (*)(Display*, Window, Atom)>(dlsym(x11, "XDeleteProperty"));
+    auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x11, "XSync"));
+    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+    ASSERT_TRUE(open && change && remove && sync && close);
+    // Held open for the whole test: the X server keeps its root window's
+    // resources while a client is connected.
+    Display* dpy = open(display_.c_str());
+    ASSERT_TRUE(dpy);
+    const Atom kResourceManager = 23, kString = 31;  // predefined atoms
+    struct Case {
+        const char* display;
+        const char* gdkScale;
+        const char* resources;
+        int cx, cy;
+    } const cases[] = {
+        {"sdl", nullptr, nullptr, 2048, 1600},
+        {"sdl", nullptr, "Xft.antialias:\t1\nXft.dpi:\t192\n", 1024, 800},
+        {"sdl", "2", nullptr, 1024, 800},
+        {"headless", "2", "Xft.dpi:\t192\n", 1024, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.display << " GDK_SCALE=" << (c.gdkScale ? c.gdkScale : "(unset)")
+                                        << " resources " << (c.resources ? c.resources : "(none)"));
+        if (c.resources)
+            change(dpy, DefaultRootWindow(dpy), kResourceManager, kString, 8, PropModeReplace,
+                   reinterpret_cast<const unsigned char*>(c.resources), int(std::strlen(c.resources)));
+        else
+            remove(dpy, DefaultRootWindow(dpy), kResourceManager);
+        sync(dpy, False);
+        pm::test::TempPrefix prefix;
+        const fs::path shot = prefix.Root() / "shot.png";
+        pm::test::WriteFile(prefix.Root() / "run.pms", "screenshot " + shot.string() + "\n");
+        const std::string command = "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : "") +
+                                    " SDL_VIDEODRIVER=x11 PM_PREFIX=" + Quote(prefix.Root().string()) +
+                                    " PM_DISPLAY=" + c.display + " PM_SCREEN=auto PM_SCRIPT=" +
+                                    Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
+                                    Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) +
+                                    " 2>&1";
+        ASSERT_EQ(Sh(command), 0) << pm::test::ReadFile(prefix.Root() / "out");
+        Surface picture;
+        std::string error;
+        ASSERT_TRUE(pm::display::ReadPng(shot.string(), &picture, &error)) << error;
+        EXPECT_EQ(picture.width, c.cx);
+        EXPECT_EQ(picture.height, c.cy);
+    }
+    close(dpy);
+    dlclose(x11);
 }
 
 }  // namespace

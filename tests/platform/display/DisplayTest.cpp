@@ -77,6 +77,7 @@ TEST(HeadlessDisplay, ScreenSizeComesFromTheSetting) {
         {nullptr, true, 1024, 768}, {"800x600", true, 800, 600}, {"640X480", true, 640, 480},
         {"0x600", false, 0, 0},     {"800", false, 0, 0},        {"800x600x2", false, 0, 0},
         {"wide", false, 0, 0},      {"99999x10", false, 0, 0},   {"", true, 1024, 768},
+        {"auto", true, 1024, 768},  {"Auto", false, 0, 0},
     };
     for (const SizeCase& c : cases) {
         if (c.setting)

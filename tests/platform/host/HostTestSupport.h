@@ -172,13 +172,13 @@ private:
 // clients, so nothing waits for it by time.
 class PrivateX {
 public:
-    PrivateX()
+    explicit PrivateX(const char* screen = "64x48x24")
     {
         int fds[2];
         if (::pipe(fds) != 0)
             return;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "64x48x24", "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
