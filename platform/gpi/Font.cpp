@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dos/CodePage.h"
+#include "gpi/FontCache.h"
 #include "gpi/Raster.h"
 
 namespace pm::gpi {
@@ -49,30 +50,30 @@ LONG g_overrideAve = 0, g_overrideExt = 0;
     std::abort();
 }
 
-std::string FindFontFile(const char* family, int* index) {
+FontFile FindFontFile(const std::string& family) {
     if (!FcInit())
         Fail("fontconfig does not start");
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!pat)
-        Fail(std::string("bad font name '") + family + "'");
+        Fail("bad font name '" + family + "'");
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pat, &result);
     FcPatternDestroy(pat);
-    std::string file;
+    FontFile file;
     if (match) {
         FcChar8* f = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f)
-            file = reinterpret_cast<const char*>(f);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch)
-            *index = 0;
+            file.path = reinterpret_cast<const char*>(f);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &file.index) != FcResultMatch)
+            file.index = 0;
         FcPatternDestroy(match);
     }
     // Only the file is kept; fontconfig is not needed after this.
     FcFini();
-    if (file.empty())
-        Fail(std::string("no font found for '") + family + "' (install fonts-dejavu-core)");
+    if (file.path.empty())
+        Fail("no font found for '" + family + "' (install fonts-dejavu-core)");
     return file;
 }
 
@@ -168,8 +169,9 @@ void Load() {
     const char* family = std::getenv("PM_FONT");
     if (!family || !*family)
         family = "DejaVu Sans";
-    int index = 0;
-    std::string file = FindFontFile(family, &index);
+    const FontFile found = CachedFontFile(family, &FindFontFile);
+    const std::string& file = found.path;
+    const int index = found.index;
     if (FT_Init_FreeType(&f->library) != 0)
         Fail("FreeType does not start");
     if (FT_New_Face(f->library, file.c_str(), index, &f->face) != 0)
