@@ -1,6 +1,9 @@
-// Installing a 25 MB bitmap, against `cp` of the same file in the same run:
-// the copy alone (the lockup-only option), and the whole installation with
-// the desktop taking the picture anew (decoded and scaled to the screen).
+// Installing a 25 MB bitmap, against `cp` of the same file (and `cp` and
+// `sync` of the copy, as durable as the installation's copy) in the same
+// run: the copy alone (the lockup-only option), and the whole installation
+// with the desktop taking the picture anew (decoded and scaled to the
+// screen on the desktop's loader thread). For profiling in one process;
+// bench/install.sh measures what the user waits for, whole processes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +11,7 @@
 #include <memory>
 
 #include "BitmapBench.h"
+#include "win/Input.h"
 
 namespace {
 
@@ -62,15 +66,20 @@ BENCHMARK(BM_InstallCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_InstallWithDesktop(benchmark::State& state) { Install(state, 0); }
 BENCHMARK(BM_InstallWithDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The installation and then everything it leaves queued (the desktop reading
-// and scaling the picture on its own time, its repaint): the whole cost.
+// The installation and then everything it leaves to do (the desktop's
+// loader reading and scaling the picture, the desktop taking it and its
+// repaint), until the picture is shown: the whole cost.
 void BM_InstallWithDesktopAndItsRepaint(benchmark::State& state) {
     g_session->state.flOptions = 0;
     const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
     for (auto _ : state) {
         if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
         QMSG qmsg{};
-        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        for (;;) {
+            while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+            if (!pm::win::HandedOffWorkPending()) break;
+            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+        }
     }
 }
 BENCHMARK(BM_InstallWithDesktopAndItsRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -84,6 +93,15 @@ void BM_CpOfTheSameFile(benchmark::State& state) {
                             int64_t(bitmapbench::fs::file_size(g_session->DriveC() / "BIG" / "BIG.BMP")));
 }
 BENCHMARK(BM_CpOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CpAndSyncOfTheSameFile(benchmark::State& state) {
+    const std::string copy = "'" + (g_session->root / "CP.BMP").string() + "'";
+    const std::string command =
+        "cp '" + (g_session->DriveC() / "BIG" / "BIG.BMP").string() + "' " + copy + " && sync " + copy;
+    for (auto _ : state)
+        if (!bitmapbench::Shell(command)) state.SkipWithError("cp or sync failed");
+}
+BENCHMARK(BM_CpAndSyncOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -42,8 +42,10 @@ now() { date +%s%N; }
 run() { PM_SCRIPT="$1" "$build/tamrind" >/dev/null 2>"$root/err" || { cat "$root/err" >&2; exit 1; }; }
 with=() without=() cpsync=()
 for ((r = 0; r < rounds; ++r)); do
+    # Each run starts without a target, so neither start has a picture to show.
     rm -f "$PM_PREFIX/drive_c/OS2/BITMAP/TAMRIND.BMP" CP.BMP
     t=$(now); run with.pms; with+=($(($(now) - t)))
+    rm -f "$PM_PREFIX/drive_c/OS2/BITMAP/TAMRIND.BMP"
     t=$(now); run without.pms; without+=($(($(now) - t)))
     t=$(now); cp BIG.BMP CP.BMP && sync CP.BMP; cpsync+=($(($(now) - t)))
 done

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ struct BitmapFacts {
 // Decodes a bitmap file or bitmap array (the device-independent entry, else
 // the one for the largest screen, else the first) into opaque pels.
 bool DecodeBitmap(std::span<const uint8_t> bytes, Surface* out, std::string* error, BitmapFacts* facts = nullptr);
+
+// A single uncompressed bitmap (file type "BM", no array) read row by row:
+// row(y, dst) writes row y (0 at the bottom, cx pels) as DecodeBitmap
+// would, and may be called from several threads at once; it reads the
+// bytes given, which must outlive it. False for any other data, including
+// damaged bitmaps: DecodeBitmap then decodes or refuses them whole.
+struct RowSource {
+    int cx = 0, cy = 0;
+    std::function<void(int y, Pixel* dst)> row;
+};
+bool BitmapRows(std::span<const uint8_t> bytes, RowSource* out);
 
 // An icon or pointer: its colours, where the screen shows through (alpha 0
 // in image) and where the screen is inverted.
