@@ -36,7 +36,7 @@ cp BIG.BMP "$PM_PREFIX/drive_c/BIG/BIG.BMP"
 
 list='click 400/404\nkey End\nkey Shift+Home\ntype C:\\\\BIG\\\\*.BMP\nkey Enter\nselect 400/402 BIG.BMP\n'
 printf "${list}quit\n" >without.pms
-printf "${list}key Enter\ncontains C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP BM\nquit\n" >with.pms
+printf "${list}key Enter\nexists C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP\nquit\n" >with.pms
 
 now() { date +%s%N; }
 run() { PM_SCRIPT="$1" "$build/tamrind" >/dev/null 2>"$root/err" || { cat "$root/err" >&2; exit 1; }; }

@@ -1,6 +1,10 @@
 #include "gpi/BitmapDecode.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <bit>
 #include <cstdlib>
 #include <memory>
@@ -199,8 +203,7 @@ uint64_t Stride(const Header& h) {
 
 // One row of an uncompressed bitmap as the file stores it (fileRow 0 first);
 // the caller has checked that the pels lie within the data.
-void DecodeRow(const Bytes& b, const Header& h, const std::vector<Pixel>& pal, int fileRow, Pixel* dst) {
-    const uint8_t* src = b.d.data() + DataStart(h) + size_t(Stride(h)) * size_t(fileRow);
+void DecodeRowAt(const Header& h, const std::vector<Pixel>& pal, const uint8_t* src, Pixel* dst) {
     // One loop per format, so that the loop over a large row does not
     // decide the format at every pel.
     switch (h.bitCount) {
@@ -231,6 +234,10 @@ void DecodeRow(const Bytes& b, const Header& h, const std::vector<Pixel>& pal, i
             }
             break;
     }
+}
+
+void DecodeRow(const Bytes& b, const Header& h, const std::vector<Pixel>& pal, int fileRow, Pixel* dst) {
+    DecodeRowAt(h, pal, b.d.data() + DataStart(h) + size_t(Stride(h)) * size_t(fileRow), dst);
 }
 
 bool DecodeUncompressed(const Bytes& b, const Header& h, const std::vector<Pixel>& pal, Surface* out,
@@ -445,19 +452,48 @@ bool DecodeBitmap(std::span<const uint8_t> bytes, Surface* out, std::string* err
     return true;
 }
 
-bool BitmapRows(std::span<const uint8_t> bytes, RowSource* out) {
-    const Bytes b{bytes};
+bool BitmapFileRows(int fd, uint64_t cbFile, RowSource* out) {
+    // The headers and the palette lie in the file's first few kilobytes; a
+    // bitmap whose palette lies further is left to the whole decoder.
+    std::vector<uint8_t> head(size_t(std::min<uint64_t>(cbFile, 8192)));
+    if (::pread(fd, head.data(), head.size(), 0) != ssize_t(head.size()))
+        return false;
+    const Bytes b{head};
     if (!b.TypeIs(0, "BM"))
         return false;
     Header h;
     std::string error;
     if (!ParseHeader(b, 0, &h, &error) || h.compression == 1 || h.compression == 2 || h.compression == 4 ||
-        !b.Has(DataStart(h), Stride(h) * uint64_t(h.cy)))
+        uint64_t(DataStart(h)) + Stride(h) * uint64_t(h.cy) > cbFile)
         return false;
     auto pal = std::make_shared<const std::vector<Pixel>>(ReadPalette(b, h));
+    auto failed = std::make_shared<std::atomic<bool>>(false);
     out->cx = h.cx;
     out->cy = h.cy;
-    out->row = [b, h, pal](int y, Pixel* dst) { DecodeRow(b, h, *pal, h.topDown ? h.cy - 1 - y : y, dst); };
+    out->failed = failed;
+    out->row = [fd, h, pal, failed](int y, Pixel* dst) {
+        thread_local std::vector<uint8_t> bytes;
+        const size_t stride = size_t(Stride(h));
+        bytes.resize(stride);
+        const int fileRow = h.topDown ? h.cy - 1 - y : y;
+        const off_t at = off_t(DataStart(h) + uint64_t(stride) * uint64_t(fileRow));
+        size_t done = 0;
+        while (done < stride) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, stride - done, at + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        if (done < stride) {
+            // Cut short since it was opened: the picture is refused.
+            *failed = true;
+            std::fill(dst, dst + h.cx, 0xFF000000u);
+            return;
+        }
+        DecodeRowAt(h, *pal, bytes.data(), dst);
+    };
     return true;
 }
 

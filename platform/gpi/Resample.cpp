@@ -177,8 +177,10 @@ Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
             }
             Pixel p = 0;
             if (acc[3] > 0) {
-                auto ch = [&](float v) { return uint32_t(std::clamp(std::lround(v / acc[3]), 0L, 255L)); };
-                uint32_t a = uint32_t(std::clamp(std::lround(acc[3] * 255.0f), 0L, 255L));
+                // Rounded to nearest by truncating the clamped value plus a
+                // half: the channels are never negative.
+                auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
+                uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
                 p = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
             }
             out.Row(y)[x] = p;

@@ -33,10 +33,8 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
         *why = ec ? ec.message() : "larger than a picture may be";
         return std::nullopt;
     }
-    // Read with plain read(2) into a buffer that is not zeroed first: a large
-    // picture's bytes are written once, straight from the page cache. (The
-    // file is not mapped: another program cutting it short while it decodes
-    // would end this process.)
+    // Files are read, not mapped: another program cutting the file short
+    // while it decodes would end this process.
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uintmax_t(st.st_size) > kMaxPictureBytes) {
@@ -46,6 +44,18 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
         return std::nullopt;
     }
     const size_t cb = size_t(st.st_size);
+    // A plain bitmap is decoded row by row, each row read from the file
+    // when it is needed, into its reduction; any other picture whole.
+    gpi::RowSource rows;
+    if (cx > 0 && cy > 0 && gpi::BitmapFileRows(fd, cb, &rows)) {
+        gpi::Surface picture = gpi::ResampleRows(rows.cx, rows.cy, rows.row, cx, cy);
+        ::close(fd);
+        if (*rows.failed) {
+            *why = "cannot be read whole";
+            return std::nullopt;
+        }
+        return picture;
+    }
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[cb ? cb : 1]);
     size_t done = 0;
     while (done < cb) {
@@ -61,12 +71,7 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
         *why = "cannot be read whole";
         return std::nullopt;
     }
-    // A plain bitmap is decoded row by row into its reduction; any other
-    // picture whole.
     gpi::Surface picture;
-    gpi::RowSource rows;
-    if (cx > 0 && cy > 0 && gpi::BitmapRows({bytes.get(), cb}, &rows))
-        return gpi::ResampleRows(rows.cx, rows.cy, rows.row, cx, cy);
     const bool decoded = gpi::DecodePicture({bytes.get(), cb}, &picture, why);
     bytes.reset();
     if (!decoded)

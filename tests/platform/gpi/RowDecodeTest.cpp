@@ -2,6 +2,8 @@
 // of decoding it whole and then resampling, for every pel format and row
 // order; data the row decoder does not take is left to the whole decoder.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "BitmapFiles.h"
 #include "gpi/Bitmap.h"
@@ -23,6 +25,25 @@ std::vector<uint32_t> Palette(int n)
     std::vector<uint32_t> pal;
     for (int i = 0; i < n; ++i) pal.push_back(uint32_t(i) * 0x010307u * 37u & 0xFFFFFF);
     return pal;
+}
+
+// A file holding the bytes, open for reading; closed when it goes.
+class MemoryFile {
+public:
+    explicit MemoryFile(const std::vector<uint8_t>& bytes) : fd_(::memfd_create("bitmap", MFD_CLOEXEC))
+    {
+        EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    ~MemoryFile() { ::close(fd_); }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool RowsOf(const MemoryFile& file, size_t cb, pm::gpi::RowSource* rows)
+{
+    return pm::gpi::BitmapFileRows(file.fd(), cb, rows);
 }
 
 TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling)
@@ -48,8 +69,9 @@ TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling)
         pm::gpi::Surface whole;
         std::string error;
         ASSERT_TRUE(pm::gpi::DecodeBitmap(file, &whole, &error)) << error;
+        const MemoryFile open(file);
         pm::gpi::RowSource rows;
-        ASSERT_TRUE(pm::gpi::BitmapRows(file, &rows));
+        ASSERT_TRUE(RowsOf(open, file.size(), &rows));
         ASSERT_EQ(rows.cx, cx);
         ASSERT_EQ(rows.cy, cy);
         // Halved once, halved twice, and no halving at all.
@@ -60,6 +82,7 @@ TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling)
             ASSERT_EQ(got.height, expected.height);
             EXPECT_TRUE(got.pixels == expected.pixels) << "at " << size.cx << " x " << size.cy;
         }
+        EXPECT_FALSE(*rows.failed);
     }
 }
 
@@ -76,9 +99,17 @@ TEST(RowDecode, OtherDataIsLeftToTheWholeDecoder)
         const std::vector<uint8_t>* bytes;
     } cases[] = {{"pels cut short", &cut}, {"RLE8", &rle}, {"a bitmap array", &array}, {"not a bitmap", &text}};
     pm::gpi::RowSource rows;
-    ASSERT_TRUE(pm::gpi::BitmapRows(plain, &rows));
-    for (const Case& c : cases)
-        EXPECT_FALSE(pm::gpi::BitmapRows(*c.bytes, &rows)) << c.what;
+    for (const Case& c : cases) {
+        const MemoryFile open(*c.bytes);
+        EXPECT_FALSE(RowsOf(open, c.bytes->size(), &rows)) << c.what;
+    }
+    // A file cut short after its rows were found is refused, not shown
+    // with a black tail.
+    const MemoryFile open(plain);
+    ASSERT_TRUE(RowsOf(open, plain.size(), &rows));
+    ASSERT_EQ(::ftruncate(open.fd(), off_t(plain.size() - 100)), 0);
+    pm::gpi::ResampleRows(rows.cx, rows.cy, rows.row, 4, 4);
+    EXPECT_TRUE(*rows.failed);
 }
 
 }  // namespace
