@@ -45,6 +45,16 @@ void Prepare() {
     WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
 }
 
+// Pumps until the queue is empty and the desktop's picture has landed.
+void PumpUntilShown(HAB hab) {
+    QMSG qmsg{};
+    for (;;) {
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        if (!pm::win::HandedOffWorkPending()) return;
+        if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    }
+}
+
 void Install(benchmark::State& state, ULONG flOptions) {
     g_session->state.flOptions = flOptions;
     const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
@@ -74,15 +84,39 @@ void BM_InstallWithDesktopAndItsRepaint(benchmark::State& state) {
     const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
     for (auto _ : state) {
         if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
-        QMSG qmsg{};
-        for (;;) {
-            while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
-            if (!pm::win::HandedOffWorkPending()) break;
-            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
-        }
+        PumpUntilShown(hab);
     }
 }
 BENCHMARK(BM_InstallWithDesktopAndItsRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Input while the desktop decodes: once the installation has handed the
+// picture to the desktop's loader, a message posted to the main window is
+// handled; the time is from the post to its return from the window
+// procedure. "decoding" is the share of rounds in which the loader was
+// still at work when the message was handled (1: all of them).
+void BM_MessageWhileThePictureDecodes(benchmark::State& state) {
+    g_session->state.flOptions = 0;
+    const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
+    int cDecoding = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
+        QMSG qmsg{};
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        state.ResumeTiming();
+        WinPostMsg(g_session->hwndClient, WM_NULL, MPVOID, MPVOID);
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+            WinDispatchMsg(hab, &qmsg);
+            if (qmsg.hwnd == g_session->hwndClient && qmsg.msg == WM_NULL) break;
+        }
+        state.PauseTiming();
+        cDecoding += pm::win::HandedOffWorkPending() ? 1 : 0;
+        PumpUntilShown(hab);
+        state.ResumeTiming();
+    }
+    state.counters["decoding"] = double(cDecoding) / double(state.iterations());
+}
+BENCHMARK(BM_MessageWhileThePictureDecodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_CpOfTheSameFile(benchmark::State& state) {
     const std::string command = "cp '" + (g_session->DriveC() / "BIG" / "BIG.BMP").string() + "' '" +
