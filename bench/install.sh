@@ -34,7 +34,7 @@ PM_SCRIPT=first.pms "$build/tamrind" >/dev/null 2>&1
 mkdir -p "$PM_PREFIX/drive_c/BIG"
 cp BIG.BMP "$PM_PREFIX/drive_c/BIG/BIG.BMP"
 
-list='click 400/404\nkey End\nkey Shift+Home\ntype C:\\\\BIG\\\\*.BMP\nkey Enter\nselect 400/402 BIG.BMP\n'
+list='click 400/404\nkey End\nkey Shift+Home\ntype C:\\BIG\\*.BMP\nkey Enter\nselect 400/402 BIG.BMP\n'
 printf "${list}quit\n" >without.pms
 printf "${list}key Enter\nexists C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP\nquit\n" >with.pms
 
