@@ -22,7 +22,7 @@ using pm::test::WriteFile;
 constexpr uint32_t kRed = 0xC02020, kBlue = 0x2040C0;
 
 // Holds the loader in its hook (a picture decoded, its result not yet
-// posted) until opened, and records the paths and the thread it saw.
+// posted) until let through, and records the paths and the thread it saw.
 class Gate {
 public:
     Gate()
@@ -43,12 +43,14 @@ public:
         std::unique_lock lock(m_);
         cv_.wait(lock, [&] { return seen_.size() >= n; });
     }
-    void Open()
+    // Lets n decodes through, or every one from now on.
+    void Allow(int n)
     {
         std::lock_guard lock(m_);
-        open_ = true;
+        passes_ += n;
         cv_.notify_all();
     }
+    void Open() { Allow(1 << 20); }
     std::vector<std::string> Seen()
     {
         std::lock_guard lock(m_);
@@ -68,14 +70,15 @@ private:
         seen_.emplace_back(path);
         thread_ = std::this_thread::get_id();
         cv_.notify_all();
-        cv_.wait(lock, [this] { return open_; });
+        cv_.wait(lock, [this] { return passes_ > 0; });
+        --passes_;
         --inside_;
         cv_.notify_all();
     }
 
     std::mutex m_;
     std::condition_variable cv_;
-    bool open_ = false;
+    int passes_ = 0;
     int inside_ = 0;
     std::vector<std::string> seen_;
     std::thread::id thread_;
@@ -154,7 +157,8 @@ TEST_F(BackgroundLoader, MessagesAreHandledWhileThePictureDecodes)
 
 // Of two requests that come quickly the newer picture lands, whether the
 // older one is overtaken while it decodes or once its result is queued;
-// the older picture is never shown, not even for a moment.
+// the older picture is never shown, not even for a moment. The newer
+// decode is held while everything queued meanwhile is handled.
 TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
 {
     for (const bool resultQueued : {false, true}) {
@@ -168,7 +172,7 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
             Dispatch();
             gate.WaitFor(1);
             if (resultQueued) {
-                gate.Open();
+                gate.Allow(1);
                 // Wait until the red result is in the queue, unhandled.
                 pm::test::Watchdog watchdog(60, "the red result was not posted");
                 QMSG qmsg;
@@ -180,18 +184,19 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
             // The new request reaches the loader before the old result is
             // handled.
             Dispatch(pm::wp::kMsgLoadBackground, pm::wp::kMsgLoadBackground);
-            gate.Open();
+            if (!resultQueued)
+                gate.Allow(1);
             gate.WaitFor(2);
             EXPECT_EQ(gate.Seen().back(), "C:\\OS2\\BITMAP\\BLUE.BMP");
-            pm::test::Watchdog watchdog(60, "the blue picture did not land");
-            QMSG qmsg;
-            while (pm::wp::BackgroundPending() || WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE)) {
-                if (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0))
-                    WinDispatchMsg(hab_, &qmsg);
-                ASSERT_NE(Shown(), kRed);
-            }
+            // Blue is held in the loader: whatever red left is handled now.
+            Dispatch();
+            ASSERT_NE(Shown(), kRed);
+            EXPECT_TRUE(pm::wp::BackgroundPending());
+            gate.Open();
+            session_.Pump();
         }
         EXPECT_EQ(Shown(), kBlue);
+        EXPECT_FALSE(pm::wp::BackgroundPending());
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\BLUE.BMP");
     }
 }
