@@ -1,6 +1,9 @@
-// Installing a 25 MB bitmap, against `cp` of the same file in the same run:
-// the copy alone (the lockup-only option), and the whole installation with
-// the desktop taking the picture anew (decoded and scaled to the screen).
+// Installing a 25 MB bitmap, against `cp` of the same file (and `cp` and
+// `sync` of the copy, as durable as the installation's copy) in the same
+// run: the copy alone (the lockup-only option), and the whole installation
+// with the desktop taking the picture anew (decoded and scaled to the
+// screen on the desktop's loader thread). For profiling in one process;
+// bench/install.sh measures what the user waits for, whole processes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +11,7 @@
 #include <memory>
 
 #include "BitmapBench.h"
+#include "win/Input.h"
 
 namespace {
 
@@ -41,6 +45,16 @@ void Prepare() {
     WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLONG(0), MPFROMLONG(TRUE));
 }
 
+// Pumps until the queue is empty and the desktop's picture has landed.
+void PumpUntilShown(HAB hab) {
+    QMSG qmsg{};
+    for (;;) {
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        if (!pm::win::HandedOffWorkPending()) return;
+        if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
+    }
+}
+
 void Install(benchmark::State& state, ULONG flOptions) {
     g_session->state.flOptions = flOptions;
     const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
@@ -62,18 +76,47 @@ BENCHMARK(BM_InstallCopyOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_InstallWithDesktop(benchmark::State& state) { Install(state, 0); }
 BENCHMARK(BM_InstallWithDesktop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The installation and then everything it leaves queued (the desktop reading
-// and scaling the picture on its own time, its repaint): the whole cost.
+// The installation and then everything it leaves to do (the desktop's
+// loader reading and scaling the picture, the desktop taking it and its
+// repaint), until the picture is shown: the whole cost.
 void BM_InstallWithDesktopAndItsRepaint(benchmark::State& state) {
     g_session->state.flOptions = 0;
     const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
     for (auto _ : state) {
         if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
-        QMSG qmsg{};
-        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        PumpUntilShown(hab);
     }
 }
 BENCHMARK(BM_InstallWithDesktopAndItsRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Input while the desktop decodes: once the installation has handed the
+// picture to the desktop's loader, a message posted to the main window is
+// handled; the time is from the post to its return from the window
+// procedure. "decoding" is the share of rounds in which the loader was
+// still at work when the message was handled (1: all of them).
+void BM_MessageWhileThePictureDecodes(benchmark::State& state) {
+    g_session->state.flOptions = 0;
+    const HAB hab = WinQueryAnchorBlock(g_session->hwndClient);
+    int cDecoding = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!InstallSelectedBitmap(g_session->hwndClient)) state.SkipWithError("the installation failed");
+        QMSG qmsg{};
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        state.ResumeTiming();
+        WinPostMsg(g_session->hwndClient, WM_NULL, MPVOID, MPVOID);
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+            WinDispatchMsg(hab, &qmsg);
+            if (qmsg.hwnd == g_session->hwndClient && qmsg.msg == WM_NULL) break;
+        }
+        state.PauseTiming();
+        cDecoding += pm::win::HandedOffWorkPending() ? 1 : 0;
+        PumpUntilShown(hab);
+        state.ResumeTiming();
+    }
+    state.counters["decoding"] = double(cDecoding) / double(state.iterations());
+}
+BENCHMARK(BM_MessageWhileThePictureDecodes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_CpOfTheSameFile(benchmark::State& state) {
     const std::string command = "cp '" + (g_session->DriveC() / "BIG" / "BIG.BMP").string() + "' '" +
@@ -84,6 +127,15 @@ void BM_CpOfTheSameFile(benchmark::State& state) {
                             int64_t(bitmapbench::fs::file_size(g_session->DriveC() / "BIG" / "BIG.BMP")));
 }
 BENCHMARK(BM_CpOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CpAndSyncOfTheSameFile(benchmark::State& state) {
+    const std::string copy = "'" + (g_session->root / "CP.BMP").string() + "'";
+    const std::string command =
+        "cp '" + (g_session->DriveC() / "BIG" / "BIG.BMP").string() + "' " + copy + " && sync " + copy;
+    for (auto _ : state)
+        if (!bitmapbench::Shell(command)) state.SkipWithError("cp or sync failed");
+}
+BENCHMARK(BM_CpAndSyncOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace pm::dos {
 namespace {
@@ -127,6 +128,43 @@ int AtomicWriter::Write(std::span<const uint8_t> bytes) {
         return EIO;
     }
     return 0;
+}
+
+int AtomicWriter::CopyFrom(int fd) {
+    if (fd_ < 0) return EBADF;
+    // copy_file_range first; a write failure a test injects, and file
+    // systems or kernels that cannot copy between these files, go through
+    // a buffer.
+    bool inKernel = !WriteBudget();
+    while (inKernel) {
+        const ssize_t n = ::copy_file_range(fd, nullptr, fd_, nullptr, size_t(1) << 30, 0);
+        if (n == 0) return 0;
+        if (n > 0) {
+            written_ += static_cast<size_t>(n);
+            continue;
+        }
+        if (errno == EINTR) continue;
+        if (written_ == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                              errno == EBADF || errno == EPERM))
+            inKernel = false;
+        else {
+            const int err = errno;
+            Abandon();
+            return err;
+        }
+    }
+    std::vector<uint8_t> buf(size_t(1) << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            Abandon();
+            return err;
+        }
+        if (n == 0) return 0;
+        if (int err = Write({buf.data(), static_cast<size_t>(n)})) return err;
+    }
 }
 
 int AtomicWriter::Commit() {

@@ -43,6 +43,9 @@ public:
     int Open(const std::filesystem::path& target, std::optional<unsigned> mode = std::nullopt,
              unsigned newMode = 0666);
     int Write(std::span<const uint8_t> bytes);
+    // Appends the rest of an open file, copied inside the kernel where the
+    // file systems allow it (no trip through this process's memory).
+    int CopyFrom(int fd);
     int Commit();
 
 private:

@@ -312,7 +312,7 @@ PMAPI APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
             ::close(old);
         }
     }
-    pump(in);
+    if (!err) err = writer.CopyFrom(in);
     ::close(in);
     if (!err) err = writer.Commit();
     return err ? pm::dos::ErrorFromErrnoForPath(err, dst) : NO_ERROR;

@@ -1,8 +1,13 @@
 #include "gpi/BitmapDecode.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <bit>
 #include <cstdlib>
+#include <memory>
 
 #include "gpi/PictureDecode.h"
 
@@ -192,36 +197,55 @@ size_t DataStart(const Header& h) {
     return h.offBits != 0 ? size_t(h.offBits) : h.end;
 }
 
+uint64_t Stride(const Header& h) {
+    return ((uint64_t(h.cx) * uint64_t(h.bitCount) + 31) / 32) * 4;
+}
+
+// One row of an uncompressed bitmap as the file stores it (fileRow 0 first);
+// the caller has checked that the pels lie within the data.
+void DecodeRowAt(const Header& h, const std::vector<Pixel>& pal, const uint8_t* src, Pixel* dst) {
+    // One loop per format, so that the loop over a large row does not
+    // decide the format at every pel.
+    switch (h.bitCount) {
+        case 1:
+            for (int x = 0; x < h.cx; ++x) dst[x] = pal[(src[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            for (int x = 0; x < h.cx; ++x) dst[x] = pal[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+            break;
+        case 8:
+            for (int x = 0; x < h.cx; ++x) dst[x] = pal[src[x]];
+            break;
+        case 24:
+            for (int x = 0; x < h.cx; ++x, src += 3)
+                dst[x] = 0xFF000000u | (uint32_t(src[2]) << 16) | (uint32_t(src[1]) << 8) | src[0];
+            break;
+        case 16:
+            for (int x = 0; x < h.cx; ++x) {
+                const uint32_t v = uint32_t(src[2 * x] | (src[2 * x + 1] << 8));
+                dst[x] = 0xFF000000u | (Channel(v, h, 0) << 16) | (Channel(v, h, 1) << 8) | Channel(v, h, 2);
+            }
+            break;
+        case 32:
+            for (int x = 0; x < h.cx; ++x) {
+                const uint32_t v = uint32_t(src[4 * x]) | (uint32_t(src[4 * x + 1]) << 8) |
+                                   (uint32_t(src[4 * x + 2]) << 16) | (uint32_t(src[4 * x + 3]) << 24);
+                dst[x] = 0xFF000000u | (Channel(v, h, 0) << 16) | (Channel(v, h, 1) << 8) | Channel(v, h, 2);
+            }
+            break;
+    }
+}
+
+void DecodeRow(const Bytes& b, const Header& h, const std::vector<Pixel>& pal, int fileRow, Pixel* dst) {
+    DecodeRowAt(h, pal, b.d.data() + DataStart(h) + size_t(Stride(h)) * size_t(fileRow), dst);
+}
+
 bool DecodeUncompressed(const Bytes& b, const Header& h, const std::vector<Pixel>& pal, Surface* out,
                         std::string* error) {
-    const uint64_t stride = ((uint64_t(h.cx) * uint64_t(h.bitCount) + 31) / 32) * 4;
-    const size_t start = DataStart(h);
-    if (!b.Has(start, stride * uint64_t(h.cy)))
+    if (!b.Has(DataStart(h), Stride(h) * uint64_t(h.cy)))
         return Fail(error, "the pels run past the end of the file");
-    for (int fileRow = 0; fileRow < h.cy; ++fileRow) {
-        const uint8_t* src = b.d.data() + start + size_t(stride) * size_t(fileRow);
-        Pixel* dst = out->Row(h.topDown ? h.cy - 1 - fileRow : fileRow);
-        for (int x = 0; x < h.cx; ++x) {
-            switch (h.bitCount) {
-                case 1: dst[x] = pal[(src[x >> 3] >> (7 - (x & 7))) & 1]; break;
-                case 4: dst[x] = pal[(src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF]; break;
-                case 8: dst[x] = pal[src[x]]; break;
-                case 24: {
-                    const uint8_t* p = src + 3 * size_t(x);
-                    dst[x] = 0xFF000000u | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
-                    break;
-                }
-                case 16:
-                case 32: {
-                    uint32_t v = h.bitCount == 16 ? uint32_t(src[2 * x] | (src[2 * x + 1] << 8))
-                                                  : uint32_t(src[4 * x]) | (uint32_t(src[4 * x + 1]) << 8) |
-                                                        (uint32_t(src[4 * x + 2]) << 16) | (uint32_t(src[4 * x + 3]) << 24);
-                    dst[x] = 0xFF000000u | (Channel(v, h, 0) << 16) | (Channel(v, h, 1) << 8) | Channel(v, h, 2);
-                    break;
-                }
-            }
-        }
-    }
+    for (int fileRow = 0; fileRow < h.cy; ++fileRow)
+        DecodeRow(b, h, pal, fileRow, out->Row(h.topDown ? h.cy - 1 - fileRow : fileRow));
     return true;
 }
 
@@ -425,6 +449,51 @@ bool DecodeBitmap(std::span<const uint8_t> bytes, Surface* out, std::string* err
         std::vector<Pixel> pal = ReadPalette(b, h);
         *facts = BitmapFacts{h.cx, h.cy, h.bitCount, h.compression, h.cbFix, h.paletteCount, h.hotspot, {pal[0], pal[1]}};
     }
+    return true;
+}
+
+bool BitmapFileRows(int fd, uint64_t cbFile, RowSource* out) {
+    // The headers and the palette lie in the file's first few kilobytes; a
+    // bitmap whose palette lies further is left to the whole decoder.
+    std::vector<uint8_t> head(size_t(std::min<uint64_t>(cbFile, 8192)));
+    if (::pread(fd, head.data(), head.size(), 0) != ssize_t(head.size()))
+        return false;
+    const Bytes b{head};
+    if (!b.TypeIs(0, "BM"))
+        return false;
+    Header h;
+    std::string error;
+    if (!ParseHeader(b, 0, &h, &error) || h.compression == 1 || h.compression == 2 || h.compression == 4 ||
+        uint64_t(DataStart(h)) + Stride(h) * uint64_t(h.cy) > cbFile)
+        return false;
+    auto pal = std::make_shared<const std::vector<Pixel>>(ReadPalette(b, h));
+    auto failed = std::make_shared<std::atomic<bool>>(false);
+    out->cx = h.cx;
+    out->cy = h.cy;
+    out->failed = failed;
+    out->row = [fd, h, pal, failed](int y, Pixel* dst) {
+        thread_local std::vector<uint8_t> bytes;
+        const size_t stride = size_t(Stride(h));
+        bytes.resize(stride);
+        const int fileRow = h.topDown ? h.cy - 1 - y : y;
+        const off_t at = off_t(DataStart(h) + uint64_t(stride) * uint64_t(fileRow));
+        size_t done = 0;
+        while (done < stride) {
+            const ssize_t n = ::pread(fd, bytes.data() + done, stride - done, at + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        if (done < stride) {
+            // Cut short since it was opened: the picture is refused.
+            *failed = true;
+            std::fill(dst, dst + h.cx, 0xFF000000u);
+            return;
+        }
+        DecodeRowAt(h, *pal, bytes.data(), dst);
+    };
     return true;
 }
 

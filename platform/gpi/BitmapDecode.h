@@ -7,7 +7,10 @@
 // refused with a message, never read past its end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +33,22 @@ struct BitmapFacts {
 // Decodes a bitmap file or bitmap array (the device-independent entry, else
 // the one for the largest screen, else the first) into opaque pels.
 bool DecodeBitmap(std::span<const uint8_t> bytes, Surface* out, std::string* error, BitmapFacts* facts = nullptr);
+
+// A single uncompressed bitmap file (type "BM", no array) open at fd,
+// cbFile bytes long, read row by row: the headers and palette are read now,
+// and row(y, dst) reads row y from the file when asked (0 at the bottom, cx
+// pels, as DecodeBitmap gives it), from any thread, so the file's bytes are
+// never held whole. fd must stay open while rows are read. False for any
+// other data, including damaged bitmaps: DecodeBitmap then decodes or
+// refuses them whole.
+struct RowSource {
+    int cx = 0, cy = 0;
+    std::function<void(int y, Pixel* dst)> row;
+    // Set when a row could not be read: the file was cut short after it
+    // was checked, and the picture is to be refused.
+    std::shared_ptr<std::atomic<bool>> failed;
+};
+bool BitmapFileRows(int fd, uint64_t cbFile, RowSource* out);
 
 // An icon or pointer: its colours, where the screen shows through (alpha 0
 // in image) and where the screen is inverted.

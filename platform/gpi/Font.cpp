@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dos/CodePage.h"
+#include "gpi/FontCache.h"
 #include "gpi/Raster.h"
 
 namespace pm::gpi {
@@ -58,30 +59,30 @@ LONG g_overrideAve = 0, g_overrideExt = 0;
     std::abort();
 }
 
-std::string FindFontFile(const char* family, int* index) {
+FontFile FindFontFile(const std::string& family) {
     if (!FcInit())
         Fail("fontconfig does not start");
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (!pat)
-        Fail(std::string("bad font name '") + family + "'");
+        Fail("bad font name '" + family + "'");
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pat, &result);
     FcPatternDestroy(pat);
-    std::string file;
+    FontFile file;
     if (match) {
         FcChar8* f = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f)
-            file = reinterpret_cast<const char*>(f);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch)
-            *index = 0;
+            file.path = reinterpret_cast<const char*>(f);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &file.index) != FcResultMatch)
+            file.index = 0;
         FcPatternDestroy(match);
     }
     // Only the file is kept; fontconfig is not needed after this.
     FcFini();
-    if (file.empty())
-        Fail(std::string("no font found for '") + family + "' (install fonts-dejavu-extra or fonts-dejavu-core)");
+    if (file.path.empty())
+        Fail("no font found for '" + family + "' (install fonts-dejavu-extra or fonts-dejavu-core)");
     return file;
 }
 
@@ -182,10 +183,10 @@ void FillMetrics(SystemFont* f) {
 // Opens the face that fontconfig finds for family; false when it finds only
 // a substitute of another family (fontconfig always answers with something).
 bool OpenFace(SystemFont* f, const char* family, bool fExact) {
-    int index = 0;
-    std::string file = FindFontFile(family, &index);
+    const FontFile found = CachedFontFile(family, &FindFontFile);
+    const std::string& file = found.path;
     FT_Face face = nullptr;
-    if (FT_New_Face(f->library, file.c_str(), index, &face) != 0)
+    if (FT_New_Face(f->library, file.c_str(), found.index, &face) != 0)
         Fail("cannot open " + file);
     if (fExact && strcasecmp(FaceName(face).c_str(), family) != 0) {
         FT_Done_Face(face);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -66,28 +67,29 @@ void ForRows(int cRows, size_t cWork, const Fn& fn) {
     for (std::thread& th : threads) th.join();
 }
 
+// One row of 2 x 2 means (premultiplied by alpha) of two rows, w pels out.
+void HalveRow(const Pixel* r0, const Pixel* r1, Pixel* o, int w) {
+    for (int x = 0; x < w; ++x) {
+        const Pixel q[4] = {r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]};
+        uint32_t a = 0, r = 0, g = 0, b = 0;
+        for (Pixel p : q) {
+            const uint32_t pa = (p >> 24) & 0xFF;
+            a += pa;
+            r += pa * ((p >> 16) & 0xFF);
+            g += pa * ((p >> 8) & 0xFF);
+            b += pa * (p & 0xFF);
+        }
+        o[x] = a == 0 ? 0 : ((a + 2) / 4) << 24 | ((r + a / 2) / a) << 16 | ((g + a / 2) / a) << 8 | ((b + a / 2) / a);
+    }
+}
+
 // The 2 x 2 means of a region (premultiplied by alpha), half its size
 // rounded down: a cheap first step of a large reduction.
 Surface Halve(const Surface& from, const RECTL& s) {
     const int w = (s.xRight - s.xLeft) / 2, h = (s.yTop - s.yBottom) / 2;
     Surface out(w, h, 0);
     ForRows(h, size_t(w) * size_t(h), [&](int y) {
-        const Pixel* r0 = from.Row(s.yBottom + 2 * y) + s.xLeft;
-        const Pixel* r1 = from.Row(s.yBottom + 2 * y + 1) + s.xLeft;
-        Pixel* o = out.Row(y);
-        for (int x = 0; x < w; ++x) {
-            const Pixel q[4] = {r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]};
-            uint32_t a = 0, r = 0, g = 0, b = 0;
-            for (Pixel p : q) {
-                const uint32_t pa = (p >> 24) & 0xFF;
-                a += pa;
-                r += pa * ((p >> 16) & 0xFF);
-                g += pa * ((p >> 8) & 0xFF);
-                b += pa * (p & 0xFF);
-            }
-            o[x] = a == 0 ? 0
-                          : ((a + 2) / 4) << 24 | ((r + a / 2) / a) << 16 | ((g + a / 2) / a) << 8 | ((b + a / 2) / a);
-        }
+        HalveRow(from.Row(s.yBottom + 2 * y) + s.xLeft, from.Row(s.yBottom + 2 * y + 1) + s.xLeft, out.Row(y), w);
     });
     return out;
 }
@@ -107,6 +109,27 @@ Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
     Surface half = Halve(from, s);
     while (half.width >= 2 * cx && half.height >= 2 * cy) half = Halve(half, RECTL{0, 0, half.width, half.height});
     return Filter(half, RECTL{0, 0, half.width, half.height}, cx, cy);
+}
+
+Surface ResampleRows(int width, int height, const std::function<void(int y, Pixel* dst)>& row, int cx, int cy) {
+    if (cx <= 0 || cy <= 0 || width < 2 * cx || height < 2 * cy) {
+        Surface whole(width, height, 0);
+        for (int y = 0; y < height; ++y) row(y, whole.Row(y));
+        return Resample(whole, RECTL{0, 0, width, height}, cx, cy);
+    }
+    // The first halving takes the rows as they are decoded, two at a time:
+    // the same means as Halve of the whole picture, which is never held.
+    const int w = width / 2, h = height / 2;
+    Surface half(w, h, 0);
+    ForRows(h, size_t(w) * size_t(h), [&](int y) {
+        thread_local std::vector<Pixel> r0, r1;
+        r0.resize(size_t(width));
+        r1.resize(size_t(width));
+        row(2 * y, r0.data());
+        row(2 * y + 1, r1.data());
+        HalveRow(r0.data(), r1.data(), half.Row(y), w);
+    });
+    return Resample(half, RECTL{0, 0, w, h}, cx, cy);
 }
 
 Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
@@ -154,8 +177,10 @@ Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
             }
             Pixel p = 0;
             if (acc[3] > 0) {
-                auto ch = [&](float v) { return uint32_t(std::clamp(std::lround(v / acc[3]), 0L, 255L)); };
-                uint32_t a = uint32_t(std::clamp(std::lround(acc[3] * 255.0f), 0L, 255L));
+                // Rounded to nearest by truncating the clamped value plus a
+                // half: the channels are never negative.
+                auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
+                uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
                 p = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
             }
             out.Row(y)[x] = p;

@@ -58,6 +58,15 @@ IdleSource* QueryIdleSource();
 // Wakes a thread blocked in WinGetMsg (signals, other threads).
 void WakeMessageLoop();
 
+// Work that a window handed to another thread and whose result comes back
+// as a posted message (the desktop's picture decoding). While any is
+// outstanding the automation driver runs no further step, so that a step
+// still starts only once the program has finished reacting to the one
+// before. Safe from any thread; Begin and End come in pairs.
+void BeginHandedOffWork();
+void EndHandedOffWork();
+bool HandedOffWorkPending();
+
 // Visits the windows of the screen, top-level first in z-order from top to
 // bottom, children after their parent; used by the driver to read the tree.
 HWND FirstTopLevel();

@@ -7,6 +7,7 @@
 // the next timer. An ending signal (win/EndProgram.h) closes the thread's main
 // frame before it looks.
 #include <algorithm>
+#include <atomic>
 
 #include "dos/Clock.h"
 #include "win/Core.h"
@@ -181,6 +182,14 @@ void PurgeWindow(HWND hwnd) {
 
 void SetIdleSource(IdleSource* source) { g_idle = source; }
 IdleSource* QueryIdleSource() { return g_idle; }
+
+namespace {
+std::atomic<int> g_handedOff{0};
+}  // namespace
+
+void BeginHandedOffWork() { ++g_handedOff; }
+void EndHandedOffWork() { --g_handedOff; }
+bool HandedOffWorkPending() { return g_handedOff.load() > 0; }
 
 void WakeMessageLoop() {
     std::lock_guard lock(g_lock);

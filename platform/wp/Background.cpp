@@ -85,14 +85,6 @@ void SetBackground(gpi::Surface picture)
     g_picture = std::move(picture);
 }
 
-bool LoadBackground(std::string_view os2Path, std::string* error)
-{
-    std::optional<gpi::Surface> picture = ReadBackground(os2Path, error);
-    if (picture)
-        SetBackground(std::move(*picture));
-    return picture.has_value();
-}
-
 void ClearBackground()
 {
     g_picture.reset();

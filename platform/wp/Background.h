@@ -18,12 +18,6 @@ std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string
 // Shows a picture that ReadBackground gave in place of the old one.
 void SetBackground(gpi::Surface picture);
 
-// Reads the picture at an OS/2 path anew (also when the path is the one
-// shown) and keeps it scaled to fill the screen in place of the old one.
-// False, with the reason in *error, when the file cannot be read or is not
-// a picture the graphics engine decodes; the old picture is then kept.
-bool LoadBackground(std::string_view os2Path, std::string* error);
-
 // Whether the picture at an OS/2 path can be taken without decoding it
 // now: true when the file is an uncompressed bitmap whose headers and pels
 // lie wholly within it, so that the desktop can decode it on its own time.

@@ -4,6 +4,7 @@
 // exists, so the desktop is there before a program creates its first window.
 #include "wp/Desktop.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "dos/Prefix.h"
@@ -12,6 +13,7 @@
 #include "pmwp.h"
 #include "win/WindowTree.h"
 #include "wp/Background.h"
+#include "wp/BackgroundLoader.h"
 #include "wp/FirstStart.h"
 #include "wp/HostSession.h"
 #include "wp/Lockup.h"
@@ -34,6 +36,7 @@ void ForgetPrefix()
     // Another prefix is another system: this one's picture goes, and the
     // other's is read from its profile when its desktop starts.
     g_object.reset();
+    CancelBackgroundRequests();
     ClearBackground();
     if (HWND hwnd = DesktopWindow())
         WinInvalidateRect(hwnd, nullptr, FALSE);
@@ -95,19 +98,40 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return MRFROMLONG(TRUE);
     case kMsgLoadBackground: {
         // The picture is read now, so the latest content of the file shows;
-        // one that cannot be shown after all leaves the desktop colour (and
-        // the kept background as it is, for when the file is back).
-        std::string error;
+        // it is decoded and scaled on the loader's thread, and this window
+        // goes on with its messages until kMsgBackgroundReady brings it.
         const std::string path = QueryDesktopObject().background;
         if (path.empty()) {
+            CancelBackgroundRequests();
             ClearBackground();
-        } else if (!LoadBackground(path, &error)) {
-            std::fprintf(stderr, "pm: desktop background %s cannot be shown: %s\n", path.c_str(), error.c_str());
+            WinInvalidateRect(hwnd, nullptr, TRUE);
+        } else {
+            RECTL rcl;
+            WinQueryWindowRect(hwnd, &rcl);
+            RequestBackground(hwnd, path, rcl.xRight - rcl.xLeft, rcl.yTop - rcl.yBottom);
+        }
+        return MRFROMLONG(0);
+    }
+    case kMsgBackgroundReady: {
+        // A picture that cannot be shown after all leaves the desktop colour
+        // (and the kept background as it is, for when the file is back); a
+        // result that a later request overtook changes nothing.
+        std::optional<LoadedBackground> loaded = TakeBackground(LONGFROMMP(mp1));
+        if (!loaded)
+            return MRFROMLONG(0);
+        if (loaded->picture) {
+            SetBackground(std::move(*loaded->picture));
+        } else {
+            std::fprintf(stderr, "pm: desktop background %s cannot be shown: %s\n", loaded->path.c_str(),
+                         loaded->error.c_str());
             ClearBackground();
         }
         WinInvalidateRect(hwnd, nullptr, TRUE);
         return MRFROMLONG(0);
     }
+    case WM_DESTROY:
+        CancelBackgroundRequests();
+        break;
     }
     if (HandleSystemEvent(hwnd, msg, mp1, mp2))
         return MRFROMLONG(0);

@@ -2,10 +2,13 @@
 // device, a huge file) cannot take the memory.
 #include "wp/LockupPicture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <vector>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include "dos/PathMap.h"
 #include "gpi/Bitmap.h"
@@ -30,15 +33,48 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
         *why = ec ? ec.message() : "larger than a picture may be";
         return std::nullopt;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    std::ifstream in(host, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!in || size_t(in.gcount()) != bytes.size()) {
+    // Files are read, not mapped: another program cutting the file short
+    // while it decodes would end this process.
+    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uintmax_t(st.st_size) > kMaxPictureBytes) {
+        *why = fd < 0 ? std::strerror(errno) : "cannot be read whole";
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    const size_t cb = size_t(st.st_size);
+    // A plain bitmap is decoded row by row, each row read from the file
+    // when it is needed, into its reduction; any other picture whole.
+    gpi::RowSource rows;
+    if (cx > 0 && cy > 0 && gpi::BitmapFileRows(fd, cb, &rows)) {
+        gpi::Surface picture = gpi::ResampleRows(rows.cx, rows.cy, rows.row, cx, cy);
+        ::close(fd);
+        if (*rows.failed) {
+            *why = "cannot be read whole";
+            return std::nullopt;
+        }
+        return picture;
+    }
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[cb ? cb : 1]);
+    size_t done = 0;
+    while (done < cb) {
+        const ssize_t n = ::read(fd, bytes.get() + done, cb - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    if (done != cb) {
         *why = "cannot be read whole";
         return std::nullopt;
     }
     gpi::Surface picture;
-    if (!gpi::DecodePicture(bytes, &picture, why))
+    const bool decoded = gpi::DecodePicture({bytes.get(), cb}, &picture, why);
+    bytes.reset();
+    if (!decoded)
         return std::nullopt;
     if (picture.width <= 0 || picture.height <= 0) {
         *why = "an empty picture";

@@ -54,6 +54,9 @@ public:
     AppScript& Quit() { return Step1(StepKind::Quit); }
 
     bool OnIdle(int64_t msUntilTimer) override {
+        // As the driver does: the next action waits for work still on its
+        // way back (the desktop's picture), so that it sees its effect.
+        if (pm::win::HandedOffWorkPending()) return false;
         while (next_ < actions_.size()) {
             Action& action = actions_[next_];
             if (action.fn) {

@@ -10,12 +10,16 @@ namespace {
 
 // The prefix's names, without those an installation may change: the
 // unpacking folders, the bitmap folder (the target and the samples the
-// desktop lays out at its first start), the profiles and the log.
+// desktop lays out at its first start), the profiles and the log; and the
+// platform's own cache of facts about the host (the system font's file),
+// which the first text drawn in a new prefix writes.
 std::set<std::string> Untouched(const fs::path& root) {
     std::set<std::string> names = pm::test::TreeOf(root);
     std::erase_if(names, [](const std::string& n) {
         return n.rfind("drive_c/OS2/TEMP", 0) == 0 || n.rfind("drive_c/OS2/BITMAP", 0) == 0 ||
                n.ends_with(".INI") || n.ends_with(".LOG") ||
+               // the font file's record, written at the first text drawn
+               n == "cache" || n == "cache/system-font" ||
                // the running process's rendezvous socket, there while it lives
                (n.rfind("run/", 0) == 0 && n.ends_with(".sock"));
     });

@@ -23,6 +23,7 @@
 #include "gpi/Font.h"
 #include "pmwin.h"
 #include "win/Events.h"
+#include "win/Input.h"
 #include "win/WindowTree.h"
 
 namespace pm::display {
@@ -158,6 +159,11 @@ void Driver::Fail(const Step& step, const std::string& message) {
 bool Driver::OnIdle(int64_t msUntilTimer) {
     ++idleCount_;
     if (failed_)
+        return false;
+    // Work still on its way back (a picture decoding for the desktop) is
+    // part of the program's reaction to the last step: the loop waits for
+    // its message before the next step runs.
+    if (win::HandedOffWorkPending())
         return false;
     if (next_ >= steps_.size()) {
         if (quitWhenDone_ && !quitSent_) {

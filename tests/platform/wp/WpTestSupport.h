@@ -12,7 +12,9 @@
 
 #include <os2.h>
 
+#include "Watchdog.h"
 #include "platform/dos/TempPrefix.h"
+#include "win/Input.h"
 #include "wp/Samples.h"
 
 namespace wptest {
@@ -39,13 +41,22 @@ public:
 
     // Dispatches what is queued (the desktop's WM_PAINT among it). A lost
     // or endless message fails instead of hanging.
+    // Handles messages until the queue is empty and no picture the desktop
+    // asked for is still on its way.
     void Pump() const
     {
+        pm::test::Watchdog watchdog(60, "the desktop's picture did not come back");
         QMSG qmsg;
         int cDispatched = 0;
-        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
-            WinDispatchMsg(hab_, &qmsg);
-            ASSERT_LT(++cDispatched, 1000) << "the queue does not run dry";
+        for (;;) {
+            while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+                WinDispatchMsg(hab_, &qmsg);
+                ASSERT_LT(++cDispatched, 1000) << "the queue does not run dry";
+            }
+            if (!pm::win::HandedOffWorkPending())
+                return;
+            if (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0))
+                WinDispatchMsg(hab_, &qmsg);
         }
     }
 

@@ -1,0 +1,52 @@
+// The desktop's picture read, decoded and scaled on a thread of its own, so
+// that the desktop's thread (the program's, in this process) goes on
+// handling input while a large picture decodes. The loader never calls a
+// window function but WinPostMsg: the picture comes back to the desktop
+// window as a posted message, and the desktop takes it on its own thread.
+//
+// Only the newest request counts: a result that a later request has
+// overtaken is dropped, and the loader keeps at most one finished picture
+// waiting to be taken.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gpi/Surface.h"
+#include "pmwin.h"
+
+namespace pm::wp {
+
+// Posted to the window that asked for a picture once it is ready (or has
+// failed); mp1 is the request's number.
+constexpr ULONG kMsgBackgroundReady = WM_USER + 0x0D02;
+
+// Asks for the picture at an OS/2 path, scaled to cx x cy; returns the
+// request's number. Earlier requests are overtaken.
+ULONG RequestBackground(HWND hwndNotify, std::string_view os2Path, int cx, int cy);
+
+// What a request gave: the picture, or why there is none.
+struct LoadedBackground {
+    std::optional<gpi::Surface> picture;
+    std::string path;
+    std::string error;
+};
+// For kMsgBackgroundReady: the result of that request when it is still the
+// newest one; nothing when a later request overtook it (its result, if any,
+// is dropped).
+std::optional<LoadedBackground> TakeBackground(ULONG request);
+
+// Drops every request and result (the desktop goes, the prefix changes).
+void CancelBackgroundRequests();
+
+// Whether the newest request has not yet been taken.
+bool BackgroundPending();
+
+// Test hook: called on the loader's thread with the path once a picture is
+// decoded and before its result is posted; a test can hold the loader there.
+// An empty function removes the hook.
+void SetBackgroundDecodedHookForTesting(std::function<void(std::string_view os2Path)> hook);
+
+}  // namespace pm::wp

@@ -1,0 +1,204 @@
+// The desktop's picture is decoded away from the desktop's thread: the
+// thread goes on handling messages while a decode is held in the loader,
+// and of two requests that come quickly only the newer picture lands.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "WpTestSupport.h"
+#include "wp/Background.h"
+#include "wp/BackgroundLoader.h"
+#include "wp/Desktop.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pm::test::WriteFile;
+
+constexpr uint32_t kRed = 0xC02020, kBlue = 0x2040C0;
+
+// Holds the loader in its hook (a picture decoded, its result not yet
+// posted) until let through, and records the paths and the thread it saw.
+class Gate {
+public:
+    Gate()
+    {
+        pm::wp::SetBackgroundDecodedHookForTesting([this](std::string_view path) { Enter(path); });
+    }
+    ~Gate()
+    {
+        Open();
+        pm::wp::SetBackgroundDecodedHookForTesting({});
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [this] { return inside_ == 0; });
+    }
+    // Waits until n decodes have reached the hook.
+    void WaitFor(size_t n)
+    {
+        pm::test::Watchdog watchdog(60, "the loader did not decode the picture");
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return seen_.size() >= n; });
+    }
+    // Lets n decodes through, or every one from now on.
+    void Allow(int n)
+    {
+        std::lock_guard lock(m_);
+        passes_ += n;
+        cv_.notify_all();
+    }
+    void Open() { Allow(1 << 20); }
+    std::vector<std::string> Seen()
+    {
+        std::lock_guard lock(m_);
+        return seen_;
+    }
+    std::thread::id Thread()
+    {
+        std::lock_guard lock(m_);
+        return thread_;
+    }
+
+private:
+    void Enter(std::string_view path)
+    {
+        std::unique_lock lock(m_);
+        ++inside_;
+        seen_.emplace_back(path);
+        thread_ = std::this_thread::get_id();
+        cv_.notify_all();
+        cv_.wait(lock, [this] { return passes_ > 0; });
+        --passes_;
+        --inside_;
+        cv_.notify_all();
+    }
+
+    std::mutex m_;
+    std::condition_variable cv_;
+    int passes_ = 0;
+    int inside_ = 0;
+    std::vector<std::string> seen_;
+    std::thread::id thread_;
+};
+
+class BackgroundLoader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hwndDesktop_ = pm::wp::EnsureDesktopWindow();
+        ASSERT_NE(hwndDesktop_, NULLHANDLE);
+        session_.Pump();
+        hab_ = WinQueryAnchorBlock(hwndDesktop_);
+        const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
+        WriteFile(dir / "RED.BMP", wptest::Text(wptest::TwoBandBitmap(kRed, kRed)));
+        WriteFile(dir / "BLUE.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
+    }
+    static void Request(const char* name)
+    {
+        const std::string setup = std::string("OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\") + name;
+        ASSERT_NE(WinCreateObject("WPDesktop", nullptr, setup.c_str(), nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
+    }
+    // Handles the messages of one kind (all with 0, 0) that are queued now.
+    void Dispatch(ULONG first = 0, ULONG last = 0)
+    {
+        QMSG qmsg;
+        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, first, last, PM_REMOVE))
+            WinDispatchMsg(hab_, &qmsg);
+    }
+    // The colour of the kept picture, 0 when there is none.
+    static uint32_t Shown()
+    {
+        const pm::gpi::Surface* picture = pm::wp::BackgroundPicture();
+        return picture ? picture->At(picture->width / 2, picture->height / 2) & 0xFFFFFF : 0;
+    }
+
+    wptest::Session session_;
+    HWND hwndDesktop_ = NULLHANDLE;
+    HAB hab_ = NULLHANDLE;
+};
+
+MRESULT EXPENTRY CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    if (msg == WM_USER)
+        ++*static_cast<int*>(PVOIDFROMMP(mp1));
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+TEST_F(BackgroundLoader, MessagesAreHandledWhileThePictureDecodes)
+{
+    Gate gate;
+    Request("RED.BMP");
+    Dispatch();  // the desktop hands the picture to the loader
+    gate.WaitFor(1);
+    EXPECT_NE(gate.Thread(), std::this_thread::get_id());
+    EXPECT_TRUE(pm::wp::BackgroundPending());
+
+    // The loader is held with the picture decoded: this thread still
+    // handles what is posted to it, and the old picture stays meanwhile.
+    ASSERT_TRUE(WinRegisterClass(hab_, "CountingWindow", CountingProc, 0, 0));
+    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "CountingWindow", nullptr, 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP,
+                                      1, nullptr, nullptr);
+    ASSERT_NE(hwnd, NULLHANDLE);
+    int cHandled = 0;
+    ASSERT_TRUE(WinPostMsg(hwnd, WM_USER, MPFROMP(&cHandled), MPVOID));
+    Dispatch();
+    EXPECT_EQ(cHandled, 1);
+    EXPECT_EQ(Shown(), 0u);
+
+    gate.Open();
+    session_.Pump();
+    EXPECT_FALSE(pm::wp::BackgroundPending());
+    EXPECT_EQ(Shown(), kRed);
+    WinDestroyWindow(hwnd);
+}
+
+// Of two requests that come quickly the newer picture lands, whether the
+// older one is overtaken while it decodes or once its result is queued;
+// the older picture is never shown, not even for a moment. The newer
+// decode is held while everything queued meanwhile is handled.
+TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
+{
+    for (const bool resultQueued : {false, true}) {
+        SCOPED_TRACE(resultQueued ? "overtaken with its result queued" : "overtaken while it decodes");
+        Request("BLUE.BMP");
+        session_.Pump();
+        ASSERT_EQ(Shown(), kBlue);
+        {
+            Gate gate;
+            Request("RED.BMP");
+            Dispatch();
+            gate.WaitFor(1);
+            if (resultQueued) {
+                gate.Allow(1);
+                // Wait until the red result is in the queue, unhandled.
+                pm::test::Watchdog watchdog(60, "the red result was not posted");
+                QMSG qmsg;
+                while (!WinPeekMsg(hab_, &qmsg, NULLHANDLE, pm::wp::kMsgBackgroundReady,
+                                   pm::wp::kMsgBackgroundReady, PM_NOREMOVE))
+                    std::this_thread::yield();
+            }
+            Request("BLUE.BMP");
+            // The new request reaches the loader before the old result is
+            // handled.
+            Dispatch(pm::wp::kMsgLoadBackground, pm::wp::kMsgLoadBackground);
+            if (!resultQueued)
+                gate.Allow(1);
+            gate.WaitFor(2);
+            EXPECT_EQ(gate.Seen().back(), "C:\\OS2\\BITMAP\\BLUE.BMP");
+            // Blue is held in the loader: whatever red left is handled now.
+            Dispatch();
+            ASSERT_NE(Shown(), kRed);
+            EXPECT_TRUE(pm::wp::BackgroundPending());
+            gate.Open();
+            session_.Pump();
+        }
+        EXPECT_EQ(Shown(), kBlue);
+        EXPECT_FALSE(pm::wp::BackgroundPending());
+        EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\BLUE.BMP");
+    }
+}
+
+}  // namespace
