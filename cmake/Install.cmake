@@ -53,9 +53,18 @@ foreach(pair tamrind=tamrind tamrind-standalone=tamrind-standalone prfutil=tamri
   endif()
 endforeach()
 
-# The background mode as a systemd user service; ExecStart names the
-# installed program.
-set(TAMRIND_INSTALLED_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR}/tamrind)
+# The background mode as a systemd user service. ExecStart must be an
+# absolute path, and the prefix is known only when installing (cpack installs
+# under /usr whatever the build was configured with), so the unit is written
+# then.
+install(CODE "
+  set(_unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/tamrind.service\")
+  file(READ \"${CMAKE_SOURCE_DIR}/resources/desktop/tamrind.service.in\" _text)
+  string(REPLACE \"@TAMRIND_PROGRAM@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tamrind\" _text \"\${_text}\")
+  message(STATUS \"Installing: \${_unit}\")
+  file(WRITE \"\${_unit}\" \"\${_text}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_unit}\")
+" COMPONENT tamrind)
 
 set(_tamrind_desktop ${CMAKE_SOURCE_DIR}/resources/desktop)
 install(FILES ${_tamrind_desktop}/tamrind.desktop
@@ -87,7 +96,14 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # come with the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The libraries the platform loads with dlopen are not seen by
+# dpkg-shlibdeps; docs/install.md says why each is a Depends or a Recommends.
+#   libSDL2-2.0.so.0   libsdl2-2.0-0   Depends: the program's window
+#   fontconfig's font  fonts-dejavu-core  Depends: every text is drawn with it
+#   libX11.so.6        libx11-6        Recommends: host_desktop = x11 only
+#   libsystemd.so.0    libsystemd0     Recommends: host_lock = on only
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -38,6 +38,10 @@ struct SystemFont {
     std::array<Glyph, 256> glyphs;
 };
 
+// The family asked of fontconfig unless PM_FONT names another; the package
+// that provides it is a dependency of the installed program.
+constexpr char kSystemFamily[] = "DejaVu Sans";
+
 std::once_flag g_once;
 SystemFont* g_font = nullptr;
 std::mutex g_glyphMutex;
@@ -167,7 +171,7 @@ void Load() {
     auto* f = new SystemFont;
     const char* family = std::getenv("PM_FONT");
     if (!family || !*family)
-        family = "DejaVu Sans";
+        family = kSystemFamily;
     int index = 0;
     std::string file = FindFontFile(family, &index);
     if (FT_Init_FreeType(&f->library) != 0)
