@@ -26,6 +26,12 @@ void Damage(int x, int y, int cx, int cy);
 // forgets it; false when nothing changed.
 bool TakeDamage(RECTL* changed);
 
+// Shows the mouse pointer over the host window: a system pointer
+// (SPTR_ARROW, SPTR_TEXT, SPTR_WAIT), 0 for none, or -1 for a pointer of the
+// program's own, which the host window does not show (it keeps the arrow
+// and says so once).
+void ShowPointer(LONG iptr);
+
 // Writes the screen as a PNG file; false with a message on failure.
 bool WriteScreenshot(const std::string& path, std::string* error);
 

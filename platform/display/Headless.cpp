@@ -79,12 +79,16 @@ bool Open() {
     g_open = true;
     StartScriptFromSettings();
     // After the driver, so that the window's loop source runs it in turn.
-    if (window)
+    if (window) {
         sdl::Install();
+        sdl::StartBusyService();
+    }
     return true;
 }
 
 void Close() {
+    if (sdl::IsOpen())
+        sdl::StopBusyService();
     sdl::Close();
     g_open = false;
     g_screen = gpi::Surface();
@@ -131,6 +135,11 @@ bool TakeDamage(RECTL* changed) {
     *changed = g_damage;
     g_damage = RECTL{0, 0, 0, 0};
     return true;
+}
+
+void ShowPointer(LONG iptr) {
+    // The headless surface has no pointer to show.
+    if (sdl::IsOpen()) sdl::ShowPointer(iptr);
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {

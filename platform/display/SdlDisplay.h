@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gpi/Surface.h"
+#include "os2def.h"
 
 namespace pm::display::sdl {
 
@@ -21,5 +22,13 @@ bool IsOpen();
 // Shows what changed on the screen now (the loop also does it whenever it
 // goes idle).
 void Present();
+
+// The mouse pointer over the window (see display::ShowPointer).
+void ShowPointer(LONG iptr);
+
+// While the window is open, the base services' busy hook keeps it drawn
+// during long work on its thread (SdlBusy.cpp).
+void StartBusyService();
+void StopBusyService();
 
 }  // namespace pm::display::sdl
