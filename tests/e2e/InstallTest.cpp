@@ -115,6 +115,17 @@ protected:
         lib_ = root_ / LibDir(root_) / "tamrind";
     }
 
+    // Runs an installed tamrind with a clean environment on a fresh prefix,
+    // with a script that accepts the first-start dialog and quits.
+    Shell StartAndQuit(const fs::path& program, const fs::path& prefix) {
+        const fs::path script = stage_.Root() / "start-quit.pms";
+        pm::test::WriteFile(script, "expect-window 407\nclick 407/1\nexpect-window 400\nquit\n");
+        return RunShell("cd " + Quote(stage_.Root()) + " && env -i PATH=/usr/bin:/bin HOME=" + Quote(stage_.Root()) +
+                            " PM_PREFIX=" + Quote(prefix) + " PM_DISPLAY=headless PM_SCRIPT=" + Quote(script) +
+                            " timeout 120 " + Quote(program),
+                        stage_.Root() / "run.out");
+    }
+
     pm::test::TempPrefix stage_;  // only a temporary folder for the staged files here
     fs::path root_, lib_;
 };
@@ -171,12 +182,7 @@ TEST_F(Installed, TheManualPageCoversEverySetting) {
 // names the installed command processor and PKUNZIP2.
 TEST_F(Installed, TheInstalledProgramStartsAndQuits) {
     const fs::path prefix = stage_.Root() / "prefix";
-    const fs::path script = stage_.Root() / "start-quit.pms";
-    pm::test::WriteFile(script, "expect-window 407\nclick 407/1\nexpect-window 400\nquit\n");
-    const Shell r = RunShell("cd " + Quote(stage_.Root()) + " && env -i PATH=/usr/bin:/bin HOME=" + Quote(stage_.Root()) +
-                            " PM_PREFIX=" + Quote(prefix) + " PM_DISPLAY=headless PM_SCRIPT=" + Quote(script) +
-                            " timeout 120 " + Quote(root_ / "bin" / "tamrind"),
-                        stage_.Root() / "run.out");
+    const Shell r = StartAndQuit(root_ / "bin" / "tamrind", prefix);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("Help Terminated"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(prefix / "drive_c" / "OS2" / "TAMRIND.INI")) << r.output;
@@ -280,6 +286,17 @@ TEST_F(Installed, TheDebianPackage) {
     for (const std::string& file : files)
         EXPECT_NE(contents.output.find(file), std::string::npos) << file << "\n" << contents.output;
     EXPECT_EQ(contents.output.find(TAMRIND_BUILD_DIR), std::string::npos) << contents.output;
+
+    // The package's own files, unpacked into a clean root, run as they are.
+    const fs::path clean = stage_.Root() / "clean";
+    const Shell unpack = RunShell("dpkg-deb -x " + Quote(deb) + " " + Quote(clean), stage_.Root() / "unpack.out");
+    ASSERT_EQ(unpack.code, 0) << unpack.output;
+    const fs::path cleanPrefix = stage_.Root() / "clean-prefix";
+    const Shell run = StartAndQuit(clean / "usr/bin/tamrind", cleanPrefix);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(cleanPrefix / "drive_c" / "OS2" / "TAMRIND.INI")) << run.output;
+    EXPECT_EQ(fs::read_symlink(cleanPrefix / "drive_c" / "OS2" / "PKUNZIP2.EXE"),
+              fs::canonical(clean / ("usr/" + LibDir(root_) + "/tamrind/pkunzip2")));
 
     const Shell info = RunShell("dpkg-deb -I " + Quote(deb), stage_.Root() / "info.out");
     ASSERT_EQ(info.code, 0) << info.output;
