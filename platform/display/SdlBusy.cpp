@@ -51,6 +51,9 @@ const Functions* Sdl() {
         ::dlclose(lib);  // SdlDisplay.cpp keeps its own reference
         return f.createSystemCursor && f.setCursor && f.showCursor && f.pumpEvents && f.filterEvents;
     }();
+    if (!loaded)
+        dos::ReportOnce("pm: SDL's cursor and event functions cannot be found: the pointer's shape and the window "
+                        "while the program is busy are not shown");
     return loaded ? &f : nullptr;
 }
 
@@ -87,8 +90,9 @@ int TakeRedraw(void* userdata, SDL_Event* ev) {
 
 void ServeWhileBusy() {
     if (g_previousHook) g_previousHook();
+    if (!IsOpen() || std::this_thread::get_id() != g_thread) return;
     const Functions* f = Sdl();
-    if (!f || !IsOpen() || std::this_thread::get_id() != g_thread) return;
+    if (!f) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - g_lastLook < kBusyInterval) return;
     g_lastLook = now;
@@ -113,8 +117,10 @@ void StopBusyService() {
 }
 
 void ShowPointer(LONG iptr) {
+    // SDL is looked at only once the window is open, so it is loaded.
+    if (!IsOpen() || std::this_thread::get_id() != g_thread) return;
     const Functions* f = Sdl();
-    if (!f || !IsOpen() || std::this_thread::get_id() != g_thread) return;
+    if (!f) return;
     if (iptr == 0) {
         f->showCursor(SDL_DISABLE);
         return;
