@@ -5,7 +5,16 @@
 
 #include "tamrind.h"
 
+HPOINTER ShowWaitPointer(void) {
+    const HPOINTER hptrOld = WinQueryPointer(HWND_DESKTOP);
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+    return hptrOld;
+}
+
+void RestorePointer(HPOINTER hptrOld) { WinSetPointer(HWND_DESKTOP, hptrOld); }
+
 BOOL RefreshBitmapList(HWND hwndClient) {
+    const HPOINTER hptrOld = ShowWaitPointer();
     AppState* pAppState = (AppState*)WinQueryWindowPtr(hwndClient, QWL_USER);
     const HWND hwndList = WinWindowFromID(hwndClient, ID_LISTBOX);
     WinQueryWindowText(WinWindowFromID(hwndClient, ID_PATHFIELD), sizeof pAppState->szFileSpec,
@@ -22,6 +31,7 @@ BOOL RefreshBitmapList(HWND hwndClient) {
         rc = DosFindNext(hdir, &ffb, sizeof ffb, &cFound);
     }
     DosFindClose(hdir);
+    RestorePointer(hptrOld);
     return TRUE;
 }
 

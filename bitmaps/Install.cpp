@@ -65,9 +65,7 @@ void AppendLogLine(PCSZ pszPath) {
     DosClose(hf);
 }
 
-}  // namespace
-
-BOOL InstallSelectedBitmap(HWND hwndClient) {
+BOOL InstallSelected(HWND hwndClient) {
     AppState* pAppState = (AppState*)WinQueryWindowPtr(hwndClient, QWL_USER);
     CHAR szPath[CCHSELECTEDPATH];
     LONG lItem = LIT_NONE;
@@ -106,4 +104,15 @@ BOOL InstallSelectedBitmap(HWND hwndClient) {
     if (pAppState->flOptions & OPT_SHUFFLE) ApplyShuffle(hwndClient, lItem);
     if (pAppState->flOptions & OPT_LOG) AppendLogLine(szPath);
     return TRUE;
+}
+
+}  // namespace
+
+// The unpacking, the copy and the desktop's update run under the wait
+// pointer.
+BOOL InstallSelectedBitmap(HWND hwndClient) {
+    const HPOINTER hptrOld = ShowWaitPointer();
+    const BOOL fInstalled = InstallSelected(hwndClient);
+    RestorePointer(hptrOld);
+    return fInstalled;
 }

@@ -5,7 +5,10 @@
 #                             (pmcmd, pkunzip2): kept together, because the
 #                             platform finds modules, help and programs
 #                             beside the running program and beside itself
-#   <prefix>/bin/             tamrind, tamrind-standalone: links into lib/tamrind
+#                             and the tools prfutil and pmpasswd
+#   <prefix>/bin/             tamrind, tamrind-standalone, tamrind-prfutil,
+#                             tamrind-passwd: links into lib/tamrind
+#   <prefix>/lib/systemd/user/tamrind.service
 #   <prefix>/share/applications/tamrind.desktop
 #   <prefix>/share/icons/hicolor/{32x32,64x64}/apps/tamrind.png
 #   <prefix>/share/man/man1/tamrind.1
@@ -21,7 +24,7 @@ set(TAMRIND_PRIVATE_DIR ${CMAKE_INSTALL_LIBDIR}/tamrind)
 # The installed files find each other through $ORIGIN: all of them live in
 # one folder.
 set(_tamrind_installed)
-foreach(t tamrind tamrind-standalone pm tamhook pmcmd pkunzip2)
+foreach(t tamrind tamrind-standalone pm tamhook pmcmd pkunzip2 prfutil pmpasswd)
   if(TARGET ${t})
     set_target_properties(${t} PROPERTIES INSTALL_RPATH "$ORIGIN")
     list(APPEND _tamrind_installed ${t})
@@ -38,12 +41,30 @@ endif()
 file(RELATIVE_PATH _tamrind_bin_to_private /${CMAKE_INSTALL_BINDIR} /${TAMRIND_PRIVATE_DIR})
 set(_tamrind_links ${CMAKE_BINARY_DIR}/install-links)
 file(MAKE_DIRECTORY ${_tamrind_links})
-foreach(t tamrind tamrind-standalone)
+# The tools get names of their own in bin/, so that they clash with no other
+# package's: TARGET=LINK.
+foreach(pair tamrind=tamrind tamrind-standalone=tamrind-standalone prfutil=tamrind-prfutil pmpasswd=tamrind-passwd)
+  string(REPLACE "=" ";" pair ${pair})
+  list(GET pair 0 t)
+  list(GET pair 1 link)
   if(TARGET ${t})
-    file(CREATE_LINK ${_tamrind_bin_to_private}/${t} ${_tamrind_links}/${t} SYMBOLIC)
-    install(FILES ${_tamrind_links}/${t} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tamrind)
+    file(CREATE_LINK ${_tamrind_bin_to_private}/${t} ${_tamrind_links}/${link} SYMBOLIC)
+    install(FILES ${_tamrind_links}/${link} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tamrind)
   endif()
 endforeach()
+
+# The background mode as a systemd user service. ExecStart must be an
+# absolute path, and the prefix is known only when installing (cpack installs
+# under /usr whatever the build was configured with), so the unit is written
+# then.
+install(CODE "
+  set(_unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/tamrind.service\")
+  file(READ \"${CMAKE_SOURCE_DIR}/resources/desktop/tamrind.service.in\" _text)
+  string(REPLACE \"@TAMRIND_PROGRAM@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tamrind\" _text \"\${_text}\")
+  message(STATUS \"Installing: \${_unit}\")
+  file(WRITE \"\${_unit}\" \"\${_text}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_unit}\")
+" COMPONENT tamrind)
 
 set(_tamrind_desktop ${CMAKE_SOURCE_DIR}/resources/desktop)
 install(FILES ${_tamrind_desktop}/tamrind.desktop
@@ -75,7 +96,15 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 # come with the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+# The libraries the platform loads with dlopen are not seen by
+# dpkg-shlibdeps; docs/install.md says why each is a Depends or a Recommends.
+#   libSDL2-2.0.so.0   libsdl2-2.0-0   Depends: the program's window
+#   fontconfig's font  fonts-dejavu-extra Depends: every text is drawn with it
+#                      fonts-dejavu-core  Depends: its stand-in when it is missing
+#   libX11.so.6        libx11-6        Recommends: host_desktop = x11 only
+#   libsystemd.so.0    libsystemd0     Recommends: host_lock = on only
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-extra, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

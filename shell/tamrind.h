@@ -213,6 +213,11 @@ ULONG ReportHelpError(HWND hwndOwner, ULONG ulError);
 MRESULT EXPENTRY ProductInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // bitmaps
 BOOL RefreshBitmapList(HWND hwndClient);
+// PM's wait pointer over long work (a refresh, an installation with its
+// unpacking): ShowWaitPointer gives the pointer it replaced, which
+// RestorePointer puts back when the work is done.
+HPOINTER ShowWaitPointer(void);
+void RestorePointer(HPOINTER hptrOld);
 BOOL QuerySelectedBitmapPath(HWND hwndClient, PSZ pszPath, ULONG cchPath, LONG* piItem);
 BOOL InstallSelectedBitmap(HWND hwndClient);
 // What an unpacking left behind: the program's own directory for it, and

@@ -31,6 +31,12 @@ bool TakeDamage(RECTL* changed);
 // everything between them along. Empty when nothing changed.
 void TakeDamageRects(std::vector<RECTL>* changed);
 
+// Shows the mouse pointer over the host window: a system pointer
+// (SPTR_ARROW, SPTR_TEXT, SPTR_WAIT), 0 for none, or -1 for a pointer of the
+// program's own, which the host window does not show (it keeps the arrow
+// and says so once).
+void ShowPointer(LONG iptr);
+
 // Writes the screen as a PNG file; false with a message on failure.
 bool WriteScreenshot(const std::string& path, std::string* error);
 

@@ -110,12 +110,16 @@ bool Open() {
     g_open = true;
     StartScriptFromSettings();
     // After the driver, so that the window's loop source runs it in turn.
-    if (window)
+    if (window) {
         sdl::Install();
+        sdl::StartBusyService();
+    }
     return true;
 }
 
 void Close() {
+    if (sdl::IsOpen())
+        sdl::StopBusyService();
     sdl::Close();
     g_open = false;
     g_screen = gpi::Surface();
@@ -175,6 +179,11 @@ void TakeDamageRects(std::vector<RECTL>* changed) {
     if (!g_open)
         return;
     changed->swap(g_damage);
+}
+
+void ShowPointer(LONG iptr) {
+    // The headless surface has no pointer to show.
+    if (sdl::IsOpen()) sdl::ShowPointer(iptr);
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {

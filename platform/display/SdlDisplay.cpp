@@ -498,6 +498,8 @@ bool IsOpen() {
     return g_window != nullptr;
 }
 
+void RedrawAll() { g_redraw = true; }
+
 void Present() {
     if (!g_window || std::this_thread::get_id() != g_thread)
         return;

@@ -9,6 +9,7 @@
 
 #include "display/Placement.h"
 #include "gpi/Surface.h"
+#include "os2def.h"
 
 namespace pm::display::sdl {
 
@@ -39,5 +40,17 @@ struct PresentCounts {
 PresentCounts QueryPresentCounts();
 // Where the window shows the screen now.
 Placement QueryPlacement();
+
+// The next Present sends the whole window again, changed or not: the host
+// lost what it showed (the window was uncovered, shown or resized).
+void RedrawAll();
+
+// The mouse pointer over the window (see display::ShowPointer).
+void ShowPointer(LONG iptr);
+
+// While the window is open, the base services' busy hook keeps it drawn
+// during long work on its thread (SdlBusy.cpp).
+void StartBusyService();
+void StopBusyService();
 
 }  // namespace pm::display::sdl

@@ -7,9 +7,11 @@
 // given, or the system's OS/2 environment (see Environment.h); only the
 // platform's own PM_PREFIX and PM_DISPLAY are added, so that a program on the
 // platform finds the same system.
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,10 +25,35 @@
 #include "dos/Environment.h"
 #include "dos/ErrorTable.h"
 #include "dos/Arguments.h"
+#include "dos/Busy.h"
 #include "dos/PathMap.h"
 #include "dos/Settings.h"
 
 namespace {
+
+// How often a synchronous run lets the busy hook look at the screen.
+constexpr int kBusyIntervalMs = 30;
+
+// Waits for the child to end. While it runs the caller's thread is blocked,
+// so the busy hook is called at once and then every kBusyIntervalMs; the wait itself is on a
+// pidfd, which wakes the moment the child ends. Without a hook (or a pidfd)
+// it is a plain waitpid.
+bool WaitForChild(pid_t pid, int* status) {
+    const int pidfd = pm::dos::BusyHookSet() ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1;
+    if (pidfd >= 0) {
+        pollfd fd{pidfd, POLLIN, 0};
+        for (;;) {
+            pm::dos::WhileBusy();
+            const int r = ::poll(&fd, 1, kBusyIntervalMs);
+            if (r > 0 || (r < 0 && errno != EINTR)) break;
+        }
+        ::close(pidfd);
+    }
+    while (::waitpid(pid, status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
 
 namespace fs = std::filesystem;
 
@@ -98,9 +125,7 @@ PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, P
         return err == ENOEXEC ? ERROR_BAD_EXE_FORMAT : pm::dos::ErrorFromErrno(err);
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return pm::dos::ErrorFromErrno(errno);
-    }
+    if (!WaitForChild(pid, &status)) return pm::dos::ErrorFromErrno(errno);
     if (WIFEXITED(status)) {
         pRes->codeTerminate = TC_EXIT;
         pRes->codeResult = static_cast<ULONG>(WEXITSTATUS(status));

@@ -30,6 +30,7 @@
 
 #include "bsedos.h"
 #include "dos/Attributes.h"
+#include "dos/Busy.h"
 #include "dos/CodePage.h"
 #include "dos/ErrorTable.h"
 #include "dos/FileTime.h"
@@ -337,6 +338,9 @@ PMAPI APIRET APIENTRY DosFindFirst(PCSZ pszFileSpec, PHDIR phdir, ULONG flAttrib
 
 PMAPI APIRET APIENTRY DosFindNext(HDIR hDir, PVOID pfindbuf, ULONG cbfindbuf, PULONG pcFilenames) {
     if (!pfindbuf || !pcFilenames || *pcFilenames == 0) return ERROR_INVALID_PARAMETER;
+    // A caller that lists a large folder one name at a time keeps its thread
+    // busy for long.
+    pm::dos::WhileBusy();
     std::lock_guard lock(g_mutex);
     Search* s = g_searches.Get(hDir == HDIR_SYSTEM ? g_systemHandle : hDir);
     if (!s) return ERROR_INVALID_HANDLE;

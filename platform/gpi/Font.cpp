@@ -27,8 +27,10 @@ namespace {
 // Condensed at 14 pels per em has exactly those metrics; it is drawn without
 // anti-aliasing (hinted for one bit per pel), as a bitmap font is. When it is
 // not installed, DejaVu Sans at the same size stands in for it.
-constexpr const char* kFamily = "DejaVu Sans Condensed";
-constexpr const char* kFallbackFamily = "DejaVu Sans";
+// The family asked of fontconfig unless PM_FONT names another; the packages
+// that provide it and its stand-in are dependencies of the installed program.
+constexpr char kSystemFamily[] = "DejaVu Sans Condensed";
+constexpr char kFallbackFamily[] = "DejaVu Sans";
 constexpr int kPixelSize = 14;
 constexpr int kDpi = 96;
 constexpr int kDeciPoints = kPixelSize * 720 / kDpi;  // 10.5 points on a 96 dpi screen
@@ -47,6 +49,7 @@ struct SystemFont {
     FONTMETRICS metrics{};
     std::array<Glyph, 256> glyphs;
 };
+
 
 std::once_flag g_once;
 SystemFont* g_font = nullptr;
@@ -205,7 +208,7 @@ void Load() {
     const char* family = std::getenv("PM_FONT");
     if (family && *family)
         OpenFace(f, family, false);
-    else if (!OpenFace(f, kFamily, true))
+    else if (!OpenFace(f, kSystemFamily, true))
         OpenFace(f, kFallbackFamily, false);
     FillMetrics(f);
     g_font = f;

@@ -407,6 +407,7 @@ using PQMSG = QMSG*;
 #define PMERR_ATOM_NAME_NOT_FOUND 0x1017
 #define PMERR_QUEUE_TOO_LARGE 0x1018
 #define PMERR_INVALID_FLAG 0x1019
+#define PMERR_INVALID_HPTR 0x101B
 #define PMERR_NO_MSG_QUEUE 0x1036
 #define PMERR_INVALID_WINDOW 0x1206
 #define PMERR_INVALID_PARAMETERS 0x1208
@@ -817,6 +818,15 @@ PMAPI BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
 PMAPI BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
 PMAPI BOOL APIENTRY WinMapWindowPoints(HWND hwndFrom, HWND hwndTo, PPOINTL prgptl, LONG cwpt);
 PMAPI BOOL APIENTRY WinQueryPointerPos(HWND hwndDesktop, PPOINTL pptl);
+
+// The mouse pointer's shape: a system pointer or one loaded with
+// WinLoadPointer; NULLHANDLE hides it.
+#define SPTR_ARROW 1
+#define SPTR_TEXT 2
+#define SPTR_WAIT 3
+PMAPI HPOINTER APIENTRY WinQuerySysPointer(HWND hwndDesktop, LONG iptr, BOOL fCopy);
+PMAPI BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew);
+PMAPI HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop);
 PMAPI BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndNewFocus);
 PMAPI HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
 PMAPI HWND APIENTRY WinQueryActiveWindow(HWND hwndDesktop);

@@ -78,6 +78,11 @@ PMAPI MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
         // Up the parent chain until a frame translates the key.
         if (w->parent && w->parent != Desktop() && w->parent != ObjectWindow()) return Send(w->parent, msg, mp1, mp2);
         return MRFROMLONG(FALSE);
+    case WM_MOUSEMOVE:
+        // A window that sets no pointer of its own shows the arrow, which
+        // also ends a wait pointer left up by work that is over.
+        WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+        return nullptr;
     case WM_PAINT:
         // Nothing is drawn, but the window is validated so WM_PAINT stops.
         w->invalid.clear();

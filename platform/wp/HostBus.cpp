@@ -48,6 +48,7 @@ const SdBus* LoadSdBus(std::string* error)
         PM_SD(reply_method_return);
         PM_SD(add_filter);
         PM_SD(call_method);
+        PM_SD(call_method_async);
         PM_SD(get_property_string);
         PM_SD(path_encode);
         PM_SD(error_free);
@@ -61,6 +62,7 @@ const SdBus* LoadSdBus(std::string* error)
         PM_SD(message_get_interface);
         PM_SD(message_get_member);
         PM_SD(message_get_type);
+        PM_SD(message_get_error);
         PM_SD(message_read);
         PM_SD(message_enter_container);
         PM_SD(message_exit_container);

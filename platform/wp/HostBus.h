@@ -28,6 +28,7 @@ struct SdBus {
     decltype(&sd_bus_reply_method_return) reply_method_return;
     decltype(&sd_bus_add_filter) add_filter;
     decltype(&sd_bus_call_method) call_method;
+    decltype(&sd_bus_call_method_async) call_method_async;
     decltype(&sd_bus_get_property_string) get_property_string;
     decltype(&sd_bus_path_encode) path_encode;
     decltype(&sd_bus_error_free) error_free;
@@ -41,6 +42,7 @@ struct SdBus {
     decltype(&sd_bus_message_get_interface) message_get_interface;
     decltype(&sd_bus_message_get_member) message_get_member;
     decltype(&sd_bus_message_get_type) message_get_type;
+    decltype(&sd_bus_message_get_error) message_get_error;
     decltype(&sd_bus_message_read) message_read;
     decltype(&sd_bus_message_enter_container) message_enter_container;
     decltype(&sd_bus_message_exit_container) message_exit_container;

@@ -122,19 +122,27 @@ int OnScreenSaver(sd_bus_message* m, void* data, sd_bus_error*)
     return 0;
 }
 
+// logind's answer to LockSession: only a refusal is told.
+int OnLockSessionReply(sd_bus_message* m, void* data, sd_bus_error*)
+{
+    Watcher& w = *static_cast<Watcher*>(data);
+    const sd_bus_error* error = w.sd->message_get_error(m);
+    if (error && !w.stop.load())
+        ReportLock("logind refused to lock session " + w.sessionId + ": " +
+                   (error->message ? error->message : error->name ? error->name : "no reason given"));
+    return 1;
+}
+
+// The request is sent without waiting for the answer, which the loop takes
+// like any other message: a logind that is slow to answer (or never does)
+// holds up neither the watcher nor the end of the process, which joins it.
 void LockHostSession(Watcher& w)
 {
-    const host::SdBus& sd = *w.sd;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    sd_bus_message* reply = nullptr;
-    int r = sd.call_method(w.system, kLogin1, "/org/freedesktop/login1", "org.freedesktop.login1.Manager",
-                           "LockSession", &error, &reply, "s", w.sessionId.c_str());
+    int r = w.sd->call_method_async(w.system, nullptr, kLogin1, "/org/freedesktop/login1",
+                                    "org.freedesktop.login1.Manager", "LockSession", OnLockSessionReply, &w, "s",
+                                    w.sessionId.c_str());
     if (r < 0)
-        ReportLock("logind refused to lock session " + w.sessionId + ": " +
-                   (error.message ? error.message : std::strerror(-r)));
-    if (reply)
-        sd.message_unref(reply);
-    sd.error_free(&error);
+        ReportLock("cannot ask logind to lock session " + w.sessionId + ": " + std::strerror(-r));
 }
 
 // Runs every bus's pending work, then waits for the buses or the eventfd.

@@ -5,8 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,65 @@ std::string LibDir(const fs::path& root) {
     return "lib";
 }
 
+std::string Trim(std::string s) {
+    const size_t b = s.find_first_not_of(" \t\n");
+    const size_t e = s.find_last_not_of(" \t\n");
+    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+// Every library the platform loads with dlopen by a fixed name, as its
+// sources spell it.
+std::set<std::string> DlopenedLibraries() {
+    std::set<std::string> names;
+    const std::regex call(R"re(dlopen\(\s*"([^"]+\.so[^"]*)")re");
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(TAMRIND_SOURCE_DIR) / "platform")) {
+        if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
+            continue;
+        const std::string text = pm::test::ReadFile(entry.path());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it)
+            names.insert((*it)[1]);
+    }
+    return names;
+}
+
+// The font family the platform asks fontconfig for.
+std::string SystemFontFamily() {
+    const std::string text = pm::test::ReadFile(fs::path(TAMRIND_SOURCE_DIR) / "platform/gpi/Font.cpp");
+    std::smatch m;
+    return std::regex_search(text, m, std::regex(R"re(kSystemFamily\[\] = "([^"]+)")re")) ? m[1].str() : "";
+}
+
+// The Debian package that holds a file (a path or a dpkg -S pattern) on
+// this machine, without its architecture; empty when none does.
+std::string OwningPackage(const std::string& pattern, const fs::path& scratch) {
+    const Shell r = RunShell("dpkg -S '" + pattern + "'", scratch);
+    if (r.code != 0) return "";
+    return r.output.substr(0, r.output.find_first_of(":,"));
+}
+
+// The package names of a control field ("a (>= 1), b | c" gives a, b, c).
+std::set<std::string> PackagesOf(const std::string& field) {
+    std::set<std::string> names;
+    std::string item;
+    std::istringstream in(field);
+    while (std::getline(in, item, ',')) {
+        std::istringstream alternatives(item);
+        std::string one;
+        while (std::getline(alternatives, one, '|')) {
+            one = Trim(one.substr(0, one.find('(')));
+            one = one.substr(0, one.find(':'));
+            if (!one.empty()) names.insert(one);
+        }
+    }
+    return names;
+}
+
+std::string Join(const std::set<std::string>& names) {
+    std::string all;
+    for (const std::string& n : names) all += (all.empty() ? "" : ", ") + n;
+    return all;
+}
+
 class Installed : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -51,6 +115,17 @@ protected:
         lib_ = root_ / LibDir(root_) / "tamrind";
     }
 
+    // Runs an installed tamrind with a clean environment on a fresh prefix,
+    // with a script that accepts the first-start dialog and quits.
+    Shell StartAndQuit(const fs::path& program, const fs::path& prefix) {
+        const fs::path script = stage_.Root() / "start-quit.pms";
+        pm::test::WriteFile(script, "expect-window 407\nclick 407/1\nexpect-window 400\nquit\n");
+        return RunShell("cd " + Quote(stage_.Root()) + " && env -i PATH=/usr/bin:/bin HOME=" + Quote(stage_.Root()) +
+                            " PM_PREFIX=" + Quote(prefix) + " PM_DISPLAY=headless PM_SCRIPT=" + Quote(script) +
+                            " timeout 120 " + Quote(program),
+                        stage_.Root() / "run.out");
+    }
+
     pm::test::TempPrefix stage_;  // only a temporary folder for the staged files here
     fs::path root_, lib_;
 };
@@ -60,17 +135,21 @@ TEST_F(Installed, FilesInTheirStandardPlaces) {
                               lib_ / "TAMRIND.HLP", lib_ / "pmcmd", lib_ / "pkunzip2",
                               root_ / "share/applications/tamrind.desktop",
                               root_ / "share/icons/hicolor/32x32/apps/tamrind.png",
-                              root_ / "share/icons/hicolor/64x64/apps/tamrind.png", root_ / "share/man/man1/tamrind.1"})
+                              root_ / "share/icons/hicolor/64x64/apps/tamrind.png", root_ / "share/man/man1/tamrind.1",
+                              lib_ / "prfutil", lib_ / "pmpasswd", root_ / "lib/systemd/user/tamrind.service"})
         EXPECT_TRUE(fs::is_regular_file(p)) << p;
-    for (const char* program : {"tamrind", "tamrind-standalone"}) {
-        const fs::path link = root_ / "bin" / program;
-        ASSERT_TRUE(fs::is_symlink(link)) << link;
-        EXPECT_TRUE(fs::read_symlink(link).is_relative()) << fs::read_symlink(link);
-        EXPECT_TRUE(fs::equivalent(link, lib_ / program)) << link;
+    // The tools' links carry the program's name, so that they clash with no
+    // other package's commands.
+    for (const auto& [link, program] : {std::pair{"tamrind", "tamrind"}, std::pair{"tamrind-standalone", "tamrind-standalone"},
+                                        std::pair{"tamrind-prfutil", "prfutil"}, std::pair{"tamrind-passwd", "pmpasswd"}}) {
+        const fs::path path = root_ / "bin" / link;
+        ASSERT_TRUE(fs::is_symlink(path)) << path;
+        EXPECT_TRUE(fs::read_symlink(path).is_relative()) << fs::read_symlink(path);
+        EXPECT_TRUE(fs::equivalent(path, lib_ / program)) << path;
     }
     // Each installed program and library finds the platform library in the
     // installed tree, not in the build.
-    for (const char* file : {"tamrind", "tamrind-standalone", "libtamhook.so", "pmcmd", "pkunzip2"}) {
+    for (const char* file : {"tamrind", "tamrind-standalone", "libtamhook.so", "pmcmd", "pkunzip2", "prfutil", "pmpasswd"}) {
         const Shell r = RunShell("ldd " + Quote(lib_ / file), stage_.Root() / "ldd.out");
         ASSERT_EQ(r.code, 0) << file << "\n" << r.output;
         EXPECT_NE(r.output.find("libpm.so => " + (lib_ / "libpm.so").string()), std::string::npos)
@@ -79,17 +158,31 @@ TEST_F(Installed, FilesInTheirStandardPlaces) {
     }
 }
 
+// The installed manual page tells every setting the platform reads from
+// settings.conf, with its environment variable, as the settings table in
+// the sources has them.
+TEST_F(Installed, TheManualPageCoversEverySetting) {
+    const std::string table = pm::test::ReadFile(fs::path(TAMRIND_SOURCE_DIR) / "platform/dos/HostSettings.cpp");
+    const std::string page = pm::test::ReadFile(root_ / "share/man/man1/tamrind.1");
+    const std::regex row(R"re(\{"([a-z_]+)", "(PM_[A-Z_]+)"\})re");
+    std::set<std::string> keys;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it) {
+        keys.insert((*it)[1]);
+        const std::string entry = ".BR " + (*it)[1].str() + " \" (\" " + (*it)[2].str() + " )";
+        EXPECT_NE(page.find(entry), std::string::npos) << "the manual page has no entry " << entry;
+    }
+    ASSERT_TRUE(keys.count("host_desktop") && keys.count("host_lock")) << "the settings table was not read: " << Join(keys);
+    for (const char* topic : {".SH SETTINGS", "settings.conf", ".SH LOCKUP PASSWORD", "tamrind\\-passwd",
+                              ".SH BACKGROUND MODE", "tamrind.service", ".SH FILES", "TAMRIND.LOG", ".SH EXIT STATUS"})
+        EXPECT_NE(page.find(topic), std::string::npos) << topic;
+}
+
 // The installed tamrind, started through its link in bin/, runs a script
 // that accepts the first-start dialog and quits; the prefix it lays out
 // names the installed command processor and PKUNZIP2.
 TEST_F(Installed, TheInstalledProgramStartsAndQuits) {
     const fs::path prefix = stage_.Root() / "prefix";
-    const fs::path script = stage_.Root() / "start-quit.pms";
-    pm::test::WriteFile(script, "expect-window 407\nclick 407/1\nexpect-window 400\nquit\n");
-    const Shell r = RunShell("cd " + Quote(stage_.Root()) + " && env -i PATH=/usr/bin:/bin HOME=" + Quote(stage_.Root()) +
-                            " PM_PREFIX=" + Quote(prefix) + " PM_DISPLAY=headless PM_SCRIPT=" + Quote(script) +
-                            " timeout 120 " + Quote(root_ / "bin" / "tamrind"),
-                        stage_.Root() / "run.out");
+    const Shell r = StartAndQuit(root_ / "bin" / "tamrind", prefix);
     EXPECT_EQ(r.code, 0) << r.output;
     EXPECT_EQ(r.output.find("Help Terminated"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(prefix / "drive_c" / "OS2" / "TAMRIND.INI")) << r.output;
@@ -104,6 +197,67 @@ TEST_F(Installed, TheInstalledProgramStartsAndQuits) {
                                 " /c PKUNZIP2 -o 'C:\\NONE.ZIP' 'C:\\OUT\\'",
                             stage_.Root() / "unzip.out");
     EXPECT_EQ(unzip.code, 3) << unzip.output;
+
+    // The tools run from their links: prfutil reads the profile the program
+    // wrote, tamrind-passwd prints a hash line for a password on stdin.
+    const Shell list = RunShell(Quote(root_ / "bin" / "tamrind-prfutil") + " list " +
+                                    Quote(prefix / "drive_c" / "OS2" / "TAMRIND.INI"),
+                                stage_.Root() / "prfutil.out");
+    EXPECT_EQ(list.code, 0) << list.output;
+    EXPECT_NE(list.output.find("Tamrind\tUser Profile Information\t"), std::string::npos) << list.output;
+    const Shell hash = RunShell("printf 'secret\\nsecret\\n' | " + Quote(root_ / "bin" / "tamrind-passwd") + " --print",
+                                stage_.Root() / "passwd.out");
+    EXPECT_EQ(hash.code, 0) << hash.output;
+    EXPECT_EQ(hash.output.rfind("lock_password_hash = $y$", 0), 0u) << hash.output;
+}
+
+// The user service as systemd runs it: the unit's own ExecStart and
+// Environment, a session whose desktop is MATE (a recording gsettings on the
+// PATH) and an X display that does not exist. The program runs without a
+// window, hands the bitmap it installs to the desktop, and ends with status
+// 0 on the unit's stop signal.
+TEST_F(Installed, TheUserServiceRunsInTheBackgroundAndEndsOnItsStopSignal) {
+    const std::string unit = pm::test::ReadFile(root_ / "lib/systemd/user/tamrind.service");
+    std::string execStart, environment, killSignal = "SIGTERM", restart;
+    std::istringstream lines(unit);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "ExecStart") execStart = value;
+        else if (key == "Environment") environment += " " + value;
+        else if (key == "KillSignal") killSignal = value;
+        else if (key == "Restart") restart = value;
+    }
+    EXPECT_EQ(restart, "on-failure") << unit;
+    ASSERT_EQ(execStart, "/opt/tamrind/bin/tamrind") << "ExecStart names the installed program\n" << unit;
+    EXPECT_NE(environment.find("PM_DISPLAY=headless"), std::string::npos) << unit;
+
+    const fs::path home = stage_.Root() / "home", tools = stage_.Root() / "tools", prefix = home / "prefix";
+    fs::create_directories(home);
+    fs::create_directories(tools);
+    pm::test::WriteFile(tools / "gsettings", "#!/bin/sh\necho \"$@\" >> \"$GSETTINGS_LOG\"\n");
+    fs::permissions(tools / "gsettings", fs::perms::owner_all);
+    const fs::path ready = stage_.Root() / "ready.png", told = stage_.Root() / "gsettings.log";
+    // The script only plays the user of the first start and the one bitmap,
+    // then holds: the rest is the service's own run.
+    const fs::path script = stage_.Root() / "service.pms";
+    pm::test::WriteFile(script, "expect-window 407\nclick 407/1\nexpect-window 400\nselect 400/402 RIPPLES.BMP\n"
+                                "key Enter\nscreenshot " + ready.string() + "\nhold\n");
+    const std::string program = (stage_.Root() / execStart.substr(1)).string();
+    const Shell r = RunShell(
+        "cd " + Quote(home) + " && env -i PATH=" + Quote(tools.string() + ":/usr/bin:/bin") + " HOME=" + Quote(home) +
+            " XDG_CURRENT_DESKTOP=MATE DISPLAY=:999 GSETTINGS_LOG=" + Quote(told) + " PM_PREFIX=" + Quote(prefix) +
+            " PM_SCRIPT=" + Quote(script) + environment + " timeout 120 '" + program + "' & p=$!; while [ ! -e " +
+            Quote(ready) + " ] && kill -0 $p 2>/dev/null; do sleep 0.05; done; kill -s " + killSignal.substr(3) +
+            " $p; wait $p; echo \"status $?\"",
+        stage_.Root() / "service.out");
+    EXPECT_NE(r.output.find("status 0"), std::string::npos) << r.output;
+    EXPECT_TRUE(fs::exists(ready)) << r.output;
+    EXPECT_NE(pm::test::ReadFile(told).find("set org.mate.background picture-filename '" + (home / ".cache").string()),
+              std::string::npos)
+        << pm::test::ReadFile(told) << "\n" << r.output;
+    EXPECT_TRUE(fs::exists(prefix / "drive_c" / "OS2" / "TAMRIND.INI")) << r.output;
 }
 
 // The Debian package holds the same tree under /usr and says what it needs.
@@ -122,6 +276,8 @@ TEST_F(Installed, TheDebianPackage) {
     ASSERT_EQ(contents.code, 0) << contents.output;
     const std::string lib = "./usr/" + LibDir(root_) + "/tamrind/";
     const std::vector<std::string> files = {"./usr/bin/tamrind -> ", "./usr/bin/tamrind-standalone -> ",
+                                            "./usr/bin/tamrind-prfutil -> ", "./usr/bin/tamrind-passwd -> ",
+                                            lib + "prfutil", lib + "pmpasswd", "./usr/lib/systemd/user/tamrind.service",
                                             lib + "tamrind", lib + "libpm.so", lib + "libtamhook.so",
                                             lib + "TAMRIND.HLP", lib + "pmcmd", lib + "pkunzip2",
                                             "./usr/share/applications/tamrind.desktop",
@@ -131,11 +287,52 @@ TEST_F(Installed, TheDebianPackage) {
         EXPECT_NE(contents.output.find(file), std::string::npos) << file << "\n" << contents.output;
     EXPECT_EQ(contents.output.find(TAMRIND_BUILD_DIR), std::string::npos) << contents.output;
 
+    // The package's own files, unpacked into a clean root, run as they are.
+    const fs::path clean = stage_.Root() / "clean";
+    const Shell unpack = RunShell("dpkg-deb -x " + Quote(deb) + " " + Quote(clean), stage_.Root() / "unpack.out");
+    ASSERT_EQ(unpack.code, 0) << unpack.output;
+    const fs::path cleanPrefix = stage_.Root() / "clean-prefix";
+    const Shell run = StartAndQuit(clean / "usr/bin/tamrind", cleanPrefix);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_TRUE(fs::exists(cleanPrefix / "drive_c" / "OS2" / "TAMRIND.INI")) << run.output;
+    EXPECT_EQ(fs::read_symlink(cleanPrefix / "drive_c" / "OS2" / "PKUNZIP2.EXE"),
+              fs::canonical(clean / ("usr/" + LibDir(root_) + "/tamrind/pkunzip2")));
+
     const Shell info = RunShell("dpkg-deb -I " + Quote(deb), stage_.Root() / "info.out");
     ASSERT_EQ(info.code, 0) << info.output;
     for (const char* field : {"Package: tamrind", "Version: 1.20", "Depends: ", "libc6", "libfreetype6", "libarchive13",
                               "Maintainer: "})
         EXPECT_NE(info.output.find(field), std::string::npos) << field << "\n" << info.output;
+
+    // What the programs load at run time is not seen by dpkg-shlibdeps: each
+    // library named to dlopen, and the system font, must come from a package
+    // the control file names. The packages are those that hold the files on
+    // this machine.
+    const Shell depends = RunShell("dpkg-deb -f " + Quote(deb) + " Depends", stage_.Root() / "depends.out");
+    const Shell recommends = RunShell("dpkg-deb -f " + Quote(deb) + " Recommends", stage_.Root() / "recommends.out");
+    const std::set<std::string> required = PackagesOf(depends.output);
+    std::set<std::string> named = required;
+    named.merge(PackagesOf(recommends.output));
+    const std::set<std::string> loaded = DlopenedLibraries();
+    ASSERT_FALSE(loaded.empty()) << "no dlopen of a library by name found in the platform's sources";
+    const std::string packaged = pm::test::ReadFile(lib_ / "libpm.so");
+    for (const std::string& soname : loaded) {
+        EXPECT_NE(packaged.find(soname), std::string::npos) << soname << " is not in the installed libpm.so";
+        const std::string package = OwningPackage("*/" + soname, stage_.Root() / "dpkg-S.out");
+        ASSERT_FALSE(package.empty()) << "no package of this machine holds " << soname;
+        EXPECT_TRUE(named.count(package)) << soname << " comes from " << package
+                                          << ", which the package neither depends on nor recommends: "
+                                          << Join(named);
+    }
+    const std::string family = SystemFontFamily();
+    ASSERT_FALSE(family.empty()) << "the system font's family is not found in platform/gpi/Font.cpp";
+    const Shell font = RunShell("fc-match -f '%{file}' '" + family + "'", stage_.Root() / "fc-match.out");
+    ASSERT_EQ(font.code, 0) << font.output;
+    const std::string fontPackage = OwningPackage(font.output, stage_.Root() / "dpkg-S.out");
+    ASSERT_FALSE(fontPackage.empty()) << "no package holds " << font.output;
+    // Without its font the program cannot draw a letter: it is a Depends.
+    EXPECT_TRUE(required.count(fontPackage)) << family << " is in " << fontPackage << ", not in Depends: "
+                                             << Join(required);
 }
 
 }  // namespace

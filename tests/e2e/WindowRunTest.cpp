@@ -223,8 +223,8 @@ protected:
     }
 
     // Starts the built program in a host window on the test's X server, in
-    // a fresh prefix of its own, and finds that window.
-    void StartInWindow(Child* program, const pm::test::TempPrefix& prefix) {
+    // a fresh prefix of its own, with a script or none, and finds that window.
+    void StartInWindow(Child* program, const pm::test::TempPrefix& prefix, const std::string& script = "") {
         const fs::path build = TAMRIND_BUILD_DIR;
         grabs_ = prefix.Root();
         pm::test::WriteFile(prefix.Root() / "lsan.supp", "leak:libdbus-1.so\n");
@@ -234,7 +234,10 @@ protected:
             ::setenv("PM_PREFIX", prefix.Root().c_str(), 1);
             ::setenv("PM_DISPLAY", "sdl", 1);
             ::setenv("PM_SCREEN", (std::to_string(kCx) + "x" + std::to_string(kCy)).c_str(), 1);
-            ::unsetenv("PM_SCRIPT");
+            if (script.empty())
+                ::unsetenv("PM_SCRIPT");
+            else
+                ::setenv("PM_SCRIPT", script.c_str(), 1);
             ::unsetenv("WAYLAND_DISPLAY");
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             // In sanitizer builds: the session bus library that SDL loads keeps
@@ -503,6 +506,132 @@ TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
     }
     close(dpy);
     dlclose(x11);
+}
+
+// The cursor image the X server shows now: its pels, or empty when
+// XFixes is not there.
+std::vector<unsigned long> CursorImage(const std::string& display) {
+    std::vector<unsigned long> pels;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* xfixes = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+    if (x11 && xfixes) {
+        struct Image {  // XFixesCursorImage
+            short x, y;
+            unsigned short width, height, xhot, yhot;
+            unsigned long serial;
+            unsigned long* pixels;
+            Atom atom;
+            const char* name;
+        };
+        auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
+        auto close = reinterpret_cast<int (*)(Display*)>(dlsym(x11, "XCloseDisplay"));
+        auto free = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XFree"));
+        auto get = reinterpret_cast<Image* (*)(Display*)>(dlsym(xfixes, "XFixesGetCursorImage"));
+        Display* dpy = open && close && free && get ? open(display.c_str()) : nullptr;
+        if (dpy) {
+            if (Image* image = get(dpy)) {
+                pels.assign(image->pixels, image->pixels + size_t(image->width) * image->height);
+                free(image);
+            }
+            close(dpy);
+        }
+    }
+    if (xfixes) dlclose(xfixes);
+    if (x11) dlclose(x11);
+    return pels;
+}
+
+// An installation whose unpacking takes long (a PKUNZIP2 that waits for the
+// test): meanwhile the pointer over the window is the host's wait cursor,
+// and a window laid over Tamrind's and taken away again leaves Tamrind's
+// picture, drawn again although the program's thread is still busy.
+TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhenUncovered) {
+    if (!OnPath("xmessage")) GTEST_SKIP() << "xmessage is not installed";
+    if (CursorImage(display_).empty()) GTEST_SKIP() << "libXfixes is not installed";
+    const fs::path build = TAMRIND_BUILD_DIR;
+    pm::test::TempPrefix prefix;
+    // A first run lays the system out and turns AUTO de-compression on.
+    pm::test::WriteFile(prefix.Root() / "setup.pms",
+                        "click 407/text:OK\nexpect-window 400\nrightclick 400/402\nmenu Settings\n"
+                        "expect-window 401\nkey Alt+C\nclick text:AUTO\nkey Alt+F4\nquit\n");
+    const std::string setup = "PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=headless PM_SCRIPT=" +
+                              Quote((prefix.Root() / "setup.pms").string()) + " timeout 120 " +
+                              Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) +
+                              " 2>&1";
+    ASSERT_EQ(std::system(setup.c_str()), 0) << pm::test::ReadFile(prefix.Root() / "out");
+    const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
+    fs::copy_file(bitmaps / "RIPPLES.BMP", bitmaps / "SLOW.ZIP");
+    const fs::path started = prefix.Root() / "started", release = prefix.Root() / "release";
+    const fs::path unzip = prefix.Drive('C') / "OS2" / "PKUNZIP2.EXE";
+    fs::remove(unzip);
+    pm::test::WriteFile(unzip, "#!/bin/sh\n: > " + Quote(started.string()) + "\ni=0\nwhile [ ! -e " +
+                                   Quote(release.string()) + " ] && [ $i -lt 600 ]; do /bin/sleep 0.1; i=$((i+1)); done\n");
+    fs::permissions(unzip, fs::perms::owner_all);
+
+    const fs::path ready = prefix.Root() / "ready.png";
+    pm::test::WriteFile(prefix.Root() / "slow.pms",
+                        "expect-window 400\nclick 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*\"\n"
+                        "key Enter\nselect 400/402 SLOW.ZIP\nscreenshot " + ready.string() + "\nhold\n");
+    Child program;
+    StartInWindow(&program, prefix, (prefix.Root() / "slow.pms").string());
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Sh("timeout 30 sh -c 'while [ ! -e " + Quote(ready.string()) + " ]; do sleep 0.05; done'"), 0)
+        << pm::test::ReadFile(prefix.Root() / "run.out");
+    // At the root's corner, so that the screen's pels are the window's: a
+    // window's own picture leaves out what covers it.
+    Xdo("windowmove " + window_ + " 0 0");
+    Xdo("mousemove --window " + window_ + " 600 300");
+    const fs::path rootPng = prefix.Root() / "root.png";
+    auto screen = [&](Surface* shot) {
+        std::string error;
+        return Sh("import -window root -crop " + std::to_string(kCx) + "x" + std::to_string(kCy) + "+0+0 +repage PNG24:" +
+                  Quote(rootPng.string()) + " 2>/dev/null") == 0 &&
+               pm::display::ReadPng(rootPng.string(), shot, &error) && shot->width == kCx && shot->height == kCy;
+    };
+    // Looks until the screen shows what `done` wants (watchdog: 30 s).
+    auto waitFor = [&](const char* what, const std::function<bool(const Surface&)>& done) {
+        Surface shot;
+        for (int i = 0; i < 150; ++i) {
+            if (screen(&shot) && done(shot)) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return ::testing::AssertionFailure() << what << ": the screen never showed it (" << rootPng << ")";
+    };
+    const Rect all{0, 0, kCx, kCy};
+    // The window as the idle program left it, once it stops changing.
+    Surface idle;
+    ASSERT_TRUE(waitFor("idle", [&](const Surface& s) {
+        const bool same = idle.width == s.width && CountDiffering(s, idle, all) == 0;
+        idle = s;
+        return same;
+    }));
+    const std::vector<unsigned long> arrow = CursorImage(display_);
+
+    // Enter installs SLOW.ZIP: PKUNZIP2 starts and waits.
+    Xdo("key Return");
+    ASSERT_EQ(Sh("timeout 30 sh -c 'while [ ! -e " + Quote(started.string()) + " ]; do sleep 0.05; done'"), 0)
+        << pm::test::ReadFile(prefix.Root() / "run.out");
+    bool waitShown = false;
+    for (int i = 0; i < 150 && !waitShown; ++i) {
+        waitShown = CursorImage(display_) != arrow;
+        if (!waitShown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(waitShown) << "the pointer over the window stayed the arrow while the unpacking ran";
+
+    // A red window over Tamrind's, then taken away.
+    Child cover;
+    cover.pid = ::fork();
+    if (cover.pid == 0) {
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::execlp("xmessage", "xmessage", "-geometry", "1024x768+0+0", "-bg", "red", "-fg", "red", "cover",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_TRUE(waitFor("covered", [](const Surface& s) { return (s.At(kCx / 2, kCy / 2) & 0xFFFFFF) == 0xFF0000; }));
+    cover.Stop();
+    EXPECT_TRUE(waitFor("uncovered", [&](const Surface& s) { return CountDiffering(s, idle, all) == 0; }));
+    EXPECT_FALSE(fs::exists(release)) << "the unpacking was still running";
+    pm::test::WriteFile(release, "");
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ constexpr char kSession[] = "org.freedesktop.login1.Session";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 
 // One connection of the test's own to a private bus, optionally owning a
-// name; as logind it answers LockSession and keeps the session ids asked.
+// name; as logind it keeps the session ids LockSession asks for and answers
+// them, unless told to leave them unanswered.
 class Peer {
 public:
     Peer(const host::SdBus& sd, const std::string& address, const char* name) : sd_(sd)
@@ -62,6 +63,7 @@ public:
         }
         return asked_.back();
     }
+    void AnswerLockSession(bool answer) { answer_ = answer; }
 
 private:
     // A round trip to the bus after each signal, so that signals of two
@@ -88,13 +90,15 @@ private:
         const char* id = "";
         self.sd_.message_read(m, "s", &id);
         self.asked_.push_back(id);
-        self.sd_.reply_method_return(m, "");
+        if (self.answer_)
+            self.sd_.reply_method_return(m, "");
         return 1;
     }
 
     const host::SdBus& sd_;
     sd_bus* bus_ = nullptr;
     std::vector<std::string> asked_;
+    bool answer_ = true;
 };
 
 int g_cLockups = 0;
@@ -195,6 +199,20 @@ TEST_F(HostSessionTest, APlatformLockupAsksLogindToLockOurSession)
     EXPECT_EQ(logind_->WaitForLockSession(), "2");
     EXPECT_EQ(g_cLockups, 1);
     EXPECT_FALSE(g_fFromHost);
+}
+
+// The watcher is joined when the process ends: a request logind has not
+// answered yet must not keep it (and the process) waiting.
+TEST_F(HostSessionTest, AnUnansweredLockSessionDoesNotHoldUpTheEnd)
+{
+    logind_->AnswerLockSession(false);
+    ASSERT_TRUE(WinLockupSystem(pm_->Hab()));
+    EXPECT_EQ(logind_->WaitForLockSession(), "2");
+    {
+        pm::test::Watchdog stopping(10, "the host session's watcher waited for logind's answer");
+        pm::wp::StopHostSession();
+    }
+    EXPECT_FALSE(pm::wp::HostSessionRunning());
 }
 
 TEST(HostSessionOff, WithoutABusTheLockupStillWorksAndSaysSoOnce)
