@@ -47,29 +47,45 @@ std::vector<Tap> Taps(int srcStart, int srcLen, int dstLen) {
 
 }  // namespace
 
-// Runs fn for rows 0..cRows-1, spread over a few threads when the work is
-// large (a whole desktop picture); each row is written by one thread only.
+// Runs fn over bands [y0, y1) covering rows 0..cRows-1, spread over a few
+// threads when the work is large (a whole desktop picture); each row is in
+// one band only.
 template <typename Fn>
-void ForRows(int cRows, size_t cWork, const Fn& fn) {
+void ForBands(int cRows, size_t cWork, const Fn& fn) {
     const unsigned cHardware = std::max(1u, std::thread::hardware_concurrency());
     const int cThreads = cWork < (1u << 20) ? 1 : int(std::min(8u, cHardware));
     if (cThreads <= 1 || cRows < 2 * cThreads) {
-        for (int y = 0; y < cRows; ++y) fn(y);
+        fn(0, cRows);
         return;
     }
     std::vector<std::thread> threads;
     const int cPer = (cRows + cThreads - 1) / cThreads;
     for (int t = 1; t < cThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int y = t * cPer; y < std::min(cRows, (t + 1) * cPer); ++y) fn(y);
-        });
-    for (int y = 0; y < std::min(cRows, cPer); ++y) fn(y);
+        threads.emplace_back([&, t] { fn(std::min(cRows, t * cPer), std::min(cRows, (t + 1) * cPer)); });
+    fn(0, std::min(cRows, cPer));
     for (std::thread& th : threads) th.join();
+}
+
+template <typename Fn>
+void ForRows(int cRows, size_t cWork, const Fn& fn) {
+    ForBands(cRows, cWork, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) fn(y);
+    });
 }
 
 // One row of 2 x 2 means (premultiplied by alpha) of two rows, w pels out.
 void HalveRow(const Pixel* r0, const Pixel* r1, Pixel* o, int w) {
     for (int x = 0; x < w; ++x) {
+        if ((r0[2 * x] & r0[2 * x + 1] & r1[2 * x] & r1[2 * x + 1]) >> 24 == 0xFF) {
+            // Four opaque pels: the weighted means below reduce to the plain
+            // rounded means, (255 s + 510) / 1020 being (s + 2) / 4.
+            const Pixel p0 = r0[2 * x], p1 = r0[2 * x + 1], p2 = r1[2 * x], p3 = r1[2 * x + 1];
+            auto mean = [&](int shift) {
+                return (((p0 >> shift) & 0xFF) + ((p1 >> shift) & 0xFF) + ((p2 >> shift) & 0xFF) + ((p3 >> shift) & 0xFF) + 2) >> 2;
+            };
+            o[x] = 0xFF000000u | mean(16) << 16 | mean(8) << 8 | mean(0);
+            continue;
+        }
         const Pixel q[4] = {r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]};
         uint32_t a = 0, r = 0, g = 0, b = 0;
         for (Pixel p : q) {
@@ -94,16 +110,33 @@ Surface Halve(const Surface& from, const RECTL& s) {
     return out;
 }
 
-Surface Filter(const Surface& from, const RECTL& src, int cx, int cy);
+// Rows of a filter's source, sw pels each, from any thread: a pointer to
+// row y, either into storage the caller holds or into scratch (sw pels),
+// which it then fills.
+using SourceRows = std::function<const Pixel*(int y, Pixel* scratch)>;
 
-Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
-    // Reductions by two or more halve first, as often as they can: the
-    // filter then works on far fewer pels for the same result.
+Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy);
+
+// src clamped to the surface.
+RECTL Within(const Surface& from, const RECTL& src) {
     RECTL s = src;
     s.xLeft = std::clamp<LONG>(s.xLeft, 0, from.width);
     s.xRight = std::clamp<LONG>(s.xRight, s.xLeft, from.width);
     s.yBottom = std::clamp<LONG>(s.yBottom, 0, from.height);
     s.yTop = std::clamp<LONG>(s.yTop, s.yBottom, from.height);
+    return s;
+}
+
+Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
+    const RECTL s = Within(from, src);
+    return FilterRows(s.xRight - s.xLeft, s.yTop - s.yBottom,
+                      [&](int y, Pixel*) -> const Pixel* { return from.Row(s.yBottom + y) + s.xLeft; }, cx, cy);
+}
+
+Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
+    // Reductions by two or more halve first, as often as they can: the
+    // filter then works on far fewer pels for the same result.
+    const RECTL s = Within(from, src);
     if (cx <= 0 || cy <= 0 || s.xRight - s.xLeft < 2 * cx || s.yTop - s.yBottom < 2 * cy)
         return Filter(from, s, cx, cy);
     Surface half = Halve(from, s);
@@ -113,77 +146,106 @@ Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
 
 Surface ResampleRows(int width, int height, const std::function<void(int y, Pixel* dst)>& row, int cx, int cy) {
     if (cx <= 0 || cy <= 0 || width < 2 * cx || height < 2 * cy) {
-        Surface whole(width, height, 0);
-        for (int y = 0; y < height; ++y) row(y, whole.Row(y));
-        return Resample(whole, RECTL{0, 0, width, height}, cx, cy);
+        // No halving: the filter takes the rows as they are decoded.
+        return FilterRows(width, height, [&](int y, Pixel* scratch) -> const Pixel* {
+            row(y, scratch);
+            return scratch;
+        }, cx, cy);
     }
     // The first halving takes the rows as they are decoded, two at a time:
     // the same means as Halve of the whole picture, which is never held.
     const int w = width / 2, h = height / 2;
-    Surface half(w, h, 0);
-    ForRows(h, size_t(w) * size_t(h), [&](int y) {
+    auto halved = [&](int y, Pixel* dst) {
         thread_local std::vector<Pixel> r0, r1;
         r0.resize(size_t(width));
         r1.resize(size_t(width));
         row(2 * y, r0.data());
         row(2 * y + 1, r1.data());
-        HalveRow(r0.data(), r1.data(), half.Row(y), w);
-    });
+        HalveRow(r0.data(), r1.data(), dst, w);
+    };
+    if (w < 2 * cx || h < 2 * cy) {
+        // The usual desktop case: the filter takes the halved rows as they
+        // come, so neither the halved picture nor the filter's
+        // intermediate rows are held whole.
+        return FilterRows(w, h, [&](int y, Pixel* scratch) -> const Pixel* {
+            halved(y, scratch);
+            return scratch;
+        }, cx, cy);
+    }
+    Surface half(w, h, 0);
+    ForRows(h, size_t(w) * size_t(h), [&](int y) { halved(y, half.Row(y)); });
     return Resample(half, RECTL{0, 0, w, h}, cx, cy);
 }
 
-Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
-    RECTL s = src;
-    s.xLeft = std::clamp<LONG>(s.xLeft, 0, from.width);
-    s.xRight = std::clamp<LONG>(s.xRight, s.xLeft, from.width);
-    s.yBottom = std::clamp<LONG>(s.yBottom, 0, from.height);
-    s.yTop = std::clamp<LONG>(s.yTop, s.yBottom, from.height);
-    const int sw = s.xRight - s.xLeft, sh = s.yTop - s.yBottom;
+// Premultiplied channels of one row filtered across: cx pels of four floats.
+void FilterAcross(const Pixel* row, const std::vector<Tap>& tx, float* mid) {
+    for (size_t x = 0; x < tx.size(); ++x) {
+        float acc[4] = {0, 0, 0, 0};
+        const Tap& t = tx[x];
+        for (size_t k = 0; k < t.weights.size(); ++k) {
+            Pixel p = row[size_t(t.first) + k];
+            float a = float((p >> 24) & 0xFF) / 255.0f, w = t.weights[k];
+            acc[0] += w * a * float((p >> 16) & 0xFF);
+            acc[1] += w * a * float((p >> 8) & 0xFF);
+            acc[2] += w * a * float(p & 0xFF);
+            acc[3] += w * a;
+        }
+        std::copy_n(acc, 4, mid + x * 4);
+    }
+}
+
+// Horizontal pass then vertical, band by band: each band keeps only the
+// few filtered rows its next output row reads, in a ring, and takes its
+// source rows when it first needs them. A source row next to a band's edge
+// is taken by both bands; the result is the same as one pass over all.
+Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
     if (cx <= 0 || cy <= 0 || sw <= 0 || sh <= 0)
         return Surface();
     Surface out(cx, cy, 0);
     if (sw == cx && sh == cy) {
-        for (int y = 0; y < cy; ++y)
-            std::copy_n(from.Row(s.yBottom + y) + s.xLeft, cx, out.Row(y));
+        ForBands(cy, size_t(cx) * size_t(cy), [&](int y0, int y1) {
+            std::vector<Pixel> scratch(static_cast<size_t>(sw));
+            for (int y = y0; y < y1; ++y) std::copy_n(row(y, scratch.data()), cx, out.Row(y));
+        });
         return out;
     }
-    // Premultiplied channels, horizontal pass then vertical.
-    const std::vector<Tap> tx = Taps(s.xLeft, sw, cx), ty = Taps(s.yBottom, sh, cy);
-    std::vector<float> mid(size_t(cx) * size_t(sh) * 4);
-    ForRows(sh, size_t(cx) * size_t(sw), [&](int y) {
-        const Pixel* row = from.Row(s.yBottom + y);
-        for (int x = 0; x < cx; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            const Tap& t = tx[size_t(x)];
+    const std::vector<Tap> tx = Taps(0, sw, cx), ty = Taps(0, sh, cy);
+    size_t cRing = 1;
+    for (const Tap& t : ty) cRing = std::max(cRing, t.weights.size());
+    ForBands(cy, size_t(cx) * size_t(sh), [&](int y0, int y1) {
+        std::vector<float> ring(cRing * size_t(cx) * 4);
+        std::vector<int> held(cRing, -1);
+        std::vector<Pixel> scratch(static_cast<size_t>(sw));
+        std::vector<const float*> rows(cRing);
+        for (int y = y0; y < y1; ++y) {
+            const Tap& t = ty[size_t(y)];
             for (size_t k = 0; k < t.weights.size(); ++k) {
-                Pixel p = row[size_t(t.first) + k];
-                float a = float((p >> 24) & 0xFF) / 255.0f, w = t.weights[k];
-                acc[0] += w * a * float((p >> 16) & 0xFF);
-                acc[1] += w * a * float((p >> 8) & 0xFF);
-                acc[2] += w * a * float(p & 0xFF);
-                acc[3] += w * a;
+                const int r = t.first + int(k);
+                const size_t slot = size_t(r) % cRing;
+                float* m = &ring[slot * size_t(cx) * 4];
+                if (held[slot] != r) {
+                    FilterAcross(row(r, scratch.data()), tx, m);
+                    held[slot] = r;
+                }
+                rows[k] = m;
             }
-            std::copy_n(acc, 4, &mid[(size_t(y) * size_t(cx) + size_t(x)) * 4]);
-        }
-    });
-    ForRows(cy, size_t(cx) * size_t(sh), [&](int y) {
-        const Tap& t = ty[size_t(y)];
-        for (int x = 0; x < cx; ++x) {
-            float acc[4] = {0, 0, 0, 0};
-            for (size_t k = 0; k < t.weights.size(); ++k) {
-                const float* m = &mid[((size_t(t.first - s.yBottom) + k) * size_t(cx) + size_t(x)) * 4];
-                for (int c = 0; c < 4; ++c)
-                    acc[c] += t.weights[k] * m[c];
+            for (int x = 0; x < cx; ++x) {
+                float acc[4] = {0, 0, 0, 0};
+                for (size_t k = 0; k < t.weights.size(); ++k) {
+                    const float* m = rows[k] + size_t(x) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += t.weights[k] * m[c];
+                }
+                Pixel p = 0;
+                if (acc[3] > 0) {
+                    // Rounded to nearest by truncating the clamped value plus a
+                    // half: the channels are never negative.
+                    auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
+                    uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
+                    p = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
+                }
+                out.Row(y)[x] = p;
             }
-            Pixel p = 0;
-            if (acc[3] > 0) {
-                // Rounded to nearest by truncating the clamped value plus a
-                // half: the channels are never negative.
-                auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
-                uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
-                p = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
-            }
-            out.Row(y)[x] = p;
         }
     });
     return out;

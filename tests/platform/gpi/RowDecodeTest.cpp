@@ -3,6 +3,7 @@
 // order; data the row decoder does not take is left to the whole decoder.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <cmath>
 #include <unistd.h>
 
 #include "BitmapFiles.h"
@@ -83,6 +84,124 @@ TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling)
             EXPECT_TRUE(got.pixels == expected.pixels) << "at " << size.cx << " x " << size.cy;
         }
         EXPECT_FALSE(*rows.failed);
+    }
+}
+
+// The reduction worked out plainly, one step after another over whole
+// pictures: 2 x 2 means premultiplied by alpha as often as the picture stays
+// at least twice the target, then a triangle filter as wide as one target
+// pel, across every row into a full intermediate picture, then down.
+pm::gpi::Surface ReferenceReduction(pm::gpi::Surface from, int cx, int cy)
+{
+    using pm::gpi::Pixel;
+    while (from.width >= 2 * cx && from.height >= 2 * cy) {
+        pm::gpi::Surface half(from.width / 2, from.height / 2, 0);
+        for (int y = 0; y < half.height; ++y)
+            for (int x = 0; x < half.width; ++x) {
+                uint32_t a = 0, c[3] = {0, 0, 0};
+                for (int q = 0; q < 4; ++q) {
+                    const Pixel p = from.Row(2 * y + q / 2)[2 * x + q % 2];
+                    a += p >> 24;
+                    for (int k = 0; k < 3; ++k) c[k] += (p >> 24) * ((p >> (16 - 8 * k)) & 0xFF);
+                }
+                Pixel o = 0;
+                if (a != 0) {
+                    o = ((a + 2) / 4) << 24;
+                    for (int k = 0; k < 3; ++k) o |= ((c[k] + a / 2) / a) << (16 - 8 * k);
+                }
+                half.Row(y)[x] = o;
+            }
+        from = std::move(half);
+    }
+    struct Weights {
+        int first;
+        std::vector<float> w;
+    };
+    auto weights = [](int srcLen, int dstLen) {
+        std::vector<Weights> all;
+        const double scale = double(srcLen) / dstLen, radius = std::max(1.0, scale);
+        for (int i = 0; i < dstLen; ++i) {
+            const double centre = (i + 0.5) * scale - 0.5;
+            const int lo = std::max(0, int(std::floor(centre - radius)) + 1);
+            const int hi = std::min(srcLen - 1, int(std::ceil(centre + radius)) - 1);
+            Weights t{lo, {}};
+            double sum = 0;
+            for (int j = lo; j <= hi; ++j) {
+                const double w = std::max(0.0, 1.0 - std::abs(j - centre) / radius);
+                t.w.push_back(float(w));
+                sum += w;
+            }
+            for (float& w : t.w) w = float(w / sum);
+            all.push_back(t);
+        }
+        return all;
+    };
+    const std::vector<Weights> across = weights(from.width, cx), down = weights(from.height, cy);
+    std::vector<float> mid(size_t(cx) * size_t(from.height) * 4);
+    for (int y = 0; y < from.height; ++y)
+        for (int x = 0; x < cx; ++x) {
+            float* m = &mid[(size_t(y) * size_t(cx) + size_t(x)) * 4];
+            for (size_t k = 0; k < across[size_t(x)].w.size(); ++k) {
+                const Pixel p = from.Row(y)[size_t(across[size_t(x)].first) + k];
+                const float a = float(p >> 24) / 255.0f, w = across[size_t(x)].w[k];
+                m[0] += w * a * float((p >> 16) & 0xFF);
+                m[1] += w * a * float((p >> 8) & 0xFF);
+                m[2] += w * a * float(p & 0xFF);
+                m[3] += w * a;
+            }
+        }
+    pm::gpi::Surface out(cx, cy, 0);
+    for (int y = 0; y < cy; ++y)
+        for (int x = 0; x < cx; ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            const Weights& t = down[size_t(y)];
+            for (size_t k = 0; k < t.w.size(); ++k)
+                for (int c = 0; c < 4; ++c) acc[c] += t.w[k] * mid[((size_t(t.first) + k) * size_t(cx) + size_t(x)) * 4 + size_t(c)];
+            if (acc[3] <= 0)
+                continue;
+            auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
+            const uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
+            out.Row(y)[x] = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
+        }
+    return out;
+}
+
+// Pictures the size of a desktop's are reduced in bands on several threads,
+// each keeping only the few rows it works on: the pels are those of the plain
+// reduction, at every band's edge, for opaque and for partly transparent
+// pictures, taken whole or row by row.
+TEST(RowDecode, LargeReductionsEqualThePlainReduction)
+{
+    struct Case {
+        const char* what;
+        int width, height, cx, cy;
+        bool translucent;
+    } cases[] = {
+        {"halved once, then filtered", 2500, 2000, 1200, 500, false},
+        {"partly transparent", 2500, 2000, 1200, 500, true},
+        {"halved twice", 4100, 1700, 1024, 400, false},
+        {"filtered only", 1900, 1500, 1024, 1100, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pm::gpi::Surface picture(c.width, c.height, 0);
+        uint32_t seed = uint32_t(c.width + c.cy);
+        for (pm::gpi::Pixel& p : picture.pixels) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t alpha = c.translucent ? (seed >> 30 == 0 ? 0u : seed >> 30 == 1 ? 0x80u : 0xFFu) : 0xFFu;
+            p = alpha << 24 | ((seed >> 5) & 0xFFFFFF);
+        }
+        const pm::gpi::Surface expected = ReferenceReduction(picture, c.cx, c.cy);
+        const pm::gpi::Surface whole = pm::gpi::Resample(picture, RECTL{0, 0, c.width, c.height}, c.cx, c.cy);
+        const pm::gpi::Surface byRows = pm::gpi::ResampleRows(
+            c.width, c.height, [&](int y, pm::gpi::Pixel* dst) { std::copy_n(picture.Row(y), c.width, dst); }, c.cx, c.cy);
+        for (const pm::gpi::Surface* got : {&whole, &byRows}) {
+            ASSERT_EQ(got->width, c.cx);
+            ASSERT_EQ(got->height, c.cy);
+            size_t differ = 0;
+            for (size_t i = 0; i < expected.pixels.size(); ++i) differ += got->pixels[i] != expected.pixels[i];
+            EXPECT_EQ(differ, 0u) << (got == &whole ? "the whole picture" : "row by row");
+        }
     }
 }
 
