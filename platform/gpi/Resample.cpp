@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -177,18 +178,30 @@ Surface ResampleRows(int width, int height, const std::function<void(int y, Pixe
     return Resample(half, RECTL{0, 0, w, h}, cx, cy);
 }
 
-// Premultiplied channels of one row filtered across: cx pels of four floats.
+// Alpha as a fraction of opaque, a division worked out once for each value.
+const std::array<float, 256>& AlphaFractions() {
+    static const std::array<float, 256> fractions = [] {
+        std::array<float, 256> f{};
+        for (int a = 0; a < 256; ++a) f[size_t(a)] = float(a) / 255.0f;
+        return f;
+    }();
+    return fractions;
+}
+
+// Premultiplied channels of one row filtered across: cx pels of four floats,
+// each tap adding its weight times its alpha fraction times each channel.
 void FilterAcross(const Pixel* row, const std::vector<Tap>& tx, float* mid) {
+    const std::array<float, 256>& fraction = AlphaFractions();
     for (size_t x = 0; x < tx.size(); ++x) {
         float acc[4] = {0, 0, 0, 0};
         const Tap& t = tx[x];
         for (size_t k = 0; k < t.weights.size(); ++k) {
-            Pixel p = row[size_t(t.first) + k];
-            float a = float((p >> 24) & 0xFF) / 255.0f, w = t.weights[k];
-            acc[0] += w * a * float((p >> 16) & 0xFF);
-            acc[1] += w * a * float((p >> 8) & 0xFF);
-            acc[2] += w * a * float(p & 0xFF);
-            acc[3] += w * a;
+            const Pixel p = row[size_t(t.first) + k];
+            const float wa = t.weights[k] * fraction[(p >> 24) & 0xFF];
+            acc[0] += wa * float((p >> 16) & 0xFF);
+            acc[1] += wa * float((p >> 8) & 0xFF);
+            acc[2] += wa * float(p & 0xFF);
+            acc[3] += wa;
         }
         std::copy_n(acc, 4, mid + x * 4);
     }
