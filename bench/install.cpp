@@ -9,8 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "BitmapBench.h"
+#include "gpi/Bitmap.h"
 #include "win/Input.h"
 
 namespace {
@@ -136,6 +138,25 @@ void BM_CpAndSyncOfTheSameFile(benchmark::State& state) {
         if (!bitmapbench::Shell(command)) state.SkipWithError("cp or sync failed");
 }
 BENCHMARK(BM_CpAndSyncOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The desktop's reduction alone: 2,900 x 2,900 opaque rows, made from bytes
+// in memory as the row decoder makes them, to a 1,024 x 768 screen. Wall
+// clock and the processor time of all its threads.
+void BM_ReductionToTheScreen(benchmark::State& state) {
+    constexpr int cx = 2900, cy = 2900;
+    std::vector<uint8_t> bytes(size_t(cx) * 3 * cy);
+    uint32_t seed = 1;
+    for (uint8_t& b : bytes) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+    const auto row = [&](int y, pm::gpi::Pixel* dst) {
+        const uint8_t* src = &bytes[size_t(y) * 3 * cx];
+        for (int x = 0; x < cx; ++x, src += 3) dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+    };
+    for (auto _ : state) {
+        const pm::gpi::Surface screen = pm::gpi::ResampleRows(cx, cy, row, 1024, 768);
+        benchmark::DoNotOptimize(screen.pixels.data());
+    }
+}
+BENCHMARK(BM_ReductionToTheScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 
