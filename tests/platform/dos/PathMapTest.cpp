@@ -173,12 +173,16 @@ TEST(HostNames, TranslateToTheCodePageAndBack) {
         ASSERT_TRUE(pm::dos::HostNameToOs2(c.host, &os2)) << c.what;
         EXPECT_EQ(os2, c.os2) << c.what;
         EXPECT_EQ(pm::dos::Os2NameToHost(os2), c.host) << c.what;
+        EXPECT_EQ(pm::dos::HostTextToOs2(c.host), c.os2) << c.what << " as text";
     }
     std::string os2 = "unchanged";
     for (const char* bad : {"back\\slash", "a*b", "a:b", "tab\there"}) {
         EXPECT_FALSE(pm::dos::HostNameToOs2(bad, &os2)) << bad;
         EXPECT_EQ(os2, "unchanged") << bad;
+        // As text (an argument) they are kept and come back the same.
+        EXPECT_EQ(pm::dos::HostTextToOs2(bad), bad);
     }
+    EXPECT_EQ(pm::dos::HostTextToOs2("C:\\Caf\xC3\xA9 \"*\"\xE6\x97\xA5"), "C:\\Caf\x82 \"*\"#E6#97#A5");
 }
 
 // Names that OS/2 programs write: "#HH" stands for a byte only where the
