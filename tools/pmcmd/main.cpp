@@ -10,6 +10,8 @@
 // command line and is split by the same rules. Nothing in the line is
 // expanded or interpreted: & | ; < > ` $ and % are plain characters, there
 // is no shell behind it, so a file name can never start another command.
+// Its words arrive in the code page (it is a program of the system) and go
+// on to the program as host text, as DosExecPgm hands them.
 //
 // The program is the first word. A word with a drive or a folder names its
 // file; a bare name is looked for in the current folder, then in each folder
