@@ -225,6 +225,12 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
     for (const char* sender : {"tamrind", "tamrind-standalone"}) {
         Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window 400\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
+        // Its socket can be there before its list is filled: a plain name
+        // that is listed is selected once it is.
+        std::string ready;
+        ASSERT_TRUE(Eventually([&] {
+            return RunOnce(sender, prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &ready) == RC_REMOTE_DONE;
+        })) << ready << a.Output();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.arg) + " sent by " + sender);
             fs::remove(target);
