@@ -40,9 +40,13 @@ int Report(int rc, PCSZ pszSwitch, PCSZ pszName) {
     case RC_REMOTE_NOT_RUNNING:
         std::fprintf(stderr, "tamrind: %s: no Tamrind is running on this system\n", pszSwitch);
         break;
-    case RC_REMOTE_NOT_LISTED:
-        std::fprintf(stderr, "tamrind: %s: the running Tamrind lists no bitmap %s\n", pszSwitch, pszName);
+    case RC_REMOTE_NOT_LISTED: {
+        // The name as the user typed it, in the terminal's characters.
+        CHAR szShown[4 * CCHMAXPATH];
+        PmTextToHost(pszName, szShown, sizeof szShown);
+        std::fprintf(stderr, "tamrind: %s: the running Tamrind lists no bitmap %s\n", pszSwitch, szShown);
         break;
+    }
     case RC_REMOTE_UNREACHABLE:
         std::fprintf(stderr, "tamrind: %s: the running Tamrind cannot be reached\n", pszSwitch);
         break;

@@ -1,5 +1,9 @@
 #include "dos/Arguments.h"
 
+#include <deque>
+
+#include "dos/PathMap.h"
+
 namespace pm::dos {
 
 std::vector<std::string> SplitArguments(std::string_view s) {
@@ -20,6 +24,17 @@ std::vector<std::string> SplitArguments(std::string_view s) {
         words.push_back(std::move(word));
     }
     return words;
+}
+
+void ArgumentsToCodePage(int argc, char** argv) {
+    if (argc < 2 || !argv) return;
+    // Never freed, and a deque never moves its strings: argv points into
+    // them until the process ends.
+    static auto* kept = new std::deque<std::string>();
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        kept->push_back(HostTextToOs2(argv[i]));
+        argv[i] = kept->back().data();
+    }
 }
 
 }  // namespace pm::dos

@@ -3,7 +3,10 @@
 // A program is a host process started with posix_spawn. Its path is an OS/2
 // path mapped to the host; its arguments come in OS/2 form (the program
 // name, a zero, the argument string, two zeros) and the argument string is
-// split into words as an OS/2 C runtime splits it. Its environment is the one
+// split into words as an OS/2 C runtime splits it. The words cross to the
+// host process as host text (Os2NameToHost: the code page's characters in
+// UTF-8, escapes back to their bytes); a program of the system turns them
+// back at load (startup/Os2Program.cpp), a host tool uses them as they are. Its environment is the one
 // given, or the system's OS/2 environment (see Environment.h); only the
 // platform's own PM_PREFIX and PM_DISPLAY are added, so that a program on the
 // platform finds the same system.
@@ -113,7 +116,10 @@ PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, P
     env.push_back("PM_DISPLAY=" + pm::dos::DisplayName());
 
     std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args) {
+        a = pm::dos::Os2NameToHost(a);
+        argv.push_back(a.data());
+    }
     argv.push_back(nullptr);
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -126,17 +126,17 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool HostNameToOs2(std::string_view host, std::string* os2Name) {
-    if (IsPlainName(host)) {
-        os2Name->assign(host);  // the common case: nothing to translate
-        return true;
-    }
+namespace {
+
+// Host bytes in OS/2's form; with refuseBadNameChars, false at the first
+// character OS/2 does not allow in a name.
+bool TranslateHostText(std::string_view host, bool refuseBadNameChars, std::string* os2Text) {
     std::string out;
     out.reserve(host.size());
     for (size_t i = 0; i < host.size();) {
         const auto b = static_cast<unsigned char>(host[i]);
         if (b < 0x80) {
-            if (IsBadNameChar(host[i])) return false;
+            if (refuseBadNameChars && IsBadNameChar(host[i])) return false;
             if (host[i] == kEscape && EscapedByte(host.substr(i)) >= 0)
                 AppendEscape(out, b);  // a '#' that would read as an escape
             else
@@ -155,8 +155,24 @@ bool HostNameToOs2(std::string_view host, std::string* os2Name) {
             for (size_t end = i + (n ? n : 1); i < end; ++i) AppendEscape(out, static_cast<unsigned char>(host[i]));
         }
     }
-    *os2Name = std::move(out);
+    *os2Text = std::move(out);
     return true;
+}
+
+}  // namespace
+
+bool HostNameToOs2(std::string_view host, std::string* os2Name) {
+    if (IsPlainName(host)) {
+        os2Name->assign(host);  // the common case: nothing to translate
+        return true;
+    }
+    return TranslateHostText(host, true, os2Name);
+}
+
+std::string HostTextToOs2(std::string_view host) {
+    std::string os2;
+    TranslateHostText(host, false, &os2);
+    return os2;
 }
 
 bool HostNameMatches(std::string_view hostName, std::string_view os2Name) {

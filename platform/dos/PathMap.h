@@ -56,6 +56,10 @@ bool HostNameToOs2(std::string_view hostName, std::string* os2Name);
 // and for '#' itself; any other '#' is a plain '#').
 std::string Os2NameToHost(std::string_view os2Name);
 
+// Any host text (an argument, a line) in OS/2's form by the same rule as a
+// name, refusing nothing; Os2NameToHost turns it back into the same bytes.
+std::string HostTextToOs2(std::string_view hostText);
+
 // Whether a name stored on the host is the OS/2 name, without regard to case.
 bool HostNameMatches(std::string_view hostName, std::string_view os2Name);
 

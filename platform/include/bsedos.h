@@ -287,3 +287,11 @@ PMAPI APIRET APIENTRY DosSetPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID 
 PMAPI APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2);
 // Removes an empty directory; not the root of a drive, not the current one.
 PMAPI APIRET APIENTRY DosDeleteDir(PCSZ pszDirName);
+
+// ---------------------------------------------------------------- host text
+// Text of the system (code page 437, with the "#HH" escapes of names made on
+// the host) as the host's terminal reads it (UTF-8), for a message a program
+// prints on its standard output or error. NO_ERROR, ERROR_INVALID_PARAMETER,
+// or ERROR_BUFFER_OVERFLOW when the text and its zero do not fit in cbBuf
+// (the buffer then holds as much as fits, cut before a whole character).
+PMAPI APIRET APIENTRY PmTextToHost(PCSZ pszText, PCH pchBuf, ULONG cbBuf);

@@ -203,6 +203,55 @@ TEST_F(SystemRun, SwitchesActOnTheRunningProgram) {
     }
 }
 
+// A name from the user's shell arrives in UTF-8 and selects the item the
+// list shows in the code page, or in escapes for characters it lacks; a name
+// that is not listed is printed back as it was typed.
+TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
+    const struct {
+        const char* arg;       // as typed in the shell, UTF-8
+        const char* hostFile;  // the file it selects, "" when none is listed
+    } cases[] = {
+        {"café.bmp", "café.bmp"},
+        {"CAFÉ.BMP", "café.bmp"},  // É is é's capital in the code page
+        {"日本.bmp", "日本.bmp"},
+        {"Möwe.bmp", ""},
+        {"東京.bmp", ""},
+        {"caf#82.bmp", ""},  // an escape of a byte the code page has is no é
+    };
+    fs::copy_file(bitmaps / "XFOLDER.BMP", bitmaps / "café.bmp");
+    fs::copy_file(bitmaps / "PADLOCK.BMP", bitmaps / "日本.bmp");
+    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    const std::string target = (prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP").string();
+    for (const char* sender : {"tamrind", "tamrind-standalone"}) {
+        Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window 400\nhold\n");
+        ASSERT_TRUE(a.Listening()) << a.Output();
+        // Its socket can be there before its list is filled: a plain name
+        // that is listed is selected once it is.
+        std::string ready;
+        ASSERT_TRUE(Eventually([&] {
+            return RunOnce(sender, prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &ready) == RC_REMOTE_DONE;
+        })) << ready << a.Output();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.arg) + " sent by " + sender);
+            fs::remove(target);
+            std::string output;
+            const int rc = RunOnce(sender, prefix.Root(), prefix.Root() / "b", std::string("/SELECT '") + c.arg + "'", &output);
+            if (*c.hostFile) {
+                EXPECT_EQ(rc, RC_REMOTE_DONE) << output;
+                EXPECT_TRUE(pm::test::ReadFile(target) == pm::test::ReadFile(bitmaps / c.hostFile))
+                    << c.hostFile << " is not the installed bitmap";
+            } else {
+                EXPECT_EQ(rc, RC_REMOTE_NOT_LISTED) << output;
+                EXPECT_NE(output.find(std::string("lists no bitmap ") + c.arg + "\n"), std::string::npos) << output;
+                EXPECT_FALSE(fs::exists(target));
+            }
+        }
+        std::string output;
+        ASSERT_EQ(RunOnce(sender, prefix.Root(), prefix.Root() / "b", "/QUIT", &output), RC_REMOTE_DONE) << output;
+        EXPECT_EQ(a.Ended(), 0) << a.Output();
+    }
+}
+
 // A process killed outright leaves its socket behind; the next sender
 // removes it and is not held up by it.
 TEST_F(SystemRun, AKilledProcessBlocksNobody) {

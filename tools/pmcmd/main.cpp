@@ -10,6 +10,8 @@
 // command line and is split by the same rules. Nothing in the line is
 // expanded or interpreted: & | ; < > ` $ and % are plain characters, there
 // is no shell behind it, so a file name can never start another command.
+// Its words arrive in the code page (it is a program of the system) and go
+// on to the program as host text, as DosExecPgm hands them.
 //
 // The program is the first word. A word with a drive or a folder names its
 // file; a bare name is looked for in the current folder, then in each folder
@@ -26,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/PathMap.h"
 #include "pmcmd/Lookup.h"
 
 extern char** environ;
@@ -47,18 +50,22 @@ int main(int argc, char** argv) {
 
     const std::filesystem::path program = pmcmd::FindProgram(words[0], pmcmd::OsPath(std::getenv("PATH")));
     if (program.empty()) {
-        std::fprintf(stderr, "CMD: %s: command not found\n", words[0].c_str());
+        std::fprintf(stderr, "CMD: %s: command not found\n", pm::dos::Os2NameToHost(words[0]).c_str());
         return 1;
     }
+    // The words cross to the program as host text, as DosExecPgm hands them.
     std::vector<char*> args;
     std::string name = program.string();
     args.push_back(name.data());
-    for (size_t i = 1; i < words.size(); ++i) args.push_back(words[i].data());
+    for (size_t i = 1; i < words.size(); ++i) {
+        words[i] = pm::dos::Os2NameToHost(words[i]);
+        args.push_back(words[i].data());
+    }
     args.push_back(nullptr);
     // The program takes this process over: its exit code, or the signal that
     // ends it, is what the caller sees.
     std::fflush(nullptr);
     ::execve(name.c_str(), args.data(), environ);
-    std::fprintf(stderr, "CMD: %s: cannot start: %s\n", words[0].c_str(), std::strerror(errno));
+    std::fprintf(stderr, "CMD: %s: cannot start: %s\n", pm::dos::Os2NameToHost(words[0]).c_str(), std::strerror(errno));
     return 1;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "dos/PathMap.h"
 #include "platform/dos/TempPrefix.h"
 
@@ -173,12 +175,41 @@ TEST(HostNames, TranslateToTheCodePageAndBack) {
         ASSERT_TRUE(pm::dos::HostNameToOs2(c.host, &os2)) << c.what;
         EXPECT_EQ(os2, c.os2) << c.what;
         EXPECT_EQ(pm::dos::Os2NameToHost(os2), c.host) << c.what;
+        EXPECT_EQ(pm::dos::HostTextToOs2(c.host), c.os2) << c.what << " as text";
     }
     std::string os2 = "unchanged";
     for (const char* bad : {"back\\slash", "a*b", "a:b", "tab\there"}) {
         EXPECT_FALSE(pm::dos::HostNameToOs2(bad, &os2)) << bad;
         EXPECT_EQ(os2, "unchanged") << bad;
+        // As text (an argument) they are kept and come back the same.
+        EXPECT_EQ(pm::dos::HostTextToOs2(bad), bad);
     }
+    EXPECT_EQ(pm::dos::HostTextToOs2("C:\\Caf\xC3\xA9 \"*\"\xE6\x97\xA5"), "C:\\Caf\x82 \"*\"#E6#97#A5");
+}
+
+// System text shown in the terminal: whole characters only, even when cut.
+TEST(HostNames, SystemTextForTheTerminal) {
+    struct Case {
+        const char* text;
+        ULONG cbBuf;
+        APIRET rc;
+        std::string shown;
+    } const cases[] = {
+        {"caf\x82 #E6#97#A5.bmp", 64, NO_ERROR, "caf\xC3\xA9 \xE6\x97\xA5.bmp"},
+        {"caf\x82", 6, NO_ERROR, "caf\xC3\xA9"},
+        {"caf\x82", 5, ERROR_BUFFER_OVERFLOW, "caf"},
+        {"#E6#97#A5", 3, ERROR_BUFFER_OVERFLOW, ""},
+        {"", 1, NO_ERROR, ""},
+    };
+    for (const Case& c : cases) {
+        CHAR buf[64];
+        std::memset(buf, 'x', sizeof buf);
+        EXPECT_EQ(PmTextToHost(c.text, buf, c.cbBuf), c.rc) << c.text << " in " << c.cbBuf;
+        EXPECT_EQ(std::string(buf), c.shown) << c.text << " in " << c.cbBuf;
+    }
+    CHAR buf[4];
+    EXPECT_EQ(PmTextToHost("a", buf, 0), (APIRET)ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(PmTextToHost(nullptr, buf, sizeof buf), (APIRET)ERROR_INVALID_PARAMETER);
 }
 
 // Names that OS/2 programs write: "#HH" stands for a byte only where the

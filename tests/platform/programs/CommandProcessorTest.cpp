@@ -89,6 +89,16 @@ TEST_F(CommandProcessor, QuotedAndSpecialCharactersAreNeverInterpreted) {
     }
 }
 
+// OS/2 words reach a host program as host text: the code page's characters
+// in UTF-8, escapes as the bytes they stand for, everything else as written.
+TEST_F(CommandProcessor, WordsReachAHostProgramAsHostText) {
+    fs::remove(prefix_.Root() / "args.txt");
+    const Outcome out = Cmd("RECORD caf\x82.bmp #E6#97#A5.bmp \"C:\\M\x94we\\*.BMP\" No#1 x#2382");
+    ASSERT_EQ(out.rc, (APIRET)NO_ERROR);
+    EXPECT_EQ(out.res.codeResult, 0u);
+    EXPECT_EQ(Recorded(), "caf\xC3\xA9.bmp|\xE6\x97\xA5.bmp|C:\\M\xC3\xB6we\\*.BMP|No#1|x#82|");
+}
+
 // Started from a host shell with the whole line as one argument.
 TEST_F(CommandProcessor, OneArgumentIsAWholeLine) {
     std::string err;
