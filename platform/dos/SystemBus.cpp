@@ -234,21 +234,27 @@ bool StartBusListener() {
         std::fprintf(stderr, "pm: the system's rendezvous is not used: %s\n", error.c_str());
         return false;
     }
-    l.name = SocketName(::getpid());
+    // The socket is bound under a name no sender looks at and renamed into
+    // place once it listens: a sender that found it bound but not yet
+    // listening would be refused and take it for a dead process's.
+    const std::string name = SocketName(::getpid());
+    l.name = "." + name + ".new";
     sockaddr_un addr;
     l.listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    // A socket left by an earlier process of the same pid is gone with it.
     ::unlinkat(l.dirFd, l.name.c_str(), 0);
     const mode_t mask = ::umask(077);
     const bool bound = l.listenFd >= 0 && Address(l.dirFd, l.name, &addr) &&
                        ::bind(l.listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::umask(mask);
-    if (!bound || ::listen(l.listenFd, 16) != 0 || ::pipe2(l.wakeFd, O_CLOEXEC) != 0) {
+    // A socket left by an earlier process of the same pid is replaced.
+    if (!bound || ::listen(l.listenFd, 16) != 0 || ::pipe2(l.wakeFd, O_CLOEXEC) != 0 ||
+        ::renameat(l.dirFd, l.name.c_str(), l.dirFd, name.c_str()) != 0) {
         std::fprintf(stderr, "pm: the system's rendezvous %s cannot be opened: %s\n",
-                     (RunFolderPath() / l.name).c_str(), std::strerror(errno));
+                     (RunFolderPath() / name).c_str(), std::strerror(errno));
         CloseListener(l, bound);
         return false;
     }
+    l.name = name;
     l.thread = std::thread(Listen, l.listenFd, l.wakeFd[0]);
     g_listener = std::move(l);
     return true;
