@@ -40,8 +40,8 @@ APIRET MapToHost(std::string_view os2Path, std::filesystem::path& hostPath, unsi
 // ERROR_FILENAME_EXCED_RANGE when it is too long for OS/2.
 APIRET MapToOs2(const std::filesystem::path& hostPath, std::string& os2Path);
 
-// A search specification: the host folder to search and the pattern of its
-// last name in the code page, to match the OS/2 forms of the folder's names
+// A search pattern (a folder and a last name that may hold * and ?): the
+// host folder to search and the pattern of its last name in the code page, to match the OS/2 forms of the folder's names
 // (a name without wildcards becomes the OS/2 form of the file it names).
 APIRET MapSearchToHost(std::string_view os2Spec, std::filesystem::path& hostDir, std::string& os2Pattern);
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "../../shell/tamrind.h"
+#include "e2e/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
 
 namespace {
@@ -67,19 +67,8 @@ TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
     const fs::path elsewhere = prefix.Root() / "some project";
     fs::create_directories(elsewhere);
 
-    ASSERT_TRUE(
-        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI"));
-    UserProfile block{};
-    std::strcpy(block.szFileSpec, "*.BMP");
-    std::strcpy(block.szWorkplace, "C:\\");
-    std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-    block.cTimeoutMinutes = 15;
-    block.flOptions = OPT_LOG;
-    block.idDecompressor = ID_DECOMP_NONE;
-    const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-    ASSERT_NE(hini, NULLHANDLE);
-    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, sizeof block));
-    PrfCloseProfile(hini);
+    tamrind::test::StoreSettings(prefix.Root(), "*.BMP", OPT_LOG);
+    if (HasFatalFailure()) return;
 
     pm::test::WriteFile(prefix.Root() / "pick.pms",
                         "expect-window 400\n"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "../../shell/tamrind.h"
+#include "e2e/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
 
 namespace {
@@ -36,17 +37,7 @@ public:
                             pm::test::ReadFile(fixtures / "weasel8-v1.bmp"));
         pm::test::WriteFile(prefix_.Drive('C') / "BITMAPS" / "PADLOCK.BMP",
                             pm::test::ReadFile(fixtures / "padlock-rle8.bmp"));
-        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", "C:\\OS2\\TAMRIND.INI");
-        UserProfile block{};
-        std::strcpy(block.szFileSpec, "C:\\BITMAPS\\*.BMP");
-        std::strcpy(block.szWorkplace, "C:\\");
-        std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-        block.cTimeoutMinutes = 15;
-        block.flOptions = flOptions;
-        block.idDecompressor = ID_DECOMP_NONE;
-        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-        EXPECT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
-        PrfCloseProfile(hini);
+        tamrind::test::StoreSettings(prefix_.Root(), "C:\\BITMAPS\\*.BMP", flOptions);
     }
 
     const std::string& Missing() const { return missing_; }
