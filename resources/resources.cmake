@@ -23,8 +23,7 @@ function(tamrind_compile_resources target script module)
     VERBATIM)
   add_library(${target}_objects OBJECT ${out})
   # Only the headers: compiling the blobs never waits for the platform library.
-  target_include_directories(${target}_objects PRIVATE
-    ${CMAKE_SOURCE_DIR}/platform ${CMAKE_SOURCE_DIR}/platform/include)
+  target_link_libraries(${target}_objects PRIVATE pm_res_headers)
   # Naming the script makes the target buildable by name (it builds the objects).
   add_library(${target} INTERFACE ${script})
   target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${target}_objects> pm)

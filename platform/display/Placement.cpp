@@ -1,4 +1,4 @@
-#include "display/Placement.h"
+#include "Placement.h"
 
 #include <algorithm>
 #include <cstdint>

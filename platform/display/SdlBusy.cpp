@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "display/Display.h"
-#include "display/SdlDisplay.h"
+#include "SdlDisplay.h"
 #include "dos/Busy.h"
 #include "dos/HostSettings.h"
 #include "pmwin.h"

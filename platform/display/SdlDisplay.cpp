@@ -11,7 +11,7 @@
 // another thread) ends that wait with an event pushed to SDL's queue; the
 // wait is still cut at kMaxWaitMs, so that nothing can keep the loop asleep
 // for long.
-#include "display/SdlDisplay.h"
+#include "SdlDisplay.h"
 
 #include <dlfcn.h>
 #include <errno.h>
@@ -26,12 +26,13 @@
 #include <thread>
 #include <vector>
 
+#include "Backend.h"
+#include "SdlInput.h"
 #include "display/Display.h"
-#include "display/SdlInput.h"
+#include "display/Input.h"
 #include "gpi/Color.h"
 #include "pmgpi.h"
 #include "pmwin.h"
-#include "win/EndProgram.h"
 
 namespace pm::display::sdl {
 namespace {
@@ -109,14 +110,14 @@ bool LoadSdl(std::string* error) {
 
 // Hands one host event to PM; true if PM got something to do.
 bool Handle(const SDL_Event& ev) {
-    std::vector<win::InputEvent> events;
+    std::vector<InputEvent> events;
     switch (g_input->Translate(ev, &events)) {
     case SdlInput::Action::Input:
-        for (const win::InputEvent& in : events)
-            win::PostInput(in);
+        for (const InputEvent& in : events)
+            CurrentSink().Input(in);
         return true;
     case SdlInput::Action::Close:
-        win::CloseMainFrame();
+        CurrentSink().CloseRequested();
         return true;
     case SdlInput::Action::Redraw:
         g_redraw = true;
@@ -127,17 +128,19 @@ bool Handle(const SDL_Event& ev) {
     return false;
 }
 
-class WindowSource : public win::IdleSource {
+class WindowSource : public IdleSource {
 public:
     void Install() {
-        if (win::QueryIdleSource() == this)
+        Sink& sink = CurrentSink();
+        if (sink.QueryIdleSource() == this)
             return;
-        previous_ = win::QueryIdleSource();
-        win::SetIdleSource(this);
+        previous_ = sink.QueryIdleSource();
+        sink.SetIdleSource(this);
     }
     void Uninstall() {
-        if (win::QueryIdleSource() == this)
-            win::SetIdleSource(previous_);
+        Sink& sink = CurrentSink();
+        if (sink.QueryIdleSource() == this)
+            sink.SetIdleSource(previous_);
         previous_ = nullptr;
     }
 
@@ -193,7 +196,7 @@ private:
         g_sdl.SDL_PushEvent(&ev);
     }
 
-    win::IdleSource* previous_ = nullptr;
+    IdleSource* previous_ = nullptr;
     std::atomic<uint64_t> wakes_{0};
     uint64_t looked_ = 0;  // wakes_ when the loop last looked (the window's thread only)
     std::atomic<bool> waiting_{false};
@@ -214,7 +217,7 @@ bool Start(std::string* error) {
     // a GL texture: left to itself SDL would open a GL context to decide,
     // loading the GL driver (tens of megabytes) for a software picture.
     g_sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    // Ctrl+C and SIGTERM are the window manager's (win/EndProgram.h), not SDL's.
+    // Ctrl+C and SIGTERM are the window manager's, not SDL's.
     g_sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (g_sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         *error = std::string("no host display: ") + g_sdl.SDL_GetError();
@@ -557,3 +560,34 @@ Placement QueryPlacement() {
 }
 
 }  // namespace pm::display::sdl
+
+namespace pm::display {
+namespace {
+
+class SdlWindow final : public Backend {
+public:
+    bool HostScreenSize(int* cx, int* cy, std::string* error) override { return sdl::HostScreenSize(cx, cy, error); }
+    bool Open(const gpi::Surface& screen, std::string* error) override { return sdl::Open(screen, error); }
+    void StartInput() override {
+        sdl::Install();
+        sdl::StartBusyService();
+    }
+    void Close() override {
+        if (sdl::IsOpen())
+            sdl::StopBusyService();
+        sdl::Close();
+    }
+    void ShowPointer(LONG iptr) override {
+        if (sdl::IsOpen())
+            sdl::ShowPointer(iptr);
+    }
+};
+
+}  // namespace
+
+Backend& SdlBackend() {
+    static SdlWindow backend;
+    return backend;
+}
+
+}  // namespace pm::display

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/Placement.h"
+#include "Placement.h"
 #include "gpi/Surface.h"
 #include "os2def.h"
 

@@ -1,4 +1,4 @@
-#include "display/SdlInput.h"
+#include "SdlInput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -41,7 +41,7 @@ const ScanRow kScans[] = {
     {SDL_SCANCODE_KP_PLUS, 0x4E}, {SDL_SCANCODE_KP_1, 0x4F}, {SDL_SCANCODE_KP_2, 0x50},
     {SDL_SCANCODE_KP_3, 0x51}, {SDL_SCANCODE_KP_0, 0x52}, {SDL_SCANCODE_KP_PERIOD, 0x53},
     {SDL_SCANCODE_F11, 0x57}, {SDL_SCANCODE_F12, 0x58}, {SDL_SCANCODE_KP_ENTER, 0x5A},
-    {SDL_SCANCODE_RCTRL, 0x5B}, {SDL_SCANCODE_KP_DIVIDE, 0x5C}, {SDL_SCANCODE_APPLICATION, win::kScanContextMenu},
+    {SDL_SCANCODE_RCTRL, 0x5B}, {SDL_SCANCODE_KP_DIVIDE, 0x5C}, {SDL_SCANCODE_APPLICATION, kScanContextMenu},
     {SDL_SCANCODE_RALT, 0x5E}, {SDL_SCANCODE_PAUSE, 0x5F}, {SDL_SCANCODE_HOME, 0x60}, {SDL_SCANCODE_UP, 0x61},
     {SDL_SCANCODE_PAGEUP, 0x62}, {SDL_SCANCODE_LEFT, 0x63}, {SDL_SCANCODE_RIGHT, 0x64}, {SDL_SCANCODE_END, 0x65},
     {SDL_SCANCODE_DOWN, 0x66}, {SDL_SCANCODE_PAGEDOWN, 0x67}, {SDL_SCANCODE_INSERT, 0x68},
@@ -111,9 +111,9 @@ UCHAR PmScanCode(SDL_Scancode sc) {
     return 0;
 }
 
-win::InputEvent SdlInput::Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const {
-    win::InputEvent ev;
-    ev.kind = win::InputKind::Key;
+InputEvent SdlInput::Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const {
+    InputEvent ev;
+    ev.kind = InputKind::Key;
     ev.vk = vk;
     ev.chr = chr;
     ev.scan = scan;
@@ -134,7 +134,7 @@ win::InputEvent SdlInput::Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const 
     return ev;
 }
 
-SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<win::InputEvent>* out) {
+SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<InputEvent>* out) {
     switch (ev.type) {
     case SDL_QUIT:
         return Action::Close;
@@ -149,7 +149,7 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<win::Input
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        win::InputEvent in;
+        InputEvent in;
         int x = ev.type == SDL_MOUSEMOTION ? ev.motion.x : ev.button.x;
         int y = ev.type == SDL_MOUSEMOTION ? ev.motion.y : ev.button.y;
         // Back to the screen's pels; the margins count as the nearest edge.
@@ -157,7 +157,7 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<win::Input
         y = place_.ScreenRow(int(float(y) * pixelsPerPoint_));
         in.ptl = POINTL{x, cy_ - 1 - y};
         if (ev.type == SDL_MOUSEMOTION) {
-            in.kind = win::InputKind::MouseMove;
+            in.kind = InputKind::MouseMove;
         } else {
             // PM's button 2 is the right one, button 3 the middle one.
             switch (ev.button.button) {
@@ -166,7 +166,7 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<win::Input
             case SDL_BUTTON_MIDDLE: in.button = 3; break;
             default: return Action::None;
             }
-            in.kind = ev.type == SDL_MOUSEBUTTONDOWN ? win::InputKind::ButtonDown : win::InputKind::ButtonUp;
+            in.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputKind::ButtonDown : InputKind::ButtonUp;
         }
         out->push_back(in);
         return Action::Input;
@@ -179,7 +179,7 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<win::Input
         const UCHAR scan = PmScanCode(ks.scancode);
         if (ks.sym == SDLK_APPLICATION || ks.sym == SDLK_MENU) {
             // Neither character nor virtual key: the window manager knows it by its scan code.
-            out->push_back(Key(0, 0, win::kScanContextMenu, up));
+            out->push_back(Key(0, 0, kScanContextMenu, up));
             return Action::Input;
         }
         if (const VirtualKey* k = FindVirtualKey(ks.sym)) {

@@ -1,5 +1,5 @@
 // What the host window's events mean to PM: SDL mouse, key and text events
-// become the window manager's input events (win/Input.h). Pure translation,
+// become the window manager's input events (display/Input.h). Pure translation,
 // no SDL calls, so it runs (and is tested) without a host display.
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "display/Placement.h"
-#include "win/Input.h"
+#include "Placement.h"
+#include "display/Input.h"
 
 namespace pm::display {
 
@@ -36,10 +36,10 @@ public:
         pixelsPerPoint_ = pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f;
     }
 
-    Action Translate(const SDL_Event& ev, std::vector<win::InputEvent>* out);
+    Action Translate(const SDL_Event& ev, std::vector<InputEvent>* out);
 
 private:
-    win::InputEvent Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const;
+    InputEvent Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const;
 
     int cy_;
     Placement place_;

@@ -1,5 +1,5 @@
 #include "dos/AtomicFile.h"
-#include "dos/StaleTemporaries.h"
+#include "StaleTemporaries.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "dos/Attributes.h"
+#include "Attributes.h"
 
 #include <sys/syscall.h>
 #include <sys/xattr.h>

@@ -1,4 +1,4 @@
-#include "Clock.h"
+#include "dos/Clock.h"
 
 #include <atomic>
 #include <chrono>

@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "bsedos.h"
-#include "dos/ErrorTable.h"
+#include "ErrorTable.h"
 #include "dos/PathMap.h"
-#include "dos/StaleTemporaries.h"
+#include "StaleTemporaries.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dos/ErrorTable.h"
+#include "ErrorTable.h"
 
 #include <cerrno>
 #include <system_error>

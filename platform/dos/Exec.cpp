@@ -26,7 +26,7 @@
 
 #include "bsedos.h"
 #include "dos/Environment.h"
-#include "dos/ErrorTable.h"
+#include "ErrorTable.h"
 #include "dos/Arguments.h"
 #include "dos/Busy.h"
 #include "dos/PathMap.h"

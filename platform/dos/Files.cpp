@@ -19,9 +19,9 @@
 
 #include "bsedos.h"
 #include "dos/AtomicFile.h"
-#include "dos/Attributes.h"
-#include "dos/ErrorTable.h"
-#include "dos/FileTime.h"
+#include "Attributes.h"
+#include "ErrorTable.h"
+#include "FileTime.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
 

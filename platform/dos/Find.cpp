@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "bsedos.h"
-#include "dos/Attributes.h"
+#include "Attributes.h"
 #include "dos/Busy.h"
 #include "dos/CodePage.h"
-#include "dos/ErrorTable.h"
-#include "dos/FileTime.h"
+#include "ErrorTable.h"
+#include "FileTime.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
 

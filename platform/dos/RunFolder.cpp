@@ -1,4 +1,4 @@
-#include "dos/RunFolder.h"
+#include "RunFolder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

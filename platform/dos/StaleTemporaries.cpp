@@ -1,4 +1,4 @@
-#include "dos/StaleTemporaries.h"
+#include "StaleTemporaries.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -18,7 +18,7 @@
 #include "dos/Environment.h"
 #include "dos/PathMap.h"
 #include "dos/Prefix.h"
-#include "dos/RunFolder.h"
+#include "RunFolder.h"
 #include "dos/Settings.h"
 
 namespace pm::dos {

@@ -7,7 +7,7 @@
 
 #include "bsedos.h"
 #include "dos/Clock.h"
-#include "dos/FileTime.h"
+#include "FileTime.h"
 #include "dos/Prefix.h"
 
 namespace {

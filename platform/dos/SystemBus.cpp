@@ -19,7 +19,7 @@
 #include <mutex>
 #include <thread>
 
-#include "dos/RunFolder.h"
+#include "RunFolder.h"
 #include "dos/Settings.h"
 
 namespace pm::dos {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "gpi/PictureDecode.h"
+#include "PictureDecode.h"
 
 namespace pm::gpi {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "gpi/Color.h"
-#include "gpi/PSData.h"
-#include "gpi/Raster.h"
+#include "PSData.h"
+#include "Raster.h"
 #include "pmgpi.h"
 #include "pmwin.h"
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "dos/CodePage.h"
-#include "gpi/FontCache.h"
-#include "gpi/Raster.h"
+#include "FontCache.h"
+#include "Raster.h"
 
 namespace pm::gpi {
 namespace {

@@ -3,7 +3,7 @@
 // stamp of the font file. Any line that does not match what the host shows
 // now sends the lookup back to fontconfig; a damaged file is simply
 // replaced, atomically.
-#include "gpi/FontCache.h"
+#include "FontCache.h"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // memory. Both libraries report fatal errors by longjmp: the jump lands in
 // the function that set it, and everything it owns lives in a record that
 // outlives the jump, so nothing is skipped that needs destroying.
-#include "gpi/PictureDecode.h"
+#include "PictureDecode.h"
 
 #include <png.h>
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "gpi/Bitmap.h"
-#include "gpi/HandleTable.h"
-#include "gpi/PSData.h"
-#include "gpi/Raster.h"
+#include "HandleTable.h"
+#include "PSData.h"
+#include "Raster.h"
 #include "pmgpi.h"
 #include "pmwin.h"
 #include "res/Resources.h"

@@ -1,8 +1,8 @@
 // Presentation spaces: drawing states bound to a target surface, reached by
 // checked handles.
-#include "gpi/PSData.h"
+#include "PSData.h"
 
-#include "gpi/HandleTable.h"
+#include "HandleTable.h"
 #include "pmgpi.h"
 
 namespace pm::gpi {

@@ -1,4 +1,4 @@
-#include "gpi/Raster.h"
+#include "Raster.h"
 
 namespace pm::gpi {
 

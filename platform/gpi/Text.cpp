@@ -6,8 +6,8 @@
 
 #include "gpi/Color.h"
 #include "gpi/Font.h"
-#include "gpi/PSData.h"
-#include "gpi/Raster.h"
+#include "PSData.h"
+#include "Raster.h"
 #include "pmgpi.h"
 #include "pmwin.h"
 

@@ -1,14 +1,13 @@
 // Help instances: creation and destruction, associations with frames, the
 // instance window's HM_* messages, and help asked for by frames and message
 // boxes.
-#include "win/HelpLink.h"
+#include "win/PrivateMessages.h"
 #include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
 
-#include "help/HelpLink.h"
-#include "help/HelpManager.h"
+#include "HelpManager.h"
 
 namespace pm::help {
 
@@ -143,6 +142,8 @@ ULONG DisplayExtendedHelp(HelpInstance* inst, HWND hwndApp)
 MRESULT EXPENTRY HelpInstanceWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     HelpInstance* inst = InstanceFromHandle(hwnd);
+    if (inst && msg >= pm::win::kMsgHelpFirst && msg <= pm::win::kMsgHelpLast)
+        return HelpRequest(inst, msg, mp1, mp2);
     if (!inst || msg < HM_MSG_BASE || msg > HM_INFORM)
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
@@ -249,17 +250,14 @@ void ShowItemHelp(HelpInstance* inst, const HelpTableRow& row, HWND hwndRow, con
 
 // Help asked for in a window on one of its items: with HLPM_WINDOW the focus
 // window and the windows it lies in up to the row's window, with HLPM_MENU
-// the menu item. false when the window has no help instance.
-bool HelpOnItem(HWND hwnd, LONG mode, HWND hwndFocus, USHORT idMenuItem)
+// the menu item.
+void HelpOnItem(HelpInstance* inst, HWND hwnd, LONG mode, HWND hwndFocus, USHORT idMenuItem)
 {
-    HelpInstance* inst = InstanceFromHandle(WinQueryHelpInstance(hwnd));
-    if (!inst)
-        return false;
     HWND hwndRow = hwnd;
     const HelpTableRow* row = RowOf(inst, hwnd, &hwndRow);
     if (!row) {
         ReportError(inst, hwnd, HMERR_HELPITEM_NOT_FOUND);
-        return true;
+        return;
     }
     std::vector<USHORT> ids;
     if (mode == HLPM_MENU)
@@ -267,38 +265,12 @@ bool HelpOnItem(HWND hwnd, LONG mode, HWND hwndFocus, USHORT idMenuItem)
     for (HWND w = hwndFocus; IsLive(w) && w != hwndRow && !IsRoot(w); w = WinQueryWindow(w, QW_PARENT))
         ids.push_back(WinQueryWindowUShort(w, QWS_ID));
     ShowItemHelp(inst, *row, hwndRow, ids, mode);
-    return true;
 }
 
-}  // namespace
-
-bool HelpForFrame(HWND hwndFrame, HWND hwndFocus)
+// The Help button of a message box: the extended panel of the help table
+// row for the box's window id.
+void HelpForMessageBox(HelpInstance* inst, HWND owner, ULONG idWindow)
 {
-    return HelpOnItem(hwndFrame, HLPM_WINDOW, hwndFocus, 0);
-}
-
-bool HelpForMenuItem(HWND hwndOwner, USHORT idItem)
-{
-    return HelpOnItem(hwndOwner, HLPM_MENU, NULLHANDLE, idItem);
-}
-
-void ShowHelpForMessageBox(HWND owner, ULONG idWindow)
-{
-    HWND hwndInstance = IsLive(owner) ? WinQueryHelpInstance(owner) : NULLHANDLE;
-    if (hwndInstance == NULLHANDLE)
-        hwndInstance = WinQueryHelpInstance(WinQueryActiveWindow(HWND_DESKTOP));
-    if (hwndInstance == NULLHANDLE) {
-        // A box owned by the desktop: the instance of the program, which on
-        // this platform is the one most recently created and still alive.
-        for (auto it = g_instances.rbegin(); it != g_instances.rend(); ++it)
-            if (IsLive(it->first)) {
-                hwndInstance = it->first;
-                break;
-            }
-    }
-    HelpInstance* inst = InstanceFromHandle(hwndInstance);
-    if (!inst)
-        return;
     HWND hwndApp = IsLive(owner) ? owner : NULLHANDLE;
     const HelpTableRow* row = FindRow(inst, USHORT(idWindow));
     if (!row || row->idExtPanel == 0) {
@@ -306,6 +278,24 @@ void ShowHelpForMessageBox(HWND owner, ULONG idWindow)
         return;
     }
     DisplayPanelId(inst, hwndApp, row->idExtPanel);
+}
+
+}  // namespace
+
+MRESULT HelpRequest(HelpInstance* inst, ULONG msg, MPARAM mp1, MPARAM mp2)
+{
+    switch (msg) {
+    case pm::win::kMsgHelpForFrame:
+        HelpOnItem(inst, HWNDFROMMP(mp1), HLPM_WINDOW, HWNDFROMMP(mp2), 0);
+        return MRFROMLONG(TRUE);
+    case pm::win::kMsgHelpForMenuItem:
+        HelpOnItem(inst, HWNDFROMMP(mp1), HLPM_MENU, NULLHANDLE, SHORT1FROMMP(mp2));
+        return MRFROMLONG(TRUE);
+    case pm::win::kMsgHelpForMessageBox:
+        HelpForMessageBox(inst, HWNDFROMMP(mp1), LONGFROMMP(mp2));
+        return MRFROMLONG(TRUE);
+    }
+    return MRFROMLONG(FALSE);
 }
 
 }  // namespace pm::help
@@ -365,28 +355,15 @@ PMAPI BOOL APIENTRY WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp
         return FALSE;
     if (hwndHelpInstance == NULLHANDLE) {
         g_frameInstance.erase(hwndApp);
-        pm::win::SetFrameHelpInstance(hwndApp, NULLHANDLE);
+        WinSetWindowULong(hwndApp, pm::win::kQwlHelpInstance, NULLHANDLE);
         return TRUE;
     }
     if (!InstanceFromHandle(hwndHelpInstance))
         return FALSE;
     g_frameInstance[hwndApp] = hwndHelpInstance;
     // The frame sends its help system commands (Help index) to the instance.
-    pm::win::SetFrameHelpInstance(hwndApp, hwndHelpInstance);
+    WinSetWindowULong(hwndApp, pm::win::kQwlHelpInstance, ULONG(hwndHelpInstance));
     return TRUE;
-}
-
-PMAPI HWND APIENTRY WinQueryHelpInstance(HWND hwndApp)
-{
-    // Bounded, so that an owner cycle cannot hang the walk.
-    HWND hwnd = hwndApp;
-    for (int depth = 0; depth < 64 && IsLive(hwnd) && !IsRoot(hwnd); ++depth) {
-        auto it = g_frameInstance.find(hwnd);
-        if (it != g_frameInstance.end() && InstanceFromHandle(it->second))
-            return it->second;
-        hwnd = Up(hwnd);
-    }
-    return NULLHANDLE;
 }
 
 PMAPI BOOL APIENTRY WinLoadHelpTable(HWND hwndHelpInstance, ULONG idHelpTable, HMODULE hmod)

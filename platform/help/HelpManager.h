@@ -5,11 +5,13 @@
 // record is kept in a table keyed by that window's handle, so a stale
 // handle (the generation changed) finds nothing. Programs reach an instance
 // only through messages (HM_*) and the Win*Help* calls; the window manager
-// and the dialogs reach it through HelpLink.h.
+// and the dialogs send it their requests for help as messages of their own
+// (win/PrivateMessages.h), which HelpRequest answers.
 //
 // Associations of frames with instances are kept here too, keyed by the
-// frame's handle; WinQueryHelpInstance walks from a window through its
-// parents and owners to the first associated frame.
+// frame's handle, and in the frame's window word that the window manager
+// reads; WinQueryHelpInstance walks from a window through its parents and
+// owners to the first associated frame.
 #pragma once
 
 #include <map>
@@ -67,6 +69,10 @@ ShownPanelInfo ShownPanel();
 HelpInstance* InstanceFromHandle(HWND hwndInstance);
 // Sends HM_ERROR with the code to the window the instance reports to.
 void ReportError(HelpInstance* inst, HWND hwndApp, ULONG code);
+
+// A request for help sent to the instance's window by the window manager:
+// kMsgHelpForFrame, kMsgHelpForMenuItem, kMsgHelpForMessageBox.
+MRESULT HelpRequest(HelpInstance* inst, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---- HelpTables.cpp
 // Loads the table of a HELPINIT/HM_LOAD_HELP_TABLE/HM_CREATE_HELP_TABLE;

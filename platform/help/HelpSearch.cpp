@@ -5,7 +5,7 @@
 #include <string>
 
 #include "pmgpi.h"
-#include "help/HelpManager.h"
+#include "HelpManager.h"
 
 namespace pm::help {
 

@@ -1,7 +1,7 @@
 // Help tables and subtables: from resources (HELPINIT in the resource-id
 // form, HM_LOAD_HELP_TABLE) or from a program's own HELPTABLE records
 // (HM_CREATE_HELP_TABLE).
-#include "help/HelpManager.h"
+#include "HelpManager.h"
 
 namespace pm::help {
 

@@ -14,7 +14,7 @@
 #include <set>
 
 #include "pmgpi.h"
-#include "help/HelpManager.h"
+#include "HelpManager.h"
 
 namespace pm::help {
 

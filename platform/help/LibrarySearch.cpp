@@ -11,7 +11,7 @@
 
 #include "bsedos.h"
 #include "dos/PathMap.h"
-#include "help/HelpManager.h"
+#include "HelpManager.h"
 
 namespace pm::help {
 

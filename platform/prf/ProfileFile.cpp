@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "dos/AtomicFile.h"
-#include "prf/ProfileLock.h"
+#include "ProfileLock.h"
 
 namespace pm::prf {
 namespace {

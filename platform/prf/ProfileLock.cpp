@@ -1,4 +1,4 @@
-#include "prf/ProfileLock.h"
+#include "ProfileLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

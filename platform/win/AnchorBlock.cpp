@@ -6,10 +6,10 @@
 
 #include "display/Display.h"
 #include "dos/Prefix.h"
-#include "win/Core.h"
+#include "Core.h"
 #include "win/EndProgram.h"
-#include "wp/Desktop.h"
-#include "win/SystemClasses.h"
+#include "DisplaySink.h"
+#include "SystemClasses.h"
 
 namespace pm::win {
 
@@ -46,7 +46,14 @@ Window* MakeRoot(WindowClass* cls, PFNWP pfn, LONG cx, LONG cy, ULONG style) {
 
 bool EnsureSystem() {
     if (Desktop()) return true;
-    if (!display::IsOpen() && !display::Open()) return false;
+    if (!display::IsOpen()) {
+        RegisterDisplaySink();
+        if (!display::Open()) return false;
+        // The script, if any, becomes the loop's idle source first; a host
+        // window's source then calls it in turn.
+        StartAutomation();
+        display::StartInput();
+    }
     Window* desktop = MakeRoot(&g_desktopClass, DesktopWndProc, display::ScreenWidth(), display::ScreenHeight(),
                                WS_VISIBLE | WS_CLIPCHILDREN);
     Window* object = MakeRoot(&g_objectClass, ObjectWndProc, 0, 0, 0);
@@ -150,7 +157,7 @@ PMAPI HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg) {
     // From now on Ctrl+C, SIGTERM and SIGHUP close the program's main frame.
     InstallEndSignals();
     // The Workplace Shell's desktop comes with the first queue of the system.
-    pm::wp::EnsureDesktopWindow();
+    StartDesktop();
     return hmq;
 }
 

@@ -1,5 +1,5 @@
 // The platform's own window classes, registered on every anchor block.
-#include "win/SystemClasses.h"
+#include "SystemClasses.h"
 
 namespace pm::win {
 

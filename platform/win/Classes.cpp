@@ -4,8 +4,8 @@
 #include <cstring>
 #include <map>
 
-#include "win/Core.h"
-#include "win/SystemClasses.h"
+#include "Core.h"
+#include "SystemClasses.h"
 
 namespace pm::win {
 namespace {

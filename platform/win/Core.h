@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "pmwin.h"
-#include "win/Region.h"
+#include "Region.h"
 
 namespace pm::win {
 
@@ -54,6 +54,7 @@ struct Window {
     // Frames: the normal position while minimized or maximized.
     LONG xRestore = 0, yRestore = 0, cxRestore = 0, cyRestore = 0;
     HWND hwndLastFocus = NULLHANDLE;    // top-level windows: focus to give back on activation
+    HWND hwndHelp = NULLHANDLE;         // the help instance associated with it (kQwlHelpInstance)
     bool bottomMost = false;            // stays beneath its siblings (the Workplace Shell's desktop)
 };
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 namespace {

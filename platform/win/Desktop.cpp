@@ -1,7 +1,7 @@
 // The desktop window (the root of the screen) and the object window (the
 // root of windows that are never shown).
 #include "pmgpi.h"
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <thread>
 
-#include "win/Core.h"
+#include "Core.h"
 #include "win/Input.h"
 #include "win/SwitchList.h"
 

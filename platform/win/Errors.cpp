@@ -1,7 +1,7 @@
 // The window manager's errors with their severities, recorded in the
 // thread's last error (dos/LastError.h) that WinGetLastError reports.
 #include "dos/LastError.h"
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 namespace {

@@ -11,7 +11,7 @@
 #include <atomic>
 #include <string>
 
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 namespace {

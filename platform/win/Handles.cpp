@@ -1,7 +1,7 @@
 #include <array>
 #include <atomic>
 
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 namespace {

@@ -16,7 +16,7 @@
 #include <set>
 
 #include "dos/Clock.h"
-#include "win/Core.h"
+#include "Core.h"
 #include "win/Input.h"
 
 namespace pm::win {

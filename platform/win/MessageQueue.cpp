@@ -10,7 +10,7 @@
 #include <atomic>
 
 #include "dos/Clock.h"
-#include "win/Core.h"
+#include "Core.h"
 #include "win/EndProgram.h"
 #include "win/Input.h"
 

@@ -9,7 +9,7 @@
 
 #include "display/Display.h"
 #include "gpi/PresentationSpace.h"
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 namespace {

@@ -9,7 +9,7 @@
 #include "display/Display.h"
 #include "gpi/Bitmap.h"
 #include "pmwin.h"
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 namespace {

@@ -1,4 +1,4 @@
-#include "win/Region.h"
+#include "Region.h"
 
 #include <algorithm>
 

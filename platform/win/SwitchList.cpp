@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 namespace {

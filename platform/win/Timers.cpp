@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "dos/Clock.h"
-#include "win/Core.h"
-#include "win/Timers.h"
+#include "Core.h"
+#include "Timers.h"
 
 namespace pm::win {
 namespace {

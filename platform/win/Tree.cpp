@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "win/Core.h"
+#include "Core.h"
+#include "win/PrivateMessages.h"
 
 namespace pm::win {
 
@@ -270,6 +271,10 @@ PMAPI BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
         w->hwndLastFocus = HWND(ul);
         return TRUE;
     }
+    if (index == kQwlHelpInstance) {
+        w->hwndHelp = HWND(ul);
+        return TRUE;
+    }
     if (index < 0) {
         SetError(PMERR_PARAMETER_OUT_OF_RANGE);
         return FALSE;
@@ -290,6 +295,7 @@ PMAPI ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
     case QWL_HWNDFOCUSSAVE:
         if (IsFrame(w)) return Find(w->hwndLastFocus) ? w->hwndLastFocus : NULLHANDLE;
         break;
+    case kQwlHelpInstance: return Find(w->hwndHelp) ? w->hwndHelp : NULLHANDLE;
     default: break;
     }
     if (index < 0) {

@@ -1,5 +1,5 @@
 // Creating and destroying windows.
-#include "win/Core.h"
+#include "Core.h"
 
 namespace pm::win {
 

@@ -7,7 +7,7 @@
 // position while minimized or maximized; WinQueryWindowPos reports the state
 // in fl (SWP_MINIMIZE or SWP_MAXIMIZE) and the normal position in
 // ulReserved1 (x, y) and ulReserved2 (cx, cy) as 16-bit halves.
-#include "win/Core.h"
+#include "Core.h"
 #include "win/WindowTree.h"
 
 namespace pm::win {

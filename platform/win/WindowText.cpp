@@ -3,7 +3,7 @@
 // keeps it in the window record.
 #include <cstring>
 
-#include "win/Core.h"
+#include "Core.h"
 
 using namespace pm::win;
 

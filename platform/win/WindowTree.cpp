@@ -1,6 +1,6 @@
 #include "win/WindowTree.h"
 
-#include "win/Core.h"
+#include "Core.h"
 #include "win/Input.h"
 
 namespace pm::win {

@@ -1,7 +1,7 @@
 // The background picture, read through the lockup screen's picture reader
 // (wp/LockupPicture.h), which refuses pictures larger than kMaxPictureBytes
 // before they are read. The bitmap check below reads only the headers.
-#include "wp/Background.h"
+#include "Background.h"
 
 #include <sys/stat.h>
 
@@ -15,7 +15,7 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "pmgpi.h"
-#include "wp/LockupPicture.h"
+#include "LockupPicture.h"
 
 namespace pm::wp {
 

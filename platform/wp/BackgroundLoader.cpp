@@ -3,14 +3,14 @@
 // the newest request waiting to be decoded, and the newest finished result
 // waiting to be taken. A request that arrives during a decode waits in its
 // slot, so at most one decode runs and at most one picture waits.
-#include "wp/BackgroundLoader.h"
+#include "BackgroundLoader.h"
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "win/Input.h"
-#include "wp/LockupPicture.h"
+#include "LockupPicture.h"
 
 namespace pm::wp {
 

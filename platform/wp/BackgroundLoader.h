@@ -16,12 +16,13 @@
 
 #include "gpi/Surface.h"
 #include "pmwin.h"
+#include "win/PrivateMessages.h"
 
 namespace pm::wp {
 
 // Posted to the window that asked for a picture once it is ready (or has
 // failed); mp1 is the request's number.
-constexpr ULONG kMsgBackgroundReady = WM_USER + 0x0D02;
+constexpr ULONG kMsgBackgroundReady = win::kMsgBackgroundReady;
 
 // Asks for the picture at an OS/2 path, scaled to cx x cy; returns the
 // request's number. Earlier requests are overtaken.

@@ -1,25 +1,27 @@
 // The desktop window and the desktop object's settings.
 //
-// The window manager calls EnsureDesktopWindow once the first message queue
+// EnsureDesktopWindow is registered with the window manager as the library
+// loads (win/Extensions.h), which calls it once the first message queue
 // exists, so the desktop is there before a program creates its first window.
-#include "wp/Desktop.h"
+#include "Desktop.h"
 
 #include <cstdio>
 #include <optional>
 
 #include "dos/Prefix.h"
+#include "win/Extensions.h"
 #include "dos/Settings.h"
 #include "pmgpi.h"
 #include "pmwp.h"
 #include "win/WindowTree.h"
-#include "wp/Background.h"
-#include "wp/BackgroundLoader.h"
-#include "wp/FirstStart.h"
-#include "wp/HostSession.h"
-#include "wp/Lockup.h"
-#include "wp/ObjectSettings.h"
-#include "wp/SystemEvents.h"
-#include "wp/WindowList.h"
+#include "Background.h"
+#include "BackgroundLoader.h"
+#include "FirstStart.h"
+#include "HostSession.h"
+#include "Lockup.h"
+#include "ObjectSettings.h"
+#include "SystemEvents.h"
+#include "WindowList.h"
 
 namespace pm::wp {
 
@@ -144,6 +146,12 @@ HWND DesktopWindow()
 {
     return g_hwndDesktop != NULLHANDLE && WinIsWindow(NULLHANDLE, g_hwndDesktop) ? g_hwndDesktop : NULLHANDLE;
 }
+
+namespace {
+
+const bool g_startRegistered = (win::SetDesktopStart([] { EnsureDesktopWindow(); }), true);
+
+}  // namespace
 
 HWND EnsureDesktopWindow()
 {

@@ -5,7 +5,7 @@
 // value of <WP_DESKTOP> is the desktop folder's object handle, 4 bytes,
 // little-endian. The node handles are fixed so that every new prefix has the
 // same table.
-#include "wp/FirstStart.h"
+#include "FirstStart.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,9 +20,9 @@
 #include "dos/Prefix.h"
 #include "dos/Settings.h"
 #include "pmshl.h"
-#include "wp/HandleTable.h"
-#include "wp/LittleEndian.h"
-#include "wp/Samples.h"
+#include "HandleTable.h"
+#include "LittleEndian.h"
+#include "Samples.h"
 
 namespace pm::wp {
 

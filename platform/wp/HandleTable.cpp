@@ -1,9 +1,9 @@
 // Writing and walking the handle table's records (layout in HandleTable.h).
-#include "wp/HandleTable.h"
+#include "HandleTable.h"
 
 #include <cstring>
 
-#include "wp/LittleEndian.h"
+#include "LittleEndian.h"
 
 namespace pm::wp {
 

@@ -1,5 +1,5 @@
 // Loading sd-bus and opening connections.
-#include "wp/HostBus.h"
+#include "HostBus.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 // Which host desktop runs, the fresh copies handed to it, and the hooks of
 // the desktop object and the lockup.
-#include "wp/HostDesktop.h"
+#include "HostDesktop.h"
 
 #include <sys/stat.h>
 
@@ -17,9 +17,9 @@
 #include "dos/HostSettings.h"
 #include "dos/PathMap.h"
 #include "gpi/BitmapDecode.h"
-#include "wp/Desktop.h"
-#include "wp/HostSession.h"
-#include "wp/HostTools.h"
+#include "Desktop.h"
+#include "HostSession.h"
+#include "HostTools.h"
 
 namespace pm::wp {
 

@@ -1,6 +1,6 @@
 // The watcher of the host session: one thread, two bus connections, an
 // eventfd to wake it for a lock request or to stop it.
-#include "wp/HostSession.h"
+#include "HostSession.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "dos/HostSettings.h"
-#include "wp/HostBus.h"
-#include "wp/Lockup.h"
+#include "HostBus.h"
+#include "Lockup.h"
 
 namespace pm::wp {
 

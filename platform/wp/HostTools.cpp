@@ -1,6 +1,6 @@
 // The host desktops' tools. Each step names the tool and the host's answer
 // when it is refused, so the one line on stderr says what went wrong.
-#include "wp/HostTools.h"
+#include "HostTools.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -17,7 +17,7 @@
 
 #include "display/Png.h"
 #include "gpi/Bitmap.h"
-#include "wp/HostTools.h"
+#include "HostTools.h"
 
 namespace pm::wp::host {
 

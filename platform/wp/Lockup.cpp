@@ -3,7 +3,7 @@
 // again whenever its file changes while locked; the password field is
 // drawn by the lockup window itself, so the typed text is in no window's
 // text for anyone to query.
-#include "wp/Lockup.h"
+#include "Lockup.h"
 
 #include <cstdio>
 #include <optional>
@@ -13,11 +13,11 @@
 #include "pmgpi.h"
 #include "pmwp.h"
 #include "win/Hooks.h"
-#include "wp/Desktop.h"
-#include "wp/HostDesktop.h"
+#include "Desktop.h"
+#include "HostDesktop.h"
 #include "wp/LockupPassword.h"
-#include "wp/LockupPicture.h"
-#include "wp/SystemEvents.h"
+#include "LockupPicture.h"
+#include "SystemEvents.h"
 
 namespace pm::wp {
 

@@ -1,6 +1,6 @@
 // Only regular files up to the size limit are read, so a bad path (a
 // device, a huge file) cannot take the memory.
-#include "wp/LockupPicture.h"
+#include "LockupPicture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

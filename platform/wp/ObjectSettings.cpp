@@ -1,7 +1,7 @@
 // Objects' kept settings in the user profile. Each change is a read of the
 // key, the pair replaced or dropped, and one write of the key, so the pairs
 // of other keys and other objects are never touched.
-#include "wp/ObjectSettings.h"
+#include "ObjectSettings.h"
 
 #include <strings.h>
 

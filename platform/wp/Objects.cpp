@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "pmwp.h"
-#include "wp/Background.h"
-#include "wp/Desktop.h"
-#include "wp/FirstStart.h"
-#include "wp/HostDesktop.h"
-#include "wp/ObjectSettings.h"
-#include "wp/SystemEvents.h"
+#include "Background.h"
+#include "Desktop.h"
+#include "FirstStart.h"
+#include "HostDesktop.h"
+#include "ObjectSettings.h"
+#include "SystemEvents.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The sample pictures: a tamarind pod on a warm ground, a dusk sky over
 // hills, diagonal stripes and ripples. Each is computed pel by pel into
 // palette indices, so the files are the same on every machine.
-#include "wp/Samples.h"
+#include "Samples.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "wp/LittleEndian.h"
+#include "LittleEndian.h"
 
 namespace pm::wp {
 

@@ -1,4 +1,4 @@
-#include "wp/SystemEvents.h"
+#include "SystemEvents.h"
 
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include "dos/SystemBus.h"
 #include "win/PrivateMessages.h"
 #include "win/SwitchList.h"
-#include "wp/Background.h"
-#include "wp/Desktop.h"
-#include "wp/Lockup.h"
-#include "wp/WindowList.h"
+#include "Background.h"
+#include "Desktop.h"
+#include "Lockup.h"
+#include "WindowList.h"
 
 namespace pm::wp {
 namespace {

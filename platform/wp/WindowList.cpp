@@ -1,12 +1,12 @@
 // The Window List and the desktop's input hook.
-#include "wp/WindowList.h"
+#include "WindowList.h"
 
 #include <algorithm>
 
 #include "win/Hooks.h"
 #include "win/SwitchList.h"
-#include "wp/Lockup.h"
-#include "wp/SystemEvents.h"
+#include "Lockup.h"
+#include "SystemEvents.h"
 
 namespace pm::wp {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Watchdog.h"
-#include "display/Driver.h"
+#include "driver/Driver.h"
 #include "dos/Clock.h"
 #include "platform/dos/TempPrefix.h"
 #include "tamrind.h"
@@ -26,8 +26,8 @@
 
 namespace tamrind::test {
 
-using pm::display::Step;
-using pm::display::StepKind;
+using pm::driver::Step;
+using pm::driver::StepKind;
 
 inline Step MakeStep(StepKind kind, std::string a = {}, std::string b = {}, int64_t ms = 0) {
     return Step{kind, std::move(a), std::move(b), ms, 0};
@@ -65,7 +65,7 @@ public:
                 return true;
             }
             if (!action.loaded) {
-                driver_ = std::make_unique<pm::display::Driver>();
+                driver_ = std::make_unique<pm::driver::Driver>();
                 driver_->SetQuitWhenDone(false);
                 driver_->OnFailure([this](const std::string& message) { failure_ = message; });
                 driver_->Add(action.steps);
@@ -109,7 +109,7 @@ private:
     };
     std::vector<Action> actions_;
     size_t next_ = 0;
-    std::unique_ptr<pm::display::Driver> driver_;
+    std::unique_ptr<pm::driver::Driver> driver_;
     std::string failure_;
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "res/Resources.h"
-#include "win/Core.h"
+#include "../Core.h"
 
 namespace pm::win {
 

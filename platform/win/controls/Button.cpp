@@ -3,10 +3,10 @@
 // groups, as PM's.
 #include <string>
 
-#include "win/SystemClasses.h"
-#include "win/controls/ButtonGroup.h"
-#include "win/controls/ButtonPaint.h"
-#include "win/controls/ControlSupport.h"
+#include "../SystemClasses.h"
+#include "ButtonGroup.h"
+#include "ButtonPaint.h"
+#include "ControlSupport.h"
 
 namespace pm::win {
 

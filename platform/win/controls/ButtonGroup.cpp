@@ -1,7 +1,7 @@
 // Sibling groups of the radio buttons.
-#include "win/controls/ButtonGroup.h"
+#include "ButtonGroup.h"
 
-#include "win/controls/ControlSupport.h"
+#include "ControlSupport.h"
 
 namespace pm::win::controls {
 

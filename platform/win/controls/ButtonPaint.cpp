@@ -1,7 +1,7 @@
 // Drawing of the buttons.
-#include "win/controls/ButtonPaint.h"
+#include "ButtonPaint.h"
 
-#include "win/controls/ControlSupport.h"
+#include "ControlSupport.h"
 
 namespace pm::win::controls {
 

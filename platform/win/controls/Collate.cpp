@@ -1,5 +1,5 @@
 // Collating weights and case folding of code page 437.
-#include "win/controls/Collate.h"
+#include "Collate.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 // Shared pieces of the standard controls.
-#include "win/controls/ControlSupport.h"
+#include "ControlSupport.h"
 
 #include <cstring>
 
-#include "win/controls/Collate.h"
+#include "Collate.h"
 
 namespace pm::win::controls {
 

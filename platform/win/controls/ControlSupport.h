@@ -8,7 +8,7 @@
 
 #include "pmgpi.h"
 #include "pmwin.h"
-#include "win/SystemClasses.h"
+#include "../SystemClasses.h"
 
 namespace pm::win::controls {
 

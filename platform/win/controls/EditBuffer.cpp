@@ -1,5 +1,5 @@
 // Editing of an entry field's text.
-#include "win/controls/EditBuffer.h"
+#include "EditBuffer.h"
 
 namespace pm::win::controls {
 

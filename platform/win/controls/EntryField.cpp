@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "win/SystemClasses.h"
-#include "win/controls/ControlSupport.h"
-#include "win/controls/EditBuffer.h"
+#include "../SystemClasses.h"
+#include "ControlSupport.h"
+#include "EditBuffer.h"
 
 namespace pm::win {
 

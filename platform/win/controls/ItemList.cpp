@@ -1,10 +1,10 @@
 // Block list of list box items with a Fenwick index over the blocks.
-#include "win/controls/ItemList.h"
+#include "ItemList.h"
 
 #include <algorithm>
 #include <bit>
 
-#include "win/controls/Collate.h"
+#include "Collate.h"
 
 namespace pm::win::controls {
 

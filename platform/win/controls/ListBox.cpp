@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "win/SystemClasses.h"
-#include "win/controls/Collate.h"
-#include "win/controls/ControlSupport.h"
-#include "win/controls/ItemList.h"
-#include "win/controls/ScrollBarPart.h"
+#include "../SystemClasses.h"
+#include "Collate.h"
+#include "ControlSupport.h"
+#include "ItemList.h"
+#include "ScrollBarPart.h"
 
 namespace pm::win {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "win/SystemClasses.h"
-#include "win/controls/ControlSupport.h"
-#include "win/controls/Notebook.h"
+#include "../SystemClasses.h"
+#include "ControlSupport.h"
+#include "Notebook.h"
 
 namespace pm::win {
 

@@ -4,8 +4,8 @@
 
 #include "pmgpi.h"
 #include "pmwin.h"
-#include "win/controls/NotebookLayout.h"
-#include "win/controls/NotebookPages.h"
+#include "NotebookLayout.h"
+#include "NotebookPages.h"
 
 namespace pm::win::controls {
 

@@ -4,7 +4,7 @@
 // notebook has minor pages, the minor tabs on the other back side. Tabs
 // line up along their side from the corner farthest from the back pages'
 // corner.
-#include "win/controls/NotebookLayout.h"
+#include "NotebookLayout.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "pmwin.h"
-#include "win/controls/NotebookPages.h"
+#include "NotebookPages.h"
 
 namespace pm::win::controls {
 

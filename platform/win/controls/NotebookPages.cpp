@@ -1,5 +1,5 @@
 // The notebook's page list.
-#include "win/controls/NotebookPages.h"
+#include "NotebookPages.h"
 
 namespace pm::win::controls {
 

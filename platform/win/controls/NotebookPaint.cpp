@@ -3,8 +3,8 @@
 // and at its foot the status line and the page buttons.
 #include <string>
 
-#include "win/controls/ControlSupport.h"
-#include "win/controls/Notebook.h"
+#include "ControlSupport.h"
+#include "Notebook.h"
 
 namespace pm::win::controls {
 

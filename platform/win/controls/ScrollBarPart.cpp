@@ -1,7 +1,7 @@
 // Scroll bars inside controls.
-#include "win/controls/ScrollBarPart.h"
+#include "ScrollBarPart.h"
 
-#include "win/controls/ControlSupport.h"
+#include "ControlSupport.h"
 
 namespace pm::win::controls {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "win/SystemClasses.h"
-#include "win/controls/ControlSupport.h"
-#include "win/controls/Notebook.h"
+#include "../SystemClasses.h"
+#include "ControlSupport.h"
+#include "Notebook.h"
 
 namespace pm::win {
 

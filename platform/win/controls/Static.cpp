@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "win/SystemClasses.h"
-#include "win/controls/ControlSupport.h"
+#include "../SystemClasses.h"
+#include "ControlSupport.h"
 
 namespace pm::win {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "win/Core.h"
-#include "win/dialog/Dialog.h"
+#include "../Core.h"
+#include "Dialog.h"
 
 namespace pm::win {
 

@@ -1,7 +1,7 @@
 // Dialogs from templates: WinLoadDlg builds the frame and its controls from
 // a compiled template, WinProcessDlg runs the modal loop, WinDismissDlg ends
 // it, and the item helpers reach controls by id.
-#include "win/dialog/Dialog.h"
+#include "Dialog.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +10,8 @@
 
 #include "pmgpi.h"
 #include "res/Resources.h"
-#include "win/Core.h"
-#include "win/dialog/DialogUnits.h"
+#include "../Core.h"
+#include "DialogUnits.h"
 
 namespace pm::win {
 

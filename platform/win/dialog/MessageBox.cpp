@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "help/HelpLink.h"
+#include "../frame/HelpLink.h"
 #include "pmgpi.h"
-#include "win/Core.h"
+#include "../Core.h"
 #include "win/Events.h"
-#include "win/dialog/Dialog.h"
-#include "win/dialog/DialogUnits.h"
-#include "win/dialog/MessageBox.h"
+#include "Dialog.h"
+#include "DialogUnits.h"
+#include "MessageBox.h"
 
 namespace pm::win {
 
@@ -124,7 +124,7 @@ MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_COMMAND: {
         USHORT id = SHORT1FROMMP(mp1);
         if (id == MBID_HELP) {
-            pm::help::ShowHelpForMessageBox(info->hwndOwner, info->idWindow);
+            SendMessageBoxHelp(info->hwndOwner, info->idWindow);
             return nullptr;
         }
         // Esc and closing arrive as DID_CANCEL, which only a box with a
@@ -134,7 +134,7 @@ MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return nullptr;
     }
     case WM_HELP:
-        pm::help::ShowHelpForMessageBox(info->hwndOwner, info->idWindow);
+        SendMessageBoxHelp(info->hwndOwner, info->idWindow);
         return nullptr;
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }

@@ -3,9 +3,9 @@
 // system menu button closes the frame; the buttons send the frame
 // WM_SYSCOMMAND.
 #include "pmgpi.h"
-#include "win/SystemClasses.h"
-#include "win/frame/Frame.h"
-#include "win/menu/MenuState.h"
+#include "../SystemClasses.h"
+#include "Frame.h"
+#include "../menu/MenuState.h"
 
 namespace pm::win {
 namespace {

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "pmgpi.h"
-#include "help/HelpLink.h"
-#include "win/Core.h"
-#include "win/HelpLink.h"
-#include "win/SystemClasses.h"
-#include "win/frame/Frame.h"
+#include "../Core.h"
+#include "HelpLink.h"
+#include "../SystemClasses.h"
+#include "Frame.h"
 
 namespace pm::win::frame {
 namespace {
@@ -230,7 +229,7 @@ ULONG BorderEdges(HWND hwnd, POINTL p) {
 }
 
 void SendHelp(HWND hwnd, ULONG hm) {
-    if (HWND help = QueryFrameHelpInstance(hwnd)) WinSendMsg(help, hm, nullptr, nullptr);
+    if (HWND help = FrameHelpInstance(hwnd)) WinSendMsg(help, hm, nullptr, nullptr);
 }
 
 MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
@@ -490,7 +489,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_HELP:
         // Help on the focus window through the frame's help instance; a frame
         // without one passes the request on to its owner.
-        if (pm::help::HelpForFrame(hwnd, WinQueryFocus(HWND_DESKTOP))) return nullptr;
+        if (SendFrameHelp(hwnd, WinQueryFocus(HWND_DESKTOP))) return nullptr;
         return WinDefWindowProc(hwnd, msg, mp1, mp2);
     case WM_CLOSE:
         if (HWND client = WinWindowFromID(hwnd, FID_CLIENT)) return WinSendMsg(client, WM_CLOSE, mp1, mp2);

@@ -1,34 +1,79 @@
-#include "win/HelpLink.h"
+// How windows reach their help: the help instance a window is associated
+// with is a window word of it (kQwlHelpInstance, set by
+// WinAssociateHelpInstance), and requests for help travel as messages to the
+// instance's window, which the help module answers.
+#include "HelpLink.h"
 
-#include <map>
-#include <mutex>
+#include "../Core.h"
+#include "win/PrivateMessages.h"
 
 namespace pm::win {
 namespace {
 
-std::mutex g_helpLock;
-std::map<HWND, HWND> g_help;
+// The name the help module registers its instances' class under.
+constexpr char kInstanceClass[] = "HelpInstance";
+
+// The roots of the window tree, by their constants or their handles.
+bool IsRoot(HWND hwnd) {
+    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return true;
+    return (Desktop() && hwnd == Desktop()->hwnd) || (ObjectWindow() && hwnd == ObjectWindow()->hwnd);
+}
+
+// The next window up: the parent, or for a top-level window its owner.
+HWND Up(HWND hwnd) {
+    const HWND hwndParent = WinQueryWindow(hwnd, QW_PARENT);
+    if (hwndParent != NULLHANDLE && !IsRoot(hwndParent)) return hwndParent;
+    return WinQueryWindow(hwnd, QW_OWNER);
+}
+
+// The instance created last and still alive: instances are object windows,
+// each new one put beneath the others.
+HWND NewestInstance() {
+    Window* object = ObjectWindow();
+    if (!object) return NULLHANDLE;
+    for (auto it = object->children.rbegin(); it != object->children.rend(); ++it)
+        if ((*it)->cls && (*it)->cls->name == kInstanceClass && !(*it)->destroying) return (*it)->hwnd;
+    return NULLHANDLE;
+}
 
 }  // namespace
 
-void SetFrameHelpInstance(HWND hwndFrame, HWND hwndHelp) {
-    std::lock_guard lock(g_helpLock);
-    if (hwndHelp)
-        g_help[hwndFrame] = hwndHelp;
-    else
-        g_help.erase(hwndFrame);
+HWND FrameHelpInstance(HWND hwndFrame) {
+    return HWND(WinQueryWindowULong(hwndFrame, kQwlHelpInstance));
 }
 
-HWND QueryFrameHelpInstance(HWND hwndFrame) {
-    std::lock_guard lock(g_helpLock);
-    auto it = g_help.find(hwndFrame);
-    if (it == g_help.end()) return NULLHANDLE;
-    // A frame handle reused after its window died is not the old frame.
-    if (!WinIsWindow(NULLHANDLE, hwndFrame)) {
-        g_help.erase(it);
-        return NULLHANDLE;
-    }
-    return it->second;
+bool SendFrameHelp(HWND hwndFrame, HWND hwndFocus) {
+    const HWND hwndHelp = WinQueryHelpInstance(hwndFrame);
+    return hwndHelp != NULLHANDLE &&
+           WinSendMsg(hwndHelp, kMsgHelpForFrame, MPFROMHWND(hwndFrame), MPFROMHWND(hwndFocus)) != MRFROMLONG(FALSE);
+}
+
+bool SendMenuItemHelp(HWND hwndOwner, USHORT idItem) {
+    const HWND hwndHelp = WinQueryHelpInstance(hwndOwner);
+    return hwndHelp != NULLHANDLE &&
+           WinSendMsg(hwndHelp, kMsgHelpForMenuItem, MPFROMHWND(hwndOwner), MPFROMSHORT(idItem)) != MRFROMLONG(FALSE);
+}
+
+void SendMessageBoxHelp(HWND hwndOwner, ULONG idWindow) {
+    HWND hwndHelp = WinIsWindow(NULLHANDLE, hwndOwner) ? WinQueryHelpInstance(hwndOwner) : NULLHANDLE;
+    if (hwndHelp == NULLHANDLE) hwndHelp = WinQueryHelpInstance(WinQueryActiveWindow(HWND_DESKTOP));
+    // A box owned by the desktop: the instance of the program, which on this
+    // platform is the one most recently created and still alive.
+    if (hwndHelp == NULLHANDLE) hwndHelp = NewestInstance();
+    if (hwndHelp != NULLHANDLE) WinSendMsg(hwndHelp, kMsgHelpForMessageBox, MPFROMHWND(hwndOwner), MPFROMLONG(idWindow));
 }
 
 }  // namespace pm::win
+
+using namespace pm::win;
+
+PMAPI HWND APIENTRY WinQueryHelpInstance(HWND hwndApp) {
+    // Bounded, so that an owner cycle cannot hang the walk.
+    HWND hwnd = hwndApp;
+    for (int depth = 0; depth < 64 && hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd) && !IsRoot(hwnd); ++depth) {
+        const HWND hwndHelp = FrameHelpInstance(hwnd);
+        if (hwndHelp != NULLHANDLE) return hwndHelp;
+        hwnd = Up(hwnd);
+    }
+    return NULLHANDLE;
+}

@@ -1,8 +1,8 @@
 // WinCreateStdWindow: a frame with its controls and, when a class is given,
 // its client. FCF_SHELLPOSITION lets the shell choose: about 60% of the
 // screen, cascading down from the top left for each new frame.
-#include "win/SystemClasses.h"
-#include "win/frame/Frame.h"
+#include "../SystemClasses.h"
+#include "Frame.h"
 
 namespace pm::win {
 namespace {

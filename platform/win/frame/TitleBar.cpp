@@ -1,8 +1,8 @@
 // The title bar: the frame's title, drawn in the active or inactive title
 // colours; dragging it moves the frame, a double click maximizes or restores.
 #include "pmgpi.h"
-#include "win/SystemClasses.h"
-#include "win/frame/Frame.h"
+#include "../SystemClasses.h"
+#include "Frame.h"
 
 namespace pm::win {
 

@@ -4,8 +4,8 @@
 // bar holds the capture and the focus, Left and Right go along the bar and
 // Down opens the highlighted item's submenu, until an item is chosen or Esc
 // or a click outside ends it. The bar itself stays shown.
-#include "win/controls/ControlSupport.h"
-#include "win/menu/MenuState.h"
+#include "../controls/ControlSupport.h"
+#include "MenuState.h"
 
 namespace pm::win::menu {
 

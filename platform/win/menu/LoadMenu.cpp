@@ -1,7 +1,7 @@
 // WinLoadMenu: a menu window built from a menu template of the resources,
 // each submenu a WC_MENU window of its own owned by the menu above it.
 #include "res/Resources.h"
-#include "win/menu/MenuState.h"
+#include "MenuState.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // the action bar's layout and drawing in ActionBar.cpp.
 #include <cstring>
 
-#include "win/SystemClasses.h"
-#include "win/menu/MenuState.h"
+#include "../SystemClasses.h"
+#include "MenuState.h"
 
 namespace pm::win {
 

@@ -6,8 +6,8 @@
 // disabled items in halftone.
 #include <algorithm>
 
-#include "win/controls/ControlSupport.h"
-#include "win/menu/MenuState.h"
+#include "../controls/ControlSupport.h"
+#include "MenuState.h"
 
 namespace pm::win::menu {
 

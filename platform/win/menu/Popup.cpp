@@ -2,10 +2,10 @@
 // the menu then holds the pointer capture (and, with PU_KEYBOARD, the
 // focus) until an item is chosen or the menu is dismissed by Esc or by a
 // click outside it. Choosing posts the item's command to the owner.
-#include "help/HelpLink.h"
-#include "win/controls/Collate.h"
-#include "win/controls/ControlSupport.h"
-#include "win/menu/MenuState.h"
+#include "../frame/HelpLink.h"
+#include "../controls/Collate.h"
+#include "../controls/ControlSupport.h"
+#include "MenuState.h"
 
 namespace pm::win::menu {
 
@@ -286,7 +286,7 @@ MRESULT TrackChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
             const USHORT idItem = ms->items[size_t(ms->hilite)].mi.id;
             const HWND hwndOwner = WinQueryWindow(hwndRoot, QW_OWNER);
             EndMenu(hwndRoot);
-            pm::help::HelpForMenuItem(hwndOwner, idItem);
+            SendMenuItemHelp(hwndOwner, idItem);
         }
         return MRFROMLONG(TRUE);
     default: break;

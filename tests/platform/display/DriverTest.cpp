@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "display/Display.h"
-#include "display/Driver.h"
+#include "driver/Driver.h"
 #include "dos/Clock.h"
 #include "os2.h"
 
@@ -102,7 +102,7 @@ protected:
     HAB hab_ = NULLHANDLE;
     HMQ hmq_ = NULLHANDLE;
     HWND hwnd_ = NULLHANDLE;
-    pm::display::Driver driver_;
+    pm::driver::Driver driver_;
     std::vector<std::string> failures_;
 };
 
@@ -126,7 +126,7 @@ TEST_F(DriverRun, PassingTimeFiresEachTimerAtItsTime) {
     ASSERT_NE(WinStartTimer(hab_, hwnd_, 1, 1000), 0u);
     const uint32_t start = pm::clock::TickMs();
     driver_.Pass(3500);
-    driver_.Add(pm::display::Step{pm::display::StepKind::Idle, {}, {}, 0, 0});
+    driver_.Add(pm::driver::Step{pm::driver::StepKind::Idle, {}, {}, 0, 0});
     Run();
     EXPECT_FALSE(driver_.Failed()) << driver_.Failure();
     ASSERT_EQ(g_seen.timerTicks.size(), 3u);
@@ -200,9 +200,9 @@ TEST_F(DriverRun, ScriptsFindItemsWithAccentsWhateverTheirCase) {
     ASSERT_NE(list, NULLHANDLE);
     for (const char* item : {"cafe.bmp", "caf\x82.bmp"})
         WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
-    std::vector<pm::display::Step> steps;
+    std::vector<pm::driver::Step> steps;
     std::string error;
-    ASSERT_TRUE(pm::display::ParseScript("select 77/5 CAF\xC3\x89.BMP\nselect 77/5 \xC3\x87" "A.bmp\n", &steps, &error))
+    ASSERT_TRUE(pm::driver::ParseScript("select 77/5 CAF\xC3\x89.BMP\nselect 77/5 \xC3\x87" "A.bmp\n", &steps, &error))
         << error;
     driver_.OnFailure([](const std::string&) {});
     driver_.Add(steps);
@@ -222,9 +222,9 @@ TEST_F(DriverRun, FilesAreCheckedForTheirText) {
         std::fputs("CASTLE.BMP selected at 23:59 on 12/31/93\r\n", f);
         std::fclose(f);
     }
-    std::vector<pm::display::Step> steps;
+    std::vector<pm::driver::Step> steps;
     std::string error;
-    ASSERT_TRUE(pm::display::ParseScript("exists " + path + "\ncontains " + path + " \"selected at 23:59\"\n" +
+    ASSERT_TRUE(pm::driver::ParseScript("exists " + path + "\ncontains " + path + " \"selected at 23:59\"\n" +
                                              "contains " + path + " \"at noon\"\n",
                                          &steps, &error))
         << error;

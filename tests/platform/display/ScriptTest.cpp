@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "display/Driver.h"
-#include "display/driver/Keys.h"
+#include "driver/Driver.h"
+#include "driver/Keys.h"
 #include "dos/Clock.h"
 #include "pmwin.h"
 
-using pm::display::ParseScript;
-using pm::display::Step;
-using pm::display::StepKind;
+using pm::driver::ParseScript;
+using pm::driver::Step;
+using pm::driver::StepKind;
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
         std::string error;
         ASSERT_TRUE(ParseScript(line, &steps, &error)) << line << ": " << error;
         ASSERT_EQ(steps.size(), 1u) << line;
-        const std::string described = pm::display::DescribeStep(steps[0]);
+        const std::string described = pm::driver::DescribeStep(steps[0]);
         ASSERT_TRUE(ParseScript(described, &back, &error)) << line << " -> " << described << ": " << error;
         ASSERT_EQ(back.size(), 1u) << described;
         EXPECT_EQ(back[0].kind, steps[0].kind) << described;
@@ -127,7 +127,7 @@ TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
         std::vector<Step> steps, back;
         std::string error;
         ASSERT_TRUE(ParseScript(line, &steps, &error)) << line << ": " << error;
-        const std::string described = pm::display::DescribeStep(steps[0]);
+        const std::string described = pm::driver::DescribeStep(steps[0]);
         ASSERT_TRUE(ParseScript(described, &back, &error)) << line << " -> " << described << ": " << error;
         EXPECT_EQ(back[0].ms, steps[0].ms) << described;
     }
@@ -180,7 +180,7 @@ TEST(Keys, NamesGiveTheKeysAUserPresses) {
     for (const KeyCase& c : cases) {
         std::vector<pm::win::InputEvent> ev;
         std::string error;
-        ASSERT_TRUE(pm::display::KeyEvents(c.name, &ev, &error)) << c.name << ": " << error;
+        ASSERT_TRUE(pm::driver::KeyEvents(c.name, &ev, &error)) << c.name << ": " << error;
         ASSERT_EQ(ev.size(), c.vks.size() * 2) << c.name;
         for (size_t i = 0; i < c.vks.size(); ++i) {
             EXPECT_EQ(ev[i].vk, c.vks[i]) << c.name << " press " << i;
@@ -195,14 +195,14 @@ TEST(Keys, NamesGiveTheKeysAUserPresses) {
     }
     std::vector<pm::win::InputEvent> ev;
     std::string error;
-    EXPECT_FALSE(pm::display::KeyEvents("Hyper+X", &ev, &error));
+    EXPECT_FALSE(pm::driver::KeyEvents("Hyper+X", &ev, &error));
     EXPECT_EQ(error, "unknown modifier 'Hyper' in 'Hyper+X'");
-    EXPECT_FALSE(pm::display::KeyEvents("F13", &ev, &error));
+    EXPECT_FALSE(pm::driver::KeyEvents("F13", &ev, &error));
     EXPECT_EQ(error, "unknown key 'F13'");
     // Letters carry their scan code, as from a keyboard.
-    std::vector<pm::win::InputEvent> o = pm::display::CharEvents('o');
+    std::vector<pm::win::InputEvent> o = pm::driver::CharEvents('o');
     EXPECT_EQ(o[0].scan, 0x18);
-    EXPECT_EQ(pm::display::CharEvents('A')[0].scan, 0x1E);
+    EXPECT_EQ(pm::driver::CharEvents('A')[0].scan, 0x1E);
 }
 
 }  // namespace

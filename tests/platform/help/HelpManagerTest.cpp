@@ -11,7 +11,7 @@
 #include "dos/PathMap.h"
 #include "dos/Settings.h"
 #include "help/HelpLibrary.h"
-#include "help/HelpLink.h"
+#include "win/PrivateMessages.h"
 #include "help/HelpManager.h"
 #include "win/Input.h"
 
@@ -141,7 +141,7 @@ TEST_F(HelpManager, FrameHelpResolvesThroughTheTables)
     } cases[] = {{&hwndItem_, 21, false}, {&hwndOther_, 20, true}};
     for (const Case& c : cases) {
         g_received.clear();
-        ASSERT_TRUE(pm::help::HelpForFrame(hwndFrame_, *c.focus));
+        ASSERT_TRUE(LONGFROMMR(WinSendMsg(hwndHelp_, pm::win::kMsgHelpForFrame, MPFROMHWND(hwndFrame_), MPFROMHWND(*c.focus))));
         EXPECT_EQ(ShownPanel().id, c.panel);
         EXPECT_EQ(!g_received.empty() && g_received[0].first == HM_HELPSUBITEM_NOT_FOUND, c.subitemNotice);
     }
@@ -167,8 +167,8 @@ TEST_F(HelpManager, DisplayHelpAndItsErrors)
     g_received.clear();
     EXPECT_EQ(LONGFROMMR(WinSendMsg(hwndHelp_, HM_DISPLAY_HELP, MPFROMSHORT(99), MPFROMSHORT(HM_RESOURCEID))),
               ULONG(HMERR_PANEL_NOT_FOUND));
-    pm::help::ShowHelpForMessageBox(hwndFrame_, 441);
-    pm::help::ShowHelpForMessageBox(hwndFrame_, 440);
+    for (ULONG idBox : {441, 440})
+        WinSendMsg(hwndHelp_, pm::win::kMsgHelpForMessageBox, MPFROMHWND(hwndFrame_), MPFROMLONG(idBox));
     EXPECT_EQ(ShownPanel().id, 30);
     const std::vector<std::pair<ULONG, ULONG>> expected = {{HM_ERROR, HMERR_PANEL_NOT_FOUND},
                                                            {HM_ERROR, HMERR_HELPITEM_NOT_FOUND}};

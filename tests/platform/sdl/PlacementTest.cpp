@@ -101,7 +101,7 @@ TEST(Placement, MouseMapsThroughThePlacement) {
         ev.button.button = SDL_BUTTON_LEFT;
         ev.button.x = c.x;
         ev.button.y = c.y;
-        std::vector<pm::win::InputEvent> got;
+        std::vector<pm::display::InputEvent> got;
         ASSERT_EQ(in.Translate(ev, &got), pm::display::SdlInput::Action::Input);
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].ptl.x, c.px);

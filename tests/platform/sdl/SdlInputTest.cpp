@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/SdlInput.h"
-#include "display/driver/Keys.h"
+#include "driver/Keys.h"
 #include "pmwin.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST(SdlKeys, NamedKeysMatchTheDriversKeyboard) {
         SCOPED_TRACE(c.name);
         std::vector<InputEvent> want;
         std::string error;
-        ASSERT_TRUE(pm::display::KeyEvents(c.name, &want, &error)) << error;
+        ASSERT_TRUE(pm::driver::KeyEvents(c.name, &want, &error)) << error;
         ASSERT_EQ(want.size(), 2u);
         SdlInput in(kCx, kCy);
         const std::vector<InputEvent> got = Feed(in, {KeyEv(true, c.sym, c.sc), KeyEv(false, c.sym, c.sc)});

@@ -2,7 +2,8 @@
 // frames made with WinCreateWindow, and the switch list.
 #include "WinTest.h"
 
-#include "win/HelpLink.h"
+#include "win/PrivateMessages.h"
+#include "win/frame/HelpLink.h"
 #include "win/Input.h"
 #include "win/SwitchList.h"
 
@@ -88,14 +89,14 @@ TEST_F(Frame, HelpIndexGoesToTheAssociatedHelpInstance) {
     ULONG fcf = FCF_TITLEBAR;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, 0, &fcf, nullptr, "F", 0, NULLHANDLE, 3, nullptr);
     HWND help = Create("help", HWND_OBJECT, 0);
-    pm::win::SetFrameHelpInstance(frame, help);
-    EXPECT_EQ(pm::win::QueryFrameHelpInstance(frame), help);
+    WinSetWindowULong(frame, pm::win::kQwlHelpInstance, help);
+    EXPECT_EQ(pm::win::FrameHelpInstance(frame), help);
     Recorder::Get().Clear();
     WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_HELPINDEX), nullptr);
     const Expect expected[] = {{"help", HM_HELP_INDEX}, {nullptr, 0}};
     EXPECT_TRUE(SequenceIs(expected));
     WinDestroyWindow(frame);
-    EXPECT_EQ(pm::win::QueryFrameHelpInstance(frame), NULLHANDLE);
+    EXPECT_EQ(pm::win::FrameHelpInstance(frame), NULLHANDLE);
 }
 
 TEST_F(Frame, DialogFrameFromControlData) {

@@ -8,7 +8,7 @@
 
 #include "win/WindowTree.h"
 
-namespace pm::display {
+namespace pm::driver {
 
 bool FindWindowBySpec(const std::string& spec, HWND* out, std::string* error);
 
@@ -16,4 +16,4 @@ bool FindWindowBySpec(const std::string& spec, HWND* out, std::string* error);
 std::string PlainText(const std::string& text);
 bool SameText(const std::string& a, const std::string& b);
 
-}  // namespace pm::display
+}  // namespace pm::driver

@@ -17,7 +17,7 @@
 
 #include "win/Input.h"
 
-namespace pm::display {
+namespace pm::driver {
 
 enum class StepKind {
     Type,          // a: the characters
@@ -136,4 +136,4 @@ private:
 // code 3, as does a failing step.
 void StartScriptFromSettings();
 
-}  // namespace pm::display
+}  // namespace pm::driver

@@ -8,11 +8,11 @@
 #include <cctype>
 #include <cstdio>
 
-#include "display/Driver.h"
+#include "driver/Driver.h"
 #include "dos/Clock.h"
 #include "dos/CodePage.h"
 
-namespace pm::display {
+namespace pm::driver {
 namespace {
 
 struct Command {
@@ -225,4 +225,4 @@ std::string DescribeStep(const Step& step) {
     return s;
 }
 
-}  // namespace pm::display
+}  // namespace pm::driver

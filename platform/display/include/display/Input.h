@@ -1,20 +1,18 @@
-// Input into the window manager, and the idle point of the message loop.
-//
-// The display (headless or a host window) turns what the user does into
-// InputEvents in screen coordinates (PM's: origin bottom left, y up). The
-// window manager hit-tests them, keeps the pointer position, focus and
-// capture, and posts the PM messages (WM_BUTTON1DOWN, WM_CHAR, WM_CONTEXTMENU,
-// ...) to the queue of the window concerned.
+// What a display hands up: the user's input, a request to close, and the
+// chance to wait for host events while the message loop is idle. The window
+// manager registers a sink (SetSink) before it opens the display; the display
+// knows nothing of windows.
 #pragma once
 
 #include <cstdint>
 
 #include "os2def.h"
 
-namespace pm::win {
+namespace pm::display {
 
 enum class InputKind { MouseMove, ButtonDown, ButtonUp, Key };
 
+// Input in screen coordinates (PM's: origin bottom left, y up).
 struct InputEvent {
     InputKind kind = InputKind::MouseMove;
     POINTL ptl{0, 0};   // screen position of the pointer (mouse events)
@@ -31,9 +29,6 @@ struct InputEvent {
 // virtual key; a key event names it by this scan code. It raises
 // WM_CONTEXTMENU on the focus window, as Shift+F10 does.
 inline constexpr UCHAR kScanContextMenu = 0x5D;
-
-// Queues an input event for the window manager; safe from any thread.
-void PostInput(const InputEvent& ev);
 
 // The message loop calls its idle source whenever the calling thread's queue
 // has nothing to return (no posted message, no input, no paint, no due timer).
@@ -52,23 +47,22 @@ public:
     virtual void Wake() {}
 };
 
-void SetIdleSource(IdleSource* source);
-IdleSource* QueryIdleSource();
+// Where a display's input goes: the window manager.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    // Queues an input event; safe from any thread.
+    virtual void Input(const InputEvent& ev) = 0;
+    // The user closed the host window: the program is asked to end.
+    virtual void CloseRequested() = 0;
+    // The message loop's idle source, which a display with host events to
+    // wait for replaces with its own (and calls in turn).
+    virtual IdleSource* QueryIdleSource() = 0;
+    virtual void SetIdleSource(IdleSource* source) = 0;
+};
 
-// Wakes a thread blocked in WinGetMsg (signals, other threads).
-void WakeMessageLoop();
+void SetSink(Sink* sink);
+// The registered sink; the display must not be opened without one.
+Sink& CurrentSink();
 
-// Work that a window handed to another thread and whose result comes back
-// as a posted message (the desktop's picture decoding). While any is
-// outstanding the automation driver runs no further step, so that a step
-// still starts only once the program has finished reacting to the one
-// before. Safe from any thread; Begin and End come in pairs.
-void BeginHandedOffWork();
-void EndHandedOffWork();
-bool HandedOffWorkPending();
-
-// Visits the windows of the screen, top-level first in z-order from top to
-// bottom, children after their parent; used by the driver to read the tree.
-HWND FirstTopLevel();
-
-}  // namespace pm::win
+}  // namespace pm::display

@@ -7,7 +7,7 @@
 
 #include "win/Input.h"
 
-namespace pm::display {
+namespace pm::driver {
 
 // Presses and releases, modifiers around the key; false for an unknown name.
 bool KeyEvents(const std::string& name, std::vector<win::InputEvent>* events, std::string* error);
@@ -15,4 +15,4 @@ bool KeyEvents(const std::string& name, std::vector<win::InputEvent>* events, st
 // The presses and releases that type one character.
 std::vector<win::InputEvent> CharEvents(unsigned char c);
 
-}  // namespace pm::display
+}  // namespace pm::driver

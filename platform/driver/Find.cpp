@@ -1,10 +1,10 @@
-#include "display/driver/Find.h"
+#include "Find.h"
 
 #include <cstdlib>
 
 #include "dos/CodePage.h"
 
-namespace pm::display {
+namespace pm::driver {
 namespace {
 
 struct Part {
@@ -113,4 +113,4 @@ bool FindWindowBySpec(const std::string& spec, HWND* out, std::string* error) {
     return true;
 }
 
-}  // namespace pm::display
+}  // namespace pm::driver

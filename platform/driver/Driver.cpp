@@ -1,6 +1,7 @@
 // Running the driver's steps at the idle points of the message loop.
-#include "display/Driver.h"
+#include "driver/Driver.h"
 #include "win/EndProgram.h"
+#include "win/Extensions.h"
 
 #include <unistd.h>
 
@@ -14,8 +15,8 @@
 #include <thread>
 
 #include "display/Display.h"
-#include "display/driver/Find.h"
-#include "display/driver/Keys.h"
+#include "Find.h"
+#include "driver/Keys.h"
 #include "dos/Clock.h"
 #include "dos/CodePage.h"
 #include "dos/PathMap.h"
@@ -26,7 +27,7 @@
 #include "win/Input.h"
 #include "win/WindowTree.h"
 
-namespace pm::display {
+namespace pm::driver {
 namespace {
 
 constexpr int kScriptFailure = 3;
@@ -432,7 +433,7 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
             break;
         }
         case StepKind::Screenshot:
-            if (!WriteScreenshot(step.a, &error))
+            if (!display::WriteScreenshot(step.a, &error))
                 return fail(error);
             break;
         case StepKind::FileExists: {
@@ -479,6 +480,13 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer, bool* finished) {
     *finished = true;
     return true;
 }
+
+namespace {
+
+// The window manager starts the script once the display is open.
+const bool g_startRegistered = (win::SetAutomationStart(&StartScriptFromSettings), true);
+
+}  // namespace
 
 void StartScriptFromSettings() {
     static bool started = false;
@@ -545,4 +553,4 @@ void StartScriptFromSettings() {
     }).detach();
 }
 
-}  // namespace pm::display
+}  // namespace pm::driver

@@ -1,10 +1,10 @@
-#include "display/driver/Keys.h"
+#include "driver/Keys.h"
 
 #include <cctype>
 
 #include "pmwin.h"
 
-namespace pm::display {
+namespace pm::driver {
 namespace {
 
 struct NamedKey {
@@ -129,4 +129,4 @@ bool KeyEvents(const std::string& name, std::vector<win::InputEvent>* events, st
     return true;
 }
 
-}  // namespace pm::display
+}  // namespace pm::driver

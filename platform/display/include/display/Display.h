@@ -1,19 +1,24 @@
 // The screen. One backend is active per process: the headless surface, or
-// a host window (PM_DISPLAY=sdl). Both show the same pixel surface.
+// a host window (PM_DISPLAY=sdl). Both show the same pixel surface. The
+// display hands the user's input to the sink the window manager registers
+// (display/Input.h).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "../gpi/Surface.h"
+#include "gpi/Surface.h"
 #include "os2def.h"
 
 namespace pm::display {
 
 // Opens the display named by the PM_DISPLAY setting ("headless" by default,
-// or "sdl")
-// with the screen size of the settings; called by WinInitialize.
+// or "sdl") with the screen size of the settings; called by WinInitialize.
 bool Open();
+// Makes the display the message loop's source of host input, calling in
+// turn the idle source that was there (the automation driver's); called by
+// the window manager once the display is open and the driver installed.
+void StartInput();
 void Close();
 bool IsOpen();
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "os2def.h"
-#include "Surface.h"
+#include "gpi/Surface.h"
 
 namespace pm::gpi {
 
