@@ -1,6 +1,5 @@
 // Unpacking compressed bitmaps through external programs started by the
 // command processor, into a directory of the program's own.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -82,8 +81,10 @@ BOOL CreateUnpackDirectory(PSZ pszDir, ULONG cchDir) {
     const size_t cchBase = std::strlen(szBase);
     if (cchBase && (szBase[cchBase - 1] == '\\' || szBase[cchBase - 1] == '/')) szBase[cchBase - 1] = '\0';
     static ULONG s_ulCounter = 0;
+    PPIB ppib = nullptr;
+    DosGetInfoBlocks(nullptr, &ppib);
     for (int iTry = 0; iTry < 100; ++iTry) {
-        std::snprintf(pszDir, cchDir, "%s\\TAMR%05u.%03u\\", szBase, (unsigned)(getpid() % 100000),
+        std::snprintf(pszDir, cchDir, "%s\\TAMR%05u.%03u\\", szBase, (unsigned)(ppib->pib_ulpid % 100000),
                       (unsigned)(++s_ulCounter % 1000));
         CHAR szCreate[CCHSELECTEDPATH];
         std::snprintf(szCreate, sizeof szCreate, "%.*s", (int)(std::strlen(pszDir) - 1), pszDir);

@@ -7,7 +7,7 @@
 
 #include "tamrind.h"
 #ifndef TAMRIND_STANDALONE
-#include "hook/tamhook.h"
+#include "tamhook.h"
 #endif
 
 void* (*pfnAllocAppState)(size_t cb) = [](size_t cb) { return std::calloc(1, cb); };

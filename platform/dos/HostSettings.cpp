@@ -2,6 +2,7 @@
 // "key = value" is reported on stderr (once per file content) and skipped,
 // never guessed at.
 #include "dos/HostSettings.h"
+#include "dos/SystemNames.h"
 
 #include <sys/stat.h>
 
@@ -121,7 +122,7 @@ std::filesystem::path XdgBaseDir(const char* variable, const char* fallback)
 
 std::filesystem::path HostSettingsFile()
 {
-    return XdgBaseDir("XDG_CONFIG_HOME", ".config") / "tamrind-pm" / "settings.conf";
+    return XdgBaseDir("XDG_CONFIG_HOME", ".config") / SystemFolderName() / "settings.conf";
 }
 
 std::string HostSetting(const char* key)

@@ -63,9 +63,6 @@ std::vector<fs::path> SearchFolders() {
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) folders.push_back(exe.parent_path());
     folders.push_back(Beside(reinterpret_cast<const void*>(&DosLoadModule)));
-#ifdef PM_BUILD_DIR
-    folders.emplace_back(PM_BUILD_DIR);
-#endif
     for (const std::string& dir : pm::dos::LibPath()) {
         fs::path host;
         if (pm::dos::MapToHost(dir, host) == NO_ERROR) folders.push_back(host);

@@ -47,9 +47,6 @@ bool IsProgram(const fs::path& p) {
 
 fs::path FindHostProgram(const char* name) {
     std::vector<fs::path> folders{LibraryFolder()};
-#ifdef PM_BUILD_DIR
-    folders.emplace_back(PM_BUILD_DIR);
-#endif
     for (const fs::path& folder : folders) {
         if (folder.empty()) continue;
         std::error_code ec;

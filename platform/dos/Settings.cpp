@@ -1,4 +1,5 @@
 #include "dos/Settings.h"
+#include "dos/SystemNames.h"
 
 #include "dos/HostSettings.h"
 
@@ -27,11 +28,11 @@ std::string EnvOr(const char* name, const char* fallback) {
 std::filesystem::path DefaultPrefix() {
     if (const std::string prefix = HostSetting("prefix"); !prefix.empty()) return prefix;
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
-        return std::filesystem::path(data) / "tamrind-pm";
+        return std::filesystem::path(data) / SystemFolderName();
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "tamrind-pm";
+        return std::filesystem::path(home) / ".local" / "share" / SystemFolderName();
     // No home directory at all: keep the system beside the working directory.
-    return std::filesystem::current_path() / "tamrind-pm";
+    return std::filesystem::current_path() / SystemFolderName();
 }
 
 }  // namespace

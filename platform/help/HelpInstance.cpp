@@ -57,15 +57,6 @@ bool IsRoot(HWND hwnd)
     return hwnd == hwndDesktop || hwnd == WinQueryObjectWindow(hwndDesktop);
 }
 
-// The next window up: the parent, or for a top-level window its owner.
-HWND Up(HWND hwnd)
-{
-    HWND hwndParent = WinQueryWindow(hwnd, QW_PARENT);
-    if (hwndParent != NULLHANDLE && !IsRoot(hwndParent))
-        return hwndParent;
-    return WinQueryWindow(hwnd, QW_OWNER);
-}
-
 // The help table row of a window, or of the first window it lies in that has
 // one (a dialog page inside a notebook inside the settings frame).
 const HelpTableRow* RowOf(const HelpInstance* inst, HWND hwnd, HWND* phwndRow)

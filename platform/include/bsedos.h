@@ -93,6 +93,41 @@
 
 PMAPI APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
+// ---------------------------------------------------------------- process and thread information
+struct TIB2 {
+    ULONG tib2_ultid;          // the thread's ordinal in its process, 1 for the first
+    ULONG tib2_ulpri;
+    ULONG tib2_version;
+    USHORT tib2_usMCCount;
+    USHORT tib2_fMCForceFlag;
+};
+using PTIB2 = TIB2*;
+
+struct TIB {
+    PVOID tib_pexchain;
+    PVOID tib_pstack;
+    PVOID tib_pstacklimit;
+    PTIB2 tib_ptib2;
+    ULONG tib_version;
+    ULONG tib_ordinal;
+};
+using PTIB = TIB*;
+
+struct PIB {
+    ULONG pib_ulpid;           // process id
+    ULONG pib_ulppid;          // parent's process id
+    ULONG pib_hmte;            // the program's module handle
+    PCHAR pib_pchcmd;          // program name, its zero, the arguments, two zeros
+    PCHAR pib_pchenv;          // NAME=VALUE strings, each with its zero, one more zero
+    ULONG pib_flstatus;
+    ULONG pib_ultype;          // 2 a windowed text program, 3 a PM program
+};
+using PPIB = PIB*;
+
+// The calling thread's and process's information blocks; the pointers stay
+// valid for the life of the thread and the process. Either may be null.
+PMAPI APIRET APIENTRY DosGetInfoBlocks(PTIB* pptib, PPIB* pppib);
+
 // ---------------------------------------------------------------- code pages
 // arCP receives the process code page, then the prepared ones; *pcCP the
 // bytes written.

@@ -23,6 +23,7 @@ using APIRET = ULONG;
 using PSZ = char*;
 using PCSZ = const char*;
 using PCH = char*;
+using PCHAR = char*;
 using PVOID = void*;
 using PBYTE = BYTE*;
 using PULONG = ULONG*;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "display/Display.h"
+#include "dos/InfoBlocks.h"
 #include "dos/Prefix.h"
 #include "Core.h"
 #include "win/EndProgram.h"
@@ -28,6 +29,9 @@ thread_local AnchorBlock* t_hab = nullptr;
 
 WindowClass g_desktopClass{"#32766", nullptr, CS_CLIPCHILDREN, 0};
 WindowClass g_objectClass{"#32767", nullptr, 0, 0};
+
+// What the process block reports for a process of the window system.
+constexpr ULONG kPresentationManagerProgram = 3;
 
 Window* MakeRoot(WindowClass* cls, PFNWP pfn, LONG cx, LONG cy, ULONG style) {
     auto* w = new Window;
@@ -91,6 +95,7 @@ PMAPI HAB APIENTRY WinInitialize(ULONG) {
     static std::once_flag s_started;
     std::call_once(s_started, pm::dos::EnterStartDirectory);
     if (!EnsureSystem()) return NULLHANDLE;
+    pm::dos::SetProgramType(kPresentationManagerProgram);
     auto ab = std::make_unique<AnchorBlock>();
     ab->thread = std::this_thread::get_id();
     ab->initCount = 1;

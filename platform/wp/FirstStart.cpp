@@ -6,6 +6,7 @@
 // little-endian. The node handles are fixed so that every new prefix has the
 // same table.
 #include "FirstStart.h"
+#include "dos/SystemNames.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,7 +88,7 @@ bool WriteEntries()
                             {{kRootNode, 0, root},
                              {kOs2Node, kRootNode, "OS2"},
                              {kBitmapNode, kOs2Node, "BITMAP"},
-                             {kDesktopNode, kRootNode, kDesktopTitle}}};
+                             {kDesktopNode, kRootNode, dos::DesktopTitle()}}};
     const std::vector<uint8_t> block = BuildHandleBlock(std::span(&drive, 1));
     const HOBJECT handle = kFileSystemObject | kDesktopNode;
     const uint8_t location[4] = {uint8_t(handle), uint8_t(handle >> 8), uint8_t(handle >> 16), uint8_t(handle >> 24)};
@@ -153,14 +154,14 @@ const DesktopEntries& SetUpWorkplace()
                            HasKey(HINI_SYSTEMPROFILE, kDefaultHandlesApp, kBlockKey);
     if (!haveLocation && !haveTable) {
         if (WriteEntries())
-            MakeFolder(BootPath(kDesktopTitle));
+            MakeFolder(BootPath(dos::DesktopTitle()));
         else
             std::fprintf(stderr, "pm: cannot write the Workplace Shell's entries to the profiles\n");
     } else if (haveLocation != haveTable) {
         std::fprintf(stderr, "pm: the Workplace Shell's entries are incomplete; they are left as they are\n");
     }
     WriteSamples();
-    g_entries = ReadEntries().value_or(DesktopEntries{kDesktopTitle, kFileSystemObject | kDesktopNode});
+    g_entries = ReadEntries().value_or(DesktopEntries{dos::DesktopTitle(), kFileSystemObject | kDesktopNode});
     return *g_entries;
 }
 

@@ -9,9 +9,6 @@
 
 namespace pm::wp {
 
-// The desktop folder's name, and so the desktop object's title, in a prefix
-// whose profiles the shell sets up itself.
-inline constexpr char kDesktopTitle[] = "Tamrind Desktop";
 inline constexpr char kDesktopObjectId[] = "<WP_DESKTOP>";
 
 // The profile entries, as the shell keeps them.

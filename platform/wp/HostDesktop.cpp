@@ -1,6 +1,7 @@
 // Which host desktop runs, the fresh copies handed to it, and the hooks of
 // the desktop object and the lockup.
 #include "HostDesktop.h"
+#include "dos/SystemNames.h"
 
 #include <sys/stat.h>
 
@@ -218,7 +219,7 @@ std::optional<HostDesktop> ChosenHostDesktop(std::string* why)
 
 std::filesystem::path HostCacheDir()
 {
-    return dos::XdgBaseDir("XDG_CACHE_HOME", ".cache") / "tamrind-pm";
+    return dos::XdgBaseDir("XDG_CACHE_HOME", ".cache") / dos::SystemFolderName();
 }
 
 bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::string* error)

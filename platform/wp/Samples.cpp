@@ -2,6 +2,7 @@
 // hills, diagonal stripes and ripples. Each is computed pel by pel into
 // palette indices, so the files are the same on every machine.
 #include "Samples.h"
+#include "dos/SystemNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,8 +161,9 @@ std::vector<uint8_t> MakeRipples()
     return EncodeOs2Bitmap(kCx, kCy, 4, palette, pels);
 }
 
-constexpr SamplePicture kSamples[] = {
-    {"TAMRIND.BMP", 8, MakePod},
+// The first is named by the build.
+const SamplePicture kSamples[] = {
+    {dos::FirstSampleName(), 8, MakePod},
     {"DUSK.BMP", 8, MakeDusk},
     {"STRIPES.BMP", 4, MakeStripes},
     {"RIPPLES.BMP", 4, MakeRipples},

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos/TempPrefix.h"
+#include "dos/SystemNames.h"
 #include "tamrind.h"
 
 namespace {
@@ -165,7 +166,7 @@ TEST(DesktopLookupRun, HandlesAppNameWithoutItsZeroIsUsedAsRead) {
     script.Do([&] { title = MainState()->szDesktopTitle; }).Do(AppScript::QuitNow);
     env.Run(script);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{});
-    EXPECT_EQ(title, pm::wp::kDesktopTitle);
+    EXPECT_EQ(title, std::string(pm::dos::DesktopTitle()));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "WpTestSupport.h"
+#include "dos/SystemNames.h"
 #include "display/Display.h"
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
@@ -86,7 +87,7 @@ TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture)
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, s.background) << s.what;
     }
     // An update finds the desktop by its object id and keeps its title.
-    EXPECT_EQ(pm::wp::QueryDesktopObject().title, pm::wp::kDesktopTitle);
+    EXPECT_EQ(pm::wp::QueryDesktopObject().title, std::string(pm::dos::DesktopTitle()));
 }
 
 TEST_F(DesktopBackground, OneCopyAtScreenSizeIsKeptAndAnEmptyPathClearsIt)

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "WpTestSupport.h"
+#include "dos/SystemNames.h"
 #include "wp/Desktop.h"
 #include "wp/FirstStart.h"
 #include "wp/HandleTable.h"
@@ -82,23 +83,23 @@ TEST(FirstStart, WritesTheDesktopsEntriesForEveryBootDrive)
         const std::string root(1, drive);
         ASSERT_EQ(byName.size(), 4u);
         ASSERT_TRUE(byName.count(root + ":") && byName.count("OS2") && byName.count("BITMAP") &&
-                    byName.count(pm::wp::kDesktopTitle));
+                    byName.count(std::string(pm::dos::DesktopTitle())));
         EXPECT_EQ(byName[root + ":"].parent, 0);
         EXPECT_EQ(byName["OS2"].parent, byName[root + ":"].handle);
         EXPECT_EQ(byName["BITMAP"].parent, byName["OS2"].handle);
-        EXPECT_EQ(byName[pm::wp::kDesktopTitle].parent, byName[root + ":"].handle);
+        EXPECT_EQ(byName[std::string(pm::dos::DesktopTitle())].parent, byName[root + ":"].handle);
 
         // The location's first two bytes find the desktop's node.
         std::string found;
         for (const Node& n : Nodes(*block))
             if (found.empty() && n.handle == Get16(*location, 0))
                 found = n.name;
-        EXPECT_EQ(found, pm::wp::kDesktopTitle);
+        EXPECT_EQ(found, std::string(pm::dos::DesktopTitle()));
         // The desktop object is the one the entries name.
         const pm::wp::DesktopObject object = pm::wp::QueryDesktopObject();
         EXPECT_EQ(object.title, found);
         EXPECT_EQ(object.handle, HOBJECT(Get16(*location, 0) | Get16(*location, 2) << 16));
-        EXPECT_TRUE(fs::is_directory(session.Prefix().Drive(drive) / pm::wp::kDesktopTitle));
+        EXPECT_TRUE(fs::is_directory(session.Prefix().Drive(drive) / std::string(pm::dos::DesktopTitle())));
     }
 }
 
@@ -114,8 +115,8 @@ TEST(FirstStart, ExistingEntriesAreNeverOverwritten)
     } cases[] = {
         {"all present", true, true, true, "Bureau"},
         {"table under the default name", true, false, true, "Bureau"},
-        {"location only", true, false, false, pm::wp::kDesktopTitle},
-        {"table only", false, true, true, pm::wp::kDesktopTitle},
+        {"location only", true, false, false, pm::dos::DesktopTitle()},
+        {"table only", false, true, true, pm::dos::DesktopTitle()},
     };
     for (const Case& c : cases) {
         const char* app = c.active ? "PM_Workplace:HandlesQ" : "PM_Workplace:Handles";
