@@ -4,11 +4,14 @@
 // The library's data is plain static storage of the loaded library, one
 // instance per process. The system's lockup reaches every process on the
 // prefix, and each calls the hooks set in it, so the notice goes to the
-// program that set the hook in whichever process it runs. There is no initialisation or termination code:
-// loading or freeing the library runs nothing.
+// program that set the hook in whichever process it runs. There is no
+// initialisation or termination code: loading or freeing the library runs
+// nothing.
 #include <os2.h>
 
 #include "tamhook.h"
+// The program's command ids: the notice is its IDM_LOCKUP_NOTICE.
+#include "tamrind.h"
 
 // The module description, kept in the library as an ELF note (owner
 // "TAMHOOK", type 1), where `readelf -n` shows it.
@@ -22,8 +25,6 @@ asm(".pushsection .note.tamhook.description,\"a\",@note\n"
     ".asciz \"Tamrind DLL Functions\"\n"
     ".balign 4\n"
     ".popsection\n");
-
-#define IDM_LOCKUP_NOTICE 418
 
 static const CHAR szModuleName[] = "TAMHOOK";
 static HMODULE hmodHook = NULLHANDLE;   // obtained once, never freed

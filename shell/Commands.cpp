@@ -25,7 +25,7 @@ void CmdLockup(HWND hwnd, MPARAM) {
     if (StateOf(hwnd)->flOptions & OPT_RANDOM_AT_LOCKUP) SelectRandomBitmap(hwnd);
     const HWND hwndDesktopWindow = WinQueryWindow(HWND_DESKTOP, QW_BOTTOM);
     if (hwndDesktopWindow)
-        WinPostMsg(hwndDesktopWindow, WM_COMMAND, MPFROMSHORT(705), MPFROM2SHORT(CMDSRC_MENU, TRUE));
+        WinPostMsg(hwndDesktopWindow, WM_COMMAND, MPFROMSHORT(WPMENUID_LOCKUP), MPFROM2SHORT(CMDSRC_MENU, TRUE));
 }
 #else
 void CmdLockup(HWND, MPARAM) { WinLockupSystem(NULLHANDLE); }

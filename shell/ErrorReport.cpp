@@ -20,26 +20,26 @@ const ErrorText aSeverities[] = {
 };
 
 const ErrorText aPMErrors[] = {
-    {0x1001, "Invalid HWND used"},
-    {0x100A, "Resource not found"},
-    {0x1015, "Invalid atom name"},
-    {0x1016, "Invalid integer atom"},
-    {0x1017, "Atom name not found"},
-    {0x1019, "Invalid flags used"},
-    {0x1206, "Invalid window used"},
-    {0x1208, "Invalid parameters"},
-    {0x1303, "Invalid parameter"},
-    {0x130D, "Error calling the spooler"},
-    {0x20BD, "Invalid rectangle"},
+    {PMERR_INVALID_HWND, "Invalid HWND used"},
+    {PMERR_RESOURCE_NOT_FOUND, "Resource not found"},
+    {PMERR_INVALID_ATOM_NAME, "Invalid atom name"},
+    {PMERR_INVALID_INTEGER_ATOM, "Invalid integer atom"},
+    {PMERR_ATOM_NAME_NOT_FOUND, "Atom name not found"},
+    {PMERR_INVALID_FLAG, "Invalid flags used"},
+    {PMERR_INVALID_WINDOW, "Invalid window used"},
+    {PMERR_INVALID_PARAMETERS, "Invalid parameters"},
+    {PMERR_INVALID_PARM, "Invalid parameter"},
+    {PMERR_SPOOLER, "Error calling the spooler"},
+    {PMERR_INV_RECT, "Invalid rectangle"},
     {0, nullptr},
 };
 
 const ErrorText aHelpErrors[] = {
-    {0x100B, "Help item not found"},
-    {0x100D, "Help subitem not found"},
-    {0x2004, "The library file cannot be read"},
-    {0x2007, "Insufficient memory"},
-    {0x2010, "Requested help panel not found"},
+    {HMERR_HELPITEM_NOT_FOUND, "Help item not found"},
+    {HMERR_HELPSUBITEM_NOT_FOUND, "Help subitem not found"},
+    {HMERR_READ_LIB_FILE, "The library file cannot be read"},
+    {HMERR_NO_MEMORY, "Insufficient memory"},
+    {HMERR_PANEL_NOT_FOUND, "Requested help panel not found"},
     {0, nullptr},
 };
 
