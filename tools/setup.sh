@@ -14,7 +14,7 @@ packages=(
   libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
