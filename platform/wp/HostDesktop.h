@@ -4,7 +4,7 @@
 // picture, where it has one) becomes that picture.
 //
 // Host desktops cache pictures by path, so the host is always handed a new
-// file: $XDG_CACHE_HOME/tamrind-pm/wallpaper-<n>.<ext>, one at a time, the
+// file: $XDG_CACHE_HOME/<system folder>/wallpaper-<n>.<ext>, one at a time, the
 // previous one removed once the host has taken the new one. OS/2 bitmaps,
 // which no host desktop reads, are written as PNG.
 #pragma once

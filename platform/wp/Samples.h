@@ -23,8 +23,9 @@ struct SamplePicture {
     std::vector<uint8_t> (*make)();
 };
 
-// The samples, in the order they are written. The first, TAMRIND.BMP, is
-// also the initial target of a program that copies pictures onto it.
+// The samples, in the order they are written. The first, named by the build
+// (dos::FirstSampleName), is also the initial target of a program that
+// copies pictures onto it.
 std::span<const SamplePicture> SamplePictures();
 
 }  // namespace pm::wp

@@ -1,6 +1,7 @@
 // The platform's settings on the user's own machine: one file,
-// $XDG_CONFIG_HOME/tamrind-pm/settings.conf (~/.config when XDG_CONFIG_HOME
-// is unset), of "key = value" lines and "#" comments. Each key has an
+// $XDG_CONFIG_HOME/<system folder>/settings.conf (~/.config when
+// XDG_CONFIG_HOME is unset; the folder is named by the build,
+// dos/SystemNames.h), of "key = value" lines and "#" comments. Each key has an
 // environment variable that overrides the file.
 //
 //   key                  environment        values

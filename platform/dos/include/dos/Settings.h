@@ -8,7 +8,8 @@
 
 namespace pm::dos {
 
-// PM_PREFIX, else $XDG_DATA_HOME/tamrind-pm, else ~/.local/share/tamrind-pm.
+// PM_PREFIX, else $XDG_DATA_HOME/<system folder>, else ~/.local/share/<system folder>
+// (the folder's name is the build's, dos/SystemNames.h).
 std::filesystem::path PrefixDir();
 
 // PM_DISPLAY (or "display" in the settings file) when set; unset, "sdl"
