@@ -17,7 +17,7 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "platform/dos/TempPrefix.h"
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "../../shell/tamrind.h"
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "../../shell/tamrind.h"
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
 
 namespace {

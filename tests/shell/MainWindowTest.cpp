@@ -9,15 +9,8 @@
 namespace tamrind::test {
 namespace {
 
-// A 2 x 2 OS/2 1.x bitmap of 24 bits: file header, 12-byte info header,
-// two rows of six bytes padded to eight.
-std::string TinyBitmap() {
-    const unsigned char ab[] = {'B', 'M', 42, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,  // file header
-                                12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 24, 0,           // info header
-                                0, 0, 255, 0, 255, 0, 0, 0,                     // red, green
-                                255, 0, 0, 255, 255, 255, 0, 0};                // blue, white
-    return std::string((const char*)ab, sizeof ab);
-}
+// Two rows of two pels: red, green at the bottom; blue, white above.
+std::string TinyBitmap() { return pm::test::TinyBitmap(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}); }
 
 void PostCommand(USHORT idCommand) {
     WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(idCommand), MPFROM2SHORT(CMDSRC_OTHER, FALSE));

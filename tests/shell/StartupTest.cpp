@@ -13,21 +13,6 @@ std::string DialogFieldText(ULONG idDlg, ULONG idItem) {
     return sz;
 }
 
-std::string StoredProfilePath() {
-    CHAR sz[128] = "";
-    PrfQueryProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", nullptr, sz, sizeof sz);
-    return sz;
-}
-
-bool ProfileHoldsBlock(PCSZ pszPath) {
-    const HINI hini = PrfOpenProfile(NULLHANDLE, pszPath);
-    ULONG cb = 0;
-    const bool fHolds = hini && PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb) &&
-                        cb == CB_USERPROFILE;
-    if (hini) PrfCloseProfile(hini);
-    return fHolds;
-}
-
 TEST(Startup, FirstStartOnDriveDOffersItsPathAndCancelAsksAgain) {
     AppEnv env("boot_drive = D\n");
     AppScript first;
@@ -39,7 +24,7 @@ TEST(Startup, FirstStartOnDriveDOffersItsPathAndCancelAsksAgain) {
     env.Run(first);
     // Cancel stored no path, but the settings went to the default file.
     EXPECT_EQ(StoredProfilePath(), "");
-    EXPECT_TRUE(ProfileHoldsBlock("D:\\OS2\\TAMRIND.INI"));
+    EXPECT_TRUE(HoldsBlock("D:\\OS2\\TAMRIND.INI"));
 
     AppScript second;
     second.Step1(StepKind::ExpectWindow, "407").Step1(StepKind::Click, "407/1").Quit();
@@ -64,7 +49,7 @@ TEST(Startup, EditedPathInTheFirstStartDialogIsUsed) {
         .Quit();
     env.Run(script);
     EXPECT_EQ(StoredProfilePath(), "C:\\MINE.INI");
-    EXPECT_TRUE(ProfileHoldsBlock("C:\\MINE.INI"));
+    EXPECT_TRUE(HoldsBlock("C:\\MINE.INI"));
     EXPECT_FALSE(std::filesystem::exists(env.Drive('C') / "OS2" / "TAMRIND.INI"));
 }
 

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include <string>
+#include <vector>
 
 #include "display/Display.h"
 #include "display/Driver.h"
 #include "dos/Clock.h"
 #include "os2.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -82,21 +81,11 @@ protected:
         pm::clock::UseReal();
     }
     void Run() {
-        std::atomic<bool> done{false};
-        std::thread watchdog([&] {
-            for (int i = 0; i < 300 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            if (!done) {
-                std::fprintf(stderr, "watchdog: the message loop did not end\n");
-                std::_Exit(1);
-            }
-        });
+        pm::test::Watchdog watchdog(30, "the message loop did not end");
         driver_.Install();
         QMSG qmsg;
         while (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0))
             WinDispatchMsg(hab_, &qmsg);
-        done = true;
-        watchdog.join();
     }
 
     HAB hab_ = NULLHANDLE;

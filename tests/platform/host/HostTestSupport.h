@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/dos/TempPrefix.h"
 #include "wp/HostTools.h"
 

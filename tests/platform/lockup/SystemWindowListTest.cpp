@@ -9,7 +9,7 @@
 #include <string>
 
 #include "LockupSupport.h"
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "dos/Settings.h"
 #include "wp/WindowList.h"
 

@@ -5,7 +5,7 @@
 // virtual clock and a watchdog.
 #pragma once
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dos/Prefix.h"
+#include "support/TinyBitmap.h"
 #include "platform/programs/Programs.h"
 
 namespace pm::test {
@@ -25,15 +26,7 @@ enum : int {
 };
 
 // A picture of 2x2 pels, 24 bits a pel, in the OS/2 1.x format.
-std::string SmallBitmap() {
-    std::string b = "BM";
-    auto u16 = [&b](unsigned v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
-    u32(14 + 12 + 16), u16(0), u16(0), u32(14 + 12);
-    u32(12), u16(2), u16(2), u16(1), u16(24);
-    b += std::string("\x10\x20\x30\x40\x50\x60\0\0\x70\x80\x90\xA0\xB0\xC0\0\0", 16);
-    return b;
-}
+std::string SmallBitmap() { return pm::test::TinyBitmap(2, 2, {0x302010, 0x605040, 0x908070, 0xC0B0A0}); }
 
 // An archive made for a test and what PKUNZIP2 makes of it.
 struct ArchiveCase {

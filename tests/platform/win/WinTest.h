@@ -3,7 +3,7 @@
 // virtual clock, and a watchdog for every test that pumps the loop.
 #pragma once
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
