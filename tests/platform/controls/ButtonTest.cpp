@@ -3,7 +3,7 @@
 #include <string>
 
 #include "display/Display.h"
-#include "platform/controls/MessageLog.h"
+#include "support/OwnerFixture.h"
 
 using namespace pmtest;
 
@@ -25,15 +25,15 @@ TEST_F(Button, PushButtonPostsCommandAndHelpButtonPostsHelp) {
     Click(hwndHelp);
     Key(hwndOk, KC_VIRTUALKEY, ' ', VK_SPACE);
     Key(hwndOk, KC_VIRTUALKEY | KC_KEYUP, ' ', VK_SPACE);
-    EXPECT_TRUE(Log().empty());  // commands are posted, not sent
+    EXPECT_TRUE(Log().Empty());  // commands are posted, not sent
     Pump(hab);
-    const Expected expected[] = {
-        {WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE)},
-        {WM_HELP, 485, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE)},
-        {WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, FALSE)},
-        {0, 0, 0},
+    const Row expected[] = {
+        {WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE), pm::test::kPosted},
+        {WM_HELP, 485, MAKEULONG(CMDSRC_PUSHBUTTON, TRUE), pm::test::kPosted},
+        {WM_COMMAND, DID_OK, MAKEULONG(CMDSRC_PUSHBUTTON, FALSE), pm::test::kPosted},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwndOk));
+    EXPECT_TRUE(Log().Matches("push button posts command and help button posts help", expected));
     EXPECT_NE(WinQueryFocus(HWND_DESKTOP), hwndHelp);  // BS_NOPOINTERFOCUS keeps the focus where it was
 }
 
@@ -44,8 +44,8 @@ TEST_F(Button, ReleaseOutsideIsNoClick) {
     WinSendMsg(hwnd, WM_MOUSEMOVE, MPFROM2SHORT(500, 500), 0);
     WinSendMsg(hwnd, WM_BUTTON1UP, MPFROM2SHORT(500, 500), 0);
     Pump(hab);
-    const Expected none[] = {{0, 0, 0}};
-    EXPECT_TRUE(Matches(none, hwnd));
+    const Row none[] = {{0}};
+    EXPECT_TRUE(Log().Matches("release outside is no click (none)", none));
 }
 
 TEST_F(Button, AutoCheckBoxTogglesBeforeNotifying) {
@@ -57,13 +57,13 @@ TEST_F(Button, AutoCheckBoxTogglesBeforeNotifying) {
     HWND hwndPlain = Create(WC_BUTTON, "Plain", BS_CHECKBOX, 502);
     Click(hwndPlain);
     EXPECT_EQ(Check(hwndPlain), 0);  // a plain check box leaves its state to the owner
-    const Expected expected[] = {
-        {WM_CONTROL, MAKEULONG(501, BN_CLICKED), kAnyMp},
-        {WM_CONTROL, MAKEULONG(501, BN_CLICKED), kAnyMp},
-        {WM_CONTROL, MAKEULONG(502, BN_CLICKED), kAnyMp},
-        {0, 0, 0},
+    const Row expected[] = {
+        {WM_CONTROL, MAKEULONG(501, BN_CLICKED), kAny},
+        {WM_CONTROL, MAKEULONG(501, BN_CLICKED), kAny},
+        {WM_CONTROL, MAKEULONG(502, BN_CLICKED), kAny},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_TRUE(Log().Matches("auto check box toggles before notifying", expected));
 }
 
 // Two groups: the first has no WS_GROUP on its radio buttons, so it runs from
@@ -84,12 +84,12 @@ TEST_F(Button, AutoRadioButtonsClearTheirGroupOnly) {
     // Checking by message also clears the others of an auto radio group.
     WinSendMsg(r4, BM_SETCHECK, MPFROMSHORT(TRUE), 0);
     EXPECT_EQ(Check(r3), 0);
-    const Expected expected[] = {
-        {WM_CONTROL, MAKEULONG(492, BN_CLICKED), kAnyMp},
-        {WM_CONTROL, MAKEULONG(491, BN_CLICKED), kAnyMp},
-        {0, 0, 0},
+    const Row expected[] = {
+        {WM_CONTROL, MAKEULONG(492, BN_CLICKED), kAny},
+        {WM_CONTROL, MAKEULONG(491, BN_CLICKED), kAny},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, r1));
+    EXPECT_TRUE(Log().Matches("auto radio buttons clear their group only", expected));
 }
 
 TEST_F(Button, DialogCodesAndMnemonics) {

@@ -1,6 +1,6 @@
 // Entry field: notifications for typing, the text limit, and the keys it
 // passes on to its owner.
-#include "platform/controls/MessageLog.h"
+#include "support/OwnerFixture.h"
 
 using namespace pmtest;
 
@@ -17,13 +17,13 @@ TEST_F(EntryField, TypingNotifiesChangeAndEnterReachesTheOwner) {
     VKey(hwnd, VK_LEFT);     // moves only: no notification
     VKey(hwnd, VK_NEWLINE);  // not for the field: the owner sees it
     Key(hwnd, KC_VIRTUALKEY | KC_KEYUP, 0, VK_NEWLINE);
-    const Expected expected[] = {
-        {WM_CONTROL, MAKEULONG(kId, EN_CHANGE), kSender},
+    const Row expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, EN_CHANGE), hwnd},
         {WM_CHAR, MAKEULONG(KC_VIRTUALKEY, 1), MAKEULONG(0, VK_NEWLINE)},
         {WM_CHAR, MAKEULONG(KC_VIRTUALKEY | KC_KEYUP, 1), MAKEULONG(0, VK_NEWLINE)},
-        {0, 0, 0},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_TRUE(Log().Matches("typing notifies change and enter reaches the owner", expected));
 }
 
 TEST_F(EntryField, ControlDataSetsTheLimitAndOverflowIsRefused) {
@@ -33,13 +33,13 @@ TEST_F(EntryField, ControlDataSetsTheLimitAndOverflowIsRefused) {
     Type(hwnd, 'x');
     Type(hwnd, 'y');
     Type(hwnd, 'z');
-    const Expected expected[] = {
-        {WM_CONTROL, MAKEULONG(kId, EN_CHANGE), kSender},
-        {WM_CONTROL, MAKEULONG(kId, EN_CHANGE), kSender},
-        {WM_CONTROL, MAKEULONG(kId, EN_OVERFLOW), kSender},
-        {0, 0, 0},
+    const Row expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, EN_CHANGE), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, EN_CHANGE), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, EN_OVERFLOW), hwnd},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_TRUE(Log().Matches("control data sets the limit and overflow is refused", expected));
     char sz[16] = {};
     WinQueryWindowText(hwnd, sizeof sz, sz);
     EXPECT_STREQ(sz, "xy");
@@ -85,8 +85,8 @@ TEST_F(EntryField, ReadOnlyRefusesTypingButAnswersDialogCode) {
     WinQueryWindowText(hwnd, sizeof sz, sz);
     EXPECT_STREQ(sz, "fixed");
     EXPECT_EQ(LONGFROMMR(WinSendMsg(hwnd, WM_QUERYDLGCODE, 0, 0)), ULONG(DLGC_ENTRYFIELD));
-    const Expected none[] = {{0, 0, 0}};
-    EXPECT_TRUE(Matches(none, hwnd));
+    const Row none[] = {{0}};
+    EXPECT_TRUE(Log().Matches("read only refuses typing but answers dialog code (none)", none));
 }
 
 }  // namespace

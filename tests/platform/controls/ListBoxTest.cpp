@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/controls/MessageLog.h"
+#include "support/OwnerFixture.h"
 
 using namespace pmtest;
 
@@ -62,12 +62,12 @@ TEST_F(ListBox, SingleSelectionReplacesAndNotifies) {
     // Deleting an item before the selection keeps the same item selected.
     EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_DELETEITEM, MPFROMSHORT(0), 0))), 2);
     EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))), 1);
-    const Expected expected[] = {
-        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
-        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
-        {0, 0, 0},
+    const Row expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), hwnd},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_TRUE(Log().Matches("single selection replaces and notifies", expected));
 }
 
 TEST_F(ListBox, KeysMoveTheSelectionAndEnterNotifies) {
@@ -78,16 +78,16 @@ TEST_F(ListBox, KeysMoveTheSelectionAndEnterNotifies) {
     Type(hwnd, 'B');
     VKey(hwnd, VK_ENTER);
     VKey(hwnd, VK_TAB);  // not the list's: the owner sees it
-    const Expected expected[] = {
-        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
-        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
-        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
-        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
-        {WM_CONTROL, MAKEULONG(kId, LN_ENTER), kSender},
+    const Row expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, LN_ENTER), hwnd},
         {WM_CHAR, MAKEULONG(KC_VIRTUALKEY, 1), MAKEULONG(0, VK_TAB)},
-        {0, 0, 0},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_TRUE(Log().Matches("keys move the selection and enter notifies", expected));
     EXPECT_EQ(Text(hwnd, LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0)))), "blue");
 }
 
@@ -100,18 +100,16 @@ TEST_F(ListBox, ClickSelectsAndDoubleClickEnters) {
     WinSendMsg(hwnd, WM_BUTTON1UP, mpTop, 0);
     WinSendMsg(hwnd, WM_BUTTON1DBLCLK, mpTop, 0);
     WinSendMsg(hwnd, WM_BUTTON1UP, mpTop, 0);
-    Log().erase(std::remove_if(Log().begin(), Log().end(),
-                               [](const Seen& s) {
-                                   return s.msg == WM_CONTROL && (SHORT2FROMMP(MPFROMLONG(s.mp1)) == LN_SETFOCUS ||
-                                                                  SHORT2FROMMP(MPFROMLONG(s.mp1)) == LN_KILLFOCUS);
-                               }),
-                Log().end());
-    const Expected expected[] = {
-        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), kSender},
-        {WM_CONTROL, MAKEULONG(kId, LN_ENTER), kSender},
-        {0, 0, 0},
+    Log().EraseIf([](const pm::test::Seen& s) {
+        return s.msg == WM_CONTROL &&
+               (SHORT2FROMMP(MPFROMLONG(s.mp1)) == LN_SETFOCUS || SHORT2FROMMP(MPFROMLONG(s.mp1)) == LN_KILLFOCUS);
+    });
+    const Row expected[] = {
+        {WM_CONTROL, MAKEULONG(kId, LN_SELECT), hwnd},
+        {WM_CONTROL, MAKEULONG(kId, LN_ENTER), hwnd},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwnd));
+    EXPECT_TRUE(Log().Matches("click selects and double click enters", expected));
     EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), 0))), 0);
 }
 

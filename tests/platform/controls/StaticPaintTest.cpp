@@ -1,6 +1,6 @@
 // Statics drawn on the screen: a word-wrapped text shows every line.
 #include "display/Display.h"
-#include "platform/controls/MessageLog.h"
+#include "support/OwnerFixture.h"
 
 using namespace pmtest;
 

@@ -131,13 +131,13 @@ TEST_F(Dialog, KeysEndTheDialogWithTheirResult) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Log().clear();
+        Log().Clear();
         Script s;
         s.keys = c.keys;
         s.closeInstead = c.close;
         EXPECT_EQ(Run(c.idDlg, &s), c.result);
-        std::vector<Seen> commands;
-        for (const auto& seen : Log())
+        std::vector<pm::test::Seen> commands;
+        for (const auto& seen : Log().Log())
             if (seen.msg == WM_COMMAND) commands.push_back(seen);
         if (c.command) {
             ASSERT_FALSE(commands.empty());
@@ -215,7 +215,7 @@ MRESULT EXPENTRY OuterDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         inner = Script{};
         inner.keys = {{KC_CHAR | KC_ALT, 'o', 0}};
         ULONG r = WinDlgBox(HWND_DESKTOP, hwnd, RecordingDlgProc, kFull, 406, &inner);
-        Log().push_back({hwnd, WM_USER, r, 0});
+        Log().Add(hwnd, WM_USER, MPFROMLONG(r), 0);
         WinDismissDlg(hwnd, r + 100);
         return nullptr;
     }
@@ -223,12 +223,12 @@ MRESULT EXPENTRY OuterDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 TEST_F(Dialog, NestedDialogsEndInnerFirst) {
-    Log().clear();
+    Log().Clear();
     ULONG r = WinDlgBox(HWND_DESKTOP, hwndOwner, OuterDlgProc, kFull, 407, nullptr);
     EXPECT_EQ(r, 100u + DID_OK);
-    ASSERT_FALSE(Log().empty());
-    EXPECT_EQ(Log().back().msg, ULONG(WM_USER));
-    EXPECT_EQ(Log().back().mp1, ULONG(DID_OK));
+    ASSERT_FALSE(Log().Empty());
+    EXPECT_EQ(Log().Last().msg, ULONG(WM_USER));
+    EXPECT_EQ(Log().Last().mp1, ULONG(DID_OK));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "os2.h"
-#include "platform/controls/MessageLog.h"
+#include "support/OwnerFixture.h"
 
 namespace dlgtest {
 
@@ -51,7 +51,7 @@ inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
     case WM_INITDLG:
         script = static_cast<Script*>(mp2);
         if (script) script->focusAtInit = HWNDFROMMP(mp1);
-        pmtest::Log().push_back({hwnd, msg, 0, 0});
+        pmtest::Log().Add(hwnd, msg, 0, 0);
         WinPostMsg(hwnd, UM_WATCHDOG, MPFROMLONG(kWatchdogHops), nullptr);
         break;
     case UM_WATCHDOG:
@@ -63,7 +63,7 @@ inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
         if (LONGFROMMP(mp1) == 0) WinDismissDlg(hwnd, kTimedOut);
         else WinPostMsg(hwnd, UM_WATCHDOG, MPFROMLONG(LONGFROMMP(mp1) - 1), nullptr);
         return nullptr;
-    case WM_COMMAND: pmtest::Log().push_back({hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)}); break;
+    case WM_COMMAND: pmtest::Log().Add(hwnd, msg, mp1, mp2); break;
     default: break;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -1,7 +1,7 @@
 // Menus: items by MM_* messages, and pop-up choices by click and by
 // mnemonic posting WM_COMMAND (or WM_SYSCOMMAND) with CMDSRC_MENU.
 #include "display/Display.h"
-#include "platform/controls/MessageLog.h"
+#include "support/OwnerFixture.h"
 
 using namespace pmtest;
 
@@ -97,12 +97,12 @@ TEST_F(Menu, ClickChoosesAndTheMenuStaysAliveHidden) {
     EXPECT_FALSE(WinIsWindowVisible(hwndMenu));
     EXPECT_TRUE(WinIsWindow(hab, hwndMenu));
     Pump(hab);
-    const Expected expected[] = {
+    const Row expected[] = {
         {WM_MENUEND, FID_MENU, hwndMenu},
-        {WM_COMMAND, 410, MAKEULONG(CMDSRC_MENU, TRUE)},
-        {0, 0, 0},
+        {WM_COMMAND, 410, MAKEULONG(CMDSRC_MENU, TRUE), pm::test::kPosted},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwndMenu));
+    EXPECT_TRUE(Log().Matches("click chooses and the menu stays alive hidden", expected));
 }
 
 TEST_F(Menu, MnemonicsChooseThroughSubmenusAndSysCommandItemsPostSysCommand) {
@@ -115,14 +115,14 @@ TEST_F(Menu, MnemonicsChooseThroughSubmenusAndSysCommandItemsPostSysCommand) {
     Type(hwndMenu, 'H');
     Type(hwndMenu, 'p');
     Pump(hab);
-    const Expected expected[] = {
+    const Row expected[] = {
         {WM_MENUEND, FID_MENU, hwndMenu},
-        {WM_SYSCOMMAND, SC_HELPINDEX, MAKEULONG(CMDSRC_MENU, FALSE)},
+        {WM_SYSCOMMAND, SC_HELPINDEX, MAKEULONG(CMDSRC_MENU, FALSE), pm::test::kPosted},
         {WM_MENUEND, FID_MENU, hwndMenu},
-        {WM_COMMAND, 423, MAKEULONG(CMDSRC_MENU, FALSE)},
-        {0, 0, 0},
+        {WM_COMMAND, 423, MAKEULONG(CMDSRC_MENU, FALSE), pm::test::kPosted},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwndMenu));
+    EXPECT_TRUE(Log().Matches("mnemonics choose through submenus and sys command items post sys command", expected));
 }
 
 TEST_F(Menu, DisabledItemsAndSeparatorsAreNeverChosen) {
@@ -138,11 +138,11 @@ TEST_F(Menu, DisabledItemsAndSeparatorsAreNeverChosen) {
     VKey(hwndMenu, VK_ESC);  // dismisses
     EXPECT_FALSE(WinIsWindowVisible(hwndMenu));
     Pump(hab);
-    const Expected expected[] = {
+    const Row expected[] = {
         {WM_MENUEND, FID_MENU, hwndMenu},
-        {0, 0, 0},
+        {0},
     };
-    EXPECT_TRUE(Matches(expected, hwndMenu));
+    EXPECT_TRUE(Log().Matches("disabled items and separators are never chosen", expected));
 }
 
 // Down onto an item with a submenu opens it with nothing in it highlighted;

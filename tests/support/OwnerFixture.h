@@ -1,39 +1,19 @@
 // A test owner window that records the notifications and commands its
-// controls send it, and a comparison of what it saw with a table of
-// expected messages closed by a zero row, printed side by side on failure.
+// controls send it into the one message log, and a fixture with an anchor
+// block, a queue and that owner per test.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "os2.h"
+#include "support/MessageLog.h"
 
 namespace pmtest {
 
-// mp2 values in an expectation that are not numbers.
-constexpr ULONG kAnyMp = 0xFFFFFFFFu;   // anything
-constexpr ULONG kSender = 0xFFFFFFFEu;  // the control under test
+using pm::test::kAny;
+using pm::test::Row;
 
-struct Expected {
-    ULONG msg;
-    ULONG mp1;
-    ULONG mp2;
-};
-
-struct Seen {
-    HWND hwnd;
-    ULONG msg;
-    ULONG mp1;
-    ULONG mp2;
-};
-
-inline std::vector<Seen>& Log() {
-    static std::vector<Seen> log;
-    return log;
-}
+inline pm::test::MessageLog& Log() { return pm::test::MessageLog::Get(); }
 
 // What the owner answers to EN_OVERFLOW (TRUE after raising a limit).
 inline MRESULT& OverflowAnswer() {
@@ -48,7 +28,7 @@ inline bool Recorded(ULONG msg) {
 
 inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (Recorded(msg)) {
-        Log().push_back(Seen{hwnd, msg, LONGFROMMP(mp1), LONGFROMMP(mp2)});
+        Log().Add(hwnd, msg, mp1, mp2);
         if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == 0x0020 /* EN_OVERFLOW */) return OverflowAnswer();
         return 0;
     }
@@ -59,35 +39,6 @@ inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 inline void Pump(HAB hab) {
     QMSG qmsg{};
     for (int i = 0; i < 1000 && WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i) WinDispatchMsg(hab, &qmsg);
-}
-
-inline std::string Row(ULONG msg, ULONG mp1, ULONG mp2) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04X %08X %08X", msg, mp1, mp2);
-    return buf;
-}
-
-// Compares the log with the table (closed by a zero row).
-inline ::testing::AssertionResult Matches(const Expected* expected, HWND hwndSender) {
-    const std::vector<Seen>& log = Log();
-    size_t n = 0;
-    while (expected[n].msg) ++n;
-    bool fOk = n == log.size();
-    for (size_t i = 0; fOk && i < n; ++i) {
-        ULONG mp2 = expected[i].mp2 == kSender ? hwndSender : expected[i].mp2;
-        fOk = log[i].msg == expected[i].msg && log[i].mp1 == expected[i].mp1 &&
-              (expected[i].mp2 == kAnyMp || log[i].mp2 == mp2);
-    }
-    if (fOk) return ::testing::AssertionSuccess();
-    std::string text = "expected                   | seen\n";
-    for (size_t i = 0; i < n || i < log.size(); ++i) {
-        std::string e = i < n ? Row(expected[i].msg, expected[i].mp1,
-                                    expected[i].mp2 == kSender ? hwndSender : expected[i].mp2)
-                              : std::string(22, ' ');
-        std::string s = i < log.size() ? Row(log[i].msg, log[i].mp1, log[i].mp2) : "";
-        text += e + "     | " + s + "\n";
-    }
-    return ::testing::AssertionFailure() << text;
 }
 
 // One anchor block, queue and owner window per test.
@@ -102,10 +53,12 @@ protected:
         hwndOwner = WinCreateWindow(HWND_DESKTOP, "TestOwner", "", WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP,
                                     1, nullptr, nullptr);
         ASSERT_NE(hwndOwner, NULLHANDLE);
-        Log().clear();
+        Log().Clear();
+        Log().Watch(hab, hmq);
         OverflowAnswer() = 0;
     }
     void TearDown() override {
+        Log().Unwatch();
         if (hwndOwner) WinDestroyWindow(hwndOwner);
         if (hmq) WinDestroyMsgQueue(hmq);
         if (hab) WinTerminate(hab);
