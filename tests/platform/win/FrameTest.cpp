@@ -23,8 +23,8 @@ TEST_F(Frame, SystemCloseGoesToTheClientOrTheFrame) {
     WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_CLOSE), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     WinSendMsg(frame, WM_COMMAND, MPFROMSHORT(123), MPFROM2SHORT(CMDSRC_MENU, FALSE));
     Pump();
-    const Expect expected[] = {{"client", WM_COMMAND, true, 123}, {"client", WM_CLOSE}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("client", WM_COMMAND).Mp1Low(123), To("client", WM_CLOSE), {0}};
+    EXPECT_TRUE(Log().Matches("system close goes to the client or the frame", expected));
 
     // Without a client, SC_CLOSE closes the frame, whose default posts WM_QUIT.
     ULONG plain = FCF_TITLEBAR;
@@ -61,8 +61,8 @@ TEST_F(Frame, AltF4InAnInnerFrameClosesTheTopLevelFrame) {
     ev.vk = VK_F4;
     pm::win::PostInput(ev);
     Pump();
-    const Expect expected[] = {{"client", WM_CLOSE}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("client", WM_CLOSE), {0}};
+    EXPECT_TRUE(Log().Matches("alt f4 in an inner frame closes the top level frame", expected));
 }
 
 TEST_F(Frame, SystemCommandsChangeTheState) {
@@ -92,8 +92,8 @@ TEST_F(Frame, HelpIndexGoesToTheAssociatedHelpInstance) {
     EXPECT_EQ(pm::win::QueryFrameHelpInstance(frame), help);
     Recorder::Get().Clear();
     WinSendMsg(frame, WM_SYSCOMMAND, MPFROMSHORT(SC_HELPINDEX), nullptr);
-    const Expect expected[] = {{"help", HM_HELP_INDEX}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("help", HM_HELP_INDEX), {0}};
+    EXPECT_TRUE(Log().Matches("help index goes to the associated help instance", expected));
     WinDestroyWindow(frame);
     EXPECT_EQ(pm::win::QueryFrameHelpInstance(frame), NULLHANDLE);
 }

@@ -1,8 +1,9 @@
-// Shared pieces of the window manager tests: a recording window class, the
-// message-sequence tables, a fixture with an anchor block and a queue on the
+// Shared pieces of the window manager tests: a recording window class that
+// logs into the one message log, a fixture with an anchor block and a queue on the
 // virtual clock, and a watchdog for every test that pumps the loop.
 #pragma once
 
+#include "support/MessageLog.h"
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
@@ -21,35 +22,25 @@ namespace wintest {
 
 inline constexpr const char kRecClass[] = "WinTest Recorder";
 
-struct Logged {
-    HWND hwnd;
-    ULONG msg;
-    MPARAM mp1;
-    MPARAM mp2;
-};
-
-// One row of an expected sequence: the window by name (as given to Name()),
-// the message, and optionally the low 16 bits of mp1 to check.
-struct Expect {
-    const char* window;  // nullptr closes the table
-    ULONG msg;
-    bool checkMp1 = false;
-    ULONG mp1Low = 0;
-};
-
-std::string MsgName(ULONG msg);
+// What the recorder saw, kept in the one message log; rows of expected
+// sequences name their windows as given to Name().
+using Logged = pm::test::Seen;
+using pm::test::Row;
+using pm::test::To;
+inline std::string MsgName(ULONG msg) { return pm::test::MessageName(msg); }
+inline pm::test::MessageLog& Log() { return pm::test::MessageLog::Get(); }
 
 class Recorder {
 public:
     static Recorder& Get();
-    void Clear() { log_.clear(); }
-    void Name(HWND hwnd, const std::string& name) { names_[hwnd] = name; }
-    std::string NameOf(HWND hwnd) const;
+    void Clear() { wintest::Log().Clear(); }
+    void Name(HWND hwnd, const std::string& name) { wintest::Log().Name(hwnd, name); }
+    std::string NameOf(HWND hwnd) const { return wintest::Log().NameOf(hwnd); }
     // Messages left out of the log (WM_PAINT and friends by default).
     void Ignore(ULONG msg) { ignored_.push_back(msg); }
     void ResetIgnored();
-    void Add(const Logged& l);
-    const std::vector<Logged>& Log() const { return log_; }
+    void Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+    const std::vector<Logged>& Log() const { return wintest::Log().Log(); }
     // Per-window reaction run before WinDefWindowProc; returning true with a
     // result skips the default.
     using Handler = std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT*)>;
@@ -62,18 +53,12 @@ public:
     }
 
 private:
-    std::vector<Logged> log_;
-    std::map<HWND, std::string> names_;
     std::vector<ULONG> ignored_;
     std::map<HWND, Handler> handlers_;
     Handler anyHandler_;
 };
 
 MRESULT EXPENTRY RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
-// Checks the recorded log against a table closed by a {nullptr} row; on a
-// mismatch prints expected and actual side by side.
-::testing::AssertionResult SequenceIs(const Expect* expected);
 
 using Watchdog = pm::test::Watchdog;
 
