@@ -1,7 +1,6 @@
 // What the notebook and spin button tests share: an owner window that
-// records the WM_CONTROL notices it gets (the PAGESELECTNOTIFY and
-// DELETENOTIFY records read out), tables of expected notices closed by a zero
-// row and printed side by side on failure, and a fixture with a queue on the
+// records the WM_CONTROL notices it gets into the one message log (the
+// PAGESELECTNOTIFY and DELETENOTIFY records read out), and a fixture with a queue on the
 // virtual clock and a watchdog.
 #pragma once
 
@@ -20,68 +19,51 @@
 
 #include "dos/Clock.h"
 #include "os2.h"
+#include "support/MessageLog.h"
 
 namespace booktest {
 
-// One notice as the owner saw it. For BKN_PAGESELECTED a and b are the old
-// and the new page id and hwnd the notebook named in the record; for
-// BKN_PAGEDELETED a is the page window and b the page data; for every other
-// code a is mp2 (the control).
-struct Notice {
-    USHORT code;
-    USHORT id;
-    ULONG a;
-    ULONG b;
-    HWND hwnd = NULLHANDLE;
-};
+using pm::test::Row;
 
-inline std::vector<Notice>& Log() {
-    static std::vector<Notice> log;
-    return log;
+inline pm::test::MessageLog& Log() { return pm::test::MessageLog::Get(); }
+
+// A WM_CONTROL notice as the owner logs it: the code and the control's id in
+// mp1; for BKN_PAGESELECTED the old page id in mp2, the new one in rec1 and
+// the notebook named in the record in rec2; for BKN_PAGEDELETED the page
+// window in mp2 and the page data in rec1 (the notebook in rec2); for every
+// other code mp2 as sent.
+constexpr Row Notice(USHORT code, USHORT id, ULONG a, ULONG b) {
+    Row r{WM_CONTROL, MAKEULONG(id, code), a};
+    r.rec1 = b;
+    return r;
 }
 
 inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != WM_CONTROL) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-    Notice n{SHORT2FROMMP(mp1), SHORT1FROMMP(mp1), LONGFROMMP(mp2), 0};
-    if (n.code == BKN_PAGESELECTED) {
+    const USHORT code = SHORT2FROMMP(mp1);
+    if (code == BKN_PAGESELECTED) {
         const auto* p = static_cast<const PAGESELECTNOTIFY*>(PVOIDFROMMP(mp2));
-        n = Notice{n.code, n.id, p->ulPageIdCur, p->ulPageIdNew, p->hwndBook};
-    } else if (n.code == BKN_PAGEDELETED) {
+        Log().Add(hwnd, msg, mp1, MPFROMLONG(p->ulPageIdCur), p->ulPageIdNew, p->hwndBook);
+    } else if (code == BKN_PAGEDELETED) {
         const auto* p = static_cast<const DELETENOTIFY*>(PVOIDFROMMP(mp2));
-        n = Notice{n.code, n.id, p->hwndPage, p->ulAppPageData, p->hwndBook};
+        Log().Add(hwnd, msg, mp1, MPFROMHWND(p->hwndPage), p->ulAppPageData, p->hwndBook);
+    } else {
+        Log().Add(hwnd, msg, mp1, mp2);
     }
-    Log().push_back(n);
     return 0;
 }
 
-inline std::string Row(const Notice& n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%04X id %-4u %08X %08X", n.code, n.id, n.a, n.b);
-    return buf;
-}
-
-// Compares the log with a table closed by a row whose code is 0; notebook
-// notices must also name hwndBook in their record.
-inline ::testing::AssertionResult NoticesAre(const Notice* expected, HWND hwndBook = NULLHANDLE) {
-    const std::vector<Notice>& log = Log();
-    size_t n = 0;
-    while (expected[n].code) ++n;
-    bool fOk = n == log.size();
-    for (size_t i = 0; fOk && i < n; ++i) {
-        const Notice& e = expected[i];
-        const Notice& s = log[i];
-        fOk = e.code == s.code && e.id == s.id && e.a == s.a && e.b == s.b &&
-              (!hwndBook || !(s.code == BKN_PAGESELECTED || s.code == BKN_PAGEDELETED) || s.hwnd == hwndBook);
+// Compares the log with the named table; notebook notices that carry a
+// record must also name hwndBook in it.
+inline ::testing::AssertionResult NoticesAre(const char* name, const Row* expected, HWND hwndBook = NULLHANDLE) {
+    std::vector<Row> rows;
+    for (const Row* r = expected; r->msg; ++r) {
+        rows.push_back(*r);
+        const USHORT code = SHORT2FROMMP(MPFROMLONG(r->mp1));
+        if (hwndBook && (code == BKN_PAGESELECTED || code == BKN_PAGEDELETED)) rows.back().rec2 = hwndBook;
     }
-    if (fOk) return ::testing::AssertionSuccess();
-    std::string text = "\n  expected                        | seen\n";
-    for (size_t i = 0; i < n || i < log.size(); ++i) {
-        std::string e = i < n ? Row(expected[i]) : std::string(31, ' ');
-        std::string s = i < log.size() ? Row(log[i]) : "";
-        if (i < log.size() && hwndBook && log[i].hwnd && log[i].hwnd != hwndBook) s += " (other notebook)";
-        text += "  " + e + " | " + s + "\n";
-    }
-    return ::testing::AssertionFailure() << text;
+    rows.push_back(Row{0});
+    return Log().Matches(name, rows.data());
 }
 
 using Watchdog = pm::test::Watchdog;
@@ -100,7 +82,7 @@ protected:
         hwndOwner = WinCreateWindow(HWND_DESKTOP, "BookTestOwner", "", WS_VISIBLE, 0, 0, 500, 400, NULLHANDLE,
                                     HWND_TOP, kOwnerId, nullptr, nullptr);
         ASSERT_NE(hwndOwner, NULLHANDLE);
-        Log().clear();
+        Log().Clear();
     }
     void TearDown() override {
         if (hwndOwner) WinDestroyWindow(hwndOwner);

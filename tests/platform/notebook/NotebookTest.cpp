@@ -25,7 +25,7 @@ protected:
         Send(BKM_SETDIMENSIONS, MPFROM2SHORT(kTabCx, kTabCy), MPFROMSHORT(BKA_MAJORTAB));
         Send(BKM_SETDIMENSIONS, MPFROM2SHORT(0, 0), MPFROMSHORT(BKA_MINORTAB));
         Send(BKM_SETDIMENSIONS, MPFROM2SHORT(kButton, kButton), MPFROMSHORT(BKA_PAGEBUTTON));
-        Log().clear();
+        Log().Clear();
     }
     ULONG Send(ULONG msg, MPARAM mp1, MPARAM mp2) { return LONGFROMMR(WinSendMsg(hwndBook, msg, mp1, mp2)); }
     ULONG Insert(ULONG idRef, USHORT style, USHORT order) {
@@ -38,7 +38,7 @@ protected:
             ids.push_back(Insert(0, style, BKA_LAST));
             Send(BKM_SETTABTEXT, MPFROMLONG(ids.back()), MPFROMP(tab));
         }
-        Log().clear();
+        Log().Clear();
         return ids;
     }
     ULONG Top() { return Send(BKM_QUERYPAGEID, 0, MPFROM2SHORT(BKA_TOP, 0)); }
@@ -77,7 +77,7 @@ protected:
     HWND hwndBook = NULLHANDLE;
 };
 
-Notice Selected(ULONG idCur, ULONG idNew) { return Notice{BKN_PAGESELECTED, kBook, idCur, idNew}; }
+Row Selected(ULONG idCur, ULONG idNew) { return Notice(BKN_PAGESELECTED, kBook, idCur, idNew); }
 
 TEST_F(Notebook, InsertionOrderAndFailedInsertions) {
     // Each insertion names its reference by the index of an earlier result;
@@ -112,8 +112,8 @@ TEST_F(Notebook, InsertionOrderAndFailedInsertions) {
     EXPECT_EQ(order, "ECADBH");
     EXPECT_EQ(Send(BKM_QUERYPAGECOUNT, 0, MPFROMSHORT(0)), 6u);
     EXPECT_EQ(Top(), ids[0]);  // the first page went on top by itself
-    const Notice none[] = {{0, 0, 0, 0}};
-    EXPECT_TRUE(NoticesAre(none));  // inserting turns no page
+    const Row none[] = {{0}};
+    EXPECT_TRUE(NoticesAre("insertion order and failed insertions (none)", none));  // inserting turns no page
 }
 
 TEST_F(Notebook, PageQueriesAtTheEndsAndByStyle) {
@@ -147,9 +147,9 @@ TEST_F(Notebook, TurnToPageReportsEveryTurnEvenToTheTopPage) {
     EXPECT_EQ(Send(BKM_TURNTOPAGE, MPFROMLONG(ids[2]), 0), ULONG(TRUE));
     EXPECT_EQ(Send(BKM_TURNTOPAGE, MPFROMLONG(0x7777), 0), ULONG(FALSE));
     EXPECT_EQ(Send(BKM_TURNTOPAGE, MPFROMLONG(ids[1]), 0), ULONG(TRUE));
-    const Notice expected[] = {Selected(ids[0], ids[0]), Selected(ids[0], ids[2]), Selected(ids[2], ids[1]),
-                               {0, 0, 0, 0}};
-    EXPECT_TRUE(NoticesAre(expected, hwndBook));
+    const Row expected[] = {Selected(ids[0], ids[0]), Selected(ids[0], ids[2]), Selected(ids[2], ids[1]),
+                               {0}};
+    EXPECT_TRUE(NoticesAre("turn to page reports every turn even to the top page", expected, hwndBook));
     EXPECT_EQ(Top(), ids[1]);
 }
 
@@ -162,9 +162,9 @@ TEST_F(Notebook, TabClicksAndPageButtonsTurnPages) {
     ClickPageButton(false); // Options
     ClickTab(0);            // Program
     ClickPageButton(false); // the first page: nothing
-    const Notice expected[] = {Selected(ids[0], ids[2]), Selected(ids[2], ids[3]), Selected(ids[3], ids[2]),
-                               Selected(ids[2], ids[0]), {0, 0, 0, 0}};
-    EXPECT_TRUE(NoticesAre(expected, hwndBook));
+    const Row expected[] = {Selected(ids[0], ids[2]), Selected(ids[2], ids[3]), Selected(ids[3], ids[2]),
+                               Selected(ids[2], ids[0]), {0}};
+    EXPECT_TRUE(NoticesAre("tab clicks and page buttons turn pages", expected, hwndBook));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndBook);  // a tab click takes the focus
 }
 
@@ -173,8 +173,8 @@ TEST_F(Notebook, PageButtonLetGoElsewhereTurnsNothing) {
     RECTL page = PageRect();
     WinSendMsg(hwndBook, WM_BUTTON1DOWN, MPFROM2SHORT(page.xRight - kButton / 2, page.yBottom - 16), 0);
     WinSendMsg(hwndBook, WM_BUTTON1UP, MPFROM2SHORT(page.xLeft + 5, page.yTop - 5), 0);
-    const Notice none[] = {{0, 0, 0, 0}};
-    EXPECT_TRUE(NoticesAre(none));
+    const Row none[] = {{0}};
+    EXPECT_TRUE(NoticesAre("page button let go elsewhere turns nothing (none)", none));
     EXPECT_EQ(Top(), ids[0]);
 }
 
@@ -206,7 +206,7 @@ TEST_F(Notebook, KeyboardTurns) {
         {false, KC_VIRTUALKEY, 0, VK_UP, -1},                  // arrows elsewhere are not the tabs'
         {false, 0, 0, 0, 0},
     };
-    std::vector<Notice> expected;
+    std::vector<Row> expected;
     for (const Case* c = cases; c->fs; ++c) {
         const ULONG idBefore = Top();
         HWND hwndTarget = c->fFocus ? hwndBook : hwndPage;
@@ -217,8 +217,8 @@ TEST_F(Notebook, KeyboardTurns) {
         EXPECT_EQ(Top(), idAfter) << "case " << (c - cases);
         if (idAfter != idBefore) expected.push_back(Selected(idBefore, idAfter));
     }
-    expected.push_back(Notice{0, 0, 0, 0});
-    EXPECT_TRUE(NoticesAre(expected.data(), hwndBook));
+    expected.push_back(Row{0});
+    EXPECT_TRUE(NoticesAre("keyboard turns", expected.data(), hwndBook));
 }
 
 TEST_F(Notebook, PageWindowsAreSizedToThePageAreaAndShownOnTop) {
@@ -263,13 +263,13 @@ TEST_F(Notebook, PageWindowsAreSizedToThePageAreaAndShownOnTop) {
     visibility({{w1, false}, {w2, true}, {w3, false}});
     EXPECT_TRUE(placed(w2, page));
 
-    Log().clear();
+    Log().Clear();
     WinSetWindowPos(hwndBook, NULLHANDLE, 0, 0, kCx + 60, kCy - 40, SWP_SIZE);
     const RECTL bigger = PageRect();
     EXPECT_EQ(bigger.xRight - bigger.xLeft, page.xRight - page.xLeft + 60);
     EXPECT_TRUE(placed(w2, bigger));
-    const Notice resized[] = {{BKN_NEWPAGESIZE, kBook, hwndBook, 0}, {0, 0, 0, 0}};
-    EXPECT_TRUE(NoticesAre(resized));
+    const Row resized[] = {Notice(BKN_NEWPAGESIZE, kBook, hwndBook, 0), {0}};
+    EXPECT_TRUE(NoticesAre("page windows are sized to the page area and shown on top (resized)", resized));
 
     Send(BKM_TURNTOPAGE, MPFROMLONG(p3), 0);
     visibility({{w1, false}, {w2, false}, {w3, true}});
@@ -286,7 +286,7 @@ TEST_F(Notebook, DeletingTheTopPageBringsUpTheNext) {
     Send(BKM_SETPAGEWINDOWHWND, MPFROMLONG(a), MPFROMHWND(wa));
     Send(BKM_SETPAGEWINDOWHWND, MPFROMLONG(b), MPFROMHWND(wb));
     Send(BKM_SETPAGEDATA, MPFROMLONG(a), MPFROMLONG(0xDA7A));
-    Log().clear();
+    Log().Clear();
     // A major page with BKA_TAB takes its section (a1) along.
     EXPECT_EQ(Send(BKM_DELETEPAGE, MPFROMLONG(a), MPFROMSHORT(BKA_TAB)), ULONG(TRUE));
     EXPECT_EQ(Send(BKM_DELETEPAGE, MPFROMLONG(a), MPFROMSHORT(BKA_SINGLE)), ULONG(FALSE));
@@ -297,11 +297,11 @@ TEST_F(Notebook, DeletingTheTopPageBringsUpTheNext) {
     EXPECT_EQ(Send(BKM_QUERYPAGECOUNT, 0, MPFROMSHORT(0)), 2u);
     EXPECT_EQ(Send(BKM_DELETEPAGE, 0, MPFROMSHORT(BKA_ALL)), ULONG(TRUE));
     EXPECT_EQ(Top(), 0u);
-    const Notice expected[] = {
-        {BKN_PAGEDELETED, kBook, wa, 0xDA7A}, {BKN_PAGEDELETED, kBook, 0, 0}, Selected(0, b),
-        {BKN_PAGEDELETED, kBook, wb, 0},      {BKN_PAGEDELETED, kBook, 0, 0}, {0, 0, 0, 0},
+    const Row expected[] = {
+        Notice(BKN_PAGEDELETED, kBook, wa, 0xDA7A), Notice(BKN_PAGEDELETED, kBook, 0, 0), Selected(0, b),
+        Notice(BKN_PAGEDELETED, kBook, wb, 0),      Notice(BKN_PAGEDELETED, kBook, 0, 0), {0},
     };
-    EXPECT_TRUE(NoticesAre(expected, hwndBook));
+    EXPECT_TRUE(NoticesAre("deleting the top page brings up the next", expected, hwndBook));
     (void)a1;
     (void)c;
 }

@@ -27,7 +27,7 @@ protected:
         WinSendMsg(hwnd, SPBM_SETLIMITS, MPFROMLONG(60), MPFROMLONG(1));
         WinSendMsg(hwnd, SPBM_SETTEXTLIMIT, MPFROMSHORT(2), 0);
         WinSendMsg(hwnd, SPBM_SETCURRENTVALUE, MPFROMLONG(value), 0);
-        Log().clear();
+        Log().Clear();
         return hwnd;
     }
     static std::string Text(HWND hwnd) {
@@ -49,7 +49,7 @@ protected:
     }
 };
 
-Notice Spin(USHORT code, HWND hwnd) { return Notice{code, kSpin, hwnd, 0}; }
+Row Spin(USHORT code, HWND hwnd) { return Notice(code, kSpin, hwnd, 0); }
 
 TEST_F(SpinButton, LimitsAndCurrentValue) {
     HWND hwnd = Create();
@@ -81,13 +81,13 @@ TEST_F(SpinButton, ArrowsAndKeysWrapAtTheLimits) {
     Key(hwnd, KC_VIRTUALKEY | KC_KEYUP, 0, VK_DOWN);
     Key(hwnd, KC_VIRTUALKEY, 0, VK_DOWN);  // 59
     EXPECT_EQ(Text(hwnd), "59");
-    const Notice expected[] = {
+    const Row expected[] = {
         Spin(SPBN_SETFOCUS, hwnd), Spin(SPBN_CHANGE, hwnd), Spin(SPBN_UPARROW, hwnd), Spin(SPBN_ENDSPIN, hwnd),
         Spin(SPBN_CHANGE, hwnd),   Spin(SPBN_UPARROW, hwnd), Spin(SPBN_ENDSPIN, hwnd),
         Spin(SPBN_CHANGE, hwnd),   Spin(SPBN_DOWNARROW, hwnd), Spin(SPBN_ENDSPIN, hwnd),
-        Spin(SPBN_CHANGE, hwnd),   Spin(SPBN_DOWNARROW, hwnd), {0, 0, 0, 0},
+        Spin(SPBN_CHANGE, hwnd),   Spin(SPBN_DOWNARROW, hwnd), {0},
     };
-    EXPECT_TRUE(NoticesAre(expected));
+    EXPECT_TRUE(NoticesAre("arrows and keys wrap at the limits", expected));
     // The messages spin by any number of steps, round the range as often as needed.
     WinSendMsg(hwnd, SPBM_SPINUP, MPFROMLONG(2), 0);
     EXPECT_EQ(Text(hwnd), "1");
@@ -104,9 +104,9 @@ TEST_F(SpinButton, FocusGoesToTheFieldAndIsReported) {
     Key(hwndFocus, KC_CHAR, '7', 0);
     EXPECT_EQ(Text(hwnd), "75");
     WinSetFocus(HWND_DESKTOP, hwndOwner);
-    const Notice expected[] = {Spin(SPBN_SETFOCUS, hwnd), Spin(SPBN_CHANGE, hwnd), Spin(SPBN_CHANGE, hwnd),
-                               Spin(SPBN_KILLFOCUS, hwnd), {0, 0, 0, 0}};
-    EXPECT_TRUE(NoticesAre(expected));
+    const Row expected[] = {Spin(SPBN_SETFOCUS, hwnd), Spin(SPBN_CHANGE, hwnd), Spin(SPBN_CHANGE, hwnd),
+                               Spin(SPBN_KILLFOCUS, hwnd), {0}};
+    EXPECT_TRUE(NoticesAre("focus goes to the field and is reported", expected));
 }
 
 TEST_F(SpinButton, HeldArrowRepeatsUntilLetGo) {
@@ -124,7 +124,7 @@ TEST_F(SpinButton, HeldArrowRepeatsUntilLetGo) {
     pm::clock::AdvanceVirtual(1000);
     Pump();
     EXPECT_EQ(Text(hwnd), held);  // let go, it stops
-    EXPECT_EQ(Log().back().code, SPBN_ENDSPIN);
+    EXPECT_EQ(SHORT2FROMMP(MPFROMLONG(Log().Last().mp1)), SPBN_ENDSPIN);
 }
 
 TEST_F(SpinButton, TypedTextDigitsLimitAndReadOnly) {
