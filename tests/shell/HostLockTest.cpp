@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "AppHarness.h"
-#include "platform/host/HostTestSupport.h"
+#include "platform/wp/host/HostTestSupport.h"
 #include "wp/HostBus.h"
 #include "wp/HostSession.h"
 #include "wp/Lockup.h"

@@ -13,7 +13,7 @@
 #include "dos/Clock.h"
 #include "dos/PathMap.h"
 #include "win/Timers.h"
-#include "platform/pictures/PictureMaker.h"
+#include "platform/gpi/pictures/PictureMaker.h"
 #include "wp/WindowList.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "bsedos.h"
 #include "platform/dos/TempPrefix.h"
-#include "platform/programs/ZipMaker.h"
+#include "tools/ZipMaker.h"
 
 namespace pm::test {
 

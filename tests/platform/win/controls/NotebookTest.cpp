@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/Display.h"
-#include "platform/notebook/BookTest.h"
+#include "platform/win/controls/BookTest.h"
 
 using namespace booktest;
 

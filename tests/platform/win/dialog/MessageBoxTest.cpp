@@ -2,7 +2,7 @@
 // records the driver reads, and the layout of their text.
 #include <string>
 
-#include "platform/dialogs/DialogTestSupport.h"
+#include "platform/win/dialog/DialogTestSupport.h"
 #include "win/Events.h"
 #include "win/Input.h"
 #include "win/WindowTree.h"

@@ -1,6 +1,6 @@
 // Accelerator tables: matching WM_CHAR against their entries, the message
 // each entry turns into, and the table handles.
-#include "platform/dialogs/DialogTestSupport.h"
+#include "platform/win/dialog/DialogTestSupport.h"
 #include "res/Resources.h"
 
 using namespace pmtest;

@@ -4,7 +4,7 @@
 // and empty.
 #include <string>
 
-#include "platform/notebook/BookTest.h"
+#include "platform/win/controls/BookTest.h"
 
 using namespace booktest;
 

@@ -2,7 +2,7 @@
 // focus, the keyboard, modal results and nesting.
 #include <string>
 
-#include "platform/dialogs/DialogTestSupport.h"
+#include "platform/win/dialog/DialogTestSupport.h"
 #include "win/dialog/DialogUnits.h"
 
 using namespace pmtest;

@@ -19,7 +19,7 @@
 #include "display/SdlDisplay.h"
 #include "gpi/Color.h"
 #include "os2.h"
-#include "platform/host/HostTestSupport.h"
+#include "platform/wp/host/HostTestSupport.h"
 #include "win/Input.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dos/Prefix.h"
 #include "support/TinyBitmap.h"
-#include "platform/programs/Programs.h"
+#include "tools/Programs.h"
 
 namespace pm::test {
 namespace {

@@ -1,6 +1,6 @@
 // The program's pictures as the graphics engine reads them: the logo
 // bitmap and the icon, both compiled from their XPM sources.
-#include "platform/dialogs/DialogTestSupport.h"
+#include "platform/win/dialog/DialogTestSupport.h"
 
 using namespace pmtest;
 using namespace dlgtest;

@@ -4,7 +4,7 @@
 
 #include "dos/Environment.h"
 #include "dos/Prefix.h"
-#include "platform/programs/Programs.h"
+#include "tools/Programs.h"
 
 namespace pm::test {
 namespace {
