@@ -22,6 +22,7 @@
 #include "platform/dos/TempPrefix.h"
 #include "support/StoredSettings.h"
 #include "support/TinyBitmap.h"
+#include "support/Windows.h"
 #include "tamrind.h"
 #include "win/Events.h"
 #include "win/Input.h"
