@@ -22,6 +22,7 @@
 #include <os2.h>
 
 #include "dos/Settings.h"
+#include "support/Dispatch.h"
 #include "win/Hooks.h"
 #include "wp/Lockup.h"
 
@@ -108,9 +109,7 @@ struct World {
     std::vector<Notice> Pump()
     {
         g_notices.clear();
-        QMSG qmsg;
-        for (int i = 0; i < 1000 && WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i)
-            WinDispatchMsg(hab, &qmsg);
+        pm::test::DispatchQueued(hab);
         return g_notices;
     }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "os2.h"
+#include "support/Dispatch.h"
 #include "support/MessageLog.h"
 
 namespace pmtest {
@@ -36,10 +37,7 @@ inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 }
 
 // Dispatches what is queued; a bounded number of rounds is the watchdog.
-inline void Pump(HAB hab) {
-    QMSG qmsg{};
-    for (int i = 0; i < 1000 && WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i) WinDispatchMsg(hab, &qmsg);
-}
+inline void Pump(HAB hab) { pm::test::DispatchQueued(hab); }
 
 // One anchor block, queue and owner window per test.
 class OwnerFixture : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "help/HelpLink.h"
 #include "help/HelpManager.h"
 #include "support/MessageLog.h"
+#include "support/Dispatch.h"
 #include "win/Input.h"
 
 namespace {
@@ -182,12 +183,7 @@ TEST_F(HelpManager, DisplayHelpAndItsErrors)
 // through what was shown, Esc on the first panel putting the help away.
 class HelpWindow : public HelpManager {
 protected:
-    void Pump()
-    {
-        QMSG q;
-        for (int i = 0; i < 1000 && WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE); ++i)
-            WinDispatchMsg(hab_, &q);
-    }
+    void Pump() { pm::test::DispatchQueued(hab_); }
     void Press(USHORT vk)
     {
         pm::win::InputEvent ev{pm::win::InputKind::Key};

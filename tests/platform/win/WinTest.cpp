@@ -9,6 +9,7 @@
 
 #include "dos/Clock.h"
 #include "dos/Settings.h"
+#include "support/Dispatch.h"
 
 namespace wintest {
 
@@ -88,15 +89,6 @@ HWND WinTest::Create(const char* name, HWND parent, ULONG style, LONG x, LONG y,
     return h;
 }
 
-int WinTest::Pump() {
-    int n = 0;
-    QMSG q;
-    while (n < 10000 && WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE)) {
-        if (q.msg == WM_QUIT) break;
-        WinDispatchMsg(hab_, &q);
-        ++n;
-    }
-    return n;
-}
+int WinTest::Pump() { return pm::test::DispatchQueued(hab_, 10000, true); }
 
 }  // namespace wintest

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "os2.h"
+#include "support/Dispatch.h"
 #include "support/MessageLog.h"
 
 namespace {
@@ -48,8 +49,7 @@ protected:
         // LM_INSERTITEM sent.
         WinSendMsg(hwndA_, WM_USER, MPFROMLONG(7), MPFROMLONG(0x12345678));
         WinPostMsg(hwndB_, WM_USER + 1, MPFROMLONG(0x00090008), nullptr);
-        QMSG qmsg;
-        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab_, &qmsg);
+        pm::test::DispatchQueued(hab_);
         WinSendMsg(hwndA_, LM_INSERTITEM, MPFROMSHORT(LIT_END), nullptr);
     }
     void TearDown() override {

@@ -19,6 +19,7 @@
 
 #include "dos/Clock.h"
 #include "os2.h"
+#include "support/Dispatch.h"
 #include "support/MessageLog.h"
 
 namespace booktest {
@@ -91,11 +92,7 @@ protected:
         pm::clock::UseReal();
     }
     // Dispatches what is queued; the bound on rounds keeps a loop finite.
-    void Pump() {
-        QMSG qmsg{};
-        for (int i = 0; i < 1000 && WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i)
-            WinDispatchMsg(hab, &qmsg);
-    }
+    void Pump() { pm::test::DispatchQueued(hab); }
     static MRESULT Key(HWND hwnd, USHORT fs, USHORT chr, USHORT vk) {
         return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(fs, 1, 0), MPFROM2SHORT(chr, vk));
     }
