@@ -1,6 +1,6 @@
 // Focus and activation, keys and their routing, mouse hit testing, clicks,
 // double clicks and the context menu.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "dos/Clock.h"
 #include "win/Input.h"

@@ -1,6 +1,6 @@
 // Creation and destruction order, sending and posting, the loop and its
 // ordering, WM_QUIT and WM_SAVEAPPLICATION, queue size, handles and errors.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 namespace wintest {
 namespace {

@@ -1,6 +1,6 @@
 // WinSetWindowPos and its notifications, z-order, visibility, mapping
 // points, hit testing by point, and the frame's minimize/maximize/restore.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "win/WindowTree.h"
 

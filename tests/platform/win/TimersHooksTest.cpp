@@ -1,5 +1,5 @@
 // Timers on the virtual clock, and hooks.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "dos/Clock.h"
 #include "win/Hooks.h"

@@ -1,7 +1,7 @@
 // The frame as the user meets it: the system menu button and its menu, the
 // system keys, the min/max glyphs and the minimized frame, checked through
 // the input path and on the screen's pixels.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "display/Display.h"
 #include "gpi/Bitmap.h"

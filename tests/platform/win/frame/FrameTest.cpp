@@ -1,6 +1,6 @@
 // The frame window: system commands, commands to the client, help, dialog
 // frames made with WinCreateWindow, and the switch list.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "win/HelpLink.h"
 #include "win/Input.h"

@@ -1,4 +1,4 @@
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include <algorithm>
 #include <filesystem>
