@@ -39,17 +39,20 @@ inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 // Dispatches what is queued; a bounded number of rounds is the watchdog.
 inline void Pump(HAB hab) { pm::test::DispatchQueued(hab); }
 
-// One anchor block, queue and owner window per test.
+// One anchor block, queue and owner window (id 1) per test. A fixture whose
+// owner records otherwise names its own class, procedure and size.
 class OwnerFixture : public ::testing::Test {
 protected:
+    explicit OwnerFixture(PCSZ pszClass = "TestOwner", PFNWP pfnOwner = OwnerProc, LONG cx = 400, LONG cy = 300)
+        : pszClass_(pszClass), pfnOwner_(pfnOwner), cx_(cx), cy_(cy) {}
     void SetUp() override {
         hab = WinInitialize(0);
         ASSERT_NE(hab, NULLHANDLE);
         hmq = WinCreateMsgQueue(hab, 0);
         ASSERT_NE(hmq, NULLHANDLE);
-        WinRegisterClass(hab, "TestOwner", OwnerProc, 0, 0);
-        hwndOwner = WinCreateWindow(HWND_DESKTOP, "TestOwner", "", WS_VISIBLE, 0, 0, 400, 300, NULLHANDLE, HWND_TOP,
-                                    1, nullptr, nullptr);
+        ASSERT_TRUE(WinRegisterClass(hab, pszClass_, pfnOwner_, 0, 0));
+        hwndOwner = WinCreateWindow(HWND_DESKTOP, pszClass_, "", WS_VISIBLE, 0, 0, cx_, cy_, NULLHANDLE, HWND_TOP, 1,
+                                    nullptr, nullptr);
         ASSERT_NE(hwndOwner, NULLHANDLE);
         Log().Clear();
         Log().Watch(hab, hmq);
@@ -75,6 +78,11 @@ protected:
     HAB hab = NULLHANDLE;
     HMQ hmq = NULLHANDLE;
     HWND hwndOwner = NULLHANDLE;
+
+private:
+    PCSZ pszClass_;
+    PFNWP pfnOwner_;
+    LONG cx_, cy_;
 };
 
 }  // namespace pmtest

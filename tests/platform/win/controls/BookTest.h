@@ -1,26 +1,20 @@
 // What the notebook and spin button tests share: an owner window that
 // records the WM_CONTROL notices it gets into the one message log (the
-// PAGESELECTNOTIFY and DELETENOTIFY records read out), and a fixture with a queue on the
-// virtual clock and a watchdog.
+// PAGESELECTNOTIFY and DELETENOTIFY records read out), and the controls'
+// owner fixture with that owner, on the virtual clock, under a watchdog.
 #pragma once
 
 #include "support/Watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-#include <string>
-#include <thread>
 #include <vector>
 
 #include "dos/Clock.h"
 #include "os2.h"
 #include "support/Dispatch.h"
 #include "support/MessageLog.h"
+#include "support/OwnerFixture.h"
 
 namespace booktest {
 
@@ -71,40 +65,27 @@ using Watchdog = pm::test::Watchdog;
 
 inline constexpr ULONG kOwnerId = 1;
 
-class BookFixture : public ::testing::Test {
+// The controls' owner fixture with the notebook's recording owner, on the
+// virtual clock, under a watchdog.
+class BookFixture : public pmtest::OwnerFixture {
 protected:
+    BookFixture() : OwnerFixture("BookTestOwner", OwnerProc, 500, 400) {}
     void SetUp() override {
         pm::clock::UseVirtual(pm::clock::LocalMsFromDate(2026, 3, 1, 9, 0, 0, 0));
-        hab = WinInitialize(0);
-        ASSERT_NE(hab, NULLHANDLE);
-        hmq = WinCreateMsgQueue(hab, 0);
-        ASSERT_NE(hmq, NULLHANDLE);
-        ASSERT_TRUE(WinRegisterClass(hab, "BookTestOwner", OwnerProc, 0, 0));
-        hwndOwner = WinCreateWindow(HWND_DESKTOP, "BookTestOwner", "", WS_VISIBLE, 0, 0, 500, 400, NULLHANDLE,
-                                    HWND_TOP, kOwnerId, nullptr, nullptr);
-        ASSERT_NE(hwndOwner, NULLHANDLE);
-        Log().Clear();
+        OwnerFixture::SetUp();
     }
     void TearDown() override {
-        if (hwndOwner) WinDestroyWindow(hwndOwner);
-        if (hmq) WinDestroyMsgQueue(hmq);
-        if (hab) WinTerminate(hab);
+        OwnerFixture::TearDown();
         pm::clock::UseReal();
     }
     // Dispatches what is queued; the bound on rounds keeps a loop finite.
     void Pump() { pm::test::DispatchQueued(hab); }
-    static MRESULT Key(HWND hwnd, USHORT fs, USHORT chr, USHORT vk) {
-        return WinSendMsg(hwnd, WM_CHAR, MPFROMSH2CH(fs, 1, 0), MPFROM2SHORT(chr, vk));
-    }
     static void Click(HWND hwnd, LONG x, LONG y) {
         WinSendMsg(hwnd, WM_BUTTON1DOWN, MPFROM2SHORT(x, y), 0);
         WinSendMsg(hwnd, WM_BUTTON1UP, MPFROM2SHORT(x, y), 0);
     }
 
     Watchdog watchdog;
-    HAB hab = NULLHANDLE;
-    HMQ hmq = NULLHANDLE;
-    HWND hwndOwner = NULLHANDLE;
 };
 
 }  // namespace booktest
