@@ -272,8 +272,11 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
 
     Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(a.Listening()) << a.Output();
-    ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &output), RC_REMOTE_DONE)
-        << output;
+    // Its socket can be there before its list is filled: the listed name is
+    // selected once it is.
+    ASSERT_TRUE(Eventually([&] {
+        return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &output) == RC_REMOTE_DONE;
+    })) << output << a.Output();
     EXPECT_EQ(Installed(), "XFOLDER.BMP");
     ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/QUIT", &output), RC_REMOTE_DONE) << output;
     EXPECT_EQ(a.Ended(), 0) << a.Output();
