@@ -47,7 +47,7 @@ if(TAMRIND_TESTS)
   # The test programs are made after this folder; attach the resources (and
   # the compiler, for its own tests) once the whole tree is read.
   function(tamrind_attach_resource_tests)
-    foreach(t test_res test_dialogs)
+    foreach(t test_res test_win_accel test_win_dialog test_gpi_pictures)
       if(TARGET ${t})
         target_link_libraries(${t} PRIVATE tamrind_test_resources_full tamrind_test_resources_standalone)
         target_compile_definitions(${t} PRIVATE

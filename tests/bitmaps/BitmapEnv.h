@@ -25,17 +25,7 @@ struct Settings {
     USHORT idDecompressor = ID_DECOMP_NONE;
 };
 
-// A picture of one pel, in the OS/2 1.x format with 24 bits a pel: files of
-// different colours differ in their bytes, and the desktop can show each.
-inline std::string TinyBitmap(uint32_t rgb) {
-    std::string b = "BM";
-    auto u16 = [&b](unsigned v) { b += char(v & 0xFF), b += char(v >> 8 & 0xFF); };
-    auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
-    u32(14 + 12 + 4), u16(0), u16(0), u32(14 + 12);      // file header
-    u32(12), u16(1), u16(1), u16(1), u16(24);            // 1x1, one plane, 24 bits
-    b += char(rgb & 0xFF), b += char(rgb >> 8 & 0xFF), b += char(rgb >> 16 & 0xFF), b += '\0';  // BGR, padded
-    return b;
-}
+using pm::test::TinyBitmap;
 
 class BitmapEnv : public AppEnv {
 public:
@@ -46,17 +36,10 @@ public:
     }
 
     void Store(const Settings& s) {
-        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-        ASSERT_NE(hini, NULLHANDLE);
-        UserProfile block{};
-        std::snprintf(block.szFileSpec, sizeof block.szFileSpec, "%s", s.fileSpec.c_str());
-        std::strcpy(block.szWorkplace, "C:\\");
+        UserProfile block = DefaultBlock(s.fileSpec.c_str(), s.flOptions);
         std::snprintf(block.szTarget, sizeof block.szTarget, "%s", s.target.c_str());
-        block.cTimeoutMinutes = 15;
-        block.flOptions = s.flOptions;
         block.idDecompressor = s.idDecompressor;
-        EXPECT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
-        PrfCloseProfile(hini);
+        StoreBlock(block);
     }
 
     // C:\BITMAPS, the folder most tests list.

@@ -78,14 +78,14 @@ TEST(LargeList, EveryItemInstallsAndDeletesItsOwnFile) {
         const std::string name = NameOf(c.item);
         switch (c.how) {
         case How::SelectAndEnter:
-            script.Steps({MakeStep(StepKind::SelectItem, "400/402", name), MakeStep(StepKind::Key, "Enter")});
+            script.Steps({MakeStep(StepKind::SelectItem, kMainList, name), MakeStep(StepKind::Key, "Enter")});
             break;
         case How::EndAndEnter:
-            script.Steps({MakeStep(StepKind::SelectItem, "400/402", NameOf(1)), MakeStep(StepKind::Key, "End"),
+            script.Steps({MakeStep(StepKind::SelectItem, kMainList, NameOf(1)), MakeStep(StepKind::Key, "End"),
                           MakeStep(StepKind::Key, "Enter")});
             break;
         case How::Delete:
-            script.Steps({MakeStep(StepKind::SelectItem, "400/402", name), MakeStep(StepKind::RightClick, "400/402"),
+            script.Steps({MakeStep(StepKind::SelectItem, kMainList, name), MakeStep(StepKind::RightClick, kMainList),
                           MakeStep(StepKind::Menu, "Bitmap"), MakeStep(StepKind::Menu, "Delete"),
                           MakeStep(StepKind::ExpectBox, name), MakeStep(StepKind::Answer, "OK")});
             break;

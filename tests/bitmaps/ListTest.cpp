@@ -120,7 +120,7 @@ TEST(BitmapList, LongStoredPatternComesBackWhole) {
                 EXPECT_EQ(std::string(sz), pattern);
                 EXPECT_EQ(ListItems(), (std::vector<std::string>{"DUSK.BMP", "SUNSET.BMP"}));
             })
-            .Steps({MakeStep(StepKind::SelectItem, "400/402", "SUNSET.BMP"), MakeStep(StepKind::Key, "Enter")})
+            .Steps({MakeStep(StepKind::SelectItem, kMainList, "SUNSET.BMP"), MakeStep(StepKind::Key, "Enter")})
             .Quit();
         env.Run(script);
         EXPECT_TRUE(ReadHost(env.Target()) == BitmapEnv::PictureFor("SUNSET.BMP")) << "SUNSET.BMP was not installed";
@@ -254,10 +254,10 @@ TEST(BitmapList, NamesBeyondAsciiAreShownInstalledAndDeleted) {
         std::erase(left, n.item);
         AppScript script;
         script.Do([&] { EXPECT_EQ(ListItems(), items); })
-            .Step1(StepKind::SelectItem, "400/402", n.item)
+            .Step1(StepKind::SelectItem, kMainList, n.item)
             .Do([] { Post(IDM_SELECT); })
             .Do([&] { EXPECT_EQ(ReadHost(env.Target()), BitmapEnv::PictureFor(n.host)); })
-            .Step1(StepKind::SelectItem, "400/402", n.item)
+            .Step1(StepKind::SelectItem, kMainList, n.item)
             .Do([] { Post(IDM_DELETE); })
             .ExpectBox(std::string("C:\\BITMAPS\\") + n.item + "\n\n")
             .Answer("OK")

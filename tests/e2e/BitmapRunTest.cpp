@@ -17,9 +17,14 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "platform/dos/TempPrefix.h"
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kMainList;
+using tamrind::test::kMainPathField;
 
 namespace fs = std::filesystem;
 using tamrind::test::StoreSettings;
@@ -94,13 +99,13 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
     const fs::path hand = prefix.Root() / "hand.png", random = prefix.Root() / "random.png";
     pm::test::WriteFile(prefix.Root() / "bitmaps.pms",
                         "clock 1993-12-31 23:58:00\n"
-                        "expect-window 400\n"
-                        "select 400/402 XFOLDER.BMP\n"
+                        "expect-window " + kMainFrame + "\n"
+                        "select " + kMainList + " XFOLDER.BMP\n"
                         "key Enter\n"
                         "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
                         "screenshot " + hand.string() + "\n"
                         "pass 2m\n"
-                        "rightclick 400/402\n"
+                        "rightclick " + kMainList + "\n"
                         "menu Bitmap\n"
                         "menu Random\n"
                         "screenshot " + random.string() + "\n"
@@ -138,7 +143,8 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
     pm::dos::SetPrefixForTesting(prefix.Root());
 
     std::string output;
-    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window 400\nselect 400/402 XFOLDER.BMP\nkey Enter\nquit\n");
+    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kMainFrame + "\n"
+                                        "select " + kMainList + " XFOLDER.BMP\nkey Enter\nquit\n");
     ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "first.pms", work, &output), 0) << output;
 
     StoreSettings(prefix.Root(), "C:\\SECOND\\*.BMP", OPT_ONLY_ON_LOCKUP | OPT_RANDOM_AT_LOCKUP);
@@ -146,9 +152,9 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
     const fs::path start = prefix.Root() / "start.png", locked = prefix.Root() / "locked.png",
                    unlocked = prefix.Root() / "unlocked.png";
     pm::test::WriteFile(prefix.Root() / "second.pms",
-                        "expect-window 400\n"
+                        "expect-window " + kMainFrame + "\n"
                         "screenshot " + start.string() + "\n"
-                        "rightclick 400/402\n"
+                        "rightclick " + kMainList + "\n"
                         "menu Lockup\n"
                         "screenshot " + locked.string() + "\n"
                         "key Space\n"
@@ -189,22 +195,22 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
     const fs::path shot = prefix.Root() / "accents.png";
     pm::test::WriteFile(prefix.Root() / "accents.pms",
                         "clock 1993-12-31 23:58:00\n"
-                        "expect-window 400\n"
-                        "click 400/404\n"
+                        "expect-window " + kMainFrame + "\n"
+                        "click " + kMainPathField + "\n"
                         "key End\n"
                         "key Shift+Home\n"
                         "type \"C:\\USERS\\ana\xC3\xAFs\\images #e5#86#99#e7#9c#9f\\*.bmp\"\n"
                         "key Enter\n"
-                        "select 400/402 caf\xC3\xA9.bmp\n"
+                        "select " + kMainList + " caf\xC3\xA9.bmp\n"
                         "key Enter\n"
                         "screenshot " + shot.string() + "\n"
-                        "select 400/402 \"na\xC3\xAFve \xC3\xBC" "ber.bmp\"\n"
-                        "rightclick 400/402\n"
+                        "select " + kMainList + " \"na\xC3\xAFve \xC3\xBC" "ber.bmp\"\n"
+                        "rightclick " + kMainList + "\n"
                         "menu Bitmap\n"
                         "menu Delete\n"
                         "expect-box \"na\xC3\xAFve \xC3\xBC" "ber.bmp\"\n"
                         "answer OK\n"
-                        "select 400/402 \"#E6#97#A5.bmp\"\n"
+                        "select " + kMainList + " \"#E6#97#A5.bmp\"\n"
                         "key Enter\n"
                         "quit\n");
     std::string output;

@@ -18,8 +18,14 @@
 #include "bitmaps/BitmapEnv.h"
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainList;
+using tamrind::test::kMainPathField;
+using tamrind::test::kProfilePathDialog;
+using tamrind::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -116,9 +122,9 @@ bool MainWindowPositionStored() {
 // First start, a bitmap folder typed into the path field (kept only in
 // memory until the program saves at its end), then the marker file.
 std::string ScriptUpToTheMarker(const fs::path& marker) {
-    return "expect-window 407\n"
-           "click 407/1\n"
-           "click 400/404\n"
+    return "expect-window " + kProfilePathDialog + "\n"
+           "click " + ProfilePathItem(DID_OK) + "\n"
+           "click " + kMainPathField + "\n"
            "key End\n"
            "key Shift+Home\n"
            "type C:\\OS2\\BITMAP\\R*.BMP\n"
@@ -165,21 +171,22 @@ TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
     // DUSK does not.
     const rlim_t limit = 50000;
     // A first run lays the system out and accepts the offered profile path.
-    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window 407\nclick 407/1\nquit\n");
+    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kProfilePathDialog + "\n"
+                                        "click " + ProfilePathItem(DID_OK) + "\nquit\n");
     {
         Program first;
         ASSERT_TRUE(first.Start(prefix.Root(), prefix.Root() / "first.pms", work));
         ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
     }
     pm::test::WriteFile(prefix.Root() / "limit.pms",
-                        "click 400/404\n"
+                        "click " + kMainPathField + "\n"
                         "key End\n"
                         "key Shift+Home\n"
                         "type C:\\OS2\\BITMAP\\*.BMP\n"
                         "key Enter\n"
-                        "select 400/402 RIPPLES.BMP\n"
+                        "select " + kMainList + " RIPPLES.BMP\n"
                         "key Enter\n"
-                        "select 400/402 DUSK.BMP\n"
+                        "select " + kMainList + " DUSK.BMP\n"
                         "key Enter\n"
                         "expect-box \"Error RC 112 copying C:\\\\OS2\\\\BITMAP\\\\DUSK.BMP to C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP\"\n"
                         "answer OK\n"
@@ -216,7 +223,7 @@ TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
     ASSERT_EQ(DosCreateDir("C:\\OS2\\TEMP\\LIVE", nullptr), NO_ERROR);
     const fs::path temp = env.Drive('C') / "OS2" / "TEMP";
 
-    pm::test::WriteFile(env.Root() / "unpack.pms", "select 400/402 SUNSET.ZIP\nkey Enter\nhold\n");
+    pm::test::WriteFile(env.Root() / "unpack.pms", "select " + kMainList + " SUNSET.ZIP\nkey Enter\nhold\n");
     {
         Program program;
         ASSERT_TRUE(program.Start(env.Root(), env.Root() / "unpack.pms", env.Work()));

@@ -16,8 +16,14 @@
 #include <vector>
 
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kMainList;
+using tamrind::test::kProfilePathDialog;
+using tamrind::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -119,7 +125,8 @@ protected:
     // with a script that accepts the first-start dialog and quits.
     Shell StartAndQuit(const fs::path& program, const fs::path& prefix) {
         const fs::path script = stage_.Root() / "start-quit.pms";
-        pm::test::WriteFile(script, "expect-window 407\nclick 407/1\nexpect-window 400\nquit\n");
+        pm::test::WriteFile(script, "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n"
+                                    "expect-window " + kMainFrame + "\nquit\n");
         return RunShell("cd " + Quote(stage_.Root()) + " && env -i PATH=/usr/bin:/bin HOME=" + Quote(stage_.Root()) +
                             " PM_PREFIX=" + Quote(prefix) + " PM_DISPLAY=headless PM_SCRIPT=" + Quote(script) +
                             " timeout 120 " + Quote(program),
@@ -242,7 +249,8 @@ TEST_F(Installed, TheUserServiceRunsInTheBackgroundAndEndsOnItsStopSignal) {
     // The script only plays the user of the first start and the one bitmap,
     // then holds: the rest is the service's own run.
     const fs::path script = stage_.Root() / "service.pms";
-    pm::test::WriteFile(script, "expect-window 407\nclick 407/1\nexpect-window 400\nselect 400/402 RIPPLES.BMP\n"
+    pm::test::WriteFile(script, "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n"
+                                "expect-window " + kMainFrame + "\nselect " + kMainList + " RIPPLES.BMP\n"
                                 "key Enter\nscreenshot " + ready.string() + "\nhold\n");
     const std::string program = (stage_.Root() / execStart.substr(1)).string();
     const Shell r = RunShell(

@@ -10,10 +10,16 @@
 #include <fstream>
 #include <string>
 
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kMainList;
+using tamrind::test::kProfilePathDialog;
+using tamrind::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -71,8 +77,8 @@ TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
     if (HasFatalFailure()) return;
 
     pm::test::WriteFile(prefix.Root() / "pick.pms",
-                        "expect-window 400\n"
-                        "select 400/402 DUSK.BMP\n"
+                        "expect-window " + kMainFrame + "\n"
+                        "select " + kMainList + " DUSK.BMP\n"
                         "key Enter\n"
                         "quit\n");
     const RunResult r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u PM_START_DIR", command, prefix.Root(),
@@ -101,7 +107,9 @@ TEST(Launch, ChoosesTheDisplayAndSaysWhenItRunsHeadless) {
     };
     for (const Case& c : cases) {
         pm::test::TempPrefix prefix;
-        pm::test::WriteFile(prefix.Root() / "start.pms", "expect-window 407\nclick 407/1\nexpect-window 400\nquit\n");
+        pm::test::WriteFile(prefix.Root() / "start.pms", "expect-window " + kProfilePathDialog + "\n"
+                                            "click " + ProfilePathItem(DID_OK) + "\nexpect-window " + kMainFrame + "\n"
+                                            "quit\n");
         const RunResult r = RunCommand(c.env, Quote(std::string(TAMRIND_BUILD_DIR) + "/tamrind"), prefix.Root(),
                                  prefix.Root() / "start.pms", prefix.Root());
         SCOPED_TRACE(c.env);

@@ -11,8 +11,13 @@
 
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kProfilePathDialog;
+using tamrind::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -42,9 +47,9 @@ TEST(ProgramRun, StartsAndQuitsStoringTheProfileAndThePosition) {
     fs::create_directories(work);
     pm::test::WriteFile(prefix.Root() / "start-quit.pms",
                         "# first start: accept the offered profile path\n"
-                        "expect-window 407\n"
-                        "click 407/1\n"
-                        "expect-window 400\n"
+                        "expect-window " + kProfilePathDialog + "\n"
+                        "click " + ProfilePathItem(DID_OK) + "\n"
+                        "expect-window " + kMainFrame + "\n"
                         "quit\n");
     const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "start-quit.pms", work);
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -80,7 +85,8 @@ TEST(ProgramRun, DocumentedExampleListsAndInstalls) {
 
 TEST(ProgramRun, FailingScriptStepEndsWithItsExitCode) {
     pm::test::TempPrefix prefix;
-    pm::test::WriteFile(prefix.Root() / "bad.pms", "expect-window 407\nclick 407/1\nclick 999\n");
+    pm::test::WriteFile(prefix.Root() / "bad.pms", "expect-window " + kProfilePathDialog + "\n"
+                                        "click " + ProfilePathItem(DID_OK) + "\nclick 999\n");
     const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "bad.pms", prefix.Root());
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_NE(r.output.find("999"), std::string::npos) << r.output;

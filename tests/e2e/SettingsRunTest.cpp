@@ -12,10 +12,17 @@
 #include <string>
 
 #include "../../shell/tamrind.h"
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kMainList;
+using tamrind::test::kSettingsBook;
+using tamrind::test::kSettingsSysMenu;
+using tamrind::test::SettingsItem;
 
 namespace fs = std::filesystem;
 
@@ -80,12 +87,12 @@ private:
 
 // Opening the settings from the list's pop-up menu, with the focus put into
 // the Program page so the notebook hears the tab letters.
-const char kOpenSettings[] =
-    "expect-window 400\n"
-    "rightclick 400/32776/402\n"
+const std::string kOpenSettings =
+    "expect-window " + kMainFrame + "\n"
+    "rightclick " + kMainList + "\n"
     "menu Settings\n"
-    "expect-window 401/410\n"
-    "click 401/480\n";
+    "expect-window " + kSettingsBook + "\n"
+    "click " + SettingsItem(ID_PROFILEPATH) + "\n";
 
 TEST(SettingsRun, TimedSelectionSwitchedOnMakesTwoChoicesInFourMinutes) {
     SettingsRun run(OPT_LOG);
@@ -93,13 +100,13 @@ TEST(SettingsRun, TimedSelectionSwitchedOnMakesTwoChoicesInFourMinutes) {
     std::string output;
     const int rc = run.Run(std::string(kOpenSettings) +
                                "key Alt+T\n"
-                               "click 401/491\n"
-                               "click 401/493\n"
+                               "click " + SettingsItem(ID_TIMED) + "\n"
+                               "click " + SettingsItem(ID_TIMEOUT) + "\n"
                                "key End\n"
                                "key Shift+Home\n"
                                "type 2\n"
                                "# closing commits the page on top\n"
-                               "dblclick 401/32770\n"
+                               "dblclick " + kSettingsSysMenu + "\n"
                                "pass 239s\n"
                                "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
                                "pass 1s\n"
@@ -118,18 +125,18 @@ TEST(SettingsRun, LogOptionSetOnTheOptionsPageMakesTheLogGrow) {
     SettingsRun run(0);
     if (!run.Missing().empty()) GTEST_SKIP() << "the OS/2 fixtures are not there: " << run.Missing();
     std::string output;
-    const int rc = run.Run("expect-window 400\n"
-                           "select 400/402 WEASEL.BMP\n"
+    const int rc = run.Run("expect-window " + kMainFrame + "\n"
+                           "select " + kMainList + " WEASEL.BMP\n"
                            "key Enter\n"
                            "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n" +
                                std::string(kOpenSettings) +
                                "key Alt+O\n"
-                               "click 401/504\n"
-                               "dblclick 401/32770\n"
-                               "select 400/402 PADLOCK.BMP\n"
+                               "click " + SettingsItem(ID_LOG) + "\n"
+                               "dblclick " + kSettingsSysMenu + "\n"
+                               "select " + kMainList + " PADLOCK.BMP\n"
                                "key Enter\n"
                                "contains TAMRIND.LOG PADLOCK.BMP\n"
-                               "select 400/402 WEASEL.BMP\n"
+                               "select " + kMainList + " WEASEL.BMP\n"
                                "key Enter\n"
                                "contains TAMRIND.LOG WEASEL.BMP\n"
                                "quit\n",

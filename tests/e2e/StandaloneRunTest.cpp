@@ -14,8 +14,17 @@
 #include "../../shell/tamrind.h"
 #include "bitmaps/DesktopEntries.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kMainList;
+using tamrind::test::kMainPathField;
+using tamrind::test::kSettings;
+using tamrind::test::kProfilePathDialog;
+using tamrind::test::ProfilePathItem;
+using tamrind::test::SettingsItem;
 
 namespace fs = std::filesystem;
 
@@ -51,9 +60,11 @@ TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {
     // typed, one bitmap installed.
     std::string output;
     ASSERT_EQ(RunBuild("tamrind", prefix.Root(),
-                       "expect-window 407\nclick 407/1\nexpect-window 400\n"
-                       "click 400/404\nkey End\nkey Shift+Home\ntype \"C:\\\\BITMAPS\\\\*.BMP\"\nkey Enter\n"
-                       "select 400/402 XFOLDER.BMP\nkey Enter\nquit\n",
+                       "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n"
+                       "expect-window " + kMainFrame + "\n"
+                       "click " + kMainPathField + "\nkey End\nkey Shift+Home\ntype \"C:\\\\BITMAPS\\\\*.BMP\"\n"
+                       "key Enter\n"
+                       "select " + kMainList + " XFOLDER.BMP\nkey Enter\nquit\n",
                        &output),
               0)
         << output;
@@ -63,12 +74,13 @@ TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {
     // The stand-alone program on the same prefix.
     const fs::path before = prefix.Root() / "before.txt", locked = prefix.Root() / "locked.txt";
     ASSERT_EQ(RunBuild("tamrind-standalone", prefix.Root(),
-                       "expect-window 400\n"
+                       "expect-window " + kMainFrame + "\n"
                        "dump " + before.string() + "\n"
-                       "select 400/402 PADLOCK.BMP\nkey Enter\n"
-                       "rightclick 400/402\nmenu Settings\nexpect-window 401\n"
-                       "click 401/482\nkey End\nkey Shift+Home\ntype \"Work Desk\"\nkey Alt+PageDown\nkey Alt+F4\n"
-                       "rightclick 400/402\nmenu Lockup\n"
+                       "select " + kMainList + " PADLOCK.BMP\nkey Enter\n"
+                       "rightclick " + kMainList + "\nmenu Settings\nexpect-window " + kSettings + "\n"
+                       "click " + SettingsItem(ID_DESKTOPNAME) + "\nkey End\nkey Shift+Home\ntype \"Work Desk\"\n"
+                       "key Alt+PageDown\nkey Alt+F4\n"
+                       "rightclick " + kMainList + "\nmenu Lockup\n"
                        "dump " + locked.string() + "\n"
                        "quit\n",
                        &output),

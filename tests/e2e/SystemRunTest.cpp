@@ -14,10 +14,14 @@
 #include <thread>
 
 #include "../../shell/tamrind.h"
-#include "e2e/StoredSettings.h"
+#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kMainList;
 
 namespace fs = std::filesystem;
 
@@ -135,12 +139,13 @@ TEST_F(SystemRun, ALockupInOneProcessReachesTheOthersHook) {
         SCOPED_TRACE(locker);
         fs::remove(prefix.Root() / "a" / "TAMRIND.LOG");
         tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
-        Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window 400\nhold\n");
+        Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
         ASSERT_TRUE(Log("a").empty()) << "a choice before any lockup";
 
         const fs::path script = prefix.Root() / "b" / "lock.pms";
-        pm::test::WriteFile(script, "expect-window 400\nrightclick 400/402\nmenu Lockup\nquit\n");
+        pm::test::WriteFile(script, "expect-window " + kMainFrame + "\nrightclick " + kMainList + "\nmenu Lockup\n"
+                                    "quit\n");
         std::string output;
         ASSERT_EQ(RunOnce(locker, prefix.Root(), prefix.Root() / "b", "", &output, script), 0) << output;
 
@@ -165,7 +170,7 @@ TEST_F(SystemRun, SwitchesActOnTheRunningProgram) {
         SCOPED_TRACE(std::string(c.running) + " told by " + c.sender);
         fs::remove(prefix.Root() / "a" / "TAMRIND.LOG");
         tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
-        Running a(c.running, prefix.Root(), prefix.Root() / "a", "expect-window 400\nhold\n");
+        Running a(c.running, prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
         const fs::path b = prefix.Root() / "b";
         std::string output;
@@ -223,7 +228,7 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
     tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     const std::string target = (prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP").string();
     for (const char* sender : {"tamrind", "tamrind-standalone"}) {
-        Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window 400\nhold\n");
+        Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
         // Its socket can be there before its list is filled: a plain name
         // that is listed is selected once it is.
@@ -258,17 +263,20 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
     tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     std::string output;
     {
-        Running gone("tamrind", prefix.Root(), prefix.Root() / "b", "expect-window 400\nhold\n");
+        Running gone("tamrind", prefix.Root(), prefix.Root() / "b", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(gone.Listening()) << gone.Output();
     }  // killed with SIGKILL
     ASSERT_FALSE(NoSockets()) << "the killed process's socket is not there to test with";
     EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/NEXT", &output), RC_REMOTE_NOT_RUNNING) << output;
     EXPECT_TRUE(NoSockets()) << "the dead socket was not removed";
 
-    Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window 400\nhold\n");
+    Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(a.Listening()) << a.Output();
-    ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &output), RC_REMOTE_DONE)
-        << output;
+    // Its socket can be there before its list is filled: the listed name is
+    // selected once it is.
+    ASSERT_TRUE(Eventually([&] {
+        return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &output) == RC_REMOTE_DONE;
+    })) << output << a.Output();
     EXPECT_EQ(Installed(), "XFOLDER.BMP");
     ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/QUIT", &output), RC_REMOTE_DONE) << output;
     EXPECT_EQ(a.Ended(), 0) << a.Output();

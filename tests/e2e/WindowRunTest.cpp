@@ -28,8 +28,14 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Windows.h"
 
 namespace {
+
+using tamrind::test::kMainFrame;
+using tamrind::test::kMainList;
+using tamrind::test::kMainPathField;
+using tamrind::test::kSettings;
 
 namespace fs = std::filesystem;
 using pm::gpi::Surface;
@@ -203,9 +209,10 @@ protected:
                             "screenshot " + dialogShot.string() + "\n"
                             "dump " + dialogDump.string() + "\n"
                             "click 407/text:OK\n"
-                            "expect-window 400\n"
+                            "expect-window " + kMainFrame + "\n"
                             "dump " + mainDump.string() + "\n"
-                            "click 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\nkey Enter\n"
+                            "click " + kMainPathField + "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
+                            "key Enter\n"
                             "screenshot " + listShot.string() + "\n");
         const std::string headless = "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" +
                                      std::to_string(kCx) + "x" + std::to_string(kCy) + " PM_SCRIPT=" +
@@ -408,10 +415,11 @@ TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
         pm::test::WriteFile(prefix.Root() / "run.pms",
                             "clock 1993-12-31 23:58:00\n"
                             "click 407/text:OK\n"
-                            "expect-window 400\n"
-                            "click 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\nkey Enter\n"
-                            "select 400/402 RIPPLES.BMP\n"
-                            "rightclick 400/402\nmenu Bitmap\nmenu Select\n"
+                            "expect-window " + kMainFrame + "\n"
+                            "click " + kMainPathField + "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
+                            "key Enter\n"
+                            "select " + kMainList + " RIPPLES.BMP\n"
+                            "rightclick " + kMainList + "\nmenu Bitmap\nmenu Select\n"
                             "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
                             "screenshot " + shot.string() + "\n");
         const std::string command = runs[i].env + "LSAN_OPTIONS=suppressions=" + Quote((prefix.Root() / "lsan.supp").string()) +
@@ -552,8 +560,9 @@ TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhen
     pm::test::TempPrefix prefix;
     // A first run lays the system out and turns AUTO de-compression on.
     pm::test::WriteFile(prefix.Root() / "setup.pms",
-                        "click 407/text:OK\nexpect-window 400\nrightclick 400/402\nmenu Settings\n"
-                        "expect-window 401\nkey Alt+C\nclick text:AUTO\nkey Alt+F4\nquit\n");
+                        "click 407/text:OK\nexpect-window " + kMainFrame + "\nrightclick " + kMainList + "\n"
+                        "menu Settings\n"
+                        "expect-window " + kSettings + "\nkey Alt+C\nclick text:AUTO\nkey Alt+F4\nquit\n");
     const std::string setup = "PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=headless PM_SCRIPT=" +
                               Quote((prefix.Root() / "setup.pms").string()) + " timeout 120 " +
                               Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) +
@@ -570,8 +579,9 @@ TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhen
 
     const fs::path ready = prefix.Root() / "ready.png";
     pm::test::WriteFile(prefix.Root() / "slow.pms",
-                        "expect-window 400\nclick 400/404\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*\"\n"
-                        "key Enter\nselect 400/402 SLOW.ZIP\nscreenshot " + ready.string() + "\nhold\n");
+                        "expect-window " + kMainFrame + "\nclick " + kMainPathField + "\nkey End\nkey Shift+Home\n"
+                        "type \"C:\\OS2\\BITMAP\\*\"\n"
+                        "key Enter\nselect " + kMainList + " SLOW.ZIP\nscreenshot " + ready.string() + "\nhold\n");
     Child program;
     StartInWindow(&program, prefix, (prefix.Root() / "slow.pms").string());
     if (HasFatalFailure()) return;

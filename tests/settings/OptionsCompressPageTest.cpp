@@ -91,7 +91,7 @@ TEST(OptionsPage, EscStoresNothingAndTheNextCommitStoresTheMarks) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { TurnTo(kOptions); })
-        .Step1(StepKind::Click, "401/502")
+        .Step1(StepKind::Click, SettingsItem(ID_AT_STARTUP))
         .Step1(StepKind::Key, "Esc")
         .Do([] {
             EXPECT_EQ(MainState()->flOptions, 0u);
@@ -108,7 +108,7 @@ TEST(OptionsPage, EndingThePageOnTopLosesUncommittedMarks) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { TurnTo(kOptions); })
-        .Step1(StepKind::Click, "401/504")
+        .Step1(StepKind::Click, SettingsItem(ID_LOG))
         .Do([] { EXPECT_TRUE(IsChecked(kOptions, ID_LOG)); })
         .Do(AppScript::QuitNow);
     env.Run(script);
@@ -134,7 +134,7 @@ TEST(CompressPage, ClickOnAutoStoresAtOnceAndTheNextInstallationUsesIt) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { TurnTo(kCompress); })
-        .Step1(StepKind::Click, "401/514")
+        .Step1(StepKind::Click, SettingsItem(ID_DECOMP_AUTO))
         .Do([] {
             EXPECT_EQ(MainState()->idDecompressor, ID_DECOMP_AUTO);
             EXPECT_EQ(TopPageId(), PageId(kCompress));
@@ -157,7 +157,7 @@ TEST(CompressPage, EscKeepsTheClickAndEndingKeepsTheLastChoice) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { TurnTo(kCompress); })
-        .Step1(StepKind::Click, "401/513")
+        .Step1(StepKind::Click, SettingsItem(ID_DECOMP_UNSQZ2))
         .Step1(StepKind::Key, "Esc")
         .Do([] {
             EXPECT_EQ(MainState()->idDecompressor, ID_DECOMP_UNSQZ2);
@@ -167,7 +167,7 @@ TEST(CompressPage, EscKeepsTheClickAndEndingKeepsTheLastChoice) {
             EXPECT_TRUE(IsChecked(kCompress, ID_DECOMP_NONE));
             EXPECT_EQ(MainState()->idDecompressor, ID_DECOMP_UNSQZ2);
         })
-        .Step1(StepKind::Click, "401/512")
+        .Step1(StepKind::Click, SettingsItem(ID_DECOMP_PKUNZIP2))
         .Do(AppScript::QuitNow);
     env.Run(script);
     UserProfile block{};

@@ -78,7 +78,7 @@ TEST(ProgramPage, EscStoresNothingAndTheNextCommitStoresTheEditedTexts) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { SetPageFields(kEdited); })
-        .Step1(StepKind::Click, "401/483")
+        .Step1(StepKind::Click, SettingsItem(ID_TARGET))
         .Step1(StepKind::Key, "Esc")
         .Do([] {
             ExpectState(kStored);

@@ -8,47 +8,12 @@
 #include <string>
 
 #include "bitmaps/TestProcessor.h"
+#include "support/StoredSettings.h"
 
 namespace tamrind::test {
 
 // The notebook's pages in the order of its tabs.
 enum Page { kProgram = 0, kTimer = 1, kOptions = 2, kCompress = 3 };
-
-// The block a test starts the program with: the defaults, listing
-// C:\BITMAPS, changed field by field by each test.
-inline UserProfile DefaultBlock() {
-    UserProfile block{};
-    std::strcpy(block.szFileSpec, "C:\\BITMAPS\\*.BMP");
-    std::strcpy(block.szWorkplace, "C:\\");
-    std::strcpy(block.szTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-    block.cTimeoutMinutes = 15;
-    block.idDecompressor = ID_DECOMP_NONE;
-    return block;
-}
-
-inline void StoreBlock(const UserProfile& block, PCSZ pszProfile = "C:\\OS2\\TAMRIND.INI") {
-    const HINI hini = PrfOpenProfile(NULLHANDLE, pszProfile);
-    ASSERT_NE(hini, NULLHANDLE) << pszProfile;
-    EXPECT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &block, CB_USERPROFILE));
-    PrfCloseProfile(hini);
-}
-
-// The block stored in that profile; false when it holds none of full size.
-inline bool ReadBlock(PCSZ pszProfile, UserProfile* pBlock) {
-    const HINI hini = PrfOpenProfile(NULLHANDLE, pszProfile);
-    if (!hini) return false;
-    ULONG cb = CB_USERPROFILE;
-    const bool fRead = PrfQueryProfileData(hini, "Tamrind", "User Profile Information", pBlock, &cb) &&
-                       cb == CB_USERPROFILE;
-    PrfCloseProfile(hini);
-    return fRead;
-}
-
-inline std::string StoredProfilePath() {
-    CHAR sz[128] = "";
-    PrfQueryProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", nullptr, sz, sizeof sz);
-    return sz;
-}
 
 // A prefix with the desktop's entries and the test command processor, one
 // bitmap in C:\BITMAPS and the block stored.

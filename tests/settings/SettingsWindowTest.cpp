@@ -128,7 +128,7 @@ TEST(SettingsWindow, ClosingKeepsTheProgramAndStoresNoPosition) {
     SettingsEnv env;
     AppScript script;
     script.Do(OpenSettings)
-        .Step1(StepKind::ExpectWindow, "401/410")
+        .Step1(StepKind::ExpectWindow, kSettingsBook)
         .Do(CloseSettings)
         .Do([] {
             EXPECT_EQ(SettingsFrame(), NULLHANDLE);
@@ -138,7 +138,7 @@ TEST(SettingsWindow, ClosingKeepsTheProgramAndStoresNoPosition) {
         })
         .Pass(1000)
         .Do(OpenSettings)
-        .Step1(StepKind::ExpectWindow, "401/410")
+        .Step1(StepKind::ExpectWindow, kSettingsBook)
         .Do(AppScript::QuitNow);
     env.Run(script);
     // The window open at the program's end stores its place.
@@ -207,9 +207,9 @@ TEST(SettingsWindow, MajorTabsAreSizedFromTheFont) {
 TEST(SettingsWindow, SettingsItemOfThePopupMenuOpensTheWindow) {
     SettingsEnv env;
     AppScript script;
-    script.Step1(StepKind::RightClick, "400/32776/402")
+    script.Step1(StepKind::RightClick, kMainList)
         .Step1(StepKind::Menu, "Settings")
-        .Step1(StepKind::ExpectWindow, "401/410")
+        .Step1(StepKind::ExpectWindow, kSettingsBook)
         .Do([] { EXPECT_EQ(TopPageId(), PageId(kProgram)); })
         .Do(AppScript::QuitNow);
     env.Run(script);
@@ -247,7 +247,7 @@ TEST(SettingsWindow, OpensWithTheFocusOnTheTabsSoTheKeysWorkAtOnce) {
     AppScript script;
     script.Step1(StepKind::Key, "Shift+F10")
         .Step1(StepKind::Menu, "Settings")
-        .Step1(StepKind::ExpectWindow, "401/410")
+        .Step1(StepKind::ExpectWindow, kSettingsBook)
         .Do([] {
             EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), SettingsFrame());
             EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), Book());
@@ -278,7 +278,7 @@ TEST(SettingsWindow, EscOrAltF4OnAPageNeverLeavesItBlank) {
         })
         .Steps({MakeStep(StepKind::Key, "Alt+T"), MakeStep(StepKind::Key, "Alt+P")})
         .Do([] { EXPECT_TRUE(SeenAtItsCentre(ProgramField(ID_PROFILEPATH))); })
-        .Step1(StepKind::Click, "401/480")
+        .Step1(StepKind::Click, SettingsItem(ID_PROFILEPATH))
         .Step1(StepKind::Key, "Alt+F4")
         .Do([] {
             EXPECT_EQ(SettingsFrame(), NULLHANDLE);

@@ -21,7 +21,7 @@ TEST(TimerPage, FirstChoiceComesTheSetMinutesAfterTheCommitThenEachPeriod) {
         AppScript script;
         script.Do(OpenSettings)
             .Do([] { TurnTo(kTimer); })
-            .Step1(StepKind::Click, "401/491")
+            .Step1(StepKind::Click, SettingsItem(ID_TIMED))
             .Do([&] {
                 EXPECT_EQ(MainState()->fTimed, 1u);
                 SetSpinValue(cMinutes);
@@ -66,7 +66,7 @@ TEST(TimerPage, NoTimedSelectionWritesAtOnceButStopsTheTimerAtTheCommit) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { TurnTo(kTimer); })
-        .Step1(StepKind::Click, "401/492")
+        .Step1(StepKind::Click, SettingsItem(ID_NOTIMED))
         .Step1(StepKind::Key, "Esc")
         // Esc does not undo the click: fTimed was written when it was made.
         .Do([] { EXPECT_EQ(MainState()->fTimed, 0u); })
@@ -134,7 +134,7 @@ TEST(TimerPage, TypedPeriodIsCommitted) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { TurnTo(kTimer); })
-        .Step1(StepKind::Click, "401/493")
+        .Step1(StepKind::Click, SettingsItem(ID_TIMEOUT))
         .Steps({MakeStep(StepKind::Key, "End"), MakeStep(StepKind::Key, "Shift+Home"), MakeStep(StepKind::Type, "42")})
         .Do([] {
             TurnTo(kOptions);
@@ -151,7 +151,7 @@ TEST(TimerPage, EndingThePageOnTopKeepsTheRadioClickButNotThePeriod) {
     AppScript script;
     script.Do(OpenSettings)
         .Do([] { TurnTo(kTimer); })
-        .Step1(StepKind::Click, "401/491")
+        .Step1(StepKind::Click, SettingsItem(ID_TIMED))
         .Do([] { SetSpinValue(42); })
         .Do(AppScript::QuitNow);
     env.Run(script);

@@ -16,10 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "driver/Driver.h"
 #include "dos/Clock.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/StoredSettings.h"
+#include "support/TinyBitmap.h"
+#include "support/Windows.h"
 #include "tamrind.h"
 #include "win/Events.h"
 #include "win/Input.h"
@@ -125,24 +128,14 @@ public:
     ~AppEnv() { pm::clock::UseReal(); }
 
     // Stores a profile path so that no first-start dialog comes.
-    void SkipFirstStart(PCSZ pszPath = "C:\\OS2\\TAMRIND.INI") {
-        PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", pszPath);
-    }
+    void SkipFirstStart(PCSZ pszPath = kProfile) { StoreProfilePath(pszPath); }
 
     // Stores a settings block in the default profile before the program starts.
     void StoreSettings(ULONG flOptions, ULONG fTimed = 0, ULONG cTimeoutMinutes = 15, PCSZ pszFileSpec = "*.BMP") {
-        const HINI hini = PrfOpenProfile(NULLHANDLE, "C:\\OS2\\TAMRIND.INI");
-        ASSERT_NE(hini, NULLHANDLE);
-        UserProfile up{};
-        std::snprintf(up.szFileSpec, sizeof up.szFileSpec, "%s", pszFileSpec);
-        std::snprintf(up.szWorkplace, sizeof up.szWorkplace, "%s", "C:\\");
-        std::snprintf(up.szTarget, sizeof up.szTarget, "%s", "C:\\OS2\\BITMAP\\TAMRIND.BMP");
+        UserProfile up = DefaultBlock(pszFileSpec, flOptions);
         up.fTimed = fTimed;
         up.cTimeoutMinutes = cTimeoutMinutes;
-        up.flOptions = flOptions;
-        up.idDecompressor = ID_DECOMP_NONE;
-        ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", &up, sizeof up));
-        PrfCloseProfile(hini);
+        StoreBlock(up);
     }
 
     // Runs the program with the arguments; the script's steps run at its idle points.

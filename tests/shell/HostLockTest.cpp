@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "AppHarness.h"
-#include "platform/host/HostTestSupport.h"
+#include "platform/wp/host/HostTestSupport.h"
 #include "wp/HostBus.h"
 #include "wp/HostSession.h"
 #include "wp/Lockup.h"
@@ -36,9 +36,7 @@ TEST(HostLock, LockingTheHostSessionMakesTheRandomChoice) {
     AppEnv app;
     app.SkipFirstStart();
     // One bitmap to choose from, and the log to see the choice.
-    const unsigned char ab[] = {'B', 'M', 30, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0,
-                                1,   0,   1,  0, 1, 0, 24, 0, 0, 0, 255, 0};
-    pm::test::WriteFile(app.Work() / "ONE.BMP", std::string((const char*)ab, sizeof ab));
+    pm::test::WriteFile(app.Work() / "ONE.BMP", pm::test::TinyBitmap(0xFF0000));
     app.StoreSettings(OPT_RANDOM_AT_LOCKUP | OPT_LOG);
     const auto logFile = app.Work() / "TAMRIND.LOG";
     AppScript script;

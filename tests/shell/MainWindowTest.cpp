@@ -9,15 +9,8 @@
 namespace tamrind::test {
 namespace {
 
-// A 2 x 2 OS/2 1.x bitmap of 24 bits: file header, 12-byte info header,
-// two rows of six bytes padded to eight.
-std::string TinyBitmap() {
-    const unsigned char ab[] = {'B', 'M', 42, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0,  // file header
-                                12, 0, 0, 0, 2, 0, 2, 0, 1, 0, 24, 0,           // info header
-                                0, 0, 255, 0, 255, 0, 0, 0,                     // red, green
-                                255, 0, 0, 255, 255, 255, 0, 0};                // blue, white
-    return std::string((const char*)ab, sizeof ab);
-}
+// Two rows of two pels: red, green at the bottom; blue, white above.
+std::string TinyBitmap() { return pm::test::TinyBitmap(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}); }
 
 void PostCommand(USHORT idCommand) {
     WinPostMsg(MainClient(), WM_COMMAND, MPFROMSHORT(idCommand), MPFROM2SHORT(CMDSRC_OTHER, FALSE));
@@ -40,15 +33,15 @@ TEST(MainWindow, CommandsWithoutAnActionShowTheUnknownBox) {
 TEST(MainWindow, ProductInformationClosesByEachOfItsKeys) {
     struct Case {
         StepKind kind;
-        const char* what;
-    } cases[] = {{StepKind::Click, "406/1"}, {StepKind::Key, "Alt+O"}, {StepKind::Key, "Alt+o"},
+        std::string what;
+    } cases[] = {{StepKind::Click, kProductInfoOk}, {StepKind::Key, "Alt+O"}, {StepKind::Key, "Alt+o"},
                  {StepKind::Key, "Enter"},   {StepKind::Key, "Esc"}};
     for (const Case& c : cases) {
         AppEnv env;
         env.SkipFirstStart();
         AppScript script;
         script.Do([] { PostCommand(IDM_PRODUCT_INFO); })
-            .Step1(StepKind::ExpectWindow, "406")
+            .Step1(StepKind::ExpectWindow, kProductInfo)
             .Do([] {
                 CHAR sz[80] = "";
                 WinQueryDlgItemText(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), ID_VERSION, sizeof sz, sz);
@@ -67,15 +60,15 @@ TEST(MainWindow, PopupMenuFromTheListChoosesProductInformation) {
     AppEnv env;
     env.SkipFirstStart();
     AppScript script;
-    script.Step1(StepKind::RightClick, "400/32776/402")
+    script.Step1(StepKind::RightClick, kMainList)
         .Step1(StepKind::Menu, "Help")
         .Step1(StepKind::Menu, "Product information")
-        .Step1(StepKind::ExpectWindow, "406")
+        .Step1(StepKind::ExpectWindow, kProductInfo)
         .Step1(StepKind::Key, "Esc")
-        .Step1(StepKind::RightClick, "400/32776")
+        .Step1(StepKind::RightClick, kMainClient)
         .Step1(StepKind::Menu, "Help")
         .Step1(StepKind::Menu, "Product information")
-        .Step1(StepKind::ExpectWindow, "406")
+        .Step1(StepKind::ExpectWindow, kProductInfo)
         .Step1(StepKind::Key, "Esc")
         .Quit();
     env.Run(script);
@@ -157,14 +150,14 @@ TEST(MainWindow, HelpThroughTheTables) {
         shown.push_back({info.id, info.index, info.usingHelp});
     };
     AppScript script;
-    script.Step1(StepKind::RightClick, "400/32776/402")
+    script.Step1(StepKind::RightClick, kMainList)
         .Step1(StepKind::Menu, "Help")
         .Step1(StepKind::Menu, "Help index")
         .Do(record)
-        .Step1(StepKind::Click, "400/32776/402")
+        .Step1(StepKind::Click, kMainList)
         .Step1(StepKind::Key, "F1")
         .Do(record)
-        .Step1(StepKind::Click, "400/32776/404")
+        .Step1(StepKind::Click, kMainPathField)
         .Step1(StepKind::Key, "F1")
         .Do(record)
         .Do([] { PostCommand(IDM_HELP_GENERAL); })
@@ -197,33 +190,33 @@ TEST(MainWindow, HelpInTopLevelDialogsAndOnMenuItems) {
         shown.push_back(info.hwndHelpFrame ? info.id : 0);
     };
     AppScript script;
-    script.Step1(StepKind::ExpectWindow, "407")
-        .Step1(StepKind::Click, "407/480")
+    script.Step1(StepKind::ExpectWindow, kProfilePathDialog)
+        .Step1(StepKind::Click, ProfilePathItem(ID_PROFILEPATH))
         .Step1(StepKind::Key, "F1")
         .Do(record)
-        .Step1(StepKind::Click, "407/480")
-        .Step1(StepKind::Click, "407/485")
+        .Step1(StepKind::Click, ProfilePathItem(ID_PROFILEPATH))
+        .Step1(StepKind::Click, ProfilePathItem(ID_PAGEHELP))
         .Do(record)
-        .Step1(StepKind::Click, "407/480")
+        .Step1(StepKind::Click, ProfilePathItem(ID_PROFILEPATH))
         .Step1(StepKind::Key, "Tab")
         .Step1(StepKind::Key, "F1")
         .Do(record)
-        .Step1(StepKind::Click, "407/1")
-        .Step1(StepKind::RightClick, "400/32776/402")
+        .Step1(StepKind::Click, ProfilePathItem(DID_OK))
+        .Step1(StepKind::RightClick, kMainList)
         .Step1(StepKind::Key, "Down")
         .Step1(StepKind::Key, "F1")
         .Do(record)
-        .Step1(StepKind::RightClick, "400/32776/402")
+        .Step1(StepKind::RightClick, kMainList)
         .Step1(StepKind::Key, "Up")     // onto "Help", which opens its submenu
         .Step1(StepKind::Key, "Right")  // into it, on its first item
         .Step1(StepKind::Key, "Up")     // round to its last, "Product information"
         .Step1(StepKind::Key, "F1")
         .Do(record)
         .Do([] { PostCommand(IDM_PRODUCT_INFO); })
-        .Step1(StepKind::ExpectWindow, "406")
+        .Step1(StepKind::ExpectWindow, kProductInfo)
         .Step1(StepKind::Key, "F1")
         .Do(record)
-        .Step1(StepKind::Click, "406/1")
+        .Step1(StepKind::Click, kProductInfoOk)
         .Do(AppScript::QuitNow);
     env.Run(script);
     const std::vector<USHORT> expected{ID_PROFILEPATH, ID_PROFILEPATH, IDD_PROFILEPATH, 410, 423, IDD_PRODUCTINFO};
@@ -237,7 +230,7 @@ TEST(MainWindow, HelpIndexNamesEachEntryOnce) {
     env.SkipFirstStart();
     std::vector<std::string> titles;
     AppScript script;
-    script.Step1(StepKind::RightClick, "400/32776/402")
+    script.Step1(StepKind::RightClick, kMainList)
         .Step1(StepKind::Menu, "Help")
         .Step1(StepKind::Menu, "Help index")
         .Do([&] { titles = pm::help::ShownPanel().listTitles; })
@@ -294,7 +287,7 @@ TEST(MainWindow, SystemMenu) {
     AppEnv env;
     env.SkipFirstStart();
     AppScript script;
-    script.Step1(StepKind::Click, "400/32770")
+    script.Step1(StepKind::Click, kMainSysMenu)
         .Step1(StepKind::Menu, "Minimize")
         .Do([] {
             SWP swp{};
@@ -302,7 +295,7 @@ TEST(MainWindow, SystemMenu) {
             EXPECT_TRUE(swp.fl & SWP_MINIMIZE);
             WinSetWindowPos(MainFrame(), HWND_TOP, 0, 0, 0, 0, SWP_RESTORE | SWP_ACTIVATE);
         })
-        .Step1(StepKind::Click, "400/32770")
+        .Step1(StepKind::Click, kMainSysMenu)
         .Step1(StepKind::Menu, "Close");
     env.Run(script);
     EXPECT_TRUE(script.Finished());
@@ -364,7 +357,7 @@ TEST(MainWindow, KeyboardReachesTheListFromTheStart) {
         .Do(FocusOn(BitmapList))
         .Step1(StepKind::Key, "Shift+F10")
         .Step1(StepKind::Menu, "Settings")
-        .Step1(StepKind::ExpectWindow, "401")
+        .Step1(StepKind::ExpectWindow, kSettings)
         .Quit();
     env.Run(script);
 }
@@ -379,7 +372,7 @@ TEST(MainWindow, FocusComesBackToThePathFieldWhenTheWindowIsActivatedAgain) {
     script.Step1(StepKind::Key, "Tab")
         .Do(FocusOn(PathField))
         .Do([] { PostCommand(IDM_SETTINGS); })
-        .Step1(StepKind::ExpectWindow, "401")
+        .Step1(StepKind::ExpectWindow, kSettings)
         .Do([] { EXPECT_NE(WinQueryActiveWindow(HWND_DESKTOP), MainFrame()); })
         .Step1(StepKind::Key, "Alt+F4")
         .Do([] {

@@ -13,36 +13,21 @@ std::string DialogFieldText(ULONG idDlg, ULONG idItem) {
     return sz;
 }
 
-std::string StoredProfilePath() {
-    CHAR sz[128] = "";
-    PrfQueryProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", nullptr, sz, sizeof sz);
-    return sz;
-}
-
-bool ProfileHoldsBlock(PCSZ pszPath) {
-    const HINI hini = PrfOpenProfile(NULLHANDLE, pszPath);
-    ULONG cb = 0;
-    const bool fHolds = hini && PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb) &&
-                        cb == CB_USERPROFILE;
-    if (hini) PrfCloseProfile(hini);
-    return fHolds;
-}
-
 TEST(Startup, FirstStartOnDriveDOffersItsPathAndCancelAsksAgain) {
     AppEnv env("boot_drive = D\n");
     AppScript first;
-    first.Step1(StepKind::ExpectWindow, "407")
+    first.Step1(StepKind::ExpectWindow, kProfilePathDialog)
         .Do([] { EXPECT_EQ(DialogFieldText(IDD_PROFILEPATH, ID_PROFILEPATH), "D:\\OS2\\TAMRIND.INI"); })
-        .Step1(StepKind::Click, "407/2")
+        .Step1(StepKind::Click, ProfilePathItem(DID_CANCEL))
         .Do([] { EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH), NULLHANDLE); })
         .Quit();
     env.Run(first);
     // Cancel stored no path, but the settings went to the default file.
     EXPECT_EQ(StoredProfilePath(), "");
-    EXPECT_TRUE(ProfileHoldsBlock("D:\\OS2\\TAMRIND.INI"));
+    EXPECT_TRUE(HoldsBlock("D:\\OS2\\TAMRIND.INI"));
 
     AppScript second;
-    second.Step1(StepKind::ExpectWindow, "407").Step1(StepKind::Click, "407/1").Quit();
+    second.Step1(StepKind::ExpectWindow, kProfilePathDialog).Step1(StepKind::Click, ProfilePathItem(DID_OK)).Quit();
     env.Run(second);
     EXPECT_EQ(StoredProfilePath(), "D:\\OS2\\TAMRIND.INI");
 
@@ -58,13 +43,13 @@ TEST(Startup, FirstStartOnDriveDOffersItsPathAndCancelAsksAgain) {
 TEST(Startup, EditedPathInTheFirstStartDialogIsUsed) {
     AppEnv env;
     AppScript script;
-    script.Step1(StepKind::ExpectWindow, "407")
+    script.Step1(StepKind::ExpectWindow, kProfilePathDialog)
         .Do([] { WinSetDlgItemText(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH), ID_PROFILEPATH, "C:\\MINE.INI"); })
         .Step1(StepKind::Key, "Alt+o")
         .Quit();
     env.Run(script);
     EXPECT_EQ(StoredProfilePath(), "C:\\MINE.INI");
-    EXPECT_TRUE(ProfileHoldsBlock("C:\\MINE.INI"));
+    EXPECT_TRUE(HoldsBlock("C:\\MINE.INI"));
     EXPECT_FALSE(std::filesystem::exists(env.Drive('C') / "OS2" / "TAMRIND.INI"));
 }
 
@@ -129,7 +114,7 @@ TEST(Startup, LogoClosesAfterItsTimeBeforeTheMainWindowShows) {
     env.SkipFirstStart();
     PrfWriteProfileString(HINI_USERPROFILE, "PM_ControlPanel", "LogoDisplayTime", "2500");
     AppScript script;
-    script.Step1(StepKind::ExpectWindow, "406")
+    script.Step1(StepKind::ExpectWindow, kProductInfo)
         .Do([] { EXPECT_EQ(MainFrame(), NULLHANDLE); })
         .Pass(2400)
         .Do([] { EXPECT_NE(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE); })
@@ -147,13 +132,13 @@ TEST(Startup, LogoWithAllBitsSetStaysUntilOK) {
     env.SkipFirstStart();
     PrfWriteProfileString(HINI_USERPROFILE, "PM_ControlPanel", "LogoDisplayTime", "-1");
     AppScript script;
-    script.Step1(StepKind::ExpectWindow, "406")
+    script.Step1(StepKind::ExpectWindow, kProductInfo)
         .Pass(3600000)
         .Do([] {
             EXPECT_NE(WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO), NULLHANDLE);
             EXPECT_EQ(MainFrame(), NULLHANDLE);
         })
-        .Step1(StepKind::Click, "406/1")
+        .Step1(StepKind::Click, kProductInfoOk)
         .Do([] { EXPECT_NE(MainFrame(), NULLHANDLE); })
         .Quit();
     env.Run(script);
@@ -234,22 +219,24 @@ TEST(Startup, MainWindowComesUpAboveTheDesktopAfterABoxOrDialogAtStart) {
         if (!c.fFirstStart) env.SkipFirstStart();
         // A first run stores the window position (and, cancelled, no profile path).
         AppScript first;
-        if (c.fFirstStart) first.Step1(StepKind::Click, "407/2");
+        if (c.fFirstStart) first.Step1(StepKind::Click, ProfilePathItem(DID_CANCEL));
         first.Quit();
         env.Run(first);
         if (c.fNoDesktop) PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", nullptr, 0);
 
         AppScript second;
         if (c.fNoDesktop) second.ExpectBox("Unable to locate Desktop").Answer("OK");
-        if (c.fFirstStart) second.Step1(StepKind::ExpectWindow, "407").Step1(StepKind::Click, "407/2");
+        if (c.fFirstStart)
+            second.Step1(StepKind::ExpectWindow, kProfilePathDialog)
+                .Step1(StepKind::Click, ProfilePathItem(DID_CANCEL));
         second.Do([] {
                   EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), MainFrame());
                   EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), MainFrame());
                   EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(MainClient(), ID_LISTBOX));
               })
-            .Step1(StepKind::RightClick, "400/402")
+            .Step1(StepKind::RightClick, kMainList)
             .Step1(StepKind::Menu, "Settings")
-            .Step1(StepKind::ExpectWindow, "401")
+            .Step1(StepKind::ExpectWindow, kSettings)
             .Quit();
         env.Run(second);
     }

@@ -9,30 +9,17 @@
 #include "platform/dos/TempPrefix.h"
 #include "tamrind.h"
 
+#include "support/StoredSettings.h"
+
 namespace {
 
 PCSZ const kProfile = "C:\\OS2\\TEST.INI";
 
-void StoreProfilePath() {
-    ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", kProfile));
-}
+void StoreProfilePath() { ASSERT_TRUE(tamrind::test::StoreProfilePath(kProfile)); }
 
-void StoreBlock(const void* pb, ULONG cb) {
-    const HINI hini = PrfOpenProfile(NULLHANDLE, kProfile);
-    ASSERT_NE(hini, NULLHANDLE);
-    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", pb, cb));
-    PrfCloseProfile(hini);
-}
+void StoreBlock(const void* pb, ULONG cb) { tamrind::test::StoreBlockBytes(pb, cb, kProfile); }
 
-std::string ReadBlock() {
-    const HINI hini = PrfOpenProfile(NULLHANDLE, kProfile);
-    std::string block(CB_USERPROFILE, '\0');
-    ULONG cb = CB_USERPROFILE;
-    EXPECT_TRUE(PrfQueryProfileData(hini, "Tamrind", "User Profile Information", block.data(), &cb));
-    PrfCloseProfile(hini);
-    block.resize(cb);
-    return block;
-}
+std::string ReadBlock() { return tamrind::test::ReadBlockBytes(kProfile); }
 
 // A block as another writer might leave it: every byte set.
 UserProfile FilledBlock() {

@@ -76,7 +76,7 @@ TEST(Lockup, RequestReachesTheDesktopBeneathEveryWindow) {
         DesktopRecorder recorder;
         AppScript script;
         script.Do([&] { recorder.Attach(env.Target()); })
-            .Steps({MakeStep(StepKind::RightClick, "400/402"), MakeStep(StepKind::Menu, "Lockup")})
+            .Steps({MakeStep(StepKind::RightClick, kMainList), MakeStep(StepKind::Menu, "Lockup")})
             .Do([] {
                 EXPECT_TRUE(pm::wp::IsLocked());
                 pm::wp::Unlock();

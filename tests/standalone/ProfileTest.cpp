@@ -98,7 +98,9 @@ TEST(DesktopTitle, FirstStartDefaultAndCommit) {
     ObjectRequests().clear();
     pm::test::WriteFile(env.Drive('C') / "BITMAPS" / "A.BMP", BitmapEnv::PictureFor("A.BMP"));
     AppScript script;
-    script.Steps({MakeStep(StepKind::ExpectWindow, "407"), MakeStep(StepKind::Click, "407/1")})
+    script
+        .Steps({MakeStep(StepKind::ExpectWindow, kProfilePathDialog),
+                MakeStep(StepKind::Click, ProfilePathItem(DID_OK))})
         .Do([] { SetPathField("C:\\BITMAPS\\*.BMP"); })
         .Do([] { Post(IDM_REFRESH); })
         .Do([] { Post(IDM_SETTINGS); })

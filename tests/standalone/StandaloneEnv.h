@@ -57,23 +57,10 @@ struct StandaloneEnv : UnpackEnv {
 inline std::string FakeZip(const std::string& name) { return "PK\x03\x04" + name; }
 
 // The block as it is stored in the program's own profile.
-inline UserProfile ReadStoredBlock(PCSZ pszProfile = "C:\\OS2\\TAMRIND.INI") {
+inline UserProfile ReadStoredBlock(PCSZ pszProfile = kProfile) {
     UserProfile block{};
-    const HINI hini = PrfOpenProfile(NULLHANDLE, pszProfile);
-    EXPECT_NE(hini, NULLHANDLE);
-    ULONG cb = CB_USERPROFILE;
-    EXPECT_TRUE(PrfQueryProfileData(hini, "Tamrind", "User Profile Information", &block, &cb));
-    EXPECT_EQ(cb, (ULONG)CB_USERPROFILE);
-    PrfCloseProfile(hini);
+    EXPECT_TRUE(ReadBlock(pszProfile, &block)) << pszProfile;
     return block;
-}
-
-// Stores a block as the full build leaves it, every field given.
-inline void StoreBlock(const UserProfile& block, PCSZ pszProfile = "C:\\OS2\\TAMRIND.INI") {
-    const HINI hini = PrfOpenProfile(NULLHANDLE, pszProfile);
-    ASSERT_NE(hini, NULLHANDLE);
-    ASSERT_TRUE(PrfWriteProfileData(hini, "Tamrind", "User Profile Information", (PVOID)&block, CB_USERPROFILE));
-    PrfCloseProfile(hini);
 }
 
 // ---------------------------------------------------------------- the desktop window

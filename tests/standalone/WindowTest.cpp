@@ -125,9 +125,9 @@ void ExpectStandAloneCentring(HWND hwndDlg) {
 TEST(Dialogs, ProfilePathDialogAtFirstStartIsPlacedLower) {
     AppEnv env;
     AppScript script;
-    script.Step1(StepKind::ExpectWindow, "407")
+    script.Step1(StepKind::ExpectWindow, kProfilePathDialog)
         .Do([] { ExpectStandAloneCentring(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH)); })
-        .Step1(StepKind::Click, "407/1")
+        .Step1(StepKind::Click, ProfilePathItem(DID_OK))
         .Quit();
     env.Run(script);
 }
@@ -137,7 +137,7 @@ TEST(Dialogs, ProductInformationShowsItsVersionPlacedLower) {
     env.Store({});
     AppScript script;
     script.Do([] { Post(IDM_PRODUCT_INFO); })
-        .Step1(StepKind::ExpectWindow, "406")
+        .Step1(StepKind::ExpectWindow, kProductInfo)
         .Do([] {
             const HWND hwndDlg = WinWindowFromID(HWND_DESKTOP, IDD_PRODUCTINFO);
             ExpectStandAloneCentring(hwndDlg);

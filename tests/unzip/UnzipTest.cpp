@@ -3,7 +3,7 @@
 // UNSQZ2 that the system does not have, show their status in the
 // De-Compress box, and nothing is written outside the unpacking folder.
 #include "bitmaps/BitmapEnv.h"
-#include "platform/programs/ZipMaker.h"
+#include "tools/ZipMaker.h"
 
 namespace tamrind::test {
 namespace {

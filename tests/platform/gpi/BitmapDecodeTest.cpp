@@ -3,7 +3,7 @@
 #include <random>
 
 #include "BitmapFiles.h"
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "gpi/BitmapDecode.h"
 
 using namespace gpitest;

@@ -13,6 +13,8 @@
 #include "help/HelpLibrary.h"
 #include "win/PrivateMessages.h"
 #include "help/HelpManager.h"
+#include "support/MessageLog.h"
+#include "support/Dispatch.h"
 #include "win/Input.h"
 
 namespace {
@@ -20,12 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using pm::help::ShownPanel;
 
-std::vector<std::pair<ULONG, ULONG>> g_received;   // (message, mp1) at the client
+// What the client gets from the help manager, in the one message log.
+pm::test::MessageLog& Received() { return pm::test::MessageLog::Get(); }
 
 MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 {
     if (msg == HM_ERROR || msg == HM_HELPSUBITEM_NOT_FOUND) {
-        g_received.push_back({msg, LONGFROMMP(mp1)});
+        Received().Add(hwnd, msg, mp1, mp2);
         return MRFROMLONG(FALSE);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
@@ -63,7 +66,7 @@ protected:
                                     nullptr, nullptr);
         hwndOther_ = WinCreateWindow(hwndClient, WC_STATIC, "", WS_VISIBLE, 0, 0, 10, 10, hwndClient, HWND_TOP, 12,
                                      nullptr, nullptr);
-        g_received.clear();
+        Received().Clear();
     }
     void TearDown() override
     {
@@ -140,10 +143,10 @@ TEST_F(HelpManager, FrameHelpResolvesThroughTheTables)
         bool subitemNotice;
     } cases[] = {{&hwndItem_, 21, false}, {&hwndOther_, 20, true}};
     for (const Case& c : cases) {
-        g_received.clear();
+        Received().Clear();
         ASSERT_TRUE(LONGFROMMR(WinSendMsg(hwndHelp_, pm::win::kMsgHelpForFrame, MPFROMHWND(hwndFrame_), MPFROMHWND(*c.focus))));
         EXPECT_EQ(ShownPanel().id, c.panel);
-        EXPECT_EQ(!g_received.empty() && g_received[0].first == HM_HELPSUBITEM_NOT_FOUND, c.subitemNotice);
+        EXPECT_EQ(!Received().Empty() && Received().Log()[0].msg == HM_HELPSUBITEM_NOT_FOUND, c.subitemNotice);
     }
     EXPECT_EQ(ShownPanel().listIds, std::vector<USHORT>{21});
 }
@@ -164,15 +167,15 @@ TEST_F(HelpManager, DisplayHelpAndItsErrors)
     WinSendMsg(hwndHelp_, HM_DISMISS_WINDOW, MPVOID, MPVOID);
     EXPECT_EQ(ShownPanel().hwndHelpFrame, NULLHANDLE);
 
-    g_received.clear();
+    Received().Clear();
     EXPECT_EQ(LONGFROMMR(WinSendMsg(hwndHelp_, HM_DISPLAY_HELP, MPFROMSHORT(99), MPFROMSHORT(HM_RESOURCEID))),
               ULONG(HMERR_PANEL_NOT_FOUND));
     for (ULONG idBox : {441, 440})
         WinSendMsg(hwndHelp_, pm::win::kMsgHelpForMessageBox, MPFROMHWND(hwndFrame_), MPFROMLONG(idBox));
     EXPECT_EQ(ShownPanel().id, 30);
-    const std::vector<std::pair<ULONG, ULONG>> expected = {{HM_ERROR, HMERR_PANEL_NOT_FOUND},
-                                                           {HM_ERROR, HMERR_HELPITEM_NOT_FOUND}};
-    EXPECT_EQ(g_received, expected);
+    const pm::test::Row expected[] = {
+        {HM_ERROR, HMERR_PANEL_NOT_FOUND}, {HM_ERROR, HMERR_HELPITEM_NOT_FOUND}, {0}};
+    EXPECT_TRUE(Received().Matches("errors of a missing panel and a missing help item", expected));
 }
 
 // The help window as the user works it: the push buttons along the bottom,
@@ -180,12 +183,7 @@ TEST_F(HelpManager, DisplayHelpAndItsErrors)
 // through what was shown, Esc on the first panel putting the help away.
 class HelpWindow : public HelpManager {
 protected:
-    void Pump()
-    {
-        QMSG q;
-        for (int i = 0; i < 1000 && WinPeekMsg(hab_, &q, NULLHANDLE, 0, 0, PM_REMOVE); ++i)
-            WinDispatchMsg(hab_, &q);
-    }
+    void Pump() { pm::test::DispatchQueued(hab_); }
     void Press(USHORT vk)
     {
         pm::win::InputEvent ev{pm::win::InputKind::Key};

@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
 #include "platform/prf/Fixtures.h"

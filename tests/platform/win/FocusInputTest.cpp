@@ -1,6 +1,6 @@
 // Focus and activation, keys and their routing, mouse hit testing, clicks,
 // double clicks and the context menu.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "dos/Clock.h"
 #include "win/Input.h"
@@ -44,9 +44,9 @@ TEST_F(Focus, FocusChangeActivatesTheTopLevelWindow) {
     WinSetFocus(HWND_DESKTOP, child);
     Recorder::Get().Clear();
     ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, cb));
-    const Expect expected[] = {
-        {"child", WM_SETFOCUS, true, USHORT(cb)}, {"B.client", WM_SETFOCUS, true, USHORT(child)}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {
+        To("child", WM_SETFOCUS).Mp1Low(USHORT(cb)), To("B.client", WM_SETFOCUS).Mp1Low(USHORT(child)), {0}};
+    EXPECT_TRUE(Log().Matches("focus change activates the top level window", expected));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), cb);
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), fb);
     EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), fb) << "the activated frame comes to the top";
@@ -153,8 +153,8 @@ TEST_F(Focus, UnprocessedCharGoesToTheOwnerAndKeysCarryTheirFlags) {
     Recorder::Get().Clear();
     Recorder::Get().Ignore(WM_TRANSLATEACCEL);
     Key(KC_SHIFT, 'A', 0);
-    const Expect expected[] = {{"w", WM_CHAR}, {"owner", WM_CHAR}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("w", WM_CHAR), To("owner", WM_CHAR), {0}};
+    EXPECT_TRUE(Log().Matches("unprocessed char goes to the owner and keys carry their flags", expected));
     ASSERT_EQ(Recorder::Get().Log().size(), 2u);
     const Logged& l = Recorder::Get().Log()[0];
     EXPECT_EQ(CHARMSG_CHR(l.mp2), 'A');
@@ -184,9 +184,9 @@ TEST_F(Focus, CharIsOfferedAsAcceleratorUpTheParentChain) {
         return true;
     });
     Key(0, 'x', 0);
-    const Expect expected[] = {
-        {"child", WM_TRANSLATEACCEL}, {"parent", WM_TRANSLATEACCEL}, {"parent", WM_COMMAND, true, 77}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {
+        To("child", WM_TRANSLATEACCEL), To("parent", WM_TRANSLATEACCEL), To("parent", WM_COMMAND).Mp1Low(77), {0}};
+    EXPECT_TRUE(Log().Matches("char is offered as accelerator up the parent chain", expected));
 }
 
 TEST_F(Focus, ClickActivatesFrameAndDeliversButtonMessages) {
@@ -200,9 +200,9 @@ TEST_F(Focus, ClickActivatesFrameAndDeliversButtonMessages) {
     Click(1, 100, 60);  // inside A's client
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), fa);
     EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), fa);
-    const Expect expected[] = {{"A.client", WM_BUTTON1DOWN}, {"A.client", WM_BUTTON1UP}, {"A.client", WM_BUTTON1CLICK},
-                               {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("A.client", WM_BUTTON1DOWN), To("A.client", WM_BUTTON1UP), To("A.client", WM_BUTTON1CLICK),
+                               {0}};
+    EXPECT_TRUE(Log().Matches("click activates frame and delivers button messages", expected));
     ASSERT_FALSE(Recorder::Get().Log().empty());
     POINTL inClient{100, 60};
     WinMapWindowPoints(HWND_DESKTOP, ca, &inClient, 1);
@@ -284,8 +284,8 @@ TEST_F(Focus, DisabledWindowsGetNoMouseInputAndCaptureTakesItAll) {
     WinSetCapture(HWND_DESKTOP, b);
     Recorder::Get().Clear();
     Click(1, 50, 50);
-    const Expect expected[] = {{"b", WM_BUTTON1DOWN}, {"b", WM_BUTTON1UP}, {"b", WM_BUTTON1CLICK}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("b", WM_BUTTON1DOWN), To("b", WM_BUTTON1UP), To("b", WM_BUTTON1CLICK), {0}};
+    EXPECT_TRUE(Log().Matches("disabled windows get no mouse input and capture takes it all", expected));
     EXPECT_EQ(SHORT(SHORT1FROMMP(Recorder::Get().Log()[0].mp1)), -150) << "capture coordinates are the window's";
     WinSetCapture(HWND_DESKTOP, NULLHANDLE);
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);

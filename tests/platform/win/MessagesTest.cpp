@@ -1,6 +1,6 @@
 // Creation and destruction order, sending and posting, the loop and its
 // ordering, WM_QUIT and WM_SAVEAPPLICATION, queue size, handles and errors.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 namespace wintest {
 namespace {
@@ -13,12 +13,12 @@ TEST_F(Messages, CreateSendsCreateThenSizeAndDestroyGoesParentFirst) {
     HWND grandchild = Create("grandchild", child, WS_VISIBLE, 1, 1, 0, 0);
     ASSERT_TRUE(parent && child && grandchild);
     ASSERT_TRUE(WinDestroyWindow(parent));
-    const Expect expected[] = {
-        {"parent", WM_CREATE}, {"parent", WM_SIZE}, {"child", WM_CREATE}, {"child", WM_SIZE},
-        {"grandchild", WM_CREATE},  // a window of size 0 gets no WM_SIZE
-        {"parent", WM_DESTROY}, {"child", WM_DESTROY}, {"grandchild", WM_DESTROY}, {nullptr, 0},
+    const Row expected[] = {
+        To("parent", WM_CREATE), To("parent", WM_SIZE), To("child", WM_CREATE), To("child", WM_SIZE),
+        To("grandchild", WM_CREATE),  // a window of size 0 gets no WM_SIZE
+        To("parent", WM_DESTROY), To("child", WM_DESTROY), To("grandchild", WM_DESTROY), {0},
     };
-    EXPECT_TRUE(SequenceIs(expected));
+    EXPECT_TRUE(Log().Matches("create sends create then size and destroy goes parent first", expected));
     EXPECT_FALSE(WinIsWindow(hab_, child));
 }
 
@@ -58,8 +58,8 @@ TEST_F(Messages, SendCallsProcedureAtOncePostWaitsForTheLoop) {
     ASSERT_TRUE(WinPostMsg(w, WM_USER + 1, nullptr, nullptr));
     EXPECT_EQ(Recorder::Get().Log().size(), 1u);
     Pump();
-    const Expect expected[] = {{"w", WM_USER}, {"w", WM_USER + 1}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("w", WM_USER).Sent(), To("w", WM_USER + 1).Posted(), {0}};
+    EXPECT_TRUE(Log().Matches("send calls procedure at once post waits for the loop", expected));
 }
 
 TEST_F(Messages, PostedMessagesComeBeforePaintAndTimersLast) {
@@ -112,8 +112,8 @@ TEST_F(Messages, DefaultCloseEndsTheLoopAfterSavingFrameClients) {
         ASSERT_LT(++loops, 1000);
     }
     EXPECT_EQ(q.msg, ULONG(WM_QUIT));
-    const Expect expected[] = {{"client", WM_CLOSE}, {"client", WM_SAVEAPPLICATION}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("client", WM_CLOSE), To("client", WM_SAVEAPPLICATION), {0}};
+    EXPECT_TRUE(Log().Matches("default close ends the loop after saving frame clients", expected));
 }
 
 TEST_F(Messages, QueueRefusesPostsBeyondItsSize) {
@@ -213,8 +213,8 @@ TEST_F(Messages, TextGoesThroughWindowParams) {
     char buf[6];
     EXPECT_EQ(WinQueryWindowText(w, sizeof(buf), buf), 5);
     EXPECT_STREQ(buf, "Hello");
-    const Expect expected[] = {{"w", WM_SETWINDOWPARAMS}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("w", WM_SETWINDOWPARAMS), {0}};
+    EXPECT_TRUE(Log().Matches("text goes through window params", expected));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Upper-casing, the alarm and system values.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "win/Events.h"
 

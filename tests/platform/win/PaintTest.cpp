@@ -1,6 +1,6 @@
 // Painting: invalid regions, WM_PAINT order, and presentation spaces that
 // draw only on what of the window is visible.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "display/Display.h"
 #include "win/Region.h"

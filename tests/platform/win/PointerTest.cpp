@@ -1,7 +1,7 @@
 // The mouse pointer: system pointers by index, WinSetPointer and
 // WinQueryPointer, bad handles refused, and the arrow put back by the
 // default window procedure when the mouse moves.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "win/Input.h"
 

@@ -1,6 +1,6 @@
 // WinSetWindowPos and its notifications, z-order, visibility, mapping
 // points, hit testing by point, and the frame's minimize/maximize/restore.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "win/WindowTree.h"
 
@@ -14,23 +14,23 @@ TEST_F(Positions, NotificationsFollowWhatChanged) {
         const char* what;
         ULONG fl;
         LONG x, y, cx, cy;
-        Expect expected[6];
+        Row expected[6];
     };
     const Case cases[] = {
         {"size", SWP_SIZE, 0, 0, 50, 60,
-         {{"w", WM_ADJUSTWINDOWPOS}, {"w", WM_WINDOWPOSCHANGED}, {"w", WM_SIZE}, {nullptr, 0}}},
+         {To("w", WM_ADJUSTWINDOWPOS), To("w", WM_WINDOWPOSCHANGED), To("w", WM_SIZE), {0}}},
         {"move (CS_MOVENOTIFY class)", SWP_MOVE, 10, 20, 0, 0,
-         {{"w", WM_ADJUSTWINDOWPOS}, {"w", WM_WINDOWPOSCHANGED}, {"w", WM_MOVE}, {nullptr, 0}}},
+         {To("w", WM_ADJUSTWINDOWPOS), To("w", WM_WINDOWPOSCHANGED), To("w", WM_MOVE), {0}}},
         {"same size again", SWP_SIZE, 0, 0, 100, 100,
-         {{"w", WM_ADJUSTWINDOWPOS}, {"w", WM_WINDOWPOSCHANGED}, {nullptr, 0}}},
-        {"no adjust", SWP_SIZE | SWP_NOADJUST, 0, 0, 70, 70, {{"w", WM_WINDOWPOSCHANGED}, {"w", WM_SIZE}, {nullptr, 0}}},
-        {"hide", SWP_HIDE, 0, 0, 0, 0, {{"w", WM_SHOW, true, FALSE}, {"w", WM_WINDOWPOSCHANGED}, {nullptr, 0}}},
+         {To("w", WM_ADJUSTWINDOWPOS), To("w", WM_WINDOWPOSCHANGED), {0}}},
+        {"no adjust", SWP_SIZE | SWP_NOADJUST, 0, 0, 70, 70, {To("w", WM_WINDOWPOSCHANGED), To("w", WM_SIZE), {0}}},
+        {"hide", SWP_HIDE, 0, 0, 0, 0, {To("w", WM_SHOW).Mp1Low(FALSE), To("w", WM_WINDOWPOSCHANGED), {0}}},
     };
     for (const Case& c : cases) {
         HWND w = Create("w");
         Recorder::Get().Clear();
         ASSERT_TRUE(WinSetWindowPos(w, HWND_TOP, c.x, c.y, c.cx, c.cy, c.fl)) << c.what;
-        EXPECT_TRUE(SequenceIs(c.expected)) << c.what;
+        EXPECT_TRUE(Log().Matches("notifications follow what changed", c.expected)) << c.what;
         WinDestroyWindow(w);
     }
 }

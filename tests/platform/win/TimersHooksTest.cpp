@@ -1,5 +1,5 @@
 // Timers on the virtual clock, and hooks.
-#include "WinTest.h"
+#include "support/WinTest.h"
 
 #include "dos/Clock.h"
 #include "win/Hooks.h"
@@ -138,8 +138,8 @@ TEST_F(Hooks, InputHookCanSwallowAMessage) {
     WinPostMsg(w, WM_USER + 1, nullptr, nullptr);
     Pump();
     EXPECT_TRUE(WinReleaseHook(hab_, hmq_, HK_INPUT, reinterpret_cast<PFN>(SwallowUser), NULLHANDLE));
-    const Expect expected[] = {{"w", WM_USER + 1}, {nullptr, 0}};
-    EXPECT_TRUE(SequenceIs(expected));
+    const Row expected[] = {To("w", WM_USER + 1), {0}};
+    EXPECT_TRUE(Log().Matches("input hook can swallow a message", expected));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "WpTestSupport.h"
 #include "dos/PathMap.h"
 #include "dos/Settings.h"

@@ -12,7 +12,7 @@
 
 #include <os2.h>
 
-#include "Watchdog.h"
+#include "support/Watchdog.h"
 #include "platform/dos/TempPrefix.h"
 #include "win/Input.h"
 #include "wp/Samples.h"
