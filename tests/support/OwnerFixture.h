@@ -30,7 +30,7 @@ inline bool Recorded(ULONG msg) {
 inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (Recorded(msg)) {
         Log().Add(hwnd, msg, mp1, mp2);
-        if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == 0x0020 /* EN_OVERFLOW */) return OverflowAnswer();
+        if (msg == WM_CONTROL && SHORT2FROMMP(mp1) == EN_OVERFLOW) return OverflowAnswer();
         return 0;
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
