@@ -18,6 +18,11 @@ namespace {
 std::mutex g_faultMutex;
 std::optional<SaveFault> g_fault;
 std::atomic<unsigned> g_tempSerial{0};
+std::atomic<ReplaceWatcher> g_watcher{nullptr};
+
+void Tell(const std::filesystem::path& target, const std::filesystem::path& content, ReplaceStage stage) {
+    if (ReplaceWatcher watcher = g_watcher.load()) watcher(target, content, stage);
+}
 
 bool FaultAt(SaveStep step) {
     std::lock_guard lock(g_faultMutex);
@@ -42,6 +47,8 @@ void SyncDirectoryOf(const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+void SetReplaceWatcher(ReplaceWatcher watcher) { g_watcher.store(watcher); }
 
 void SetSaveFaultForTesting(std::optional<SaveFault> fault) {
     std::lock_guard lock(g_faultMutex);
@@ -169,26 +176,22 @@ int AtomicWriter::CopyFrom(int fd) {
 
 int AtomicWriter::Commit() {
     if (fd_ < 0) return EBADF;
-    if (FaultAt(SaveStep::Sync) || ::fsync(fd_) != 0) {
-        const int err = FaultAt(SaveStep::Sync) ? EIO : errno;
+    Tell(target_, temp_, ReplaceStage::ContentComplete);
+    auto fail = [&](int err) {
         Abandon();
+        Tell(target_, {}, ReplaceStage::Abandoned);
         return err;
-    }
+    };
+    if (FaultAt(SaveStep::Sync) || ::fsync(fd_) != 0) return fail(FaultAt(SaveStep::Sync) ? EIO : errno);
     const bool closeFault = FaultAt(SaveStep::Close);
     const int closed = ::close(fd_);
     fd_ = -1;
-    if (closeFault || closed != 0) {
-        const int err = closeFault ? EIO : errno;
-        Abandon();
-        return err;
-    }
-    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        const int err = FaultAt(SaveStep::Rename) ? EIO : errno;
-        Abandon();
-        return err;
-    }
+    if (closeFault || closed != 0) return fail(closeFault ? EIO : errno);
+    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0)
+        return fail(FaultAt(SaveStep::Rename) ? EIO : errno);
     ReleaseTemporary(temp_);
     temp_.clear();
+    Tell(target_, {}, ReplaceStage::InPlace);
     SyncDirectoryOf(target_);
     return 0;
 }

@@ -24,6 +24,16 @@ struct SaveFault {
 // The next saves fail as described until reset with std::nullopt.
 void SetSaveFaultForTesting(std::optional<SaveFault> fault);
 
+// A watcher learns of every replacement when its content is complete, before
+// the flush (the temporary file's path is given, readable by this process),
+// and then whether it took the target's place. A reader that wants the new
+// content can start on it while the disk catches up. Called on the thread
+// that replaces; it must be quick and must not replace a file itself.
+enum class ReplaceStage { ContentComplete, InPlace, Abandoned };
+using ReplaceWatcher = void (*)(const std::filesystem::path& target, const std::filesystem::path& content,
+                                ReplaceStage stage);
+void SetReplaceWatcher(ReplaceWatcher watcher);
+
 // One replacement of one file. Nothing reaches the target until Commit();
 // destroying an uncommitted writer removes its temporary file.
 class AtomicWriter {
