@@ -10,9 +10,16 @@
 // than by its full path, and only for names that pass the pattern and the
 // checks the name and the directory entry's type can decide. A snapshot keeps
 // the names in one block and, beside each, only what FILEFINDBUF3 reports.
+//
+// Most directories hold no attribute xattr at all; a search that read the
+// xattr of every entry of a directory and found nothing but plain files
+// leaves it a note of the time it began (see PlainNote below), and later
+// searches skip the xattr of every entry that has not changed since.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,8 +27,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -50,6 +59,7 @@ struct FoundFile {
     ULONG attributes;
     UCHAR cchName;
     bool translated;  // the host's name differs from the OS/2 form
+    UCHAR type;       // the directory entry's type (DT_REG, DT_DIR, ...)
 };
 
 struct Search {
@@ -138,19 +148,103 @@ uint64_t SortKey(std::string_view name) {
 
 constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be listed
 
+// The note a directory keeps: "every entry of a regular file or a directory
+// whose change time lies before this time has plain attributes" (those of a
+// file without the attribute xattr). It holds for good, because nothing
+// gives an entry an xattr, or moves or links an entry into the directory,
+// without setting that entry's change time to the time of the change: the
+// change time is read with each entry's stat anyway. A search writes the
+// note only after reading every entry's xattr, with the time it began, so
+// an xattr set while it ran has a change time after the note's. Trusted on
+// local file systems only, whose change times come from this host's clock
+// (a clock set back before the note's time voids it).
+constexpr const char* kPlainNote = "user.os2.plain-before";
+
+struct NoteTime {
+    int64_t sec = 0;
+    int64_t nsec = 0;
+    bool operator<(const NoteTime& o) const { return sec != o.sec ? sec < o.sec : nsec < o.nsec; }
+};
+
+NoteTime CoarseNow() {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return {ts.tv_sec, ts.tv_nsec};
+}
+
+bool KeepsNotes(int dirFd) {
+    struct statfs sfs {};
+    if (::fstatfs(dirFd, &sfs) != 0) return false;
+    switch (static_cast<unsigned long>(sfs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0x01021994:  // tmpfs
+        case 0xF2F52010:  // f2fs
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<NoteTime> ReadNote(int dirFd) {
+    char buf[48];
+    const ssize_t n = ::fgetxattr(dirFd, kPlainNote, buf, sizeof buf - 1);
+    if (n <= 0) return std::nullopt;
+    buf[n] = '\0';
+    long long sec = 0;
+    long nsec = 0;
+    if (std::sscanf(buf, "%lld.%ld", &sec, &nsec) != 2 || nsec < 0 || nsec >= 1000000000) return std::nullopt;
+    const NoteTime note{sec, nsec};
+    if (CoarseNow() < note) return std::nullopt;  // the clock went back
+    return note;
+}
+
+void WriteNote(int dirFd, NoteTime t) {
+    char buf[48];
+    const int n = std::snprintf(buf, sizeof buf, "%lld.%09ld", static_cast<long long>(t.sec), static_cast<long>(t.nsec));
+    ::fsetxattr(dirFd, kPlainNote, buf, static_cast<size_t>(n), 0);  // a directory that cannot keep it is read whole
+}
+
+// What one search knows and learns of its directory's note.
+struct Plain {
+    bool noted = false;  // the note holds: its time is `before`
+    NoteTime before;
+    std::atomic<size_t> read{0};       // xattrs read although the note holds
+    std::atomic<bool> unplain{false};  // an entry the note would cover is not plain
+};
+
+bool NoteCovers(UCHAR type) { return type == DT_REG || type == DT_DIR; }
+
 // Looks up one entry that passed the name checks: its stat and, unless the
-// stat already keeps it out, its xattr. Marks it kDropped when it is not
-// listed.
-void Examine(int dirFd, const fs::path& dir, ULONG mask, std::string_view os2Name, FoundFile& f) {
+// stat already keeps it out or the directory's note vouches for it, its
+// xattr. Marks it kDropped when it is not listed. Without a note, whatever
+// keeps an entry out, its xattr is still looked at for the note to come.
+void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::string_view os2Name, FoundFile& f) {
     const std::string hostName = f.translated ? pm::dos::Os2NameToHost(os2Name) : std::string();
     const char* name = f.translated ? hostName.c_str() : os2Name.data();
-    constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME;
+    constexpr unsigned kWanted =
+        STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_CTIME;
     f.attributes = kDropped;
     struct statx stx {};
     if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, kWanted, &stx) != 0) return;  // a dangling link lists nothing
     const mode_t mode = stx.stx_mode;
-    if (RuledOut(pm::dos::HostAttributes(name, mode), FILE_READONLY | FILE_DIRECTORY, mask)) return;
-    const ULONG attr = pm::dos::FileAttributesAt(dirFd, dir, name, mode);
+    const bool covered = NoteCovers(f.type);
+    if (RuledOut(pm::dos::HostAttributes(name, mode), FILE_READONLY | FILE_DIRECTORY, mask)) {
+        if (!plain.noted && covered && pm::dos::HasAttributeXattrAt(dirFd, dir, name))
+            plain.unplain.store(true, std::memory_order_relaxed);
+        return;
+    }
+    ULONG attr;
+    if (plain.noted && covered && NoteTime{stx.stx_ctime.tv_sec, stx.stx_ctime.tv_nsec} < plain.before) {
+        attr = pm::dos::PlainAttributes(name, mode);
+    } else {
+        attr = pm::dos::FileAttributesAt(dirFd, dir, name, mode);
+        if (plain.noted)
+            plain.read.fetch_add(1, std::memory_order_relaxed);
+        else if (covered && attr != pm::dos::PlainAttributes(name, mode))
+            plain.unplain.store(true, std::memory_order_relaxed);
+    }
     if (RuledOut(attr, ~ULONG{0}, mask)) return;
     f.mtime = stx.stx_mtime.tv_sec;
     f.atime = stx.stx_atime.tv_sec;
@@ -164,19 +258,33 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, std::string_view os2Nam
 // among a few threads, each taking the next run of entries; the calling
 // thread first does `meanwhile` and then works too, so a thread that cannot
 // be started only slows it down.
+// Entries that the name or the type kept out of the search, whose xattrs
+// are looked at only when a note is to be written: host names, each closed
+// by a NUL.
+struct Unlisted {
+    std::string names;
+    std::vector<size_t> at;
+};
+
 template <class Meanwhile>
-void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search, Meanwhile meanwhile) {
+void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, Search& search, const Unlisted& unlisted,
+                Meanwhile meanwhile) {
     constexpr size_t kRun = 256;
     constexpr size_t kEntriesPerThread = 1024;
     constexpr unsigned kMaxThreads = 8;
-    std::atomic<size_t> nextRun{0};
+    std::atomic<size_t> nextRun{0}, nextUnlisted{0};
     auto work = [&] {
         for (size_t at; (at = nextRun.fetch_add(kRun, std::memory_order_relaxed)) < search.files.size();)
             for (size_t i = at, end = std::min(at + kRun, search.files.size()); i < end; ++i)
-                Examine(dirFd, dir, mask, search.Name(search.files[i]), search.files[i]);
+                Examine(dirFd, dir, mask, plain, search.Name(search.files[i]), search.files[i]);
+        for (size_t at; (at = nextUnlisted.fetch_add(kRun, std::memory_order_relaxed)) < unlisted.at.size();)
+            for (size_t i = at, end = std::min(at + kRun, unlisted.at.size()); i < end; ++i)
+                if (pm::dos::HasAttributeXattrAt(dirFd, dir, unlisted.names.data() + unlisted.at[i]))
+                    plain.unplain.store(true, std::memory_order_relaxed);
     };
     const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
-    const size_t helpers = std::clamp<size_t>(search.files.size() / kEntriesPerThread, 1, most) - 1;
+    const size_t helpers =
+        std::clamp<size_t>((search.files.size() + unlisted.at.size()) / kEntriesPerThread, 1, most) - 1;
     std::vector<std::thread> threads;
     for (size_t i = 0; i < helpers; ++i) {
         try {
@@ -204,18 +312,37 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
         ::close(dirFd);
         return NO_ERROR;
     }
+    // The note is read before the names, and a new one takes the time from
+    // before them.
+    Plain plain;
+    const bool notes = KeepsNotes(dirFd);
+    const NoteTime began = CoarseNow();
+    if (notes) {
+        if (std::optional<NoteTime> note = ReadNote(dirFd)) {
+            plain.noted = true;
+            plain.before = *note;
+        }
+    }
     // First the names: those OS/2 can write, that match, and that the name and
     // the entry's type do not already keep out (the type tells a directory
     // apart unless the entry is a link or of unknown type).
     std::string name;
+    Unlisted unlisted;
     while (const dirent* e = ::readdir(d)) {
         const std::string_view hostName(e->d_name);
-        if (!ListableName(hostName, &name) || !pm::dos::MatchesPattern(name, pattern)) continue;
+        if (!ListableName(hostName, &name)) continue;
         const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
         const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
-        if (RuledOut(known, typeDecided, mask)) continue;
-        search.files.push_back(
-            {search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName});
+        if (!pm::dos::MatchesPattern(name, pattern) || RuledOut(known, typeDecided, mask)) {
+            if (notes && !plain.noted && NoteCovers(e->d_type)) {
+                unlisted.at.push_back(unlisted.names.size());
+                unlisted.names.append(hostName);
+                unlisted.names.push_back('\0');
+            }
+            continue;
+        }
+        search.files.push_back({search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()),
+                                name != hostName, e->d_type});
         search.names.append(name);
         search.names.push_back('\0');
     }
@@ -225,12 +352,19 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
     // touch no name at all.
     std::vector<std::pair<uint64_t, size_t>> order(search.files.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = {SortKey(search.Name(search.files[i])), i};
-    ExamineAll(dirfd(d), dir, mask, search, [&] {
+    ExamineAll(dirFd, dir, mask, plain, search, unlisted, [&] {
         std::sort(order.begin(), order.end(), [&search](const auto& a, const auto& b) {
             if (a.first != b.first) return a.first < b.first;
             return search.Name(search.files[a.second]) < search.Name(search.files[b.second]);
         });
     });
+    if (notes && !plain.noted && !plain.unplain.load()) {
+        WriteNote(dirFd, began);
+    } else if (plain.noted && plain.read.load() > 16 + search.files.size() / 8) {
+        // Much has changed since the note: the next search reads every xattr
+        // and leaves a newer one.
+        ::fremovexattr(dirFd, kPlainNote);
+    }
     ::closedir(d);
     // Puts the entries in that order where they are, cycle by cycle: entry j
     // becomes the one at order[j].second.
