@@ -25,10 +25,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -63,12 +65,11 @@ struct FoundFile {
 };
 
 struct Search {
-    std::string names;  // every listed name, each closed by a NUL
+    std::string names;  // every name found, each closed by a NUL
     std::vector<FoundFile> files;
-    size_t next = 0;
+    std::vector<uint32_t> order;  // the listed entries of files, in the order of their names
+    size_t next = 0;              // in order
     pm::dos::FileTimeConverter times;
-
-    std::string_view Name(const FoundFile& f) const { return {names.data() + f.nameAt, f.cchName}; }
 };
 
 std::mutex g_mutex;
@@ -253,11 +254,6 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::stri
     f.attributes = attr;
 }
 
-// Examines every entry of search. The lookups are independent system calls
-// that spend their time in the kernel, so a large directory shares them out
-// among a few threads, each taking the next run of entries; the calling
-// thread first does `meanwhile` and then works too, so a thread that cannot
-// be started only slows it down.
 // Entries that the name or the type kept out of the search, whose xattrs
 // are looked at only when a note is to be written: host names, each closed
 // by a NUL.
@@ -266,37 +262,99 @@ struct Unlisted {
     std::vector<size_t> at;
 };
 
-template <class Meanwhile>
-void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, Search& search, const Unlisted& unlisted,
-                Meanwhile meanwhile) {
-    constexpr size_t kRun = 256;
-    constexpr size_t kEntriesPerThread = 1024;
-    constexpr unsigned kMaxThreads = 8;
-    std::atomic<size_t> nextRun{0}, nextUnlisted{0};
-    auto work = [&] {
-        for (size_t at; (at = nextRun.fetch_add(kRun, std::memory_order_relaxed)) < search.files.size();)
-            for (size_t i = at, end = std::min(at + kRun, search.files.size()); i < end; ++i)
-                Examine(dirFd, dir, mask, plain, search.Name(search.files[i]), search.files[i]);
-        for (size_t at; (at = nextUnlisted.fetch_add(kRun, std::memory_order_relaxed)) < unlisted.at.size();)
-            for (size_t i = at, end = std::min(at + kRun, unlisted.at.size()); i < end; ++i)
-                if (pm::dos::HasAttributeXattrAt(dirFd, dir, unlisted.names.data() + unlisted.at[i]))
-                    plain.unplain.store(true, std::memory_order_relaxed);
-    };
-    const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
-    const size_t helpers =
-        std::clamp<size_t>((search.files.size() + unlisted.at.size()) / kEntriesPerThread, 1, most) - 1;
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < helpers; ++i) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
+// A run of entries as the directory gives them, looked up as one piece of
+// work by whichever thread takes it.
+struct Batch {
+    std::string names;  // OS/2 names, each closed by a NUL
+    std::vector<FoundFile> files;
+    Unlisted unlisted;
+};
+
+constexpr size_t kBatch = 1024;
+
+// The lookups of a search's entries. They are independent system calls that
+// spend their time in the kernel, so they are shared out among a few
+// threads, which take batches while the directory is still being read; the
+// thread reading it works too once it has read and sorted the names, so a
+// thread that cannot be started only slows the search down.
+class Lookups {
+public:
+    Lookups(int dirFd, const fs::path& dir, ULONG mask, Plain& plain)
+        : dirFd_(dirFd), dir_(dir), mask_(mask), plain_(plain) {}
+    ~Lookups() { Finish(); }
+
+    // Hands a batch over; a full one may bring one more helper thread.
+    void Add(std::unique_ptr<Batch> batch) {
+        constexpr size_t kMaxHelpers = 7;
+        const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxHelpers + 1) - 1;
+        {
+            std::lock_guard lock(mutex_);
+            batches_.push_back(std::move(batch));
+        }
+        ready_.notify_one();
+        if (batches_.back()->files.size() + batches_.back()->unlisted.at.size() >= kBatch && threads_.size() < most &&
+            !startFailed_) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                startFailed_ = true;
+            }
         }
     }
-    meanwhile();
-    work();
-    for (std::thread& t : threads) t.join();
-}
+
+    // No more batches: works on what is left with the helpers and waits for them.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_) return;
+            finished_ = true;
+        }
+        ready_.notify_all();
+        Work();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    // Every batch, in the order the directory gave them; only the names
+    // may be read before Finish.
+    const std::vector<std::unique_ptr<Batch>>& Batches() const { return batches_; }
+
+private:
+    void Work() {
+        // Each thread looks names up through a descriptor of its own for the
+        // directory: threads sharing one (the reading thread among them)
+        // would all count their uses on it.
+        const int own = ::openat(dirFd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int dirFd = own >= 0 ? own : dirFd_;
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return taken_ < batches_.size() || finished_; });
+                if (taken_ == batches_.size()) break;
+                batch = batches_[taken_++].get();
+            }
+            for (FoundFile& f : batch->files)
+                Examine(dirFd, dir_, mask_, plain_, {batch->names.data() + f.nameAt, f.cchName}, f);
+            for (size_t at : batch->unlisted.at)
+                if (pm::dos::HasAttributeXattrAt(dirFd, dir_, batch->unlisted.names.data() + at))
+                    plain_.unplain.store(true, std::memory_order_relaxed);
+        }
+        if (own >= 0) ::close(own);
+    }
+
+    const int dirFd_;
+    const fs::path& dir_;
+    const ULONG mask_;
+    Plain& plain_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::unique_ptr<Batch>> batches_;  // grows under mutex_; read by its owner's thread freely
+    size_t taken_ = 0;
+    bool finished_ = false;
+    bool startFailed_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // Reads the matching entries of the directory at host path dir into search.
 // ERROR_PATH_NOT_FOUND when dir is no directory; a directory that cannot be
@@ -325,65 +383,82 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
     }
     // First the names: those OS/2 can write, that match, and that the name and
     // the entry's type do not already keep out (the type tells a directory
-    // apart unless the entry is a link or of unknown type).
+    // apart unless the entry is a link or of unknown type). Each full batch
+    // is looked up while the next is read.
     std::string name;
-    Unlisted unlisted;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view hostName(e->d_name);
-        if (!ListableName(hostName, &name)) continue;
-        const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
-        const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
-        if (!pm::dos::MatchesPattern(name, pattern) || RuledOut(known, typeDecided, mask)) {
-            if (notes && !plain.noted && NoteCovers(e->d_type)) {
-                unlisted.at.push_back(unlisted.names.size());
-                unlisted.names.append(hostName);
-                unlisted.names.push_back('\0');
+    size_t cListed = 0, cbNames = 0;
+    {
+        Lookups lookups(dirFd, dir, mask, plain);
+        auto batch = std::make_unique<Batch>();
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view hostName(e->d_name);
+            if (!ListableName(hostName, &name)) continue;
+            const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
+            const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
+            if (!pm::dos::MatchesPattern(name, pattern) || RuledOut(known, typeDecided, mask)) {
+                if (notes && !plain.noted && NoteCovers(e->d_type)) {
+                    batch->unlisted.at.push_back(batch->unlisted.names.size());
+                    batch->unlisted.names.append(hostName);
+                    batch->unlisted.names.push_back('\0');
+                }
+            } else {
+                batch->files.push_back({batch->names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()),
+                                        name != hostName, e->d_type});
+                batch->names.append(name);
+                batch->names.push_back('\0');
             }
-            continue;
+            if (batch->files.size() + batch->unlisted.at.size() >= kBatch) {
+                cListed += batch->files.size();
+                cbNames += batch->names.size();
+                lookups.Add(std::move(batch));
+                batch = std::make_unique<Batch>();
+            }
         }
-        search.files.push_back({search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()),
-                                name != hostName, e->d_type});
-        search.names.append(name);
-        search.names.push_back('\0');
-    }
-    // The order by name is found while the lookups run: it needs only the
-    // names, which the lookups leave alone. Each entry is sorted as its key
-    // (the name's first eight bytes) and its place, so most comparisons
-    // touch no name at all.
-    std::vector<std::pair<uint64_t, size_t>> order(search.files.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = {SortKey(search.Name(search.files[i])), i};
-    ExamineAll(dirFd, dir, mask, plain, search, unlisted, [&] {
-        std::sort(order.begin(), order.end(), [&search](const auto& a, const auto& b) {
+        cListed += batch->files.size();
+        cbNames += batch->names.size();
+        lookups.Add(std::move(batch));
+
+        // The names in one block, and their order, while the lookups run:
+        // the order needs only the names, which the lookups leave alone.
+        // Each entry is sorted as its key (the name's first eight bytes) and
+        // its place, so most comparisons touch no name at all.
+        search.names.reserve(cbNames);
+        std::vector<std::pair<size_t, UCHAR>> nameAt;  // where each name lies, and its length
+        nameAt.reserve(cListed);
+        for (const auto& b : lookups.Batches()) {
+            const size_t base = search.names.size();
+            search.names.append(b->names);
+            for (const FoundFile& f : b->files) nameAt.push_back({base + f.nameAt, f.cchName});
+        }
+        auto nameOf = [&](size_t i) { return std::string_view(search.names.data() + nameAt[i].first, nameAt[i].second); };
+        std::vector<std::pair<uint64_t, uint32_t>> order(cListed);
+        for (size_t i = 0; i < cListed; ++i) order[i] = {SortKey(nameOf(i)), static_cast<uint32_t>(i)};
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
             if (a.first != b.first) return a.first < b.first;
-            return search.Name(search.files[a.second]) < search.Name(search.files[b.second]);
+            return nameOf(a.second) < nameOf(b.second);
         });
-    });
+        lookups.Finish();
+
+        // The entries in one array, as they were read, and the listed ones'
+        // places in the order of their names.
+        search.files.reserve(cListed);
+        for (const auto& b : lookups.Batches())
+            for (const FoundFile& f : b->files) {
+                search.files.push_back(f);
+                search.files.back().nameAt = nameAt[search.files.size() - 1].first;
+            }
+        search.order.reserve(cListed);
+        for (const auto& [key, i] : order)
+            if (search.files[i].attributes != kDropped) search.order.push_back(i);
+    }
     if (notes && !plain.noted && !plain.unplain.load()) {
         WriteNote(dirFd, began);
-    } else if (plain.noted && plain.read.load() > 16 + search.files.size() / 8) {
+    } else if (plain.noted && plain.read.load() > 16 + cListed / 8) {
         // Much has changed since the note: the next search reads every xattr
         // and leaves a newer one.
         ::fremovexattr(dirFd, kPlainNote);
     }
     ::closedir(d);
-    // Puts the entries in that order where they are, cycle by cycle: entry j
-    // becomes the one at order[j].second.
-    constexpr size_t kPlaced = ~size_t{0};
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (order[start].second == kPlaced) continue;
-        const FoundFile held = search.files[start];
-        for (size_t j = start;;) {
-            const size_t from = order[j].second;
-            order[j].second = kPlaced;
-            if (from == start) {
-                search.files[j] = held;
-                break;
-            }
-            search.files[j] = search.files[from];
-            j = from;
-        }
-    }
-    std::erase_if(search.files, [](const FoundFile& f) { return f.attributes == kDropped; });
     return NO_ERROR;
 }
 
@@ -393,13 +468,23 @@ constexpr size_t kEntryHead = offsetof(FILEFINDBUF3, achName);
 APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
     const ULONG wanted = *pcFileNames;
     *pcFileNames = 0;
-    if (search.next >= search.files.size()) return ERROR_NO_MORE_FILES;
+    if (search.next >= search.order.size()) return ERROR_NO_MORE_FILES;
     auto* out = static_cast<uint8_t*>(buf);
     size_t used = 0;
     FILEFINDBUF3* previous = nullptr;
     ULONG count = 0;
-    while (count < wanted && search.next < search.files.size()) {
-        const FoundFile& f = search.files[search.next];
+    while (count < wanted && search.next < search.order.size()) {
+        const FoundFile& f = search.files[search.order[search.next]];
+        // The entries lie in the directory's order, not the names': the
+        // ones a few calls ahead are fetched into the cache meanwhile.
+        constexpr size_t kAhead = 8;
+        if (search.next + kAhead < search.order.size()) {
+            const FoundFile& later = search.files[search.order[search.next + kAhead]];
+            __builtin_prefetch(&later);
+            __builtin_prefetch(search.names.data() + later.nameAt);
+        }
+        if (search.next + 2 * kAhead < search.order.size())
+            __builtin_prefetch(&search.files[search.order[search.next + 2 * kAhead]]);
         const size_t size = kEntryHead + f.cchName + 1;
         const size_t at = (used + 3) & ~size_t{3};
         if (at + size > cbBuf) break;
