@@ -20,7 +20,7 @@ std::optional<SaveFault> g_fault;
 std::atomic<unsigned> g_tempSerial{0};
 std::atomic<ReplaceWatcher> g_watcher{nullptr};
 
-void Tell(const std::filesystem::path& target, const std::filesystem::path& content, ReplaceStage stage) {
+void Tell(const std::filesystem::path& target, int content, ReplaceStage stage) {
     if (ReplaceWatcher watcher = g_watcher.load()) watcher(target, content, stage);
 }
 
@@ -63,6 +63,7 @@ void AtomicWriter::Abandon() {
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         ReleaseTemporary(temp_);
+        Tell(target_, -1, ReplaceStage::Abandoned);
     }
     temp_.clear();
 }
@@ -80,7 +81,8 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const bool finalModeLater = mode || replacing;
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    // Open for reading too, so that a watcher can read the content.
+    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                  finalModeLater ? 0600 : static_cast<mode_t>(newMode & 07777));
     if (fd_ < 0) {
         const int err = errno;
@@ -143,6 +145,7 @@ int AtomicWriter::CopyFrom(int fd) {
     // systems or kernels that cannot copy between these files, go through
     // a buffer.
     bool inKernel = !WriteBudget();
+    if (written_ == 0 && ::lseek(fd, 0, SEEK_CUR) == 0) Tell(target_, fd, ReplaceStage::CopyBegins);
     while (inKernel) {
         const ssize_t n = ::copy_file_range(fd, nullptr, fd_, nullptr, size_t(1) << 30, 0);
         if (n == 0) return 0;
@@ -176,10 +179,9 @@ int AtomicWriter::CopyFrom(int fd) {
 
 int AtomicWriter::Commit() {
     if (fd_ < 0) return EBADF;
-    Tell(target_, temp_, ReplaceStage::ContentComplete);
+    Tell(target_, fd_, ReplaceStage::ContentComplete);
     auto fail = [&](int err) {
         Abandon();
-        Tell(target_, {}, ReplaceStage::Abandoned);
         return err;
     };
     if (FaultAt(SaveStep::Sync) || ::fsync(fd_) != 0) return fail(FaultAt(SaveStep::Sync) ? EIO : errno);
@@ -191,7 +193,7 @@ int AtomicWriter::Commit() {
         return fail(FaultAt(SaveStep::Rename) ? EIO : errno);
     ReleaseTemporary(temp_);
     temp_.clear();
-    Tell(target_, {}, ReplaceStage::InPlace);
+    Tell(target_, -1, ReplaceStage::InPlace);
     SyncDirectoryOf(target_);
     return 0;
 }

@@ -5,11 +5,12 @@
 // slot, so at most one decode runs and at most one picture waits.
 //
 // A replacement of the file the desktop showed last (a copy onto the
-// desktop's picture file, as an installation makes) is decoded ahead, from
-// the new content, while the replacement is flushed to the disk: the request
-// that follows takes that picture when the file it finds is still the one
-// that was decoded (same device, inode, size and times), and decodes the
-// file anew otherwise.
+// desktop's picture file, as an installation makes) is decoded ahead: from
+// the file being copied while the copy runs (kept when that file did not
+// change meanwhile), else from the new content while it is flushed to the
+// disk. The request that follows takes that picture when the file it finds
+// is still the one that was decoded (same device, inode, size and times),
+// and decodes the file anew otherwise.
 #include "wp/BackgroundLoader.h"
 
 #include <fcntl.h>
@@ -42,21 +43,24 @@ struct Finished {
     LoadedBackground result;
 };
 
-// A picture decoded ahead from a replacement's content; usable once the
+// A picture decoded ahead from a replacement's content (from the file being
+// copied while the copy runs, or from the finished content); usable once the
 // replacement is in place, while the file keeps the stamp it had then.
 struct Ahead {
     std::filesystem::path host;
-    int fd = -1;  // the content, until decoded
-    uint64_t device = 0, inode = 0;
+    int fd = -1;      // the content to decode, until the loader takes it
+    int source = -1;  // the file being copied, until the copy is complete
+    FileStamp sourceStamp;
+    uint64_t device = 0, inode = 0;  // the temporary file that becomes the target
     int cx = 0, cy = 0;
+    bool contentKnown = false;  // the finished content is what is decoded
     bool decoded = false;
     bool inPlace = false;
     FileStamp stamp;
     std::optional<gpi::Surface> picture;
 };
 
-void WatchReplacements(const std::filesystem::path& target, const std::filesystem::path& content,
-                       dos::ReplaceStage stage);
+void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage);
 
 class Loader {
 public:
@@ -114,43 +118,53 @@ public:
     }
 
     // A replacement of some file has reached a stage (see WatchReplacements).
-    void Replacement(const std::filesystem::path& target, const std::filesystem::path& content,
-                     dos::ReplaceStage stage)
+    void Replacement(const std::filesystem::path& target, int content, dos::ReplaceStage stage)
     {
         std::lock_guard lock(mutex_);
         if (stopping_ || lastHost_.empty() || target != lastHost_)
             return;
-        if (stage == dos::ReplaceStage::ContentComplete) {
-            DropAhead();
-            const int fd = ::open(content.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat st {};
-            if (fd < 0 || ::fstat(fd, &st) != 0) {
-                if (fd >= 0)
-                    ::close(fd);
+        struct stat st {};
+        switch (stage) {
+        case dos::ReplaceStage::CopyBegins:
+            if (StartAhead(target, content) && ::fstat(content, &st) == 0) {
+                ahead_->source = ::fcntl(content, F_DUPFD_CLOEXEC, 0);
+                ahead_->sourceStamp = StampOf(st);
+            }
+            return;
+        case dos::ReplaceStage::ContentComplete: {
+            if (::fstat(content, &st) != 0) {
+                DropAhead();
                 return;
             }
-            ahead_.emplace();
-            ahead_->host = target;
-            ahead_->fd = fd;
+            // The copied file decoded since the copy began stands when it
+            // did not change meanwhile; otherwise the content is decoded.
+            struct stat now {};
+            const bool sourceStands = ahead_ && ahead_->host == target && ahead_->source >= 0 &&
+                                      ::fstat(ahead_->source, &now) == 0 && StampOf(now) == ahead_->sourceStamp &&
+                                      now.st_size == st.st_size;
+            if (!sourceStands && !StartAhead(target, content))
+                return;
+            ::close(ahead_->source);
+            ahead_->source = -1;
             ahead_->device = uint64_t(st.st_dev);
             ahead_->inode = uint64_t(st.st_ino);
-            ahead_->cx = lastCx_;
-            ahead_->cy = lastCy_;
-            if (!thread_.joinable())
-                thread_ = std::thread([this] { Run(); });
-            wake_.notify_all();
+            ahead_->contentKnown = true;
             return;
         }
-        if (!ahead_ || ahead_->host != target || ahead_->inPlace)
-            return;
-        struct stat st {};
-        // In place only when the target is now the file that was decoded.
-        if (stage == dos::ReplaceStage::InPlace && ::stat(target.c_str(), &st) == 0 &&
-            uint64_t(st.st_dev) == ahead_->device && uint64_t(st.st_ino) == ahead_->inode) {
-            ahead_->inPlace = true;
-            ahead_->stamp = StampOf(st);
-        } else {
+        case dos::ReplaceStage::InPlace:
+            // In place only when the target is now the file that was decoded.
+            if (ahead_ && ahead_->host == target && ahead_->contentKnown && !ahead_->inPlace &&
+                ::stat(target.c_str(), &st) == 0 && uint64_t(st.st_dev) == ahead_->device &&
+                uint64_t(st.st_ino) == ahead_->inode) {
+                ahead_->inPlace = true;
+                ahead_->stamp = StampOf(st);
+                return;
+            }
             DropAhead();
+            return;
+        case dos::ReplaceStage::Abandoned:
+            DropAhead();
+            return;
         }
     }
 
@@ -183,7 +197,28 @@ private:
     {
         if (ahead_ && ahead_->fd >= 0)
             ::close(ahead_->fd);
+        if (ahead_ && ahead_->source >= 0)
+            ::close(ahead_->source);
         ahead_.reset();
+    }
+
+    // Begins decoding content ahead for target, in place of any earlier one.
+    // Under the lock.
+    bool StartAhead(const std::filesystem::path& target, int content)
+    {
+        DropAhead();
+        const int fd = ::fcntl(content, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        ahead_.emplace();
+        ahead_->host = target;
+        ahead_->fd = fd;
+        ahead_->cx = lastCx_;
+        ahead_->cy = lastCy_;
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Run(); });
+        wake_.notify_all();
+        return true;
     }
 
     // The picture decoded ahead for this request, when the file it names is
@@ -280,8 +315,7 @@ Loader& TheLoader()
     return loader;
 }
 
-void WatchReplacements(const std::filesystem::path& target, const std::filesystem::path& content,
-                       dos::ReplaceStage stage)
+void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage)
 {
     TheLoader().Replacement(target, content, stage);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WpTestSupport.h"
+#include "dos/AtomicFile.h"
 #include "wp/Background.h"
 #include "wp/BackgroundLoader.h"
 #include "wp/Desktop.h"
@@ -214,6 +215,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds)
         const char* target;                        // the copy of red goes there
         std::function<void(const fs::path&)> then;  // given the shown file, after the copy
         uint32_t shown;
+        bool copyFails = false;
     } const cases[] = {
         {"the copy as it is", "BACK.BMP", nullptr, kRed},
         {"written anew in place, one byte longer", "BACK.BMP",
@@ -226,6 +228,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds)
          kGreen},
         {"removed", "BACK.BMP", [](const fs::path& back) { fs::remove(back); }, 0},
         {"the copy onto another file", "OTHER.BMP", nullptr, kBlue},
+        {"a copy that fails at the end", "BACK.BMP", nullptr, kBlue, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,7 +237,11 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds)
         session_.Pump();
         ASSERT_EQ(Shown(), kBlue);
         const std::string target = std::string("C:\\OS2\\BITMAP\\") + c.target;
-        ASSERT_EQ(DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING), NO_ERROR);
+        if (c.copyFails)
+            pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
+        const APIRET rc = DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING);
+        pm::dos::SetSaveFaultForTesting(std::nullopt);
+        ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
         if (c.then)
             c.then(dir / "BACK.BMP");
         // A file that is gone is refused by the request itself.
