@@ -53,7 +53,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FoundFile {
-    size_t nameAt;  // where the name starts in Search::names
+    size_t nameAt;  // where the name starts in its batch's names
     int64_t mtime;
     int64_t atime;
     ULONG cbFile;
@@ -64,11 +64,39 @@ struct FoundFile {
     UCHAR type;       // the directory entry's type (DT_REG, DT_DIR, ...)
 };
 
-struct Search {
-    std::string names;  // every name found, each closed by a NUL
+// Entries that the name or the type kept out of the search, whose xattrs
+// are looked at only when a note is to be written: host names, each closed
+// by a NUL.
+struct Unlisted {
+    std::string names;
+    std::vector<size_t> at;
+};
+
+// A run of entries as the directory gives them, looked up as one piece of
+// work by whichever thread takes it.
+struct Batch {
+    std::string names;  // OS/2 names, each closed by a NUL
     std::vector<FoundFile> files;
-    std::vector<uint32_t> order;  // the listed entries of files, in the order of their names
-    size_t next = 0;              // in order
+    Unlisted unlisted;
+};
+
+constexpr size_t kBatch = 1024;
+
+// An entry's place: its batch and its place in the batch.
+constexpr unsigned kPlaceBits = 11;
+static_assert(kBatch < (size_t{1} << kPlaceBits));
+uint32_t Place(size_t batch, size_t i) { return static_cast<uint32_t>(batch << kPlaceBits | i); }
+
+struct Search {
+    std::vector<std::unique_ptr<Batch>> batches;  // the entries found, as the directory gave them
+    std::vector<uint32_t> order;                  // the listed entries' places, in the order of their names
+    size_t next = 0;                              // in order
+
+    const Batch& BatchOf(uint32_t place) const { return *batches[place >> kPlaceBits]; }
+    const FoundFile& At(uint32_t place) const {
+        return BatchOf(place).files[place & ((uint32_t{1} << kPlaceBits) - 1)];
+    }
+    const char* NameOf(uint32_t place) const { return BatchOf(place).names.data() + At(place).nameAt; }
     pm::dos::FileTimeConverter times;
 };
 
@@ -254,23 +282,6 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::stri
     f.attributes = attr;
 }
 
-// Entries that the name or the type kept out of the search, whose xattrs
-// are looked at only when a note is to be written: host names, each closed
-// by a NUL.
-struct Unlisted {
-    std::string names;
-    std::vector<size_t> at;
-};
-
-// A run of entries as the directory gives them, looked up as one piece of
-// work by whichever thread takes it.
-struct Batch {
-    std::string names;  // OS/2 names, each closed by a NUL
-    std::vector<FoundFile> files;
-    Unlisted unlisted;
-};
-
-constexpr size_t kBatch = 1024;
 
 // The lookups of a search's entries. They are independent system calls that
 // spend their time in the kernel, so they are shared out among a few
@@ -318,6 +329,9 @@ public:
     // Every batch, in the order the directory gave them; only the names
     // may be read before Finish.
     const std::vector<std::unique_ptr<Batch>>& Batches() const { return batches_; }
+
+    // After Finish: the batch at i, given up by the lookups.
+    std::unique_ptr<Batch> Take(size_t i) { return std::move(batches_[i]); }
 
 private:
     void Work() {
@@ -386,7 +400,7 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
     // apart unless the entry is a link or of unknown type). Each full batch
     // is looked up while the next is read.
     std::string name;
-    size_t cListed = 0, cbNames = 0;
+    size_t cListed = 0;
     {
         Lookups lookups(dirFd, dir, mask, plain);
         auto batch = std::make_unique<Batch>();
@@ -409,47 +423,45 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
             }
             if (batch->files.size() + batch->unlisted.at.size() >= kBatch) {
                 cListed += batch->files.size();
-                cbNames += batch->names.size();
                 lookups.Add(std::move(batch));
                 batch = std::make_unique<Batch>();
             }
         }
         cListed += batch->files.size();
-        cbNames += batch->names.size();
         lookups.Add(std::move(batch));
 
-        // The names in one block, and their order, while the lookups run:
-        // the order needs only the names, which the lookups leave alone.
-        // Each entry is sorted as its key (the name's first eight bytes) and
-        // its place, so most comparisons touch no name at all.
-        search.names.reserve(cbNames);
-        std::vector<std::pair<size_t, UCHAR>> nameAt;  // where each name lies, and its length
-        nameAt.reserve(cListed);
-        for (const auto& b : lookups.Batches()) {
-            const size_t base = search.names.size();
-            search.names.append(b->names);
-            for (const FoundFile& f : b->files) nameAt.push_back({base + f.nameAt, f.cchName});
-        }
-        auto nameOf = [&](size_t i) { return std::string_view(search.names.data() + nameAt[i].first, nameAt[i].second); };
-        std::vector<std::pair<uint64_t, uint32_t>> order(cListed);
-        for (size_t i = 0; i < cListed; ++i) order[i] = {SortKey(nameOf(i)), static_cast<uint32_t>(i)};
+        // The order of the names while the lookups run: it needs only the
+        // names, which the lookups leave alone. Each entry is sorted as its
+        // key (the name's first eight bytes) and its place, so most
+        // comparisons touch no name at all.
+        const auto& batches = lookups.Batches();
+        std::vector<std::pair<uint64_t, uint32_t>> order;
+        order.reserve(cListed);
+        for (size_t b = 0; b < batches.size(); ++b)
+            for (size_t i = 0; i < batches[b]->files.size(); ++i) {
+                const FoundFile& f = batches[b]->files[i];
+                order.push_back({SortKey({batches[b]->names.data() + f.nameAt, f.cchName}), Place(b, i)});
+            }
+        auto nameOf = [&](uint32_t place) {
+            const Batch& b = *batches[place >> kPlaceBits];
+            const FoundFile& f = b.files[place & ((uint32_t{1} << kPlaceBits) - 1)];
+            return std::string_view(b.names.data() + f.nameAt, f.cchName);
+        };
         std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
             if (a.first != b.first) return a.first < b.first;
             return nameOf(a.second) < nameOf(b.second);
         });
         lookups.Finish();
 
-        // The entries in one array, as they were read, and the listed ones'
-        // places in the order of their names.
-        search.files.reserve(cListed);
-        for (const auto& b : lookups.Batches())
-            for (const FoundFile& f : b->files) {
-                search.files.push_back(f);
-                search.files.back().nameAt = nameAt[search.files.size() - 1].first;
-            }
+        // The entries stay where they were read; the search keeps the
+        // listed ones' places in the order of their names.
+        for (size_t b = 0; b < batches.size(); ++b) {
+            search.batches.push_back(lookups.Take(b));
+            search.batches.back()->unlisted = Unlisted();
+        }
         search.order.reserve(cListed);
-        for (const auto& [key, i] : order)
-            if (search.files[i].attributes != kDropped) search.order.push_back(i);
+        for (const auto& [key, place] : order)
+            if (search.At(place).attributes != kDropped) search.order.push_back(place);
     }
     if (notes && !plain.noted && !plain.unplain.load()) {
         WriteNote(dirFd, began);
@@ -474,17 +486,17 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
     FILEFINDBUF3* previous = nullptr;
     ULONG count = 0;
     while (count < wanted && search.next < search.order.size()) {
-        const FoundFile& f = search.files[search.order[search.next]];
+        const FoundFile& f = search.At(search.order[search.next]);
         // The entries lie in the directory's order, not the names': the
         // ones a few calls ahead are fetched into the cache meanwhile.
         constexpr size_t kAhead = 8;
         if (search.next + kAhead < search.order.size()) {
-            const FoundFile& later = search.files[search.order[search.next + kAhead]];
-            __builtin_prefetch(&later);
-            __builtin_prefetch(search.names.data() + later.nameAt);
+            const uint32_t later = search.order[search.next + kAhead];
+            __builtin_prefetch(&search.At(later));
+            __builtin_prefetch(search.NameOf(later));
         }
         if (search.next + 2 * kAhead < search.order.size())
-            __builtin_prefetch(&search.files[search.order[search.next + 2 * kAhead]]);
+            __builtin_prefetch(&search.At(search.order[search.next + 2 * kAhead]));
         const size_t size = kEntryHead + f.cchName + 1;
         const size_t at = (used + 3) & ~size_t{3};
         if (at + size > cbBuf) break;
@@ -499,7 +511,7 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
         entry.cbFileAlloc = f.cbFileAlloc;
         entry.attrFile = f.attributes;
         entry.cchName = f.cchName;
-        std::memcpy(entry.achName, search.names.data() + f.nameAt, size_t{f.cchName} + 1);
+        std::memcpy(entry.achName, search.NameOf(search.order[search.next]), size_t{f.cchName} + 1);
         std::memcpy(out + at, &entry, size);
         if (previous) {
             const ULONG offset = static_cast<ULONG>(at - (reinterpret_cast<uint8_t*>(previous) - out));
