@@ -144,7 +144,8 @@ public:
                                       now.st_size == st.st_size;
             if (!sourceStands && !StartAhead(target, content))
                 return;
-            ::close(ahead_->source);
+            if (ahead_->source >= 0)
+                ::close(ahead_->source);
             ahead_->source = -1;
             ahead_->device = uint64_t(st.st_dev);
             ahead_->inode = uint64_t(st.st_ino);
@@ -251,7 +252,7 @@ private:
             if (waiting_ && dos::MapToHost(waiting_->path, waitingHost) != NO_ERROR)
                 waitingHost.clear();
             if (ahead_ && ahead_->fd >= 0 && (!waiting_ || waitingHost == ahead_->host)) {
-                // Decodes the replacement's content while it is flushed.
+                // Decodes the replacement ahead, while it is copied and flushed.
                 const int fd = ahead_->fd;
                 const int cx = ahead_->cx, cy = ahead_->cy;
                 ahead_->fd = -1;
