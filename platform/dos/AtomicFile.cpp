@@ -18,6 +18,11 @@ namespace {
 std::mutex g_faultMutex;
 std::optional<SaveFault> g_fault;
 std::atomic<unsigned> g_tempSerial{0};
+std::atomic<ReplaceWatcher> g_watcher{nullptr};
+
+void Tell(const std::filesystem::path& target, int content, ReplaceStage stage) {
+    if (ReplaceWatcher watcher = g_watcher.load()) watcher(target, content, stage);
+}
 
 bool FaultAt(SaveStep step) {
     std::lock_guard lock(g_faultMutex);
@@ -43,6 +48,8 @@ void SyncDirectoryOf(const std::filesystem::path& file) {
 
 }  // namespace
 
+void SetReplaceWatcher(ReplaceWatcher watcher) { g_watcher.store(watcher); }
+
 void SetSaveFaultForTesting(std::optional<SaveFault> fault) {
     std::lock_guard lock(g_faultMutex);
     g_fault = fault;
@@ -56,6 +63,7 @@ void AtomicWriter::Abandon() {
     if (!temp_.empty()) {
         ::unlink(temp_.c_str());
         ReleaseTemporary(temp_);
+        Tell(target_, -1, ReplaceStage::Abandoned);
     }
     temp_.clear();
 }
@@ -73,7 +81,8 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const bool finalModeLater = mode || replacing;
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+    // Open for reading too, so that a watcher can read the content.
+    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
                  finalModeLater ? 0600 : static_cast<mode_t>(newMode & 07777));
     if (fd_ < 0) {
         const int err = errno;
@@ -136,6 +145,7 @@ int AtomicWriter::CopyFrom(int fd) {
     // systems or kernels that cannot copy between these files, go through
     // a buffer.
     bool inKernel = !WriteBudget();
+    if (written_ == 0 && ::lseek(fd, 0, SEEK_CUR) == 0) Tell(target_, fd, ReplaceStage::CopyBegins);
     while (inKernel) {
         const ssize_t n = ::copy_file_range(fd, nullptr, fd_, nullptr, size_t(1) << 30, 0);
         if (n == 0) return 0;
@@ -169,26 +179,21 @@ int AtomicWriter::CopyFrom(int fd) {
 
 int AtomicWriter::Commit() {
     if (fd_ < 0) return EBADF;
-    if (FaultAt(SaveStep::Sync) || ::fsync(fd_) != 0) {
-        const int err = FaultAt(SaveStep::Sync) ? EIO : errno;
+    Tell(target_, fd_, ReplaceStage::ContentComplete);
+    auto fail = [&](int err) {
         Abandon();
         return err;
-    }
+    };
+    if (FaultAt(SaveStep::Sync) || ::fsync(fd_) != 0) return fail(FaultAt(SaveStep::Sync) ? EIO : errno);
     const bool closeFault = FaultAt(SaveStep::Close);
     const int closed = ::close(fd_);
     fd_ = -1;
-    if (closeFault || closed != 0) {
-        const int err = closeFault ? EIO : errno;
-        Abandon();
-        return err;
-    }
-    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        const int err = FaultAt(SaveStep::Rename) ? EIO : errno;
-        Abandon();
-        return err;
-    }
+    if (closeFault || closed != 0) return fail(closeFault ? EIO : errno);
+    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0)
+        return fail(FaultAt(SaveStep::Rename) ? EIO : errno);
     ReleaseTemporary(temp_);
     temp_.clear();
+    Tell(target_, -1, ReplaceStage::InPlace);
     SyncDirectoryOf(target_);
     return 0;
 }

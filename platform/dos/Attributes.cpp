@@ -72,6 +72,13 @@ ULONG FileAttributesAt(int dirFd, const std::filesystem::path& dir, const char* 
     return Decide(n, buf, name, mode);
 }
 
+ULONG PlainAttributes(const char* name, mode_t mode) { return Decide(-1, nullptr, name, mode); }
+
+bool HasAttributeXattrAt(int dirFd, const std::filesystem::path& dir, const char* name) {
+    char buf[16];
+    return ReadAttrXattrAt(dirFd, dir, name, buf, sizeof buf - 1) > 0;
+}
+
 int SetFileAttributes(const std::filesystem::path& host, ULONG attributes) {
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0) return errno;

@@ -29,6 +29,13 @@ ULONG HostAttributes(const char* name, mode_t mode);
 // of walking the whole path for every entry of a search.
 ULONG FileAttributesAt(int dirFd, const std::filesystem::path& dir, const char* name, mode_t mode);
 
+// What FileAttributesAt gives for an entry known to have no xattr.
+ULONG PlainAttributes(const char* name, mode_t mode);
+
+// Whether the entry `name` of the open directory dirFd holds the attribute
+// xattr at all.
+bool HasAttributeXattrAt(int dirFd, const std::filesystem::path& dir, const char* name);
+
 // Stores the hidden, system and archived bits in the xattr and the read-only
 // bit in the permissions. Returns 0 or an errno value.
 int SetFileAttributes(const std::filesystem::path& host, ULONG attributes);

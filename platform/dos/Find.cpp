@@ -10,18 +10,29 @@
 // than by its full path, and only for names that pass the pattern and the
 // checks the name and the directory entry's type can decide. A snapshot keeps
 // the names in one block and, beside each, only what FILEFINDBUF3 reports.
+//
+// Most directories hold no attribute xattr at all; a search that read the
+// xattr of every entry of a directory and found nothing but plain files
+// leaves it a note of the time it began (see PlainNote below), and later
+// searches skip the xattr of every entry that has not changed since.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,7 +53,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FoundFile {
-    size_t nameAt;  // where the name starts in Search::names
+    size_t nameAt;  // where the name starts in its batch's names
     int64_t mtime;
     int64_t atime;
     ULONG cbFile;
@@ -50,15 +61,43 @@ struct FoundFile {
     ULONG attributes;
     UCHAR cchName;
     bool translated;  // the host's name differs from the OS/2 form
+    UCHAR type;       // the directory entry's type (DT_REG, DT_DIR, ...)
 };
 
-struct Search {
-    std::string names;  // every listed name, each closed by a NUL
-    std::vector<FoundFile> files;
-    size_t next = 0;
-    pm::dos::FileTimeConverter times;
+// Entries that the name or the type kept out of the search, whose xattrs
+// are looked at only when a note is to be written: host names, each closed
+// by a NUL.
+struct Unlisted {
+    std::string names;
+    std::vector<size_t> at;
+};
 
-    std::string_view Name(const FoundFile& f) const { return {names.data() + f.nameAt, f.cchName}; }
+// A run of entries as the directory gives them, looked up as one piece of
+// work by whichever thread takes it.
+struct Batch {
+    std::string names;  // OS/2 names, each closed by a NUL
+    std::vector<FoundFile> files;
+    Unlisted unlisted;
+};
+
+constexpr size_t kBatch = 1024;
+
+// An entry's place: its batch and its place in the batch.
+constexpr unsigned kPlaceBits = 11;
+static_assert(kBatch < (size_t{1} << kPlaceBits));
+uint32_t Place(size_t batch, size_t i) { return static_cast<uint32_t>(batch << kPlaceBits | i); }
+
+struct Search {
+    std::vector<std::unique_ptr<Batch>> batches;  // the entries found, as the directory gave them
+    std::vector<uint32_t> order;                  // the listed entries' places, in the order of their names
+    size_t next = 0;                              // in order
+
+    const Batch& BatchOf(uint32_t place) const { return *batches[place >> kPlaceBits]; }
+    const FoundFile& At(uint32_t place) const {
+        return BatchOf(place).files[place & ((uint32_t{1} << kPlaceBits) - 1)];
+    }
+    const char* NameOf(uint32_t place) const { return BatchOf(place).names.data() + At(place).nameAt; }
+    pm::dos::FileTimeConverter times;
 };
 
 std::mutex g_mutex;
@@ -138,19 +177,103 @@ uint64_t SortKey(std::string_view name) {
 
 constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be listed
 
+// The note a directory keeps: "every entry of a regular file or a directory
+// whose change time lies before this time has plain attributes" (those of a
+// file without the attribute xattr). It holds for good, because nothing
+// gives an entry an xattr, or moves or links an entry into the directory,
+// without setting that entry's change time to the time of the change: the
+// change time is read with each entry's stat anyway. A search writes the
+// note only after reading every entry's xattr, with the time it began, so
+// an xattr set while it ran has a change time after the note's. Trusted on
+// local file systems only, whose change times come from this host's clock
+// (a clock set back before the note's time voids it).
+constexpr const char* kPlainNote = "user.os2.plain-before";
+
+struct NoteTime {
+    int64_t sec = 0;
+    int64_t nsec = 0;
+    bool operator<(const NoteTime& o) const { return sec != o.sec ? sec < o.sec : nsec < o.nsec; }
+};
+
+NoteTime CoarseNow() {
+    struct timespec ts {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
+    return {ts.tv_sec, ts.tv_nsec};
+}
+
+bool KeepsNotes(int dirFd) {
+    struct statfs sfs {};
+    if (::fstatfs(dirFd, &sfs) != 0) return false;
+    switch (static_cast<unsigned long>(sfs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // xfs
+        case 0x9123683E:  // btrfs
+        case 0x01021994:  // tmpfs
+        case 0xF2F52010:  // f2fs
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<NoteTime> ReadNote(int dirFd) {
+    char buf[48];
+    const ssize_t n = ::fgetxattr(dirFd, kPlainNote, buf, sizeof buf - 1);
+    if (n <= 0) return std::nullopt;
+    buf[n] = '\0';
+    long long sec = 0;
+    long nsec = 0;
+    if (std::sscanf(buf, "%lld.%ld", &sec, &nsec) != 2 || nsec < 0 || nsec >= 1000000000) return std::nullopt;
+    const NoteTime note{sec, nsec};
+    if (CoarseNow() < note) return std::nullopt;  // the clock went back
+    return note;
+}
+
+void WriteNote(int dirFd, NoteTime t) {
+    char buf[48];
+    const int n = std::snprintf(buf, sizeof buf, "%lld.%09ld", static_cast<long long>(t.sec), static_cast<long>(t.nsec));
+    ::fsetxattr(dirFd, kPlainNote, buf, static_cast<size_t>(n), 0);  // a directory that cannot keep it is read whole
+}
+
+// What one search knows and learns of its directory's note.
+struct Plain {
+    bool noted = false;  // the note holds: its time is `before`
+    NoteTime before;
+    std::atomic<size_t> read{0};       // xattrs read although the note holds
+    std::atomic<bool> unplain{false};  // an entry the note would cover is not plain
+};
+
+bool NoteCovers(UCHAR type) { return type == DT_REG || type == DT_DIR; }
+
 // Looks up one entry that passed the name checks: its stat and, unless the
-// stat already keeps it out, its xattr. Marks it kDropped when it is not
-// listed.
-void Examine(int dirFd, const fs::path& dir, ULONG mask, std::string_view os2Name, FoundFile& f) {
+// stat already keeps it out or the directory's note vouches for it, its
+// xattr. Marks it kDropped when it is not listed. Without a note, whatever
+// keeps an entry out, its xattr is still looked at for the note to come.
+void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::string_view os2Name, FoundFile& f) {
     const std::string hostName = f.translated ? pm::dos::Os2NameToHost(os2Name) : std::string();
     const char* name = f.translated ? hostName.c_str() : os2Name.data();
-    constexpr unsigned kWanted = STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME;
+    constexpr unsigned kWanted =
+        STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_ATIME | STATX_MTIME | STATX_CTIME;
     f.attributes = kDropped;
     struct statx stx {};
     if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, kWanted, &stx) != 0) return;  // a dangling link lists nothing
     const mode_t mode = stx.stx_mode;
-    if (RuledOut(pm::dos::HostAttributes(name, mode), FILE_READONLY | FILE_DIRECTORY, mask)) return;
-    const ULONG attr = pm::dos::FileAttributesAt(dirFd, dir, name, mode);
+    const bool covered = NoteCovers(f.type);
+    if (RuledOut(pm::dos::HostAttributes(name, mode), FILE_READONLY | FILE_DIRECTORY, mask)) {
+        if (!plain.noted && covered && pm::dos::HasAttributeXattrAt(dirFd, dir, name))
+            plain.unplain.store(true, std::memory_order_relaxed);
+        return;
+    }
+    ULONG attr;
+    if (plain.noted && covered && NoteTime{stx.stx_ctime.tv_sec, stx.stx_ctime.tv_nsec} < plain.before) {
+        attr = pm::dos::PlainAttributes(name, mode);
+    } else {
+        attr = pm::dos::FileAttributesAt(dirFd, dir, name, mode);
+        if (plain.noted)
+            plain.read.fetch_add(1, std::memory_order_relaxed);
+        else if (covered && attr != pm::dos::PlainAttributes(name, mode))
+            plain.unplain.store(true, std::memory_order_relaxed);
+    }
     if (RuledOut(attr, ~ULONG{0}, mask)) return;
     f.mtime = stx.stx_mtime.tv_sec;
     f.atime = stx.stx_atime.tv_sec;
@@ -159,36 +282,93 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, std::string_view os2Nam
     f.attributes = attr;
 }
 
-// Examines every entry of search. The lookups are independent system calls
-// that spend their time in the kernel, so a large directory shares them out
-// among a few threads, each taking the next run of entries; the calling
-// thread first does `meanwhile` and then works too, so a thread that cannot
-// be started only slows it down.
-template <class Meanwhile>
-void ExamineAll(int dirFd, const fs::path& dir, ULONG mask, Search& search, Meanwhile meanwhile) {
-    constexpr size_t kRun = 256;
-    constexpr size_t kEntriesPerThread = 1024;
-    constexpr unsigned kMaxThreads = 8;
-    std::atomic<size_t> nextRun{0};
-    auto work = [&] {
-        for (size_t at; (at = nextRun.fetch_add(kRun, std::memory_order_relaxed)) < search.files.size();)
-            for (size_t i = at, end = std::min(at + kRun, search.files.size()); i < end; ++i)
-                Examine(dirFd, dir, mask, search.Name(search.files[i]), search.files[i]);
-    };
-    const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxThreads);
-    const size_t helpers = std::clamp<size_t>(search.files.size() / kEntriesPerThread, 1, most) - 1;
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < helpers; ++i) {
-        try {
-            threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
+
+// The lookups of a search's entries. They are independent system calls that
+// spend their time in the kernel, so they are shared out among a few
+// threads, which take batches while the directory is still being read; the
+// thread reading it works too once it has read and sorted the names, so a
+// thread that cannot be started only slows the search down.
+class Lookups {
+public:
+    Lookups(int dirFd, const fs::path& dir, ULONG mask, Plain& plain)
+        : dirFd_(dirFd), dir_(dir), mask_(mask), plain_(plain) {}
+    ~Lookups() { Finish(); }
+
+    // Hands a batch over; a full one may bring one more helper thread.
+    void Add(std::unique_ptr<Batch> batch) {
+        constexpr size_t kMaxHelpers = 7;
+        const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxHelpers + 1) - 1;
+        {
+            std::lock_guard lock(mutex_);
+            batches_.push_back(std::move(batch));
+        }
+        ready_.notify_one();
+        if (batches_.back()->files.size() + batches_.back()->unlisted.at.size() >= kBatch && threads_.size() < most &&
+            !startFailed_) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                startFailed_ = true;
+            }
         }
     }
-    meanwhile();
-    work();
-    for (std::thread& t : threads) t.join();
-}
+
+    // No more batches: works on what is left with the helpers and waits for them.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            if (finished_) return;
+            finished_ = true;
+        }
+        ready_.notify_all();
+        Work();
+        for (std::thread& t : threads_) t.join();
+        threads_.clear();
+    }
+
+    // Every batch, in the order the directory gave them; only the names
+    // may be read before Finish.
+    const std::vector<std::unique_ptr<Batch>>& Batches() const { return batches_; }
+
+    // After Finish: the batch at i, given up by the lookups.
+    std::unique_ptr<Batch> Take(size_t i) { return std::move(batches_[i]); }
+
+private:
+    void Work() {
+        // Each thread looks names up through a descriptor of its own for the
+        // directory: threads sharing one (the reading thread among them)
+        // would all count their uses on it.
+        const int own = ::openat(dirFd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int dirFd = own >= 0 ? own : dirFd_;
+        for (;;) {
+            Batch* batch = nullptr;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return taken_ < batches_.size() || finished_; });
+                if (taken_ == batches_.size()) break;
+                batch = batches_[taken_++].get();
+            }
+            for (FoundFile& f : batch->files)
+                Examine(dirFd, dir_, mask_, plain_, {batch->names.data() + f.nameAt, f.cchName}, f);
+            for (size_t at : batch->unlisted.at)
+                if (pm::dos::HasAttributeXattrAt(dirFd, dir_, batch->unlisted.names.data() + at))
+                    plain_.unplain.store(true, std::memory_order_relaxed);
+        }
+        if (own >= 0) ::close(own);
+    }
+
+    const int dirFd_;
+    const fs::path& dir_;
+    const ULONG mask_;
+    Plain& plain_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::unique_ptr<Batch>> batches_;  // grows under mutex_; read by its owner's thread freely
+    size_t taken_ = 0;
+    bool finished_ = false;
+    bool startFailed_ = false;
+    std::vector<std::thread> threads_;
+};
 
 // Reads the matching entries of the directory at host path dir into search.
 // ERROR_PATH_NOT_FOUND when dir is no directory; a directory that cannot be
@@ -204,52 +384,93 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
         ::close(dirFd);
         return NO_ERROR;
     }
-    // First the names: those OS/2 can write, that match, and that the name and
-    // the entry's type do not already keep out (the type tells a directory
-    // apart unless the entry is a link or of unknown type).
-    std::string name;
-    while (const dirent* e = ::readdir(d)) {
-        const std::string_view hostName(e->d_name);
-        if (!ListableName(hostName, &name) || !pm::dos::MatchesPattern(name, pattern)) continue;
-        const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
-        const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
-        if (RuledOut(known, typeDecided, mask)) continue;
-        search.files.push_back(
-            {search.names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName});
-        search.names.append(name);
-        search.names.push_back('\0');
-    }
-    // The order by name is found while the lookups run: it needs only the
-    // names, which the lookups leave alone. Each entry is sorted as its key
-    // (the name's first eight bytes) and its place, so most comparisons
-    // touch no name at all.
-    std::vector<std::pair<uint64_t, size_t>> order(search.files.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = {SortKey(search.Name(search.files[i])), i};
-    ExamineAll(dirfd(d), dir, mask, search, [&] {
-        std::sort(order.begin(), order.end(), [&search](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            return search.Name(search.files[a.second]) < search.Name(search.files[b.second]);
-        });
-    });
-    ::closedir(d);
-    // Puts the entries in that order where they are, cycle by cycle: entry j
-    // becomes the one at order[j].second.
-    constexpr size_t kPlaced = ~size_t{0};
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (order[start].second == kPlaced) continue;
-        const FoundFile held = search.files[start];
-        for (size_t j = start;;) {
-            const size_t from = order[j].second;
-            order[j].second = kPlaced;
-            if (from == start) {
-                search.files[j] = held;
-                break;
-            }
-            search.files[j] = search.files[from];
-            j = from;
+    // The note is read before the names, and a new one takes the time from
+    // before them.
+    Plain plain;
+    const bool notes = KeepsNotes(dirFd);
+    const NoteTime began = CoarseNow();
+    if (notes) {
+        if (std::optional<NoteTime> note = ReadNote(dirFd)) {
+            plain.noted = true;
+            plain.before = *note;
         }
     }
-    std::erase_if(search.files, [](const FoundFile& f) { return f.attributes == kDropped; });
+    // First the names: those OS/2 can write, that match, and that the name and
+    // the entry's type do not already keep out (the type tells a directory
+    // apart unless the entry is a link or of unknown type). Each full batch
+    // is looked up while the next is read.
+    std::string name;
+    size_t cListed = 0;
+    {
+        Lookups lookups(dirFd, dir, mask, plain);
+        auto batch = std::make_unique<Batch>();
+        while (const dirent* e = ::readdir(d)) {
+            const std::string_view hostName(e->d_name);
+            if (!ListableName(hostName, &name)) continue;
+            const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
+            const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
+            if (!pm::dos::MatchesPattern(name, pattern) || RuledOut(known, typeDecided, mask)) {
+                if (notes && !plain.noted && NoteCovers(e->d_type)) {
+                    batch->unlisted.at.push_back(batch->unlisted.names.size());
+                    batch->unlisted.names.append(hostName);
+                    batch->unlisted.names.push_back('\0');
+                }
+            } else {
+                batch->files.push_back({batch->names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()),
+                                        name != hostName, e->d_type});
+                batch->names.append(name);
+                batch->names.push_back('\0');
+            }
+            if (batch->files.size() + batch->unlisted.at.size() >= kBatch) {
+                cListed += batch->files.size();
+                lookups.Add(std::move(batch));
+                batch = std::make_unique<Batch>();
+            }
+        }
+        cListed += batch->files.size();
+        lookups.Add(std::move(batch));
+
+        // The order of the names while the lookups run: it needs only the
+        // names, which the lookups leave alone. Each entry is sorted as its
+        // key (the name's first eight bytes) and its place, so most
+        // comparisons touch no name at all.
+        const auto& batches = lookups.Batches();
+        std::vector<std::pair<uint64_t, uint32_t>> order;
+        order.reserve(cListed);
+        for (size_t b = 0; b < batches.size(); ++b)
+            for (size_t i = 0; i < batches[b]->files.size(); ++i) {
+                const FoundFile& f = batches[b]->files[i];
+                order.push_back({SortKey({batches[b]->names.data() + f.nameAt, f.cchName}), Place(b, i)});
+            }
+        auto nameOf = [&](uint32_t place) {
+            const Batch& b = *batches[place >> kPlaceBits];
+            const FoundFile& f = b.files[place & ((uint32_t{1} << kPlaceBits) - 1)];
+            return std::string_view(b.names.data() + f.nameAt, f.cchName);
+        };
+        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return nameOf(a.second) < nameOf(b.second);
+        });
+        lookups.Finish();
+
+        // The entries stay where they were read; the search keeps the
+        // listed ones' places in the order of their names.
+        for (size_t b = 0; b < batches.size(); ++b) {
+            search.batches.push_back(lookups.Take(b));
+            search.batches.back()->unlisted = Unlisted();
+        }
+        search.order.reserve(cListed);
+        for (const auto& [key, place] : order)
+            if (search.At(place).attributes != kDropped) search.order.push_back(place);
+    }
+    if (notes && !plain.noted && !plain.unplain.load()) {
+        WriteNote(dirFd, began);
+    } else if (plain.noted && plain.read.load() > 16 + cListed / 8) {
+        // Much has changed since the note: the next search reads every xattr
+        // and leaves a newer one.
+        ::fremovexattr(dirFd, kPlainNote);
+    }
+    ::closedir(d);
     return NO_ERROR;
 }
 
@@ -259,13 +480,23 @@ constexpr size_t kEntryHead = offsetof(FILEFINDBUF3, achName);
 APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
     const ULONG wanted = *pcFileNames;
     *pcFileNames = 0;
-    if (search.next >= search.files.size()) return ERROR_NO_MORE_FILES;
+    if (search.next >= search.order.size()) return ERROR_NO_MORE_FILES;
     auto* out = static_cast<uint8_t*>(buf);
     size_t used = 0;
     FILEFINDBUF3* previous = nullptr;
     ULONG count = 0;
-    while (count < wanted && search.next < search.files.size()) {
-        const FoundFile& f = search.files[search.next];
+    while (count < wanted && search.next < search.order.size()) {
+        const FoundFile& f = search.At(search.order[search.next]);
+        // The entries lie in the directory's order, not the names': the
+        // ones a few calls ahead are fetched into the cache meanwhile.
+        constexpr size_t kAhead = 8;
+        if (search.next + kAhead < search.order.size()) {
+            const uint32_t later = search.order[search.next + kAhead];
+            __builtin_prefetch(&search.At(later));
+            __builtin_prefetch(search.NameOf(later));
+        }
+        if (search.next + 2 * kAhead < search.order.size())
+            __builtin_prefetch(&search.At(search.order[search.next + 2 * kAhead]));
         const size_t size = kEntryHead + f.cchName + 1;
         const size_t at = (used + 3) & ~size_t{3};
         if (at + size > cbBuf) break;
@@ -280,7 +511,7 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
         entry.cbFileAlloc = f.cbFileAlloc;
         entry.attrFile = f.attributes;
         entry.cchName = f.cchName;
-        std::memcpy(entry.achName, search.names.data() + f.nameAt, size_t{f.cchName} + 1);
+        std::memcpy(entry.achName, search.NameOf(search.order[search.next]), size_t{f.cchName} + 1);
         std::memcpy(out + at, &entry, size);
         if (previous) {
             const ULONG offset = static_cast<ULONG>(at - (reinterpret_cast<uint8_t*>(previous) - out));

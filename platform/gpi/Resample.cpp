@@ -74,17 +74,30 @@ void ForRows(int cRows, size_t cWork, const Fn& fn) {
     });
 }
 
+// The rounded 2 x 2 mean of four opaque pels, two channels at a time: red
+// and blue, then alpha and green, each in a 16-bit lane of its own, where a
+// sum of four and its rounding cannot overflow.
+inline Pixel OpaqueMean(Pixel p0, Pixel p1, Pixel p2, Pixel p3) {
+    constexpr uint32_t kLanes = 0x00FF00FF;
+    const uint32_t rb = (p0 & kLanes) + (p1 & kLanes) + (p2 & kLanes) + (p3 & kLanes) + 0x00020002;
+    const uint32_t ag = ((p0 >> 8) & kLanes) + ((p1 >> 8) & kLanes) + ((p2 >> 8) & kLanes) + ((p3 >> 8) & kLanes) +
+                        0x00020002;
+    return 0xFF000000u | ((rb >> 2) & kLanes) | (((ag >> 2) & kLanes) << 8);
+}
+
+bool Opaque(const Pixel* row, int n) {
+    Pixel all = 0xFFFFFFFFu;
+    for (int x = 0; x < n; ++x) all &= row[x];
+    return all >> 24 == 0xFF;
+}
+
 // One row of 2 x 2 means (premultiplied by alpha) of two rows, w pels out.
 void HalveRow(const Pixel* r0, const Pixel* r1, Pixel* o, int w) {
     for (int x = 0; x < w; ++x) {
         if ((r0[2 * x] & r0[2 * x + 1] & r1[2 * x] & r1[2 * x + 1]) >> 24 == 0xFF) {
             // Four opaque pels: the weighted means below reduce to the plain
             // rounded means, (255 s + 510) / 1020 being (s + 2) / 4.
-            const Pixel p0 = r0[2 * x], p1 = r0[2 * x + 1], p2 = r1[2 * x], p3 = r1[2 * x + 1];
-            auto mean = [&](int shift) {
-                return (((p0 >> shift) & 0xFF) + ((p1 >> shift) & 0xFF) + ((p2 >> shift) & 0xFF) + ((p3 >> shift) & 0xFF) + 2) >> 2;
-            };
-            o[x] = 0xFF000000u | mean(16) << 16 | mean(8) << 8 | mean(0);
+            o[x] = OpaqueMean(r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]);
             continue;
         }
         const Pixel q[4] = {r0[2 * x], r0[2 * x + 1], r1[2 * x], r1[2 * x + 1]};
@@ -190,7 +203,24 @@ const std::array<float, 256>& AlphaFractions() {
 
 // Premultiplied channels of one row filtered across: cx pels of four floats,
 // each tap adding its weight times its alpha fraction times each channel.
-void FilterAcross(const Pixel* row, const std::vector<Tap>& tx, float* mid) {
+void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float* mid) {
+    if (Opaque(row, width)) {
+        // Every fraction is 1: the weights stand as they are.
+        for (size_t x = 0; x < tx.size(); ++x) {
+            float acc[4] = {0, 0, 0, 0};
+            const Tap& t = tx[x];
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                const Pixel p = row[size_t(t.first) + k];
+                const float wa = t.weights[k];
+                acc[0] += wa * float((p >> 16) & 0xFF);
+                acc[1] += wa * float((p >> 8) & 0xFF);
+                acc[2] += wa * float(p & 0xFF);
+                acc[3] += wa;
+            }
+            std::copy_n(acc, 4, mid + x * 4);
+        }
+        return;
+    }
     const std::array<float, 256>& fraction = AlphaFractions();
     for (size_t x = 0; x < tx.size(); ++x) {
         float acc[4] = {0, 0, 0, 0};
@@ -237,7 +267,7 @@ Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
                 const size_t slot = size_t(r) % cRing;
                 float* m = &ring[slot * size_t(cx) * 4];
                 if (held[slot] != r) {
-                    FilterAcross(row(r, scratch.data()), tx, m);
+                    FilterAcross(row(r, scratch.data()), sw, tx, m);
                     held[slot] = r;
                 }
                 rows[k] = m;

@@ -3,12 +3,27 @@
 // the newest request waiting to be decoded, and the newest finished result
 // waiting to be taken. A request that arrives during a decode waits in its
 // slot, so at most one decode runs and at most one picture waits.
+//
+// A replacement of the file the desktop showed last (a copy onto the
+// desktop's picture file, as an installation makes) is decoded ahead: from
+// the file being copied while the copy runs (kept when that file did not
+// change meanwhile), else from the new content while it is flushed to the
+// disk. The request that follows takes that picture when the file it finds
+// is still the one that was decoded (same device, inode, size and times),
+// and decodes the file anew otherwise.
 #include "BackgroundLoader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "dos/AtomicFile.h"
+#include "dos/PathMap.h"
 #include "win/Input.h"
 #include "LockupPicture.h"
 
@@ -28,13 +43,36 @@ struct Finished {
     LoadedBackground result;
 };
 
+// A picture decoded ahead from a replacement's content (from the file being
+// copied while the copy runs, or from the finished content); usable once the
+// replacement is in place, while the file keeps the stamp it had then.
+struct Ahead {
+    std::filesystem::path host;
+    int fd = -1;      // the content to decode, until the loader takes it
+    int source = -1;  // the file being copied, until the copy is complete
+    FileStamp sourceStamp;
+    uint64_t device = 0, inode = 0;  // the temporary file that becomes the target
+    int cx = 0, cy = 0;
+    bool contentKnown = false;  // the finished content is what is decoded
+    bool decoded = false;
+    bool inPlace = false;
+    FileStamp stamp;
+    std::optional<gpi::Surface> picture;
+};
+
+void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage);
+
 class Loader {
 public:
+    Loader() { dos::SetReplaceWatcher(WatchReplacements); }
+
     ~Loader()
     {
+        dos::SetReplaceWatcher(nullptr);
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            DropAhead();
         }
         wake_.notify_all();
         if (thread_.joinable())
@@ -47,6 +85,10 @@ public:
         if (!thread_.joinable())
             thread_ = std::thread([this] { Run(); });
         waiting_ = wp::Request{++newest_, hwnd, std::string(path), cx, cy};
+        std::filesystem::path host;
+        lastHost_ = dos::MapToHost(path, host) == NO_ERROR ? host : std::filesystem::path();
+        lastCx_ = cx;
+        lastCy_ = cy;
         finished_.reset();  // overtaken: nobody will take it
         SetPending(true);
         wake_.notify_all();
@@ -71,6 +113,60 @@ public:
         waiting_.reset();
         finished_.reset();
         SetPending(false);
+        DropAhead();
+        lastHost_.clear();
+    }
+
+    // A replacement of some file has reached a stage (see WatchReplacements).
+    void Replacement(const std::filesystem::path& target, int content, dos::ReplaceStage stage)
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_ || lastHost_.empty() || target != lastHost_)
+            return;
+        struct stat st {};
+        switch (stage) {
+        case dos::ReplaceStage::CopyBegins:
+            if (StartAhead(target, content) && ::fstat(content, &st) == 0) {
+                ahead_->source = ::fcntl(content, F_DUPFD_CLOEXEC, 0);
+                ahead_->sourceStamp = StampOf(st);
+            }
+            return;
+        case dos::ReplaceStage::ContentComplete: {
+            if (::fstat(content, &st) != 0) {
+                DropAhead();
+                return;
+            }
+            // The copied file decoded since the copy began stands when it
+            // did not change meanwhile; otherwise the content is decoded.
+            struct stat now {};
+            const bool sourceStands = ahead_ && ahead_->host == target && ahead_->source >= 0 &&
+                                      ::fstat(ahead_->source, &now) == 0 && StampOf(now) == ahead_->sourceStamp &&
+                                      now.st_size == st.st_size;
+            if (!sourceStands && !StartAhead(target, content))
+                return;
+            if (ahead_->source >= 0)
+                ::close(ahead_->source);
+            ahead_->source = -1;
+            ahead_->device = uint64_t(st.st_dev);
+            ahead_->inode = uint64_t(st.st_ino);
+            ahead_->contentKnown = true;
+            return;
+        }
+        case dos::ReplaceStage::InPlace:
+            // In place only when the target is now the file that was decoded.
+            if (ahead_ && ahead_->host == target && ahead_->contentKnown && !ahead_->inPlace &&
+                ::stat(target.c_str(), &st) == 0 && uint64_t(st.st_dev) == ahead_->device &&
+                uint64_t(st.st_ino) == ahead_->inode) {
+                ahead_->inPlace = true;
+                ahead_->stamp = StampOf(st);
+                return;
+            }
+            DropAhead();
+            return;
+        case dos::ReplaceStage::Abandoned:
+            DropAhead();
+            return;
+        }
     }
 
     bool Pending()
@@ -98,19 +194,89 @@ private:
             win::EndHandedOffWork();
     }
 
+    void DropAhead()
+    {
+        if (ahead_ && ahead_->fd >= 0)
+            ::close(ahead_->fd);
+        if (ahead_ && ahead_->source >= 0)
+            ::close(ahead_->source);
+        ahead_.reset();
+    }
+
+    // Begins decoding content ahead for target, in place of any earlier one.
+    // Under the lock.
+    bool StartAhead(const std::filesystem::path& target, int content)
+    {
+        DropAhead();
+        const int fd = ::fcntl(content, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        ahead_.emplace();
+        ahead_->host = target;
+        ahead_->fd = fd;
+        ahead_->cx = lastCx_;
+        ahead_->cy = lastCy_;
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Run(); });
+        wake_.notify_all();
+        return true;
+    }
+
+    // The picture decoded ahead for this request, when the file it names is
+    // still the one that was decoded; it is used once. Under the lock.
+    std::optional<gpi::Surface> TakeAhead(const wp::Request& request)
+    {
+        if (!ahead_ || !ahead_->decoded || !ahead_->inPlace || !ahead_->picture || ahead_->cx != request.cx ||
+            ahead_->cy != request.cy)
+            return std::nullopt;
+        std::filesystem::path host;
+        struct stat st {};
+        if (dos::MapToHost(request.path, host) != NO_ERROR || host != ahead_->host || ::stat(host.c_str(), &st) != 0 ||
+            !(StampOf(st) == ahead_->stamp))
+            return std::nullopt;
+        std::optional<gpi::Surface> picture = std::move(ahead_->picture);
+        DropAhead();
+        return picture;
+    }
+
     void Run()
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || waiting_; });
+            wake_.wait(lock, [this] { return stopping_ || waiting_ || (ahead_ && ahead_->fd >= 0); });
             if (stopping_)
                 return;
+            // A replacement's content goes first unless a request for another
+            // file waits: that request would not take it.
+            std::filesystem::path waitingHost;
+            if (waiting_ && dos::MapToHost(waiting_->path, waitingHost) != NO_ERROR)
+                waitingHost.clear();
+            if (ahead_ && ahead_->fd >= 0 && (!waiting_ || waitingHost == ahead_->host)) {
+                // Decodes the replacement ahead, while it is copied and flushed.
+                const int fd = ahead_->fd;
+                const int cx = ahead_->cx, cy = ahead_->cy;
+                ahead_->fd = -1;
+                lock.unlock();
+                std::string why;
+                std::optional<gpi::Surface> picture = LoadScreenPictureFrom(fd, cx, cy, &why);
+                ::close(fd);
+                lock.lock();
+                if (ahead_ && ahead_->fd < 0 && !ahead_->decoded) {
+                    ahead_->decoded = true;
+                    ahead_->picture = std::move(picture);
+                }
+                continue;
+            }
             wp::Request request = std::move(*waiting_);
             waiting_.reset();
+            std::optional<gpi::Surface> ahead = TakeAhead(request);
             lock.unlock();
             LoadedBackground result;
             result.path = request.path;
-            result.picture = LoadScreenPicture(request.path, request.cx, request.cy, &result.error);
+            if (ahead)
+                result.picture = std::move(ahead);
+            else
+                result.picture = LoadScreenPicture(request.path, request.cx, request.cy, &result.error);
             std::function<void(std::string_view)> hook;
             {
                 std::lock_guard hookLock(mutex_);
@@ -137,6 +303,9 @@ private:
     std::optional<wp::Request> waiting_;
     std::optional<Finished> finished_;
     std::function<void(std::string_view)> hook_;
+    std::filesystem::path lastHost_;  // the file of the newest request
+    int lastCx_ = 0, lastCy_ = 0;
+    std::optional<Ahead> ahead_;
 };
 
 // Made at the first use, after the window system's own state, so it is
@@ -145,6 +314,11 @@ Loader& TheLoader()
 {
     static Loader loader;
     return loader;
+}
+
+void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage)
+{
+    TheLoader().Replacement(target, content, stage);
 }
 
 }  // namespace

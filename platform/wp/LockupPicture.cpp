@@ -36,11 +36,20 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
     // Files are read, not mapped: another program cutting the file short
     // while it decodes would end this process.
     const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return std::nullopt;
+    }
+    std::optional<gpi::Surface> picture = LoadScreenPictureFrom(fd, cx, cy, why);
+    ::close(fd);
+    return picture;
+}
+
+std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::string* why)
+{
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uintmax_t(st.st_size) > kMaxPictureBytes) {
-        *why = fd < 0 ? std::strerror(errno) : "cannot be read whole";
-        if (fd >= 0)
-            ::close(fd);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uintmax_t(st.st_size) > kMaxPictureBytes) {
+        *why = "cannot be read whole";
         return std::nullopt;
     }
     const size_t cb = size_t(st.st_size);
@@ -49,7 +58,6 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
     gpi::RowSource rows;
     if (cx > 0 && cy > 0 && gpi::BitmapFileRows(fd, cb, &rows)) {
         gpi::Surface picture = gpi::ResampleRows(rows.cx, rows.cy, rows.row, cx, cy);
-        ::close(fd);
         if (*rows.failed) {
             *why = "cannot be read whole";
             return std::nullopt;
@@ -59,14 +67,13 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[cb ? cb : 1]);
     size_t done = 0;
     while (done < cb) {
-        const ssize_t n = ::read(fd, bytes.get() + done, cb - done);
+        const ssize_t n = ::pread(fd, bytes.get() + done, cb - done, off_t(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         done += size_t(n);
     }
-    ::close(fd);
     if (done != cb) {
         *why = "cannot be read whole";
         return std::nullopt;
@@ -91,6 +98,11 @@ FileStamp StampOf(std::string_view os2Path)
     struct stat st {};
     if (dos::MapToHost(os2Path, host) != NO_ERROR || ::stat(host.c_str(), &st) != 0)
         return FileStamp{};
+    return StampOf(st);
+}
+
+FileStamp StampOf(const struct stat& st)
+{
     return FileStamp{uint64_t(st.st_dev),
                      uint64_t(st.st_ino),
                      uint64_t(st.st_size),

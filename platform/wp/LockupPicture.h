@@ -3,6 +3,8 @@
 // scaled to the screen; and the stamp that tells whether the file changed.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,8 @@ inline constexpr uintmax_t kMaxPictureBytes = uintmax_t(64) << 20;
 // with the reason in *why, when the file is missing, larger than a picture
 // may be, or not a picture the graphics engine decodes.
 std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, int cy, std::string* why);
+// The same for a file open for reading (fd stays open).
+std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::string* why);
 
 // What a file is at a moment: which file the path names and when it was
 // last written. A copy renamed over the file, or new content written into
@@ -31,5 +35,6 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp StampOf(std::string_view os2Path);
+FileStamp StampOf(const struct stat& st);
 
 }  // namespace pm::wp

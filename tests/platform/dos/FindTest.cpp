@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <thread>
 
 #include "bsedos.h"
 #include "dos/Attributes.h"
@@ -177,5 +184,103 @@ TEST_F(FindTest, NamesComeInTheCodePageAndLeadBackToTheirFiles) {
         EXPECT_EQ(std::string(buf.achName), name);
         EXPECT_EQ(buf.cbFile, pm::dos::Os2NameToHost(name).size()) << "the size of the file of that name";
         DosFindClose(hdir);
+    }
+}
+
+namespace {
+
+// Waits until the clock that stamps files has passed the change time of
+// every entry of the folders, so that a search starting now finds them
+// all older than itself.
+void WaitPastChanges(std::initializer_list<fs::path> dirs) {
+    struct timespec newest {};
+    for (const fs::path& dir : dirs)
+        for (const auto& e : fs::directory_iterator(dir)) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(e.path().c_str(), &st), 0);
+            if (st.st_ctim.tv_sec > newest.tv_sec ||
+                (st.st_ctim.tv_sec == newest.tv_sec && st.st_ctim.tv_nsec > newest.tv_nsec))
+                newest = st.st_ctim;
+        }
+    for (;;) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+        if (now.tv_sec > newest.tv_sec || (now.tv_sec == newest.tv_sec && now.tv_nsec > newest.tv_nsec)) return;
+        std::this_thread::yield();
+    }
+}
+
+// Sets an attribute xattr as another process on the system would.
+void HideInAnotherProcess(const fs::path& file) {
+    const std::string path = file.string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(::setxattr(path.c_str(), pm::dos::kAttrXattr, "34", 2, 0) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+
+// A folder whose every entry was found plain is noted, and later searches
+// read only the xattrs of entries changed since; whatever way an attribute
+// arrives after the note, or stood outside the search that wrote it, the
+// entry is still reported hidden.
+TEST_F(FindTest, AttributesAfterTheNoteAreStillReported) {
+    const fs::path elsewhere = prefix_.Drive('C') / "Elsewhere";
+    fs::create_directories(elsewhere);
+    if (pm::dos::SetFileAttributes(dir_ / "README", FILE_ARCHIVED) != 0 ||
+        ::setxattr(elsewhere.c_str(), "user.probe", "1", 1, 0) != 0)
+        GTEST_SKIP() << "no user xattrs on this file system";
+    struct Case {
+        const char* what;
+        const char* name;                                           // the entry that ends up hidden
+        std::function<void(const fs::path& dir)> before, after;  // around the first search
+        bool noted;                                                 // the first search leaves a note
+    } const cases[] = {
+        {"hidden by another process", "LATE.BMP", [](const fs::path& dir) { WriteFile(dir / "LATE.BMP", "x"); },
+         [](const fs::path& dir) { HideInAnotherProcess(dir / "LATE.BMP"); }, true},
+        {"moved in, hidden from before", "MOVED.BMP",
+         [&](const fs::path&) {
+             WriteFile(elsewhere / "MOVED.BMP", "x");
+             ASSERT_EQ(pm::dos::SetFileAttributes(elsewhere / "MOVED.BMP", FILE_HIDDEN | FILE_ARCHIVED), 0);
+         },
+         [&](const fs::path& dir) { fs::rename(elsewhere / "MOVED.BMP", dir / "MOVED.BMP"); }, true},
+        {"hidden through another link, which then goes", "LINKED.BMP",
+         [&](const fs::path& dir) {
+             WriteFile(dir / "LINKED.BMP", "x");
+             fs::create_hard_link(dir / "LINKED.BMP", elsewhere / "LINK.BMP");
+         },
+         [&](const fs::path&) {
+             HideInAnotherProcess(elsewhere / "LINK.BMP");
+             fs::remove(elsewhere / "LINK.BMP");
+         },
+         true},
+        {"hidden from before, outside the first search's pattern", "EARLY.TXT",
+         [](const fs::path& dir) {
+             WriteFile(dir / "EARLY.TXT", "x");
+             ASSERT_EQ(pm::dos::SetFileAttributes(dir / "EARLY.TXT", FILE_HIDDEN | FILE_ARCHIVED), 0);
+         },
+         nullptr, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "Noted" + std::to_string(++n);
+        const fs::path dir = prefix_.Drive('C') / folder;
+        WriteFile(dir / "PLAIN.BMP", "x");
+        c.before(dir);
+        WaitPastChanges({dir, elsewhere});
+        const std::string os2 = "C:\\" + folder + "\\";
+        Find((os2 + "*.BMP").c_str());
+        char note[64];
+        EXPECT_EQ(::getxattr(dir.c_str(), "user.os2.plain-before", note, sizeof note) > 0, c.noted);
+        if (c.after) c.after(dir);
+        EXPECT_EQ(Find((os2 + "*").c_str()), (std::vector<std::string>{"PLAIN.BMP"}));
+        EXPECT_EQ(Find((os2 + "*").c_str(), FILE_HIDDEN), (std::vector<std::string>{c.name, "PLAIN.BMP"}));
+        FILESTATUS3 info{};
+        ASSERT_EQ(DosQueryPathInfo((os2 + c.name).c_str(), FIL_STANDARD, &info, sizeof info), (APIRET)NO_ERROR);
+        EXPECT_EQ(info.attrFile, (ULONG)(FILE_HIDDEN | FILE_ARCHIVED));
     }
 }

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "WpTestSupport.h"
+#include "dos/AtomicFile.h"
 #include "wp/Background.h"
 #include "wp/BackgroundLoader.h"
 #include "wp/Desktop.h"
@@ -19,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using pm::test::WriteFile;
 
-constexpr uint32_t kRed = 0xC02020, kBlue = 0x2040C0;
+constexpr uint32_t kRed = 0xC02020, kBlue = 0x2040C0, kGreen = 0x20A040;
 
 // Holds the loader in its hook (a picture decoded, its result not yet
 // posted) until let through, and records the paths and the thread it saw.
@@ -198,6 +200,62 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
         EXPECT_EQ(Shown(), kBlue);
         EXPECT_FALSE(pm::wp::BackgroundPending());
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\BLUE.BMP");
+    }
+}
+
+// A copy onto the picture the desktop shows is decoded while the copy is
+// flushed; the request that follows shows what the file holds by then,
+// whatever happened to it after the copy.
+TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds)
+{
+    const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
+    const std::string green = wptest::Text(wptest::TwoBandBitmap(kGreen, kGreen));
+    struct Case {
+        const char* what;
+        const char* target;                        // the copy of red goes there
+        std::function<void(const fs::path&)> then;  // given the shown file, after the copy
+        uint32_t shown;
+        bool copyFails = false;
+    } const cases[] = {
+        {"the copy as it is", "BACK.BMP", nullptr, kRed},
+        {"written anew in place, one byte longer", "BACK.BMP",
+         [&](const fs::path& back) { WriteFile(back, green + std::string(1, '\0')); }, kGreen},
+        {"another file renamed over it", "BACK.BMP",
+         [&](const fs::path& back) {
+             WriteFile(dir / "GREEN.TMP", green);
+             fs::rename(dir / "GREEN.TMP", back);
+         },
+         kGreen},
+        {"removed", "BACK.BMP", [](const fs::path& back) { fs::remove(back); }, 0},
+        {"the copy onto another file", "OTHER.BMP", nullptr, kBlue},
+        {"a copy that fails at the end", "BACK.BMP", nullptr, kBlue, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(dir / "BACK.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
+        Request("BACK.BMP");
+        session_.Pump();
+        ASSERT_EQ(Shown(), kBlue);
+        const std::string target = std::string("C:\\OS2\\BITMAP\\") + c.target;
+        if (c.copyFails)
+            pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
+        const APIRET rc = DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING);
+        pm::dos::SetSaveFaultForTesting(std::nullopt);
+        ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
+        if (c.then)
+            c.then(dir / "BACK.BMP");
+        // A file that is gone is refused by the request itself.
+        if (c.shown == 0) {
+            EXPECT_EQ(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
+                                      nullptr, CO_UPDATEIFEXISTS),
+                      NULLHANDLE);
+            // The desktop reads it anew, as at a start or another process's change.
+            WinPostMsg(hwndDesktop_, pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
+        } else {
+            Request("BACK.BMP");
+        }
+        session_.Pump();
+        EXPECT_EQ(Shown(), c.shown);
     }
 }
 

@@ -24,6 +24,17 @@ struct SaveFault {
 // The next saves fail as described until reset with std::nullopt.
 void SetSaveFaultForTesting(std::optional<SaveFault> fault);
 
+// A watcher learns of a replacement when a copy of a whole file into it
+// begins (the file copied is given), when its content is complete, before
+// the flush (the temporary file is given), and then whether it took the
+// target's place. A reader that wants the new content can start on it while
+// the copy runs and the disk catches up. `content` is a descriptor open for
+// reading, valid during the call only (-1 at the last two stages). Called
+// on the thread that replaces; it must be quick and must not replace a file.
+enum class ReplaceStage { CopyBegins, ContentComplete, InPlace, Abandoned };
+using ReplaceWatcher = void (*)(const std::filesystem::path& target, int content, ReplaceStage stage);
+void SetReplaceWatcher(ReplaceWatcher watcher);
+
 // One replacement of one file. Nothing reaches the target until Commit();
 // destroying an uncommitted writer removes its temporary file.
 class AtomicWriter {
