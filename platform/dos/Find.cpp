@@ -13,13 +13,11 @@
 //
 // Most directories hold no attribute xattr at all; a search that read the
 // xattr of every entry of a directory and found nothing but plain files
-// leaves it a note of the time it began (see PlainNote below), and later
-// searches skip the xattr of every entry that has not changed since.
+// keeps a note of the time it began (FolderNotes.h), and later searches
+// skip the xattr of every entry that has not changed since.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
-#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,10 +43,18 @@
 #include "dos/CodePage.h"
 #include "ErrorTable.h"
 #include "FileTime.h"
+#include "FolderNotes.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
 
 namespace {
+
+using pm::dos::CoarseNow;
+using pm::dos::KeepsNotes;
+using pm::dos::NoteTime;
+using pm::dos::ReadFolderNote;
+using pm::dos::RemoveFolderNote;
+using pm::dos::WriteFolderNote;
 
 namespace fs = std::filesystem;
 
@@ -176,64 +182,6 @@ uint64_t SortKey(std::string_view name) {
 }
 
 constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be listed
-
-// The note a directory keeps: "every entry of a regular file or a directory
-// whose change time lies before this time has plain attributes" (those of a
-// file without the attribute xattr). It holds for good, because nothing
-// gives an entry an xattr, or moves or links an entry into the directory,
-// without setting that entry's change time to the time of the change: the
-// change time is read with each entry's stat anyway. A search writes the
-// note only after reading every entry's xattr, with the time it began, so
-// an xattr set while it ran has a change time after the note's. Trusted on
-// local file systems only, whose change times come from this host's clock
-// (a clock set back before the note's time voids it).
-constexpr const char* kPlainNote = "user.os2.plain-before";
-
-struct NoteTime {
-    int64_t sec = 0;
-    int64_t nsec = 0;
-    bool operator<(const NoteTime& o) const { return sec != o.sec ? sec < o.sec : nsec < o.nsec; }
-};
-
-NoteTime CoarseNow() {
-    struct timespec ts {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &ts);
-    return {ts.tv_sec, ts.tv_nsec};
-}
-
-bool KeepsNotes(int dirFd) {
-    struct statfs sfs {};
-    if (::fstatfs(dirFd, &sfs) != 0) return false;
-    switch (static_cast<unsigned long>(sfs.f_type)) {
-        case 0xEF53:      // ext2, ext3, ext4
-        case 0x58465342:  // xfs
-        case 0x9123683E:  // btrfs
-        case 0x01021994:  // tmpfs
-        case 0xF2F52010:  // f2fs
-            return true;
-        default:
-            return false;
-    }
-}
-
-std::optional<NoteTime> ReadNote(int dirFd) {
-    char buf[48];
-    const ssize_t n = ::fgetxattr(dirFd, kPlainNote, buf, sizeof buf - 1);
-    if (n <= 0) return std::nullopt;
-    buf[n] = '\0';
-    long long sec = 0;
-    long nsec = 0;
-    if (std::sscanf(buf, "%lld.%ld", &sec, &nsec) != 2 || nsec < 0 || nsec >= 1000000000) return std::nullopt;
-    const NoteTime note{sec, nsec};
-    if (CoarseNow() < note) return std::nullopt;  // the clock went back
-    return note;
-}
-
-void WriteNote(int dirFd, NoteTime t) {
-    char buf[48];
-    const int n = std::snprintf(buf, sizeof buf, "%lld.%09ld", static_cast<long long>(t.sec), static_cast<long>(t.nsec));
-    ::fsetxattr(dirFd, kPlainNote, buf, static_cast<size_t>(n), 0);  // a directory that cannot keep it is read whole
-}
 
 // What one search knows and learns of its directory's note.
 struct Plain {
@@ -390,7 +338,7 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
     const bool notes = KeepsNotes(dirFd);
     const NoteTime began = CoarseNow();
     if (notes) {
-        if (std::optional<NoteTime> note = ReadNote(dirFd)) {
+        if (std::optional<NoteTime> note = ReadFolderNote(dirFd, dir)) {
             plain.noted = true;
             plain.before = *note;
         }
@@ -401,10 +349,12 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
     // is looked up while the next is read.
     std::string name;
     size_t cListed = 0;
+    size_t cEntries = 0;
     {
         Lookups lookups(dirFd, dir, mask, plain);
         auto batch = std::make_unique<Batch>();
         while (const dirent* e = ::readdir(d)) {
+            ++cEntries;
             const std::string_view hostName(e->d_name);
             if (!ListableName(hostName, &name)) continue;
             const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
@@ -463,12 +413,14 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
         for (const auto& [key, place] : order)
             if (search.At(place).attributes != kDropped) search.order.push_back(place);
     }
-    if (notes && !plain.noted && !plain.unplain.load()) {
-        WriteNote(dirFd, began);
+    // Small folders are searched fast enough without: no note for them, so
+    // that the notes are few (and none is left of every short-lived folder).
+    if (notes && !plain.noted && !plain.unplain.load() && cEntries >= pm::dos::NotedFolderMinimum()) {
+        WriteFolderNote(dirFd, dir, began);
     } else if (plain.noted && plain.read.load() > 16 + cListed / 8) {
         // Much has changed since the note: the next search reads every xattr
         // and leaves a newer one.
-        ::fremovexattr(dirFd, kPlainNote);
+        RemoveFolderNote(dirFd, dir);
     }
     ::closedir(d);
     return NO_ERROR;

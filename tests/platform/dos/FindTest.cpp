@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bsedos.h"
+#include "dos/FolderNotes.h"
 #include "dos/Attributes.h"
 #include "dos/PathMap.h"
 #include "platform/dos/TempPrefix.h"
@@ -257,6 +258,18 @@ TEST_F(FindTest, AttributesAfterTheNoteAreStillReported) {
              fs::remove(elsewhere / "LINK.BMP");
          },
          true},
+        {"a folder hidden in from before takes the noted one's place", "OLD.BMP",
+         [&](const fs::path& dir) {
+             const fs::path other = dir.string() + ".other";
+             WriteFile(other / "PLAIN.BMP", "x");
+             WriteFile(other / "OLD.BMP", "x");
+             ASSERT_EQ(pm::dos::SetFileAttributes(other / "OLD.BMP", FILE_HIDDEN | FILE_ARCHIVED), 0);
+         },
+         [&](const fs::path& dir) {
+             fs::rename(dir, dir.string() + ".gone");
+             fs::rename(dir.string() + ".other", dir);
+         },
+         true},
         {"hidden from before, outside the first search's pattern", "EARLY.TXT",
          [](const fs::path& dir) {
              WriteFile(dir / "EARLY.TXT", "x");
@@ -264,6 +277,12 @@ TEST_F(FindTest, AttributesAfterTheNoteAreStillReported) {
          },
          nullptr, false},
     };
+    // Folders of a few entries are noted here, as large ones are.
+    struct Restore {
+        const size_t minimum = pm::dos::NotedFolderMinimum();
+        ~Restore() { pm::dos::SetNotedFolderMinimumForTesting(minimum); }
+    } restore;
+    pm::dos::SetNotedFolderMinimumForTesting(0);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -274,8 +293,8 @@ TEST_F(FindTest, AttributesAfterTheNoteAreStillReported) {
         WaitPastChanges({dir, elsewhere});
         const std::string os2 = "C:\\" + folder + "\\";
         Find((os2 + "*.BMP").c_str());
-        char note[64];
-        EXPECT_EQ(::getxattr(dir.c_str(), "user.os2.plain-before", note, sizeof note) > 0, c.noted);
+        EXPECT_EQ(fs::exists(pm::dos::FolderNoteFile(dir)), c.noted);
+        EXPECT_EQ(::listxattr(dir.c_str(), nullptr, 0), 0) << "the note is the prefix's, not the folder's";
         if (c.after) c.after(dir);
         EXPECT_EQ(Find((os2 + "*").c_str()), (std::vector<std::string>{"PLAIN.BMP"}));
         EXPECT_EQ(Find((os2 + "*").c_str(), FILE_HIDDEN), (std::vector<std::string>{c.name, "PLAIN.BMP"}));
