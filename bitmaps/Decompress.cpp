@@ -31,13 +31,11 @@ USHORT ChooseSetting(USHORT idDecompressor, PCSZ pszPath) {
     const char* pszDot = std::strrchr(pszPath, '.');
     if (!pszDot) return 0;
     if (idDecompressor == ID_DECOMP_PKUNZIP2 || idDecompressor == ID_DECOMP_UNSQZ2) return idDecompressor;
-#ifndef TAMRIND_STANDALONE
-    if (idDecompressor == ID_DECOMP_AUTO) {
+    if (kBuild.fAutoDecompress && idDecompressor == ID_DECOMP_AUTO) {
         // Exact and case-sensitive over the whole extension.
         if (std::strcmp(pszDot + 1, "ZIP") == 0) return ID_DECOMP_PKUNZIP2;
         if (std::strcmp(pszDot + 1, "RAM") == 0) return ID_DECOMP_UNSQZ2;
     }
-#endif
     return 0;
 }
 

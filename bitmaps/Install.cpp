@@ -10,12 +10,6 @@ namespace {
 
 PCSZ const kSetupPrefix = "OBJECTID=<WP_DESKTOP>;BACKGROUND=";
 
-#ifdef TAMRIND_STANDALONE
-PCSZ DesktopTitle(const AppState* pAppState) { return pAppState->szDesktopNameV1; }
-#else
-PCSZ DesktopTitle(const AppState* pAppState) { return pAppState->szDesktopTitle; }
-#endif
-
 void ShowSelectError(HWND hwndClient, PCSZ pszText, ULONG idWindow) {
     WinMessageBox(HWND_DESKTOP, hwndClient, pszText, "Select Bitmap - Error", idWindow,
                   MB_OK | MB_ICONEXCLAMATION | MB_HELP);
@@ -73,10 +67,7 @@ BOOL InstallSelected(HWND hwndClient) {
 
     UnpackedBitmap unpacked{};
     const BOOL fUnpacked = UnpackBitmap(hwndClient, pAppState->idDecompressor, szPath, sizeof szPath, &unpacked);
-#ifdef TAMRIND_STANDALONE
-    // In this build a failed unpacking ends the installation.
-    if (!fUnpacked && unpacked.fFailed) return FALSE;
-#endif
+    if (kBuild.fFailedUnpackingEnds && !fUnpacked && unpacked.fFailed) return FALSE;
 
     const APIRET rc = DosCopy(szPath, pAppState->szTarget, DCPY_EXISTING);
     if (rc != NO_ERROR) {
@@ -89,9 +80,7 @@ BOOL InstallSelected(HWND hwndClient) {
     KeepTargetWritable(pAppState->szTarget);
     if (fUnpacked) RemoveUnpackedBitmap(&unpacked);
 
-#ifndef TAMRIND_STANDALONE
-    if (pAppState->flOptions & OPT_ONLY_ON_LOCKUP) return TRUE;
-#endif
+    if (kBuild.fOnlyOnLockup && (pAppState->flOptions & OPT_ONLY_ON_LOCKUP)) return TRUE;
 
     CHAR szSetup[CCHMAXPATH_TAMRIND + 40];
     std::snprintf(szSetup, sizeof szSetup, "%s%s", kSetupPrefix, pAppState->szTarget);

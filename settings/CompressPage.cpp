@@ -2,18 +2,6 @@
 // a radio button stores its id at once; the commit has nothing left to store.
 #include "tamrind.h"
 
-namespace {
-
-#ifdef TAMRIND_STANDALONE
-const USHORT idLastChoice = ID_DECOMP_UNSQZ2;
-const USHORT idDefault = ID_SA_COMPRESS_DEFAULT;
-#else
-const USHORT idLastChoice = ID_DECOMP_AUTO;
-const USHORT idDefault = ID_COMPRESS_DEFAULT;
-#endif
-
-}  // namespace
-
 MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG: {
@@ -25,7 +13,7 @@ MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
     case WM_CONTROL: {
         const USHORT id = SHORT1FROMMP(mp1);
-        if (id >= ID_DECOMP_NONE && id <= idLastChoice)
+        if (id >= ID_DECOMP_NONE && id <= kBuild.idLastDecompressor)
             ((AppState*)WinQueryWindowPtr(hwnd, QWL_USER))->idDecompressor = id;
         return (MRESULT)FALSE;
     }
@@ -38,7 +26,7 @@ MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinDismissDlg(hwnd, FALSE);
             return (MRESULT)FALSE;
         }
-        if (SHORT1FROMMP(mp1) == idDefault)
+        if (SHORT1FROMMP(mp1) == kBuild.idCompressDefault)
             WinSendDlgItemMsg(hwnd, ID_DECOMP_NONE, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);
         return (MRESULT)FALSE;
     default:

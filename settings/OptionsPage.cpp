@@ -9,16 +9,6 @@ struct OptionBox {
     ULONG flBit;
 };
 
-#ifdef TAMRIND_STANDALONE
-const OptionBox aOptionBoxes[] = {
-    {ID_AT_LOCKUP, OPT_RANDOM_AT_LOCKUP},
-    {ID_AT_STARTUP, OPT_RANDOM_AT_STARTUP},
-    {ID_SHUFFLE, OPT_SHUFFLE},
-    {ID_LOG, OPT_LOG},
-    {0, 0},
-};
-const USHORT idDefault = ID_SA_OPTIONS_DEFAULT;
-#else
 const OptionBox aOptionBoxes[] = {
     {ID_AT_LOCKUP, OPT_RANDOM_AT_LOCKUP},
     {ID_AT_STARTUP, OPT_RANDOM_AT_STARTUP},
@@ -27,11 +17,16 @@ const OptionBox aOptionBoxes[] = {
     {ID_LOG, OPT_LOG},
     {0, 0},
 };
-const USHORT idDefault = ID_OPTIONS_DEFAULT;
-#endif
+
+// A build that does not offer "Change bitmap only on lockup" has no check box
+// for it (its id is the Default button there).
+BOOL Shown(const OptionBox* pBox) {
+    return pBox->flBit != OPT_ONLY_ON_LOCKUP || kBuild.fOnlyOnLockup;
+}
 
 void Commit(HWND hwnd, AppState* pAppState) {
     for (const OptionBox* pBox = aOptionBoxes; pBox->idControl; ++pBox) {
+        if (!Shown(pBox)) continue;
         if (SHORT1FROMMR(WinSendDlgItemMsg(hwnd, pBox->idControl, BM_QUERYCHECK, MPVOID, MPVOID)))
             pAppState->flOptions |= pBox->flBit;
         else
@@ -48,8 +43,9 @@ MRESULT EXPENTRY OptionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         AppState* pAppState = (AppState*)PVOIDFROMMP(mp2);
         WinSetWindowPtr(hwnd, QWL_USER, pAppState);
         for (const OptionBox* pBox = aOptionBoxes; pBox->idControl; ++pBox)
-            WinSendDlgItemMsg(hwnd, pBox->idControl, BM_SETCHECK,
-                              MPFROMSHORT((pAppState->flOptions & pBox->flBit) ? 1 : 0), MPVOID);
+            if (Shown(pBox))
+                WinSendDlgItemMsg(hwnd, pBox->idControl, BM_SETCHECK,
+                                  MPFROMSHORT((pAppState->flOptions & pBox->flBit) ? 1 : 0), MPVOID);
         return (MRESULT)FALSE;
     }
     case WM_COMMAND:
@@ -61,9 +57,9 @@ MRESULT EXPENTRY OptionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinDismissDlg(hwnd, FALSE);
             return (MRESULT)FALSE;
         }
-        if (SHORT1FROMMP(mp1) == idDefault)
+        if (SHORT1FROMMP(mp1) == kBuild.idOptionsDefault)
             for (const OptionBox* pBox = aOptionBoxes; pBox->idControl; ++pBox)
-                WinSendDlgItemMsg(hwnd, pBox->idControl, BM_SETCHECK, MPFROMSHORT(0), MPVOID);
+                if (Shown(pBox)) WinSendDlgItemMsg(hwnd, pBox->idControl, BM_SETCHECK, MPFROMSHORT(0), MPVOID);
         return (MRESULT)FALSE;
     default:
         return WinDefDlgProc(hwnd, msg, mp1, mp2);

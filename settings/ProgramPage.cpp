@@ -1,6 +1,7 @@
 // One dialog procedure for two dialogs: the profile path dialog of the first
 // start (only the path field), and the Program page of the settings notebook
-// (profile path, workplace location and target bitmap file).
+// (profile path, the typed desktop title where the build has one, workplace
+// location and target bitmap file).
 #include "tamrind.h"
 
 namespace {
@@ -11,9 +12,8 @@ void FillFields(HWND hwnd, const AppState* pAppState) {
         CenterWindow(hwnd, HWND_DESKTOP);
         return;
     }
-#ifdef TAMRIND_STANDALONE
-    WinSetDlgItemText(hwnd, ID_DESKTOPNAME, pAppState->szDesktopNameV1);
-#endif
+    if (const TypedField* pName = kBuild.pDesktopName)
+        WinSetDlgItemText(hwnd, pName->idControl, pAppState->*pName->pachValue);
     WinSetDlgItemText(hwnd, ID_WORKPLACE, pAppState->szWorkplace);
     WinSetDlgItemText(hwnd, ID_TARGET, pAppState->szTarget);
 }
@@ -22,9 +22,8 @@ void Commit(HWND hwnd, AppState* pAppState) {
     WinQueryDlgItemText(hwnd, ID_PROFILEPATH, sizeof pAppState->szProfilePath, pAppState->szProfilePath);
     PrfWriteProfileString(HINI_USERPROFILE, "Tamrind:Profile", "Profile Path Information", pAppState->szProfilePath);
     if (!pAppState->fFirstRun) {
-#ifdef TAMRIND_STANDALONE
-        WinQueryDlgItemText(hwnd, ID_DESKTOPNAME, sizeof pAppState->szDesktopNameV1, pAppState->szDesktopNameV1);
-#endif
+        if (const TypedField* pName = kBuild.pDesktopName)
+            WinQueryDlgItemText(hwnd, pName->idControl, CCHMAXPATH_TAMRIND, pAppState->*pName->pachValue);
         WinQueryDlgItemText(hwnd, ID_WORKPLACE, sizeof pAppState->szWorkplace, pAppState->szWorkplace);
         WinQueryDlgItemText(hwnd, ID_TARGET, sizeof pAppState->szTarget, pAppState->szTarget);
     }
@@ -34,9 +33,8 @@ void Commit(HWND hwnd, AppState* pAppState) {
 void FillDefaults(HWND hwnd, const AppState* pAppState) {
     WinSetDlgItemText(hwnd, ID_PROFILEPATH, pAppState->szDefaultProfilePath);
     if (pAppState->fFirstRun) return;
-#ifdef TAMRIND_STANDALONE
-    WinSetDlgItemText(hwnd, ID_DESKTOPNAME, pAppState->szDefaultDesktopName);
-#endif
+    if (const TypedField* pName = kBuild.pDesktopName)
+        WinSetDlgItemText(hwnd, pName->idControl, pAppState->*pName->pachDefault);
     WinSetDlgItemText(hwnd, ID_WORKPLACE, pAppState->szDefaultWorkplace);
     WinSetDlgItemText(hwnd, ID_TARGET, pAppState->szDefaultTarget);
 }

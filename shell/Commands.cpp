@@ -18,23 +18,6 @@ void CmdDelete(HWND hwnd, MPARAM) { DeleteSelectedBitmap(hwnd); }
 
 void CmdRandom(HWND hwnd, MPARAM) { SelectRandomBitmap(hwnd); }
 
-#ifdef TAMRIND_STANDALONE
-// Without the hook library the desktop itself is asked to lock the system,
-// after the random choice, so the new picture is in place before the lockup.
-void CmdLockup(HWND hwnd, MPARAM) {
-    if (StateOf(hwnd)->flOptions & OPT_RANDOM_AT_LOCKUP) SelectRandomBitmap(hwnd);
-    const HWND hwndDesktopWindow = WinQueryWindow(HWND_DESKTOP, QW_BOTTOM);
-    if (hwndDesktopWindow)
-        WinPostMsg(hwndDesktopWindow, WM_COMMAND, MPFROMSHORT(WPMENUID_LOCKUP), MPFROM2SHORT(CMDSRC_MENU, TRUE));
-}
-#else
-void CmdLockup(HWND, MPARAM) { WinLockupSystem(NULLHANDLE); }
-
-void CmdLockupNotice(HWND hwnd, MPARAM) {
-    if (StateOf(hwnd)->flOptions & OPT_RANDOM_AT_LOCKUP) SelectRandomBitmap(hwnd);
-}
-#endif
-
 void CmdHelpGeneral(HWND hwnd, MPARAM) {
     if (StateOf(hwnd)->hwndHelp)
         WinSendMsg(StateOf(hwnd)->hwndHelp, HM_DISPLAY_HELP, MPFROMSHORT(ID_MAINWND), MPFROMSHORT(HM_RESOURCEID));
@@ -52,35 +35,34 @@ void CmdProductInfo(HWND hwnd, MPARAM) {
         ReportPMError("CommandMsg", "WinDlgBox");
 }
 
-struct Command {
-    USHORT idCommand;
-    void (*pfnCommand)(HWND hwnd, MPARAM mp2);
-};
-
+// The commands both builds share; the lockup commands are each build's own
+// (kBuild.paCommands).
 const Command aCommands[] = {
     {IDM_SETTINGS, CmdSettings},
     {IDM_REFRESH, CmdRefresh},
     {IDM_SELECT, CmdSelect},
     {IDM_DELETE, CmdDelete},
     {IDM_RANDOM, CmdRandom},
-    {IDM_LOCKUP, CmdLockup},
-#ifndef TAMRIND_STANDALONE
-    {IDM_LOCKUP_NOTICE, CmdLockupNotice},
-#endif
     {IDM_HELP_GENERAL, CmdHelpGeneral},
     {IDM_HELP_USING, CmdHelpUsing},
     {IDM_PRODUCT_INFO, CmdProductInfo},
     {0, nullptr},
 };
 
+const Command* FindCommand(const Command* paCommands, USHORT idCommand) {
+    for (const Command* pCommand = paCommands; pCommand->pfnCommand; ++pCommand)
+        if (pCommand->idCommand == idCommand) return pCommand;
+    return nullptr;
+}
+
 }  // namespace
 
 BOOL MainCommand(HWND hwnd, USHORT idCommand, MPARAM mp2) {
-    for (const Command* pCommand = aCommands; pCommand->pfnCommand; ++pCommand) {
-        if (pCommand->idCommand == idCommand) {
-            pCommand->pfnCommand(hwnd, mp2);
-            return TRUE;
-        }
+    const Command* pCommand = FindCommand(aCommands, idCommand);
+    if (!pCommand) pCommand = FindCommand(kBuild.paCommands, idCommand);
+    if (pCommand) {
+        pCommand->pfnCommand(hwnd, mp2);
+        return TRUE;
     }
     WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Unknown command received", "Tamrind - Error", 0,
                   MB_OK | MB_ICONEXCLAMATION);

@@ -58,19 +58,6 @@ void CreateControls(HWND hwnd, AppState* pAppState) {
         ReportPMError("CreateMsg", "WinCreateWindow Listbox");
 }
 
-void LayOutControls(HWND hwnd, MPARAM mp2) {
-    // The subtractions are made on 16-bit unsigned values, as the window sizes are.
-    const USHORT cx = SHORT1FROMMP(mp2);
-    const USHORT cy = SHORT2FROMMP(mp2);
-    const USHORT yTop = (USHORT)(cy - 34);
-    const USHORT cxRight = (USHORT)(cx - 20);
-    WinSetWindowPos(WinWindowFromID(hwnd, ID_PATHLABEL), HWND_TOP, 20, yTop, 80, 24, SWP_MOVE | SWP_SIZE);
-    WinSetWindowPos(WinWindowFromID(hwnd, ID_PATHFIELD), HWND_TOP, 120, yTop, (USHORT)(cxRight - 120), 24,
-                    SWP_MOVE | SWP_SIZE);
-    WinSetWindowPos(WinWindowFromID(hwnd, ID_LISTBOX), HWND_TOP, 20, 20, (USHORT)(cxRight - 20),
-                    (USHORT)(cy - 64), SWP_MOVE | SWP_SIZE);
-}
-
 void ShowPopupMenu(HWND hwnd, AppState* pAppState) {
     POINTL ptl{};
     WinQueryPointerPos(HWND_DESKTOP, &ptl);
@@ -135,34 +122,32 @@ BOOL SelectNamedBitmap(HWND hwnd, PCSZ pszName) {
 
 }  // namespace
 
+void LayOutControls(HWND hwnd, MPARAM mp2) {
+    // The subtractions are made on 16-bit unsigned values, as the window sizes are.
+    const USHORT cx = SHORT1FROMMP(mp2);
+    const USHORT cy = SHORT2FROMMP(mp2);
+    const USHORT yTop = (USHORT)(cy - 34);
+    const USHORT cxRight = (USHORT)(cx - 20);
+    WinSetWindowPos(WinWindowFromID(hwnd, ID_PATHLABEL), HWND_TOP, 20, yTop, 80, 24, SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(WinWindowFromID(hwnd, ID_PATHFIELD), HWND_TOP, 120, yTop, (USHORT)(cxRight - 120), 24,
+                    SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(WinWindowFromID(hwnd, ID_LISTBOX), HWND_TOP, 20, 20, (USHORT)(cxRight - 20),
+                    (USHORT)(cy - 64), SWP_MOVE | SWP_SIZE);
+}
+
 BOOL MainCreate(HWND hwnd, AppState* pAppState) {
     WinSetWindowPtr(hwnd, QWL_USER, pAppState);
     SeedFromClock();
     const HWND hwndFrame = WinQueryWindow(hwnd, QW_PARENT);
     if (pAppState->hwndHelp) WinAssociateHelpInstance(pAppState->hwndHelp, hwndFrame);
-
-#ifndef TAMRIND_STANDALONE
-    if (!QueryDesktopTitle(pAppState)) {
-        WinMessageBox(HWND_DESKTOP, hwnd, "Unable to locate Desktop, using default", "DeskTop Name - Error",
-                      IDMB_DESKTOP_NAME, MB_OK | MB_ICONEXCLAMATION | MB_HELP);
-        std::snprintf(pAppState->szDesktopTitle, sizeof pAppState->szDesktopTitle, "%s", "OS/2 2.0 Desktop");
-    }
-#endif
+    SetUpDesktopTitle(hwnd, pAppState);
 
     pAppState->hwndClient = hwnd;
     LoadUserProfile(pAppState);
-#ifdef TAMRIND_STANDALONE
-    WinSetWindowText(hwndFrame, "Tamrind");
-#endif
+    TitleMainFrame(hwndFrame);
     AddSwitchEntry(hwndFrame);
     CreateControls(hwnd, pAppState);
-#ifdef TAMRIND_STANDALONE
-    // The frame sized this client before its set-up, when there were no
-    // controls to place: they take its present size now.
-    SWP swpClient{};
-    WinQueryWindowPos(hwnd, &swpClient);
-    LayOutControls(hwnd, MPFROM2SHORT(swpClient.cx, swpClient.cy));
-#endif
+    PlaceNewControls(hwnd);
 
     WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_REFRESH), MPVOID);
     if (pAppState->fTimed) {
@@ -173,16 +158,11 @@ BOOL MainCreate(HWND hwnd, AppState* pAppState) {
 }
 
 MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == kBuild.msgSetUpClient) {
+        MainCreate(hwnd, SetUpState(hwnd, mp1));
+        return 0;
+    }
     switch (msg) {
-#ifdef TAMRIND_STANDALONE
-    case UM_INITCLIENT:
-        MainCreate(hwnd, StateOf(hwnd));
-        return 0;
-#else
-    case WM_CREATE:
-        MainCreate(hwnd, (AppState*)PVOIDFROMMP(mp1));
-        return 0;
-#endif
     case WM_SIZE:
         // Before set-up there are no controls to place.
         if (StateOf(hwnd)) LayOutControls(hwnd, mp2);

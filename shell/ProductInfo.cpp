@@ -21,30 +21,6 @@ void DrawLogo(HWND hwndDlg) {
 
 }  // namespace
 
-#ifdef TAMRIND_STANDALONE
-// The stand-alone build places its dialogs a sizing border further left and
-// lower by half of two sizing borders, a menu bar and a title bar.
-void CenterWindow(HWND hwnd, HWND hwndOther) {
-    SWP swp{};
-    SWP swpOther{};
-    WinQueryWindowPos(hwnd, &swp);
-    WinQueryWindowPos(hwndOther, &swpOther);
-    const LONG x = (swpOther.cx - swp.cx) / 2 - WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
-    const LONG y = (swpOther.cy - swp.cy - 2 * WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER) -
-                    WinQuerySysValue(HWND_DESKTOP, SV_CYMENU) - WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR)) /
-                   2;
-    WinSetWindowPos(hwnd, NULLHANDLE, x, y, swp.cx, swp.cy, SWP_MOVE);
-}
-#else
-void CenterWindow(HWND hwnd, HWND hwndOther) {
-    SWP swp{};
-    SWP swpOther{};
-    WinQueryWindowPos(hwnd, &swp);
-    WinQueryWindowPos(hwndOther, &swpOther);
-    WinSetWindowPos(hwnd, NULLHANDLE, (swpOther.cx - swp.cx) / 2, (swpOther.cy - swp.cy) / 2, 0, 0, SWP_MOVE);
-}
-#endif
-
 MRESULT EXPENTRY ProductInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG: {

@@ -21,23 +21,20 @@ void CopyString(PSZ pszDest, size_t cbDest, PCSZ pszSource) {
 // terminator within its capacity is terminated at its last byte, and a timeout
 // the one-minute countdown cannot use falls back to the default.
 void MendStoredBlock(AppState* pAppState) {
-    // The full build carries the typed desktop title unread and unchanged.
-#ifdef TAMRIND_STANDALONE
+    // A build without a typed desktop title carries it unread and unchanged.
+    const TypedField* pName = kBuild.pDesktopName;
     PSZ apszFields[] = {pAppState->szFileSpec, pAppState->szWorkplace, pAppState->szTarget,
-                        pAppState->szDesktopNameV1};
-#else
-    PSZ apszFields[] = {pAppState->szFileSpec, pAppState->szWorkplace, pAppState->szTarget};
-#endif
+                        pName ? pAppState->*pName->pachValue : nullptr};
     for (PSZ psz : apszFields)
-        if (!std::memchr(psz, '\0', CCHMAXPATH_TAMRIND)) psz[CCHMAXPATH_TAMRIND - 1] = '\0';
+        if (psz && !std::memchr(psz, '\0', CCHMAXPATH_TAMRIND)) psz[CCHMAXPATH_TAMRIND - 1] = '\0';
     if (pAppState->cTimeoutMinutes < 1 || pAppState->cTimeoutMinutes > 60) pAppState->cTimeoutMinutes = 15;
 }
 
 void SetDefaultPaths(AppState* pAppState) {
     CopyString(pAppState->szDefaultProfilePath, sizeof pAppState->szDefaultProfilePath, "C:\\OS2\\TAMRIND.INI");
-#ifdef TAMRIND_STANDALONE
-    CopyString(pAppState->szDefaultDesktopName, sizeof pAppState->szDefaultDesktopName, "OS/2 2.0 Desktop");
-#endif
+    // The typed desktop title's default is no path: the boot drive does not change it.
+    if (const TypedField* pName = kBuild.pDesktopName)
+        CopyString(pAppState->*pName->pachDefault, CCHMAXPATH_TAMRIND, pName->pszDefault);
     CopyString(pAppState->szDefaultWorkplace, sizeof pAppState->szDefaultWorkplace, "C:\\");
     CopyString(pAppState->szDefaultTarget, sizeof pAppState->szDefaultTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
 
@@ -73,9 +70,9 @@ void SetStoredDefaults(AppState* pAppState) {
     pAppState->cTimeoutMinutes = 15;
     pAppState->idDecompressor = ID_DECOMP_NONE;
     std::memset(pAppState->szDesktopNameV1, 0, sizeof pAppState->szDesktopNameV1);
-#ifdef TAMRIND_STANDALONE
-    CopyString(pAppState->szDesktopNameV1, sizeof pAppState->szDesktopNameV1, pAppState->szDefaultDesktopName);
-#endif
+    // The typed desktop title starts as its default, the text SetDefaultPaths gave the default field.
+    if (const TypedField* pName = kBuild.pDesktopName)
+        CopyString(pAppState->*pName->pachValue, CCHMAXPATH_TAMRIND, pName->pszDefault);
     pAppState->usReserved = 0;
 }
 

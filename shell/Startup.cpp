@@ -6,9 +6,6 @@
 #include <cstring>
 
 #include "tamrind.h"
-#ifndef TAMRIND_STANDALONE
-#include "tamhook.h"
-#endif
 
 void* (*pfnAllocAppState)(size_t cb) = [](size_t cb) { return std::calloc(1, cb); };
 
@@ -27,28 +24,6 @@ void ShowLogo() {
     if (WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, ProductInfoDlgProc, NULLHANDLE, IDD_PRODUCTINFO, &ulLogoTime) ==
         DID_ERROR)
         ReportPMError("Main", "WinDlgBox");
-}
-
-HWND CreateMainFrame(AppState* pAppState, HWND* phwndClient) {
-    ULONG flCreate = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
-                     FCF_SHELLPOSITION | FCF_ICON;
-#ifdef TAMRIND_STANDALONE
-    // The frame creates its client; the client is set up by UM_INITCLIENT once
-    // the state pointer is in its window word. The frame does not pass private
-    // messages on, so the message goes to the client itself.
-    const HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, FS_BORDER, &flCreate, "Tamrind Main", "", 0, NULLHANDLE,
-                                              ID_MAINWND, phwndClient);
-    if (!hwndFrame) return NULLHANDLE;
-    WinSetWindowPtr(*phwndClient, QWL_USER, pAppState);
-    WinSendMsg(*phwndClient, UM_INITCLIENT, MPVOID, MPVOID);
-#else
-    const HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, FS_BORDER, &flCreate, nullptr, "Tamrind", 0, NULLHANDLE,
-                                              ID_MAINWND, nullptr);
-    if (!hwndFrame) return NULLHANDLE;
-    *phwndClient = WinCreateWindow(hwndFrame, "Tamrind Main", nullptr, 0, 0, 0, 0, 0, hwndFrame, HWND_TOP, FID_CLIENT,
-                                   pAppState, nullptr);
-#endif
-    return hwndFrame;
 }
 
 }  // namespace
@@ -134,21 +109,19 @@ int TamrindMain(int argc, char** argv) {
     InitHelp(pAppState);
     ShowLogo();
 
+    ULONG flCreate = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
+                     FCF_SHELLPOSITION | FCF_ICON;
     HWND hwndClient = NULLHANDLE;
-    const HWND hwndFrame = CreateMainFrame(pAppState, &hwndClient);
+    const HWND hwndFrame = CreateMainFrame(pAppState, &flCreate, &hwndClient);
     if (!hwndFrame) {
         ReportPMError("main", "WinCreateStdWindow");
         if (pAppState->hwndHelp) WinDestroyHelpInstance(pAppState->hwndHelp);
     } else {
         PlaceWindow(hwndFrame, "Main Window", fRestore);
-#ifndef TAMRIND_STANDALONE
-        WPSHook(hwndClient, TRUE);
-#endif
+        WatchLockups(hwndClient, TRUE);
         QMSG qmsg{};
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab, &qmsg);
-#ifndef TAMRIND_STANDALONE
-        WPSHook(hwndClient, FALSE);
-#endif
+        WatchLockups(hwndClient, FALSE);
         if (!SaveUserProfile(pAppState)) ReportPMError("main", "PrfWriteProfileData");
         if (pAppState->hini) PrfCloseProfile(pAppState->hini);
         if (pAppState->hwndHelp) WinDestroyHelpInstance(pAppState->hwndHelp);

@@ -201,11 +201,12 @@ int RunRemoteSwitch(int argc, char** argv, BOOL* pfHandled);
 #define RC_REMOTE_UNREACHABLE 4
 BOOL InitHelp(AppState* pAppState);
 BOOL PlaceWindow(HWND hwndFrame, PCSZ pszKey, BOOL fRestore);
-void CenterWindow(HWND hwnd, HWND hwndOther);
 BOOL LoadUserProfile(AppState* pAppState);
 BOOL SaveUserProfile(AppState* pAppState);
 MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 BOOL MainCreate(HWND hwnd, AppState* pAppState);
+// Places the path field and the list in a client of the size in mp2 (as WM_SIZE gives it).
+void LayOutControls(HWND hwnd, MPARAM mp2);
 BOOL MainCommand(HWND hwnd, USHORT idCommand, MPARAM mp2);
 MRESULT EXPENTRY ListBoxSubclassProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 ULONG ReportPMError(PCSZ pszWhere, PCSZ pszWhat);
@@ -245,6 +246,60 @@ MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY TimerDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY OptionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// ---------------------------------------------------------------- what differs between the builds
+// The program is built twice from these sources: the full build and the
+// stand-alone build (docs/standalone.md). What the two do differently lives
+// in two pairs of files, one file of each pair per build, picked by
+// shell/CMakeLists.txt: shell/BuildFull.cpp and shell/BuildStandalone.cpp
+// (the values of kBuild and the functions below), settings/NotebookFull.cpp
+// and settings/NotebookStandalone.cpp (the settings window's frame and
+// notebook, declared in settings/Notebook.h). Besides them only the run-time fields of AppState after the
+// stored block and the version below depend on the build.
+
+// A row of the main window's command table.
+struct Command {
+    USHORT idCommand;
+    void (*pfnCommand)(HWND hwnd, MPARAM mp2);
+};
+
+// A text the user types on the Program page: its entry field, the field of
+// the state record that holds it, and the field and text of its default.
+struct TypedField {
+    USHORT idControl;
+    CHAR (AppState::*pachValue)[CCHMAXPATH_TAMRIND];
+    CHAR (AppState::*pachDefault)[CCHMAXPATH_TAMRIND];
+    PCSZ pszDefault;
+};
+
+struct BuildDifferences {
+    ULONG msgSetUpClient;             // the message on which a client window sets itself up
+    const Command* paCommands;        // the build's own rows of the command table, closed by a zero row
+    const TypedField* pDesktopName;   // the typed desktop title, or nullptr when it is carried unread
+    BOOL fOnlyOnLockup;               // OPT_ONLY_ON_LOCKUP is offered and acted on (else kept as stored)
+    BOOL fAutoDecompress;             // ID_DECOMP_AUTO picks the unpacking program by the extension
+    BOOL fFailedUnpackingEnds;        // a failed unpacking ends the installation
+    USHORT idOptionsDefault;          // the Options page's Default button
+    USHORT idLastDecompressor;        // the Compress page's last radio button
+    USHORT idCompressDefault;         // the Compress page's Default button
+};
+extern const BuildDifferences kBuild;
+
+// The state record of a client window receiving kBuild.msgSetUpClient.
+AppState* SetUpState(HWND hwndClient, MPARAM mp1);
+// The main frame and its client, set up before this returns; NULLHANDLE when
+// the frame cannot be made.
+HWND CreateMainFrame(AppState* pAppState, ULONG* pflCreate, HWND* phwndClient);
+// The steps of the main window's set-up that differ, in the order it runs them.
+void SetUpDesktopTitle(HWND hwndClient, AppState* pAppState);
+void TitleMainFrame(HWND hwndFrame);
+void PlaceNewControls(HWND hwndClient);
+// Around the message loop: TRUE before it, FALSE after it.
+void WatchLockups(HWND hwndClient, BOOL fWatch);
+// The title that names the desktop in every background request.
+PCSZ DesktopTitle(const AppState* pAppState);
+// Places a dialog in the middle of another window.
+void CenterWindow(HWND hwnd, HWND hwndOther);
 
 // The version shown by the product information dialog.
 #ifdef TAMRIND_STANDALONE

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@ namespace {
 struct Seen {
     std::vector<POINTL> clicks;
     std::vector<int> contextMenus;
+    int doubleClicks = 0;
     std::string chars;
     std::vector<USHORT> vkeys;
     std::vector<uint32_t> timerTicks;
@@ -27,6 +31,9 @@ MRESULT EXPENTRY TestWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case WM_BUTTON1DOWN:
             g_seen.clicks.push_back(POINTL{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))});
             WinSetFocus(HWND_DESKTOP, hwnd);
+            break;
+        case WM_BUTTON1DBLCLK:
+            ++g_seen.doubleClicks;
             break;
         case WM_CONTEXTMENU:
             g_seen.contextMenus.push_back(1);
@@ -80,12 +87,26 @@ protected:
             WinTerminate(hab_);
         pm::clock::UseReal();
     }
-    void Run() {
+    void Run() { Run(driver_); }
+    void Run(pm::driver::Driver& driver) {
         pm::test::Watchdog watchdog(30, "the message loop did not end");
-        driver_.Install();
+        driver.Install();
         QMSG qmsg;
         while (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0))
             WinDispatchMsg(hab_, &qmsg);
+        driver.Uninstall();
+    }
+    // Runs a script of its own, and tells how it failed ("" if it did not).
+    std::string FailureOf(const std::string& script) {
+        std::vector<pm::driver::Step> steps;
+        std::string error;
+        if (!pm::driver::ParseScript(script, &steps, &error))
+            return "does not parse: " + error;
+        pm::driver::Driver driver;
+        driver.OnFailure([](const std::string&) {});
+        driver.Add(steps);
+        Run(driver);
+        return driver.Failed() ? driver.Failure() : std::string();
     }
 
     HAB hab_ = NULLHANDLE;
@@ -109,6 +130,62 @@ TEST_F(DriverRun, ClicksReachTheCentreAndKeysTheFocus) {
     ASSERT_EQ(g_seen.vkeys.size(), 1u);
     EXPECT_EQ(g_seen.vkeys[0], VK_NEWLINE);
     EXPECT_TRUE(driver_.Done());
+}
+
+TEST_F(DriverRun, RightAndDoubleClicksReachTheWindow) {
+    driver_.RightClick("77");
+    driver_.DoubleClick("77");
+    Run();
+    EXPECT_FALSE(driver_.Failed()) << driver_.Failure();
+    EXPECT_EQ(g_seen.contextMenus.size(), 1u);
+    EXPECT_EQ(g_seen.doubleClicks, 1);
+    EXPECT_EQ(g_seen.clicks.size(), 1u) << "the second press of a double click is no single click";
+}
+
+// Each kind of step says what it did not find, after the step as written.
+TEST_F(DriverRun, EachStepTellsWhyItFails) {
+    const struct {
+        const char* script;
+        const char* failure;
+    } cases[] = {
+        {"key Hyper+X", "line 1: key \"Hyper+X\": unknown modifier 'Hyper' in 'Hyper+X'"},
+        {"dblclick 99", "line 1: dblclick \"99\": no visible window matches '99'"},
+        {"rightclick 77/what:x", "line 1: rightclick \"77/what:x\": 'what:x' in '77/what:x' is not an id, text: or class: part"},
+        {"menu File", "line 1: menu \"File\": no menu is shown"},
+        {"answer OK", "line 1: answer \"OK\": no message box is up"},
+        {"click 77\ntype m\nanswer Maybe",
+         "line 3: answer \"Maybe\": the message box \"Really go?\" has no button \"Maybe\" (it has Yes, No)"},
+        {"click 77\ntype m\nexpect-box Gone",
+         "line 3: expect-box \"Gone\": no message box with \"Gone\" was shown (shown: Really go?"},
+        {"click 77\ntype m\nquit", "line 3: quit: unexpected message box \"Really go?\" (Ask)"},
+        {"expect-window 77/3", "line 1: expect-window \"77/3\": no visible window matches '77/3' (part 2 not found)"},
+        {"clock 1993-12-31 12:00:00",
+         "line 1: clock \"1993-12-31\" \"12:00:00\": the clock cannot be set back once the program runs"},
+        {"exists /nonexistent/a.bmp", "line 1: exists \"/nonexistent/a.bmp\": there is no file /nonexistent/a.bmp"},
+        {"contains /nonexistent/a.log x", "line 1: contains \"/nonexistent/a.log\" \"x\": cannot read /nonexistent/a.log"},
+        {"dump /nonexistent/tree.txt", "line 1: dump \"/nonexistent/tree.txt\": cannot write /nonexistent/tree.txt"},
+        {"idle\nclock 1994-01-01 00:00:00\npass 5s\nexpect-window 77\nquit", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string failure = FailureOf(c.script);
+        if (*c.failure)
+            EXPECT_EQ(failure.substr(0, std::strlen(c.failure)), c.failure) << c.script;
+        else
+            EXPECT_EQ(failure, "") << c.script;
+    }
+}
+
+TEST_F(DriverRun, DumpsListTheWindows) {
+    const std::string path = ::testing::TempDir() + "driver-dump.txt";
+    std::remove(path.c_str());
+    driver_.Add(pm::driver::Step{pm::driver::StepKind::Dump, path, {}, 0, 0});
+    Run();
+    EXPECT_FALSE(driver_.Failed()) << driver_.Failure();
+    std::ifstream f(path);
+    std::stringstream text;
+    text << f.rdbuf();
+    EXPECT_NE(text.str().find(" DriverTest id 77 \"Target\" (100,50)-(300,150)"), std::string::npos) << text.str();
+    std::remove(path.c_str());
 }
 
 TEST_F(DriverRun, PassingTimeFiresEachTimerAtItsTime) {

@@ -58,6 +58,24 @@ std::string DescribeStep(const Step& step);
 // (ParseScript turns them into it), rather than host paths and bytes.
 bool TextsInCodePage(const Step& step);
 
+// What the driver keeps of the steps it runs: the one in progress, and what
+// later steps need of those before (the boxes they claimed, the last click).
+struct StepProgress {
+    int phase = 0;  // of a step that checks its effect at the next idle point
+    int64_t phaseTarget = 0;
+    int64_t passLeft = -1;  // of the running Pass step
+    int rounds = 0;         // idle points the step has taken
+    size_t boxesSeen = 0;   // message boxes claimed by ExpectBox or Answer
+    int64_t lastClickTick = -1000000;
+
+    // The next step starts afresh.
+    void NextStep() {
+        rounds = 0;
+        passLeft = -1;
+        phase = 0;
+    }
+};
+
 class Driver : public win::IdleSource {
 public:
     Driver();
@@ -108,24 +126,20 @@ public:
     bool OnIdle(int64_t msUntilTimer) override;
 
 private:
-    bool RunStep(const Step& step, int64_t msUntilTimer, bool* finished);
+    // Runs the step once; whether it is finished.
+    bool RunStep(const Step& step, int64_t msUntilTimer);
     void Fail(const Step& step, const std::string& message);
     void QuitProgram();
 
     std::vector<Step> steps_;
     std::atomic<size_t> next_{0};
-    int phase_ = 0;          // of a step that checks its effect at the next idle point
-    int64_t phaseTarget_ = 0;
-    int64_t passLeft_ = -1;  // of the running Pass step
-    int roundsInStep_ = 0;
+    StepProgress progress_;
     int idleLimit_ = 10000;
     bool quitWhenDone_ = true;
     bool quitSent_ = false;
     std::atomic<bool> holding_{false};
     bool failed_ = false;
     std::string failure_;
-    size_t boxesSeen_ = 0;  // message boxes claimed by ExpectBox or Answer
-    int64_t lastClickTick_ = -1000000;
     std::atomic<uint64_t> idleCount_{0};
     std::function<void(const std::string&)> onFailure_;
     win::IdleSource* previous_ = nullptr;
