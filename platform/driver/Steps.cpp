@@ -70,7 +70,7 @@ std::string Listed(const char* before, const std::string& seen) {
     return seen.empty() ? "" : before + seen + ")";
 }
 
-// A script's file: an OS/2 path ("C:\\OS2\\TAMRIND.LOG") through the drive
+// A script's file: an OS/2 path ("C:\\OS2\\SYSTEM.LOG") through the drive
 // mapping, anything else a host path.
 bool HostPath(const std::string& path, std::string* host, std::string* error) {
     const bool os2 = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
