@@ -39,8 +39,7 @@ struct Session {
         WinSetWindowPtr(hwndClient, QWL_USER, &state);
         WinCreateWindow(hwndClient, WC_ENTRYFIELD, "", 0, 0, 0, 300, 24, hwndClient, HWND_TOP, ID_PATHFIELD, nullptr,
                         nullptr);
-        WinSendMsg(WinWindowFromID(hwndClient, ID_PATHFIELD), EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH_TAMRIND),
-                   MPVOID);
+        WinSendMsg(WinWindowFromID(hwndClient, ID_PATHFIELD), EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH_TAMRIND), MPVOID);
         WinCreateWindow(hwndClient, WC_LISTBOX, "", 0, 0, 0, 300, 200, hwndClient, HWND_TOP, ID_LISTBOX, nullptr,
                         nullptr);
         state.hwndClient = hwndClient;

@@ -149,7 +149,8 @@ void BM_ReductionToTheScreen(benchmark::State& state) {
     for (uint8_t& b : bytes) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
     const auto row = [&](int y, pm::gpi::Pixel* dst) {
         const uint8_t* src = &bytes[size_t(y) * 3 * cx];
-        for (int x = 0; x < cx; ++x, src += 3) dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
+        for (int x = 0; x < cx; ++x, src += 3)
+            dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
     };
     for (auto _ : state) {
         const pm::gpi::Surface screen = pm::gpi::ResampleRows(cx, cy, row, 1024, 768);

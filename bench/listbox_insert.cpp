@@ -36,9 +36,7 @@ void BM_ItemListSortedInsert(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
     state.SetLabel(fScattered ? "scattered" : "ascending");
 }
-BENCHMARK(BM_ItemListSortedInsert)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ItemListSortedInsert)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 void BM_ListBoxSortedInsert(benchmark::State& state) {
     HAB hab = WinInitialize(0);
@@ -47,8 +45,8 @@ void BM_ListBoxSortedInsert(benchmark::State& state) {
     const bool fScattered = state.range(1) != 0;
     char sz[32];
     for (auto _ : state) {
-        HWND hwnd = WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", 0, 0, 0, 200, 200, NULLHANDLE, HWND_TOP, 1, nullptr,
-                                    nullptr);
+        HWND hwnd =
+            WinCreateWindow(HWND_DESKTOP, WC_LISTBOX, "", 0, 0, 0, 200, 200, NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
         for (int i = 0; i < n; ++i) {
             NameOf(i, n, fScattered, sz);
             WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(LIT_SORTASCENDING), MPFROMP(sz));
@@ -62,9 +60,7 @@ void BM_ListBoxSortedInsert(benchmark::State& state) {
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
 }
-BENCHMARK(BM_ListBoxSortedInsert)
-    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListBoxSortedInsert)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     XShmSegmentInfo shm{};
-    XImage* strip = x.shmCreate(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), unsigned(DefaultDepth(dpy, DefaultScreen(dpy))),
-                                ZPixmap, nullptr, &shm, kStripWidth, kCy);
+    XImage* strip =
+        x.shmCreate(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), unsigned(DefaultDepth(dpy, DefaultScreen(dpy))),
+                    ZPixmap, nullptr, &shm, kStripWidth, kCy);
     shm.shmid = shmget(IPC_PRIVATE, size_t(strip->bytes_per_line) * size_t(strip->height), IPC_CREAT | 0600);
     shm.shmaddr = strip->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
     shm.readOnly = False;
@@ -179,8 +180,9 @@ int main(int argc, char** argv) {
     }
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf("key press to changed pixels on the X server, %zu presses (%d lost): median %.2f ms, p90 %.2f ms, "
-                "max %.2f ms\n",
-                ms.size(), lost, at(0.5), at(0.9), ms.back());
+    std::printf(
+        "key press to changed pixels on the X server, %zu presses (%d lost): median %.2f ms, p90 %.2f ms, "
+        "max %.2f ms\n",
+        ms.size(), lost, at(0.5), at(0.9), ms.back());
     return 0;
 }

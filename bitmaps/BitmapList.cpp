@@ -17,8 +17,7 @@ BOOL RefreshBitmapList(HWND hwndClient) {
     const HPOINTER hptrOld = ShowWaitPointer();
     AppState* pAppState = (AppState*)WinQueryWindowPtr(hwndClient, QWL_USER);
     const HWND hwndList = WinWindowFromID(hwndClient, ID_LISTBOX);
-    WinQueryWindowText(WinWindowFromID(hwndClient, ID_PATHFIELD), sizeof pAppState->szFileSpec,
-                       pAppState->szFileSpec);
+    WinQueryWindowText(WinWindowFromID(hwndClient, ID_PATHFIELD), sizeof pAppState->szFileSpec, pAppState->szFileSpec);
     WinSendMsg(hwndList, LM_DELETEALL, MPVOID, MPVOID);
 
     HDIR hdir = HDIR_CREATE;

@@ -149,9 +149,8 @@ LONG RunCommand(PCSZ pszCommandLine) {
         }
         DosFindClose(hdir);
     }
-    if (!fFound &&
-        DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT, "PATH", "CMD.EXE", (PBYTE)szProcessor, sizeof szProcessor) !=
-            NO_ERROR)
+    if (!fFound && DosSearchPath(SEARCH_CUR_DIRECTORY | SEARCH_ENVIRONMENT, "PATH", "CMD.EXE", (PBYTE)szProcessor,
+                                 sizeof szProcessor) != NO_ERROR)
         return -1;
 
     // Arguments: the processor's name, then "/c " and the command line, each

@@ -23,7 +23,8 @@ BOOL IsDesktopRecord(const BYTE* pb, ULONG cb, ULONG p, const BYTE abHandle[2]) 
     if (pb[p + kFlagOffset] != 1) return FALSE;
     if (pb[p + kHandleOffset] != abHandle[0] || pb[p + kHandleOffset + 1] != abHandle[1]) return FALSE;
     const ULONG cbRest = cb - (p + kNameOffset);
-    const void* pEnd = std::memchr(pb + p + kNameOffset, '\0', cbRest < CCHMAXPATH_TAMRIND ? cbRest : CCHMAXPATH_TAMRIND);
+    const void* pEnd =
+        std::memchr(pb + p + kNameOffset, '\0', cbRest < CCHMAXPATH_TAMRIND ? cbRest : CCHMAXPATH_TAMRIND);
     return pEnd != nullptr;
 }
 
@@ -51,8 +52,7 @@ BOOL QueryDesktopTitle(AppState* pAppState) {
     // stored without its zero, which is used as read.
     CHAR szHandles[80 + 1];
     ULONG cbHandles = 80;
-    if (PrfQueryProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName", szHandles,
-                            &cbHandles))
+    if (PrfQueryProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName", szHandles, &cbHandles))
         szHandles[cbHandles] = '\0';
     else
         std::strcpy(szHandles, "PM_Workplace:Handles");

@@ -17,8 +17,8 @@
 // "TAMHOOK", type 1), where `readelf -n` shows it.
 asm(".pushsection .note.tamhook.description,\"a\",@note\n"
     ".balign 4\n"
-    ".long 8\n"       // owner name size, NUL included
-    ".long 22\n"      // description size, NUL included
+    ".long 8\n"   // owner name size, NUL included
+    ".long 22\n"  // description size, NUL included
     ".long 1\n"
     ".asciz \"TAMHOOK\"\n"
     ".balign 4\n"
@@ -27,20 +27,18 @@ asm(".pushsection .note.tamhook.description,\"a\",@note\n"
     ".popsection\n");
 
 static const CHAR szModuleName[] = "TAMHOOK";
-static HMODULE hmodHook = NULLHANDLE;   // obtained once, never freed
-static HWND hwndNotify = NULLHANDLE;    // where lockup notices go
+static HMODULE hmodHook = NULLHANDLE;  // obtained once, never freed
+static HWND hwndNotify = NULLHANDLE;   // where lockup notices go
 
 // Called by the system at every lockup, with an anchor block and the lockup
 // frame; both are of no interest here.
-static BOOL EXPENTRY LockupHookProc(HAB hab, HWND hwndLocalLockupFrame)
-{
+static BOOL EXPENTRY LockupHookProc(HAB hab, HWND hwndLocalLockupFrame) {
     (void)hab;
     (void)hwndLocalLockupFrame;
     return WinPostMsg(hwndNotify, WM_COMMAND, MPFROMLONG(IDM_LOCKUP_NOTICE), MPVOID);
 }
 
-extern "C" BOOL EXPENTRY WPSHook(HWND hwnd, BOOL fInstall)
-{
+extern "C" BOOL EXPENTRY WPSHook(HWND hwnd, BOOL fInstall) {
     HAB hab;
 
     if (hmodHook == NULLHANDLE) {
@@ -53,7 +51,6 @@ extern "C" BOOL EXPENTRY WPSHook(HWND hwnd, BOOL fInstall)
     hab = WinQueryAnchorBlock(hwnd);
     // A null message queue makes the hook system-wide, which is why the
     // module handle must be given.
-    if (fInstall)
-        return WinSetHook(hab, NULLHANDLE, HK_LOCKUP, (PFN)LockupHookProc, hmodHook);
+    if (fInstall) return WinSetHook(hab, NULLHANDLE, HK_LOCKUP, (PFN)LockupHookProc, hmodHook);
     return WinReleaseHook(hab, NULLHANDLE, HK_LOCKUP, (PFN)LockupHookProc, hmodHook);
 }

@@ -29,7 +29,6 @@ MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp1) == kBuild.idCompressDefault)
             WinSendDlgItemMsg(hwnd, ID_DECOMP_NONE, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);
         return (MRESULT)FALSE;
-    default:
-        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

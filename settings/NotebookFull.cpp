@@ -24,8 +24,8 @@ void CreateNotebook(HWND hwnd, AppState* pAppState) {
 
     int iPage = 0;
     for (const PageDef* pDef = aPageDefs; pDef->szTab[0]; ++pDef, ++iPage) {
-        const ULONG ulPageId = LONGFROMMR(WinSendMsg(hwndBook, BKM_INSERTPAGE, MPVOID,
-                                                     MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
+        const ULONG ulPageId = LONGFROMMR(
+            WinSendMsg(hwndBook, BKM_INSERTPAGE, MPVOID, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE, BKA_LAST)));
         pAppState->aPages[iPage].ulPageId = ulPageId;
         pAppState->aPages[iPage].pfnDlgProc = pDef->pfnDlgProc;
         pAppState->aPages[iPage].idDlg = pDef->idDlg;

@@ -22,9 +22,8 @@ void CreateNotebook(HWND hwnd, AppState* pAppState) {
     SetBookColors(hwndBook);
     pAppState->fFirstRun = 0;
     for (const PageDef* pDef = aPageDefs; pDef->szTab[0]; ++pDef) {
-        const ULONG ulPageId =
-            LONGFROMMR(WinSendMsg(hwndBook, BKM_INSERTPAGE, MPVOID,
-                                  MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE | BKA_STATUSTEXTON, BKA_LAST)));
+        const ULONG ulPageId = LONGFROMMR(WinSendMsg(
+            hwndBook, BKM_INSERTPAGE, MPVOID, MPFROM2SHORT(BKA_MAJOR | BKA_AUTOPAGESIZE | BKA_STATUSTEXTON, BKA_LAST)));
         WinSendMsg(hwndBook, BKM_SETTABTEXT, MPFROMLONG(ulPageId), MPFROMP(pDef->szTab));
         const HWND hwndPage = WinLoadDlg(hwndBook, hwndBook, pDef->pfnDlgProc, NULLHANDLE, pDef->idDlg, pAppState);
         WinSendMsg(hwndBook, BKM_SETPAGEWINDOWHWND, MPFROMLONG(ulPageId), MPFROMHWND(hwndPage));

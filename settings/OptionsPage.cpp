@@ -20,9 +20,7 @@ const OptionBox aOptionBoxes[] = {
 
 // A build that does not offer "Change bitmap only on lockup" has no check box
 // for it (its id is the Default button there).
-BOOL Shown(const OptionBox* pBox) {
-    return pBox->flBit != OPT_ONLY_ON_LOCKUP || kBuild.fOnlyOnLockup;
-}
+BOOL Shown(const OptionBox* pBox) { return pBox->flBit != OPT_ONLY_ON_LOCKUP || kBuild.fOnlyOnLockup; }
 
 void Commit(HWND hwnd, AppState* pAppState) {
     for (const OptionBox* pBox = aOptionBoxes; pBox->idControl; ++pBox) {
@@ -61,7 +59,6 @@ MRESULT EXPENTRY OptionsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             for (const OptionBox* pBox = aOptionBoxes; pBox->idControl; ++pBox)
                 if (Shown(pBox)) WinSendDlgItemMsg(hwnd, pBox->idControl, BM_SETCHECK, MPFROMSHORT(0), MPVOID);
         return (MRESULT)FALSE;
-    default:
-        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

@@ -49,19 +49,11 @@ MRESULT EXPENTRY ProgramDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return (MRESULT)FALSE;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-            Commit(hwnd, StateOf(hwnd));
-            return (MRESULT)TRUE;
-        case DID_CANCEL:
-            WinDismissDlg(hwnd, FALSE);
-            return (MRESULT)FALSE;
-        case ID_PROGRAM_DEFAULT:
-            FillDefaults(hwnd, StateOf(hwnd));
-            return (MRESULT)FALSE;
-        default:
-            return (MRESULT)FALSE;
+        case DID_OK: Commit(hwnd, StateOf(hwnd)); return (MRESULT)TRUE;
+        case DID_CANCEL: WinDismissDlg(hwnd, FALSE); return (MRESULT)FALSE;
+        case ID_PROGRAM_DEFAULT: FillDefaults(hwnd, StateOf(hwnd)); return (MRESULT)FALSE;
+        default: return (MRESULT)FALSE;
         }
-    default:
-        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

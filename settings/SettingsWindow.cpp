@@ -45,9 +45,8 @@ void CloseSettings(HWND hwnd) {
 }  // namespace
 
 HWND CreateBook(HWND hwndClient) {
-    const HWND hwndBook =
-        WinCreateWindow(hwndClient, WC_NOTEBOOK, "", WS_VISIBLE | BKS_MAJORTABRIGHT | BKS_BACKPAGESBR, 0, 0, 0, 0,
-                        hwndClient, HWND_TOP, ID_NOTEBOOK, nullptr, nullptr);
+    const HWND hwndBook = WinCreateWindow(hwndClient, WC_NOTEBOOK, "", WS_VISIBLE | BKS_MAJORTABRIGHT | BKS_BACKPAGESBR,
+                                          0, 0, 0, 0, hwndClient, HWND_TOP, ID_NOTEBOOK, nullptr, nullptr);
     SizeTabsFromFont(hwndBook);
     return hwndBook;
 }
@@ -86,9 +85,7 @@ MRESULT EXPENTRY SettingsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp1) == ID_NOTEBOOK && SHORT2FROMMP(mp1) == BKN_PAGESELECTED)
             PageSelected(hwnd, (const PAGESELECTNOTIFY*)PVOIDFROMMP(mp2));
         return 0;
-    case WM_CLOSE:
-        CloseSettings(hwnd);
-        return 0;
+    case WM_CLOSE: CloseSettings(hwnd); return 0;
     case WM_SETFOCUS:
         // The client passes the focus on to the notebook, on the top page's tab.
         if (SHORT1FROMMP(mp2) && WinWindowFromID(hwnd, ID_NOTEBOOK))
@@ -98,13 +95,8 @@ MRESULT EXPENTRY SettingsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         WinSetWindowPos(WinWindowFromID(hwnd, ID_NOTEBOOK), NULLHANDLE, 0, 0, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2),
                         SWP_MOVE | SWP_SIZE);
         return 0;
-    case WM_SAVEAPPLICATION:
-        WinStoreWindowPos(kAppSavePos, kKeySettings, WinQueryWindow(hwnd, QW_PARENT));
-        return 0;
-    case HM_ERROR:
-        ReportHelpError(WinQueryWindow(hwnd, QW_PARENT), LONGFROMMP(mp1));
-        return 0;
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case WM_SAVEAPPLICATION: WinStoreWindowPos(kAppSavePos, kKeySettings, WinQueryWindow(hwnd, QW_PARENT)); return 0;
+    case HM_ERROR: ReportHelpError(WinQueryWindow(hwnd, QW_PARENT), LONGFROMMP(mp1)); return 0;
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }

@@ -33,29 +33,21 @@ void Commit(HWND hwnd, AppState* pAppState) {
 
 MRESULT EXPENTRY TimerDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-    case WM_INITDLG:
-        InitPage(hwnd, (AppState*)PVOIDFROMMP(mp2));
-        return (MRESULT)FALSE;
+    case WM_INITDLG: InitPage(hwnd, (AppState*)PVOIDFROMMP(mp2)); return (MRESULT)FALSE;
     case WM_CONTROL:
         if (SHORT1FROMMP(mp1) == ID_TIMED) StateOf(hwnd)->fTimed = 1;
         if (SHORT1FROMMP(mp1) == ID_NOTIMED) StateOf(hwnd)->fTimed = 0;
         return (MRESULT)FALSE;
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
-        case DID_OK:
-            Commit(hwnd, StateOf(hwnd));
-            return (MRESULT)TRUE;
-        case DID_CANCEL:
-            WinDismissDlg(hwnd, FALSE);
-            return (MRESULT)FALSE;
+        case DID_OK: Commit(hwnd, StateOf(hwnd)); return (MRESULT)TRUE;
+        case DID_CANCEL: WinDismissDlg(hwnd, FALSE); return (MRESULT)FALSE;
         case ID_TIMER_DEFAULT:
             WinSendDlgItemMsg(hwnd, ID_NOTIMED, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);
             WinSendDlgItemMsg(hwnd, ID_TIMEOUT, SPBM_SETCURRENTVALUE, MPFROMLONG(15), MPVOID);
             return (MRESULT)FALSE;
-        default:
-            return (MRESULT)FALSE;
+        default: return (MRESULT)FALSE;
         }
-    default:
-        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

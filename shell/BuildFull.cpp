@@ -40,8 +40,8 @@ AppState* SetUpState(HWND, MPARAM mp1) { return (AppState*)PVOIDFROMMP(mp1); }
 
 // The frame first, then its client with the state as creation data.
 HWND CreateMainFrame(AppState* pAppState, ULONG* pflCreate, HWND* phwndClient) {
-    const HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, FS_BORDER, pflCreate, nullptr, "Tamrind", 0, NULLHANDLE,
-                                              ID_MAINWND, nullptr);
+    const HWND hwndFrame =
+        WinCreateStdWindow(HWND_DESKTOP, FS_BORDER, pflCreate, nullptr, "Tamrind", 0, NULLHANDLE, ID_MAINWND, nullptr);
     if (!hwndFrame) return NULLHANDLE;
     *phwndClient = WinCreateWindow(hwndFrame, "Tamrind Main", nullptr, 0, 0, 0, 0, 0, hwndFrame, HWND_TOP, FID_CLIENT,
                                    pAppState, nullptr);

@@ -35,12 +35,9 @@ const ErrorText aPMErrors[] = {
 };
 
 const ErrorText aHelpErrors[] = {
-    {HMERR_HELPITEM_NOT_FOUND, "Help item not found"},
-    {HMERR_HELPSUBITEM_NOT_FOUND, "Help subitem not found"},
-    {HMERR_READ_LIB_FILE, "The library file cannot be read"},
-    {HMERR_NO_MEMORY, "Insufficient memory"},
-    {HMERR_PANEL_NOT_FOUND, "Requested help panel not found"},
-    {0, nullptr},
+    {HMERR_HELPITEM_NOT_FOUND, "Help item not found"},         {HMERR_HELPSUBITEM_NOT_FOUND, "Help subitem not found"},
+    {HMERR_READ_LIB_FILE, "The library file cannot be read"},  {HMERR_NO_MEMORY, "Insufficient memory"},
+    {HMERR_PANEL_NOT_FOUND, "Requested help panel not found"}, {0, nullptr},
 };
 
 // The text of a code in a table closed by a null text; nullptr when absent.

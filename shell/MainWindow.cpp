@@ -40,8 +40,8 @@ void CreateControls(HWND hwnd, AppState* pAppState) {
     // The field is created empty and takes the stored pattern once its limit
     // is raised: created with it, the default limit of 32 would cut it.
     const HWND hwndPath = WinCreateWindow(hwnd, WC_ENTRYFIELD, "",
-                                          WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL | ES_LEFT,
-                                          0, 0, 0, 0, hwnd, HWND_TOP, ID_PATHFIELD, nullptr, nullptr);
+                                          WS_VISIBLE | WS_GROUP | WS_TABSTOP | ES_MARGIN | ES_AUTOSCROLL | ES_LEFT, 0,
+                                          0, 0, 0, hwnd, HWND_TOP, ID_PATHFIELD, nullptr, nullptr);
     if (hwndPath) {
         WinSendMsg(hwndPath, EM_SETTEXTLIMIT, MPFROMSHORT(CCHMAXPATH_TAMRIND), MPVOID);
         WinSetWindowText(hwndPath, pAppState->szFileSpec);
@@ -49,9 +49,9 @@ void CreateControls(HWND hwnd, AppState* pAppState) {
         ReportPMError("CreateMsg", "WinCreateWindow EntryField");
     }
 
-    const HWND hwndList = WinCreateWindow(hwnd, WC_LISTBOX, "",
-                                          WS_VISIBLE | WS_GROUP | WS_TABSTOP | LS_HORZSCROLL | LS_NOADJUSTPOS, 0, 0,
-                                          0, 0, hwnd, HWND_TOP, ID_LISTBOX, nullptr, nullptr);
+    const HWND hwndList =
+        WinCreateWindow(hwnd, WC_LISTBOX, "", WS_VISIBLE | WS_GROUP | WS_TABSTOP | LS_HORZSCROLL | LS_NOADJUSTPOS, 0, 0,
+                        0, 0, hwnd, HWND_TOP, ID_LISTBOX, nullptr, nullptr);
     if (hwndList)
         pAppState->pfnOldListBoxProc = WinSubclassWindow(hwndList, ListBoxSubclassProc);
     else
@@ -101,8 +101,7 @@ BOOL TabKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     const USHORT vk = CHARMSG_VKEY(mp2);
     if ((fs & KC_KEYUP) || !(fs & KC_VIRTUALKEY) || (vk != VK_TAB && vk != VK_BACKTAB)) return FALSE;
     const BOOL fBack = vk == VK_BACKTAB || (fs & KC_SHIFT);
-    const HWND hwndNext =
-        WinEnumDlgItem(hwnd, WinQueryFocus(HWND_DESKTOP), fBack ? EDI_PREVTABITEM : EDI_NEXTTABITEM);
+    const HWND hwndNext = WinEnumDlgItem(hwnd, WinQueryFocus(HWND_DESKTOP), fBack ? EDI_PREVTABITEM : EDI_NEXTTABITEM);
     if (hwndNext) WinSetFocus(HWND_DESKTOP, hwndNext);
     return TRUE;
 }
@@ -112,8 +111,7 @@ BOOL TabKey(HWND hwnd, MPARAM mp1, MPARAM mp2) {
 BOOL SelectNamedBitmap(HWND hwnd, PCSZ pszName) {
     const HWND hwndList = WinWindowFromID(hwnd, ID_LISTBOX);
     if (!hwndList || !pszName) return FALSE;
-    const LONG index =
-        LONGFROMMR(WinSendMsg(hwndList, LM_SEARCHSTRING, MPFROM2SHORT(0, LIT_FIRST), MPFROMP(pszName)));
+    const LONG index = LONGFROMMR(WinSendMsg(hwndList, LM_SEARCHSTRING, MPFROM2SHORT(0, LIT_FIRST), MPFROMP(pszName)));
     if (index < 0) return FALSE;
     WinSendMsg(hwndList, LM_SELECTITEM, MPFROMLONG(index), MPFROMLONG(TRUE));
     WinSendMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPVOID);
@@ -131,8 +129,8 @@ void LayOutControls(HWND hwnd, MPARAM mp2) {
     WinSetWindowPos(WinWindowFromID(hwnd, ID_PATHLABEL), HWND_TOP, 20, yTop, 80, 24, SWP_MOVE | SWP_SIZE);
     WinSetWindowPos(WinWindowFromID(hwnd, ID_PATHFIELD), HWND_TOP, 120, yTop, (USHORT)(cxRight - 120), 24,
                     SWP_MOVE | SWP_SIZE);
-    WinSetWindowPos(WinWindowFromID(hwnd, ID_LISTBOX), HWND_TOP, 20, 20, (USHORT)(cxRight - 20),
-                    (USHORT)(cy - 64), SWP_MOVE | SWP_SIZE);
+    WinSetWindowPos(WinWindowFromID(hwnd, ID_LISTBOX), HWND_TOP, 20, 20, (USHORT)(cxRight - 20), (USHORT)(cy - 64),
+                    SWP_MOVE | SWP_SIZE);
 }
 
 BOOL MainCreate(HWND hwnd, AppState* pAppState) {
@@ -167,12 +165,8 @@ MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // Before set-up there are no controls to place.
         if (StateOf(hwnd)) LayOutControls(hwnd, mp2);
         return 0;
-    case WM_COMMAND:
-        MainCommand(hwnd, SHORT1FROMMP(mp1), mp2);
-        return 0;
-    case WM_PAINT:
-        PaintClient(hwnd);
-        return 0;
+    case WM_COMMAND: MainCommand(hwnd, SHORT1FROMMP(mp1), mp2); return 0;
+    case WM_PAINT: PaintClient(hwnd); return 0;
     case WM_TIMER:
         if (SHORT1FROMMP(mp1) == ID_TIMER && StateOf(hwnd)) TimerTick(hwnd, StateOf(hwnd));
         return 0;
@@ -180,9 +174,7 @@ MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp1) == ID_LISTBOX && SHORT2FROMMP(mp1) == LN_ENTER)
             WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(IDM_SELECT), MPVOID);
         return 0;
-    case WM_SAVEAPPLICATION:
-        WinStoreWindowPos(kAppSavePos, "Main Window", WinQueryWindow(hwnd, QW_PARENT));
-        return 0;
+    case WM_SAVEAPPLICATION: WinStoreWindowPos(kAppSavePos, "Main Window", WinQueryWindow(hwnd, QW_PARENT)); return 0;
     case WM_CHAR:
         if (TabKey(hwnd, mp1, mp2)) return (MRESULT)TRUE;
         PathFieldKey(hwnd, mp1, mp2);
@@ -192,16 +184,12 @@ MRESULT EXPENTRY MainWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (SHORT1FROMMP(mp2) && WinWindowFromID(hwnd, ID_LISTBOX))
             WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, ID_LISTBOX));
         return 0;
-    case HM_ERROR:
-        ReportHelpError(WinQueryWindow(hwnd, QW_PARENT), LONGFROMMP(mp1));
-        return 0;
+    case HM_ERROR: ReportHelpError(WinQueryWindow(hwnd, QW_PARENT), LONGFROMMP(mp1)); return 0;
     case WM_CONTEXTMENU:
         if (StateOf(hwnd)) ShowPopupMenu(hwnd, StateOf(hwnd));
         return 0;
-    case UM_SELECTBITMAP:
-        return MRFROMLONG(SelectNamedBitmap(hwnd, (PCSZ)PVOIDFROMMP(mp2)));
-    default:
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    case UM_SELECTBITMAP: return MRFROMLONG(SelectNamedBitmap(hwnd, (PCSZ)PVOIDFROMMP(mp2)));
+    default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }
 

@@ -37,16 +37,13 @@ MRESULT EXPENTRY ProductInfoDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
         DrawLogo(hwnd);
         return mr;
     }
-    case WM_TIMER:
-        WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID);
-        return 0;
+    case WM_TIMER: WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), MPVOID); return 0;
     case WM_COMMAND:
         if (SHORT1FROMMP(mp1) == DID_OK || SHORT1FROMMP(mp1) == DID_CANCEL) {
             WinStopTimer(NULLHANDLE, hwnd, ID_LOGO_TIMER);
             WinDismissDlg(hwnd, TRUE);
         }
         return 0;
-    default:
-        return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }

@@ -13,9 +13,7 @@ PCSZ const kKeyProfilePath = "Profile Path Information";
 PCSZ const kAppTamrind = "Tamrind";
 PCSZ const kKeyUserProfile = "User Profile Information";
 
-void CopyString(PSZ pszDest, size_t cbDest, PCSZ pszSource) {
-    std::snprintf(pszDest, cbDest, "%s", pszSource);
-}
+void CopyString(PSZ pszDest, size_t cbDest, PCSZ pszSource) { std::snprintf(pszDest, cbDest, "%s", pszSource); }
 
 // The block comes from a file anyone can change: a string field without a
 // terminator within its capacity is terminated at its last byte, and a timeout

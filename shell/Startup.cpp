@@ -67,8 +67,8 @@ BOOL PlaceWindow(HWND hwndFrame, PCSZ pszKey, BOOL fRestore) {
     if (!WinRestoreWindowPos("Tamrind:SavePos", pszKey, hwndFrame)) {
         SWP swpFrame{};
         WinQueryWindowPos(hwndFrame, &swpFrame);
-        WinSetWindowPos(hwndFrame, HWND_TOP, (swpScreen.cx - swpFrame.cx) / 2, (swpScreen.cy - swpFrame.cy) / 2, 0,
-                        0, SWP_MOVE | SWP_ZORDER);
+        WinSetWindowPos(hwndFrame, HWND_TOP, (swpScreen.cx - swpFrame.cx) / 2, (swpScreen.cy - swpFrame.cy) / 2, 0, 0,
+                        SWP_MOVE | SWP_ZORDER);
     }
     WinShowWindow(hwndFrame, TRUE);
     WinSetFocus(HWND_DESKTOP, hwndFrame);
@@ -109,8 +109,8 @@ int TamrindMain(int argc, char** argv) {
     InitHelp(pAppState);
     ShowLogo();
 
-    ULONG flCreate = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
-                     FCF_SHELLPOSITION | FCF_ICON;
+    ULONG flCreate =
+        FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_SHELLPOSITION | FCF_ICON;
     HWND hwndClient = NULLHANDLE;
     const HWND hwndFrame = CreateMainFrame(pAppState, &flCreate, &hwndClient);
     if (!hwndFrame) {

@@ -119,15 +119,15 @@
 // The stored settings block: these fields, in this order, are written to the
 // program's own profile as one binary value and are the first fields of
 // AppState. Both builds read and write the same block.
-#define USERPROFILE_FIELDS                                                           \
-    CHAR szFileSpec[CCHMAXPATH_TAMRIND];      /* search pattern of the list */ \
-    CHAR szWorkplace[CCHMAXPATH_TAMRIND];     /* location of the desktop request */  \
-    CHAR szTarget[CCHMAXPATH_TAMRIND];        /* the target bitmap file */           \
-    ULONG fTimed;                             /* timed selection on */               \
-    ULONG cTimeoutMinutes;                    /* minutes between timed choices */    \
-    CHAR szDesktopNameV1[CCHMAXPATH_TAMRIND]; /* typed desktop title */              \
-    ULONG flOptions;                          /* OPT_* bits */                       \
-    USHORT idDecompressor;                    /* ID_DECOMP_* */                      \
+#define USERPROFILE_FIELDS                                                          \
+    CHAR szFileSpec[CCHMAXPATH_TAMRIND];      /* search pattern of the list */      \
+    CHAR szWorkplace[CCHMAXPATH_TAMRIND];     /* location of the desktop request */ \
+    CHAR szTarget[CCHMAXPATH_TAMRIND];        /* the target bitmap file */          \
+    ULONG fTimed;                             /* timed selection on */              \
+    ULONG cTimeoutMinutes;                    /* minutes between timed choices */   \
+    CHAR szDesktopNameV1[CCHMAXPATH_TAMRIND]; /* typed desktop title */             \
+    ULONG flOptions;                          /* OPT_* bits */                      \
+    USHORT idDecompressor;                    /* ID_DECOMP_* */                     \
     USHORT usReserved;
 
 struct UserProfile {
@@ -143,7 +143,7 @@ struct PageEntry {
 
 struct AppState {
     USERPROFILE_FIELDS
-    HINI hini;                                    // the program's own profile, open while it runs
+    HINI hini;  // the program's own profile, open while it runs
     CHAR szProfilePath[CCHPROFILEPATH];
 #ifndef TAMRIND_STANDALONE
     CHAR szDesktopTitle[CCHMAXPATH_TAMRIND];
@@ -162,20 +162,20 @@ struct AppState {
 #ifndef TAMRIND_STANDALONE
     PageEntry aPages[CPAGES_MAX];
 #endif
-    HWND hwndPopupMenu;                           // the pop-up menu, loaded once and reused
-    HWND hwndSettingsFrame;                       // the settings window while it is open
+    HWND hwndPopupMenu;      // the pop-up menu, loaded once and reused
+    HWND hwndSettingsFrame;  // the settings window while it is open
 };
 
 // The block's layout is a stored format: check every offset.
-#define TAMRIND_CHECK_BLOCK(T)                                   \
-    static_assert(offsetof(T, szFileSpec) == 0);                 \
-    static_assert(offsetof(T, szWorkplace) == 128);              \
-    static_assert(offsetof(T, szTarget) == 256);                 \
-    static_assert(offsetof(T, fTimed) == 384);                   \
-    static_assert(offsetof(T, cTimeoutMinutes) == 388);          \
-    static_assert(offsetof(T, szDesktopNameV1) == 392);          \
-    static_assert(offsetof(T, flOptions) == 520);                \
-    static_assert(offsetof(T, idDecompressor) == 524);           \
+#define TAMRIND_CHECK_BLOCK(T)                          \
+    static_assert(offsetof(T, szFileSpec) == 0);        \
+    static_assert(offsetof(T, szWorkplace) == 128);     \
+    static_assert(offsetof(T, szTarget) == 256);        \
+    static_assert(offsetof(T, fTimed) == 384);          \
+    static_assert(offsetof(T, cTimeoutMinutes) == 388); \
+    static_assert(offsetof(T, szDesktopNameV1) == 392); \
+    static_assert(offsetof(T, flOptions) == 520);       \
+    static_assert(offsetof(T, idDecompressor) == 524);  \
     static_assert(offsetof(T, usReserved) == 526);
 TAMRIND_CHECK_BLOCK(UserProfile)
 TAMRIND_CHECK_BLOCK(AppState)
@@ -273,15 +273,15 @@ struct TypedField {
 };
 
 struct BuildDifferences {
-    ULONG msgSetUpClient;             // the message on which a client window sets itself up
-    const Command* paCommands;        // the build's own rows of the command table, closed by a zero row
-    const TypedField* pDesktopName;   // the typed desktop title, or nullptr when it is carried unread
-    BOOL fOnlyOnLockup;               // OPT_ONLY_ON_LOCKUP is offered and acted on (else kept as stored)
-    BOOL fAutoDecompress;             // ID_DECOMP_AUTO picks the unpacking program by the extension
-    BOOL fFailedUnpackingEnds;        // a failed unpacking ends the installation
-    USHORT idOptionsDefault;          // the Options page's Default button
-    USHORT idLastDecompressor;        // the Compress page's last radio button
-    USHORT idCompressDefault;         // the Compress page's Default button
+    ULONG msgSetUpClient;            // the message on which a client window sets itself up
+    const Command* paCommands;       // the build's own rows of the command table, closed by a zero row
+    const TypedField* pDesktopName;  // the typed desktop title, or nullptr when it is carried unread
+    BOOL fOnlyOnLockup;              // OPT_ONLY_ON_LOCKUP is offered and acted on (else kept as stored)
+    BOOL fAutoDecompress;            // ID_DECOMP_AUTO picks the unpacking program by the extension
+    BOOL fFailedUnpackingEnds;       // a failed unpacking ends the installation
+    USHORT idOptionsDefault;         // the Options page's Default button
+    USHORT idLastDecompressor;       // the Compress page's last radio button
+    USHORT idCompressDefault;        // the Compress page's Default button
 };
 extern const BuildDifferences kBuild;
 

@@ -33,9 +33,7 @@ gpi::Surface g_screen;
 // them overlap or touch.
 std::vector<RECTL> g_damage;
 
-bool Empty(const RECTL& r) {
-    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
-}
+bool Empty(const RECTL& r) { return r.xLeft >= r.xRight || r.yBottom >= r.yTop; }
 
 // Overlapping or sharing an edge: such rectangles are kept as one.
 bool Touch(const RECTL& a, const RECTL& b) {
@@ -49,8 +47,7 @@ RECTL Union(const RECTL& a, const RECTL& b) {
 
 RECTL Bounds(const std::vector<RECTL>& rects) {
     RECTL box = rects.front();
-    for (const RECTL& r : rects)
-        box = Union(box, r);
+    for (const RECTL& r : rects) box = Union(box, r);
     return box;
 }
 
@@ -58,10 +55,8 @@ RECTL Bounds(const std::vector<RECTL>& rects) {
 bool ParseSize(const char* text, int* cx, int* cy) {
     int w = 0, h = 0;
     char x = 0, rest = 0;
-    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X'))
-        return false;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide)
-        return false;
+    if (std::sscanf(text, "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X')) return false;
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide) return false;
     *cx = w;
     *cy = h;
     return true;
@@ -69,9 +64,7 @@ bool ParseSize(const char* text, int* cx, int* cy) {
 
 }  // namespace
 
-void SetSink(Sink* sink) {
-    g_sink = sink;
-}
+void SetSink(Sink* sink) { g_sink = sink; }
 
 Sink& CurrentSink() {
     if (!g_sink) {
@@ -82,8 +75,7 @@ Sink& CurrentSink() {
 }
 
 bool Open() {
-    if (g_open)
-        return true;
+    if (g_open) return true;
     const std::string kind = pm::dos::DisplayName();
     bool window = kind == "sdl";
     if (kind != "headless" && !window) {
@@ -130,22 +122,18 @@ bool Open() {
 }
 
 void StartInput() {
-    if (g_backend)
-        g_backend->StartInput();
+    if (g_backend) g_backend->StartInput();
 }
 
 void Close() {
-    if (g_backend)
-        g_backend->Close();
+    if (g_backend) g_backend->Close();
     g_backend = nullptr;
     g_open = false;
     g_screen = gpi::Surface();
     g_damage.clear();
 }
 
-bool IsOpen() {
-    return g_open;
-}
+bool IsOpen() { return g_open; }
 
 gpi::Surface& Screen() {
     if (!g_open) {
@@ -155,17 +143,12 @@ gpi::Surface& Screen() {
     return g_screen;
 }
 
-int ScreenWidth() {
-    return g_open ? g_screen.width : 0;
-}
+int ScreenWidth() { return g_open ? g_screen.width : 0; }
 
-int ScreenHeight() {
-    return g_open ? g_screen.height : 0;
-}
+int ScreenHeight() { return g_open ? g_screen.height : 0; }
 
 void Damage(int x, int y, int cx, int cy) {
-    if (!g_open || cx <= 0 || cy <= 0)
-        return;
+    if (!g_open || cx <= 0 || cy <= 0) return;
     RECTL r{x, y, x + cx, y + cy};
     // A rectangle that grows by a merge may reach others: merge until none
     // touches it.
@@ -179,13 +162,11 @@ void Damage(int x, int y, int cx, int cy) {
         }
     }
     g_damage.push_back(r);
-    if (g_damage.size() > kMaxDamageRects)
-        g_damage.assign(1, Bounds(g_damage));
+    if (g_damage.size() > kMaxDamageRects) g_damage.assign(1, Bounds(g_damage));
 }
 
 bool TakeDamage(RECTL* changed) {
-    if (!g_open || g_damage.empty())
-        return false;
+    if (!g_open || g_damage.empty()) return false;
     *changed = Bounds(g_damage);
     g_damage.clear();
     return !Empty(*changed);
@@ -193,20 +174,17 @@ bool TakeDamage(RECTL* changed) {
 
 void TakeDamageRects(std::vector<RECTL>* changed) {
     changed->clear();
-    if (!g_open)
-        return;
+    if (!g_open) return;
     changed->swap(g_damage);
 }
 
 void ShowPointer(LONG iptr) {
-    if (g_backend)
-        g_backend->ShowPointer(iptr);
+    if (g_backend) g_backend->ShowPointer(iptr);
 }
 
 bool WriteScreenshot(const std::string& path, std::string* error) {
     if (!g_open) {
-        if (error)
-            *error = "no display is open";
+        if (error) *error = "no display is open";
         return false;
     }
     return WritePng(g_screen, path, error);

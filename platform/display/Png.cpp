@@ -13,8 +13,7 @@ namespace pm::display {
 namespace {
 
 void SetError(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 
 // libpng reports errors by longjmp; keep its message for the caller.
@@ -24,8 +23,7 @@ struct PngErrorSink {
 
 void OnPngError(png_structp png, png_const_charp msg) {
     auto* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
-    if (sink)
-        sink->message = msg ? msg : "libpng error";
+    if (sink) sink->message = msg ? msg : "libpng error";
     png_longjmp(png, 1);
 }
 
@@ -34,8 +32,7 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // Encodes rows top first; false with the sink's message on failure.
 bool Encode(FILE* fp, const gpi::Surface& s, PngErrorSink* sink) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
-    if (!png)
-        return false;
+    if (!png) return false;
     png_infop info = png_create_info_struct(png);
     std::vector<png_byte> row(size_t(s.width) * 4);
     if (!info || setjmp(png_jmpbuf(png))) {

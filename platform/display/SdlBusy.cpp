@@ -52,8 +52,9 @@ const Functions* Sdl() {
         return f.createSystemCursor && f.setCursor && f.showCursor && f.pumpEvents && f.filterEvents;
     }();
     if (!loaded)
-        dos::ReportOnce("pm: SDL's cursor and event functions cannot be found: the pointer's shape and the window "
-                        "while the program is busy are not shown");
+        dos::ReportOnce(
+            "pm: SDL's cursor and event functions cannot be found: the pointer's shape and the window "
+            "while the program is busy are not shown");
     return loaded ? &f : nullptr;
 }
 

@@ -40,27 +40,27 @@ namespace {
 constexpr int kMaxWaitMs = 1000;
 
 // The SDL entry points this display uses, looked up when it opens.
-#define PM_SDL_FUNCTIONS(X)                                                                                  \
-    X(SDL_Init, int, (Uint32))                                                                               \
-    X(SDL_Quit, void, (void))                                                                                \
-    X(SDL_GetError, const char*, (void))                                                                     \
-    X(SDL_GetCurrentVideoDriver, const char*, (void))                                                        \
-    X(SDL_SetHint, SDL_bool, (const char*, const char*))                                                     \
-    X(SDL_GetDesktopDisplayMode, int, (int, SDL_DisplayMode*))                                               \
-    X(SDL_GetDisplayDPI, int, (int, float*, float*, float*))                                                 \
-    X(SDL_CreateWindow, SDL_Window*, (const char*, int, int, int, int, Uint32))                              \
-    X(SDL_DestroyWindow, void, (SDL_Window*))                                                                \
-    X(SDL_GetWindowSize, void, (SDL_Window*, int*, int*))                                                    \
-    X(SDL_GetWindowSurface, SDL_Surface*, (SDL_Window*))                                                     \
-    X(SDL_UpdateWindowSurfaceRects, int, (SDL_Window*, const SDL_Rect*, int))                                \
-    X(SDL_LockSurface, int, (SDL_Surface*))                                                                  \
-    X(SDL_UnlockSurface, void, (SDL_Surface*))                                                               \
-    X(SDL_FillRect, int, (SDL_Surface*, const SDL_Rect*, Uint32))                                            \
-    X(SDL_MapRGB, Uint32, (const SDL_PixelFormat*, Uint8, Uint8, Uint8))                                     \
-    X(SDL_ConvertPixels, int, (int, int, Uint32, const void*, int, Uint32, void*, int))                      \
-    X(SDL_PollEvent, int, (SDL_Event*))                                                                      \
-    X(SDL_PushEvent, int, (SDL_Event*))                                                                      \
-    X(SDL_WaitEventTimeout, int, (SDL_Event*, int))                                                          \
+#define PM_SDL_FUNCTIONS(X)                                                             \
+    X(SDL_Init, int, (Uint32))                                                          \
+    X(SDL_Quit, void, (void))                                                           \
+    X(SDL_GetError, const char*, (void))                                                \
+    X(SDL_GetCurrentVideoDriver, const char*, (void))                                   \
+    X(SDL_SetHint, SDL_bool, (const char*, const char*))                                \
+    X(SDL_GetDesktopDisplayMode, int, (int, SDL_DisplayMode*))                          \
+    X(SDL_GetDisplayDPI, int, (int, float*, float*, float*))                            \
+    X(SDL_CreateWindow, SDL_Window*, (const char*, int, int, int, int, Uint32))         \
+    X(SDL_DestroyWindow, void, (SDL_Window*))                                           \
+    X(SDL_GetWindowSize, void, (SDL_Window*, int*, int*))                               \
+    X(SDL_GetWindowSurface, SDL_Surface*, (SDL_Window*))                                \
+    X(SDL_UpdateWindowSurfaceRects, int, (SDL_Window*, const SDL_Rect*, int))           \
+    X(SDL_LockSurface, int, (SDL_Surface*))                                             \
+    X(SDL_UnlockSurface, void, (SDL_Surface*))                                          \
+    X(SDL_FillRect, int, (SDL_Surface*, const SDL_Rect*, Uint32))                       \
+    X(SDL_MapRGB, Uint32, (const SDL_PixelFormat*, Uint8, Uint8, Uint8))                \
+    X(SDL_ConvertPixels, int, (int, int, Uint32, const void*, int, Uint32, void*, int)) \
+    X(SDL_PollEvent, int, (SDL_Event*))                                                 \
+    X(SDL_PushEvent, int, (SDL_Event*))                                                 \
+    X(SDL_WaitEventTimeout, int, (SDL_Event*, int))                                     \
     X(SDL_StartTextInput, void, (void))
 
 struct Api {
@@ -73,7 +73,7 @@ void* g_lib = nullptr;
 Api g_sdl;
 bool g_started = false;  // SDL's video is up (SDL_Init)
 SDL_Window* g_window = nullptr;
-SDL_Surface* g_surface = nullptr;  // the window's pixels as last seen; SDL replaces it on a resize
+SDL_Surface* g_surface = nullptr;      // the window's pixels as last seen; SDL replaces it on a resize
 int g_surfaceCx = 0, g_surfaceCy = 0;  // its size when the screen was placed in it
 int g_cx = 0, g_cy = 0;
 int g_hostScale = 1;  // the host display's scale factor, found by HostScreenSize
@@ -82,26 +82,25 @@ std::thread::id g_thread;  // the thread that opened the window; only it may tou
 SdlInput* g_input = nullptr;
 bool g_redraw = false;  // the host lost the window's picture: show it again
 PresentCounts g_counts;
-std::vector<RECTL> g_damage;     // reused by every Present
-std::vector<RECTL> g_changed;    // likewise
-std::vector<SDL_Rect> g_sent;    // likewise
-std::vector<Uint32> g_row;       // one scaled row, for surfaces of another pixel format
+std::vector<RECTL> g_damage;   // reused by every Present
+std::vector<RECTL> g_changed;  // likewise
+std::vector<SDL_Rect> g_sent;  // likewise
+std::vector<Uint32> g_row;     // one scaled row, for surfaces of another pixel format
 
 bool LoadSdl(std::string* error) {
-    if (g_lib)
-        return true;
+    if (g_lib) return true;
     g_lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!g_lib) {
         *error = std::string("cannot load SDL2 (install libsdl2-2.0-0): ") + dlerror();
         return false;
     }
-#define PM_SDL_LOOKUP(name, ret, args)                                                  \
-    g_sdl.name = reinterpret_cast<ret(*) args>(dlsym(g_lib, #name));                   \
-    if (!g_sdl.name) {                                                                  \
-        *error = "SDL2 lacks " #name;                                                   \
-        dlclose(g_lib);                                                                 \
-        g_lib = nullptr;                                                                \
-        return false;                                                                   \
+#define PM_SDL_LOOKUP(name, ret, args)                               \
+    g_sdl.name = reinterpret_cast<ret(*) args>(dlsym(g_lib, #name)); \
+    if (!g_sdl.name) {                                               \
+        *error = "SDL2 lacks " #name;                                \
+        dlclose(g_lib);                                              \
+        g_lib = nullptr;                                             \
+        return false;                                                \
     }
     PM_SDL_FUNCTIONS(PM_SDL_LOOKUP)
 #undef PM_SDL_LOOKUP
@@ -113,17 +112,11 @@ bool Handle(const SDL_Event& ev) {
     std::vector<InputEvent> events;
     switch (g_input->Translate(ev, &events)) {
     case SdlInput::Action::Input:
-        for (const InputEvent& in : events)
-            CurrentSink().Input(in);
+        for (const InputEvent& in : events) CurrentSink().Input(in);
         return true;
-    case SdlInput::Action::Close:
-        CurrentSink().CloseRequested();
-        return true;
-    case SdlInput::Action::Redraw:
-        g_redraw = true;
-        return false;
-    case SdlInput::Action::None:
-        return false;
+    case SdlInput::Action::Close: CurrentSink().CloseRequested(); return true;
+    case SdlInput::Action::Redraw: g_redraw = true; return false;
+    case SdlInput::Action::None: return false;
     }
     return false;
 }
@@ -132,30 +125,25 @@ class WindowSource : public IdleSource {
 public:
     void Install() {
         Sink& sink = CurrentSink();
-        if (sink.QueryIdleSource() == this)
-            return;
+        if (sink.QueryIdleSource() == this) return;
         previous_ = sink.QueryIdleSource();
         sink.SetIdleSource(this);
     }
     void Uninstall() {
         Sink& sink = CurrentSink();
-        if (sink.QueryIdleSource() == this)
-            sink.SetIdleSource(previous_);
+        if (sink.QueryIdleSource() == this) sink.SetIdleSource(previous_);
         previous_ = nullptr;
     }
 
     bool OnIdle(int64_t msUntilTimer) override {
         // Other threads' loops only reach the source that was there before.
-        if (std::this_thread::get_id() != g_thread || !g_window)
-            return previous_ && previous_->OnIdle(msUntilTimer);
+        if (std::this_thread::get_id() != g_thread || !g_window) return previous_ && previous_->OnIdle(msUntilTimer);
         bool busy = false;
         SDL_Event ev;
-        while (g_sdl.SDL_PollEvent(&ev))
-            busy |= Handle(ev);
+        while (g_sdl.SDL_PollEvent(&ev)) busy |= Handle(ev);
         // The program has handled all it had: the screen is as it will stay.
         Present();
-        if (busy || (previous_ && previous_->OnIdle(msUntilTimer)))
-            return Looked();
+        if (busy || (previous_ && previous_->OnIdle(msUntilTimer))) return Looked();
         // A wake-up since the loop last looked at its queue (which it does
         // each time this returns) may have come after that look: look again
         // instead of waiting. Later ones push an event that ends the wait.
@@ -167,8 +155,7 @@ public:
         const int wait = msUntilTimer < 0 ? kMaxWaitMs : int(std::min<int64_t>(msUntilTimer, kMaxWaitMs));
         const bool got = g_sdl.SDL_WaitEventTimeout(&ev, wait) != 0;
         waiting_ = false;
-        if (got)
-            Handle(ev);
+        if (got) Handle(ev);
         // Either way the loop looks again: at the event, the timer, or what
         // another thread posted meanwhile.
         return Looked();
@@ -178,10 +165,8 @@ public:
         ++wakes_;
         // Only a wait of the window's own thread needs ending; the exchange
         // pushes one event for any number of wake-ups.
-        if (waiting_.exchange(false))
-            PushWakeEvent();
-        if (previous_)
-            previous_->Wake();
+        if (waiting_.exchange(false)) PushWakeEvent();
+        if (previous_) previous_->Wake();
     }
 
 private:
@@ -206,10 +191,8 @@ WindowSource g_source;
 
 // Loads SDL and starts its video; false with a message.
 bool Start(std::string* error) {
-    if (g_started)
-        return true;
-    if (!LoadSdl(error))
-        return false;
+    if (g_started) return true;
+    if (!LoadSdl(error)) return false;
     // Keep the desktop's compositor running and the screen saver allowed.
     g_sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     g_sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -242,8 +225,7 @@ bool Start(std::string* error) {
 // the desktop to say its scale), 0 when there is none.
 float XftDpi() {
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!x11)
-        return 0;
+    if (!x11) return 0;
     auto open = reinterpret_cast<void* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
     auto resources = reinterpret_cast<char* (*)(void*)>(dlsym(x11, "XResourceManagerString"));
     auto close = reinterpret_cast<int (*)(void*)>(dlsym(x11, "XCloseDisplay"));
@@ -252,8 +234,7 @@ float XftDpi() {
         // One resource a line: "Xft.dpi:\t192".
         const char* text = resources(dpy);
         for (const char* line = text; line && *line;) {
-            if (std::strncmp(line, "Xft.dpi:", 8) == 0)
-                dpi = std::strtof(line + 8, nullptr);
+            if (std::strncmp(line, "Xft.dpi:", 8) == 0) dpi = std::strtof(line + 8, nullptr);
             const char* next = std::strchr(line, '\n');
             line = next ? next + 1 : nullptr;
         }
@@ -269,14 +250,12 @@ float XftDpi() {
 float HostScale() {
     if (const char* gdk = std::getenv("GDK_SCALE"); gdk && *gdk) {
         const int scale = std::atoi(gdk);
-        if (scale >= 1 && scale <= 8)
-            return float(scale);
+        if (scale >= 1 && scale <= 8) return float(scale);
     }
     const char* driver = g_sdl.SDL_GetCurrentVideoDriver();
     float dpi = driver && std::strcmp(driver, "x11") == 0 ? XftDpi() : 0;
     float ddpi = 0, hdpi = 0, vdpi = 0;
-    if (dpi <= 0 && g_sdl.SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0)
-        dpi = hdpi;
+    if (dpi <= 0 && g_sdl.SDL_GetDisplayDPI(0, &ddpi, &hdpi, &vdpi) == 0) dpi = hdpi;
     return dpi > 0 ? std::clamp(dpi / 96.0f, 1.0f, 8.0f) : 1.0f;
 }
 
@@ -296,12 +275,10 @@ void ScaleRow(const gpi::Pixel* src, int x0, int x1, Uint32* dst) {
         for (int col = g_place.ScreenColumn(x0); x < x1; ++col) {
             // The first block may be cut by the rectangle's left edge.
             const int end = std::min(x1, g_place.x + (col + 1) * scale);
-            for (const Uint32 pel = src[col]; x < end; ++x)
-                *dst++ = pel;
+            for (const Uint32 pel = src[col]; x < end; ++x) *dst++ = pel;
         }
     } else {
-        for (int x = x0; x < x1; ++x)
-            *dst++ = src[g_place.ScreenColumn(x)];
+        for (int x = x0; x < x1; ++x) *dst++ = src[g_place.ScreenColumn(x)];
     }
 }
 
@@ -310,20 +287,17 @@ void ScaleRow(const gpi::Pixel* src, int x0, int x1, Uint32* dst) {
 SDL_Rect Draw(const RECTL& r) {
     const int x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, g_cx);
     const int y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, g_cy);
-    if (x0 >= x1 || y0 >= y1)
-        return SDL_Rect{0, 0, 0, 0};
+    if (x0 >= x1 || y0 >= y1) return SDL_Rect{0, 0, 0, 0};
     int wx0, wx1, wy0, wy1;
     g_place.WindowColumns(x0, x1, &wx0, &wx1);
     g_place.WindowRows(g_cy - y1, g_cy - y0, &wy0, &wy1);  // the window is top row first
     wx0 = std::max(wx0, 0), wx1 = std::min(wx1, g_surface->w);
     wy0 = std::max(wy0, 0), wy1 = std::min(wy1, g_surface->h);
-    if (wx0 >= wx1 || wy0 >= wy1)
-        return SDL_Rect{0, 0, 0, 0};
+    if (wx0 >= wx1 || wy0 >= wy1) return SDL_Rect{0, 0, 0, 0};
     const gpi::Surface& screen = Screen();
     const Uint32 format = g_surface->format->format;
     const bool direct = DirectFormat();
-    if (!direct)
-        g_row.resize(size_t(wx1 - wx0));
+    if (!direct) g_row.resize(size_t(wx1 - wx0));
     auto* base = static_cast<unsigned char*>(g_surface->pixels);
     const unsigned char* previous = nullptr;
     for (int wy = wy0; wy < wy1; ++wy) {
@@ -356,15 +330,14 @@ SDL_Rect Draw(const RECTL& r) {
 bool ChangedSpan(const gpi::Surface& screen, int y, int* x0, int* x1) {
     const int scale = g_place.Scale();
     const gpi::Pixel* src = screen.Row(y);
-    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(g_surface->pixels) +
-                                                       size_t(g_place.y + (g_cy - 1 - y) * scale) *
-                                                           size_t(g_surface->pitch)) +
-                       g_place.x;
+    const auto* line =
+        reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(g_surface->pixels) +
+                                        size_t(g_place.y + (g_cy - 1 - y) * scale) * size_t(g_surface->pitch)) +
+        g_place.x;
     int a = *x0, b = *x1;
     if (scale == 1) {
         // Most rows of a damaged rectangle are as they were: one fast compare says so.
-        if (std::memcmp(src + a, line + a, size_t(b - a) * sizeof(Uint32)) == 0)
-            return false;
+        if (std::memcmp(src + a, line + a, size_t(b - a) * sizeof(Uint32)) == 0) return false;
         while (a < b && src[a] == line[a]) ++a;
         while (b > a && src[b - 1] == line[b - 1]) --b;
     } else {
@@ -384,8 +357,7 @@ bool ChangedSpan(const gpi::Surface& screen, int y, int* x0, int* x1) {
 void Narrow(const RECTL& r, std::vector<RECTL>* out) {
     const int x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, g_cx);
     const int y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, g_cy);
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    if (x0 >= x1 || y0 >= y1) return;
     if (g_place.Scale() < 1 || !DirectFormat()) {
         out->push_back(RECTL{x0, y0, x1, y1});
         return;
@@ -397,21 +369,18 @@ void Narrow(const RECTL& r, std::vector<RECTL>* out) {
     int lastChanged = -kGap - 1;
     for (int y = y0; y < y1; ++y) {
         int a = x0, b = x1;
-        if (!ChangedSpan(screen, y, &a, &b))
-            continue;
+        if (!ChangedSpan(screen, y, &a, &b)) continue;
         if (band.yTop > band.yBottom && y - lastChanged <= kGap) {
             band.xLeft = std::min<LONG>(band.xLeft, a);
             band.xRight = std::max<LONG>(band.xRight, b);
             band.yTop = y + 1;
         } else {
-            if (band.yTop > band.yBottom)
-                out->push_back(band);
+            if (band.yTop > band.yBottom) out->push_back(band);
             band = RECTL{a, y, b, y + 1};
         }
         lastChanged = y;
     }
-    if (band.yTop > band.yBottom)
-        out->push_back(band);
+    if (band.yTop > band.yBottom) out->push_back(band);
 }
 
 // The margins around the screen, in the desktop's colour.
@@ -427,15 +396,13 @@ void FillMargins() {
         {g_place.x + g_place.cx, g_place.y, w - g_place.x - g_place.cx, g_place.cy},
     };
     for (const SDL_Rect& strip : strips)
-        if (strip.w > 0 && strip.h > 0)
-            g_sdl.SDL_FillRect(g_surface, &strip, colour);
+        if (strip.w > 0 && strip.h > 0) g_sdl.SDL_FillRect(g_surface, &strip, colour);
 }
 
 }  // namespace
 
 bool HostScreenSize(int* cx, int* cy, std::string* error) {
-    if (!Start(error))
-        return false;
+    if (!Start(error)) return false;
     SDL_DisplayMode mode{};
     if (g_sdl.SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
         *error = std::string("the host display's size is unknown: ") + g_sdl.SDL_GetError();
@@ -450,21 +417,17 @@ bool HostScreenSize(int* cx, int* cy, std::string* error) {
 }
 
 bool Open(const gpi::Surface& screen, std::string* error) {
-    if (g_window)
-        return true;
-    if (!Start(error))
-        return false;
+    if (g_window) return true;
+    if (!Start(error)) return false;
     g_cx = screen.width;
     g_cy = screen.height;
-    const char* title = program_invocation_short_name && *program_invocation_short_name
-                            ? program_invocation_short_name
-                            : "PM screen";
+    const char* title =
+        program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "PM screen";
     // A screen sized from the host display opens at the display's scale, so
     // that it fills what it was measured from.
     g_window = g_sdl.SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, g_cx * g_hostScale,
                                       g_cy * g_hostScale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (g_window)
-        g_surface = g_sdl.SDL_GetWindowSurface(g_window);
+    if (g_window) g_surface = g_sdl.SDL_GetWindowSurface(g_window);
     if (!g_surface) {
         *error = std::string("cannot open the window: ") + g_sdl.SDL_GetError();
         Close();
@@ -479,16 +442,13 @@ bool Open(const gpi::Surface& screen, std::string* error) {
 }
 
 void Install() {
-    if (g_window)
-        g_source.Install();
+    if (g_window) g_source.Install();
 }
 
 void Close() {
     g_source.Uninstall();
-    if (g_window)
-        g_sdl.SDL_DestroyWindow(g_window);  // and its surface
-    if (g_started)
-        g_sdl.SDL_Quit();  // also SDL's own connections (the session bus)
+    if (g_window) g_sdl.SDL_DestroyWindow(g_window);  // and its surface
+    if (g_started) g_sdl.SDL_Quit();                  // also SDL's own connections (the session bus)
     g_started = false;
     g_window = nullptr;
     g_surface = nullptr;
@@ -497,18 +457,14 @@ void Close() {
     g_input = nullptr;
 }
 
-bool IsOpen() {
-    return g_window != nullptr;
-}
+bool IsOpen() { return g_window != nullptr; }
 
 void RedrawAll() { g_redraw = true; }
 
 void Present() {
-    if (!g_window || std::this_thread::get_id() != g_thread)
-        return;
+    if (!g_window || std::this_thread::get_id() != g_thread) return;
     SDL_Surface* surface = g_sdl.SDL_GetWindowSurface(g_window);
-    if (!surface)
-        return;  // the host has no buffer for the window now (it is being resized)
+    if (!surface) return;  // the host has no buffer for the window now (it is being resized)
     if (surface != g_surface || surface->w != g_surfaceCx || surface->h != g_surfaceCy) {
         // A new or resized window: place the screen in it anew.
         g_surface = surface;
@@ -521,11 +477,9 @@ void Present() {
         g_redraw = true;
     }
     TakeDamageRects(&g_damage);
-    if (g_damage.empty() && !g_redraw)
-        return;
+    if (g_damage.empty() && !g_redraw) return;
     const bool locked = SDL_MUSTLOCK(g_surface);
-    if (locked && g_sdl.SDL_LockSurface(g_surface) != 0)
-        return;
+    if (locked && g_sdl.SDL_LockSurface(g_surface) != 0) return;
     g_sent.clear();
     if (g_redraw) {
         FillMargins();
@@ -533,31 +487,22 @@ void Present() {
         g_sent.push_back(SDL_Rect{0, 0, g_surface->w, g_surface->h});
     } else {
         g_changed.clear();
-        for (const RECTL& r : g_damage)
-            Narrow(r, &g_changed);
+        for (const RECTL& r : g_damage) Narrow(r, &g_changed);
         for (const RECTL& r : g_changed)
-            if (const SDL_Rect sent = Draw(r); sent.w > 0 && sent.h > 0)
-                g_sent.push_back(sent);
+            if (const SDL_Rect sent = Draw(r); sent.w > 0 && sent.h > 0) g_sent.push_back(sent);
     }
-    if (locked)
-        g_sdl.SDL_UnlockSurface(g_surface);
+    if (locked) g_sdl.SDL_UnlockSurface(g_surface);
     g_redraw = false;
-    if (g_sent.empty())
-        return;
+    if (g_sent.empty()) return;
     g_sdl.SDL_UpdateWindowSurfaceRects(g_window, g_sent.data(), int(g_sent.size()));
     ++g_counts.updates;
     g_counts.rects += g_sent.size();
-    for (const SDL_Rect& r : g_sent)
-        g_counts.pixels += uint64_t(r.w) * uint64_t(r.h);
+    for (const SDL_Rect& r : g_sent) g_counts.pixels += uint64_t(r.w) * uint64_t(r.h);
 }
 
-PresentCounts QueryPresentCounts() {
-    return g_counts;
-}
+PresentCounts QueryPresentCounts() { return g_counts; }
 
-Placement QueryPlacement() {
-    return g_place;
-}
+Placement QueryPlacement() { return g_place; }
 
 }  // namespace pm::display::sdl
 
@@ -573,13 +518,11 @@ public:
         sdl::StartBusyService();
     }
     void Close() override {
-        if (sdl::IsOpen())
-            sdl::StopBusyService();
+        if (sdl::IsOpen()) sdl::StopBusyService();
         sdl::Close();
     }
     void ShowPointer(LONG iptr) override {
-        if (sdl::IsOpen())
-            sdl::ShowPointer(iptr);
+        if (sdl::IsOpen()) sdl::ShowPointer(iptr);
     }
 };
 

@@ -15,6 +15,7 @@ struct ScanRow {
 
 // PC keyboard scan codes (set 1) as PM reports them; the keys of the
 // extended block have PM's own numbers (0x5A..0x69).
+// clang-format off
 const ScanRow kScans[] = {
     {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04},
     {SDL_SCANCODE_4, 0x05}, {SDL_SCANCODE_5, 0x06}, {SDL_SCANCODE_6, 0x07}, {SDL_SCANCODE_7, 0x08},
@@ -47,6 +48,7 @@ const ScanRow kScans[] = {
     {SDL_SCANCODE_DOWN, 0x66}, {SDL_SCANCODE_PAGEDOWN, 0x67}, {SDL_SCANCODE_INSERT, 0x68},
     {SDL_SCANCODE_DELETE, 0x69}, {SDL_SCANCODE_UNKNOWN, 0},
 };
+// clang-format on
 
 struct VirtualKey {
     SDL_Keycode sym;
@@ -55,6 +57,7 @@ struct VirtualKey {
 };
 
 // Keys that are virtual keys in PM, whatever the keyboard layout.
+// clang-format off
 const VirtualKey kVirtualKeys[] = {
     {SDLK_RETURN, VK_NEWLINE, 0x0D}, {SDLK_KP_ENTER, VK_ENTER, 0x0D}, {SDLK_ESCAPE, VK_ESC, 0x1B},
     {SDLK_TAB, VK_TAB, 0x09}, {SDLK_BACKSPACE, VK_BACKSPACE, 0x08}, {SDLK_SPACE, VK_SPACE, ' '},
@@ -68,34 +71,29 @@ const VirtualKey kVirtualKeys[] = {
     {SDLK_CAPSLOCK, VK_CAPSLOCK, 0}, {SDLK_NUMLOCKCLEAR, VK_NUMLOCK, 0}, {SDLK_SCROLLLOCK, VK_SCRLLOCK, 0},
     {SDLK_PAUSE, VK_PAUSE, 0}, {SDLK_PRINTSCREEN, VK_PRINTSCRN, 0}, {SDLK_UNKNOWN, 0, 0},
 };
+// clang-format on
 
 const VirtualKey* FindVirtualKey(SDL_Keycode sym) {
     for (const VirtualKey* k = kVirtualKeys; k->vk; ++k)
-        if (k->sym == sym)
-            return k;
+        if (k->sym == sym) return k;
     return nullptr;
 }
 
 // Ctrl or Alt (not AltGr, which types characters on many layouts) held:
 // the key is a command, not text.
-bool CommandModifiers(Uint16 mod) {
-    return (mod & (KMOD_CTRL | KMOD_LALT)) != 0;
-}
+bool CommandModifiers(Uint16 mod) { return (mod & (KMOD_CTRL | KMOD_LALT)) != 0; }
 
 // Decodes one UTF-8 sequence; returns the code point and advances p, or
 // 0xFFFD for a malformed sequence.
 unsigned NextCodePoint(const char*& p) {
     const auto b = static_cast<unsigned char>(*p++);
-    if (b < 0x80)
-        return b;
+    if (b < 0x80) return b;
     int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0)
-        return 0xFFFD;
+    if (extra < 0) return 0xFFFD;
     unsigned cp = b & (0x3F >> extra);
     for (int i = 0; i < extra; ++i) {
         const auto c = static_cast<unsigned char>(*p);
-        if ((c & 0xC0) != 0x80)
-            return 0xFFFD;
+        if ((c & 0xC0) != 0x80) return 0xFFFD;
         cp = (cp << 6) | (c & 0x3F);
         ++p;
     }
@@ -106,8 +104,7 @@ unsigned NextCodePoint(const char*& p) {
 
 UCHAR PmScanCode(SDL_Scancode sc) {
     for (const ScanRow* r = kScans; r->scan; ++r)
-        if (r->sc == sc)
-            return r->scan;
+        if (r->sc == sc) return r->scan;
     return 0;
 }
 
@@ -118,26 +115,19 @@ InputEvent SdlInput::Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const {
     ev.chr = chr;
     ev.scan = scan;
     USHORT fs = up ? USHORT(KC_KEYUP | KC_PREVDOWN) : 0;
-    if (chr)
-        fs |= KC_CHAR;
-    if (vk)
-        fs |= KC_VIRTUALKEY;
-    if (scan)
-        fs |= KC_SCANCODE;
-    if (mod_ & KMOD_SHIFT)
-        fs |= KC_SHIFT;
-    if (mod_ & KMOD_CTRL)
-        fs |= KC_CTRL;
-    if (mod_ & KMOD_ALT)
-        fs |= KC_ALT;
+    if (chr) fs |= KC_CHAR;
+    if (vk) fs |= KC_VIRTUALKEY;
+    if (scan) fs |= KC_SCANCODE;
+    if (mod_ & KMOD_SHIFT) fs |= KC_SHIFT;
+    if (mod_ & KMOD_CTRL) fs |= KC_CTRL;
+    if (mod_ & KMOD_ALT) fs |= KC_ALT;
     ev.fs = fs;
     return ev;
 }
 
 SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<InputEvent>* out) {
     switch (ev.type) {
-    case SDL_QUIT:
-        return Action::Close;
+    case SDL_QUIT: return Action::Close;
     case SDL_WINDOWEVENT:
         switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE: return Action::Close;
@@ -192,8 +182,7 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<InputEvent
         if (up) {
             // A key that typed a character says so on its release too.
             auto it = charOfScan_.find(scan);
-            if (it == charOfScan_.end())
-                return Action::None;
+            if (it == charOfScan_.end()) return Action::None;
             out->push_back(Key(0, it->second, scan, true));
             charOfScan_.erase(it);
             return Action::Input;
@@ -213,15 +202,13 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<InputEvent
         return Action::None;
     }
     case SDL_TEXTINPUT: {
-        if (CommandModifiers(mod_))
-            return Action::None;  // the key press gave the character already
+        if (CommandModifiers(mod_)) return Action::None;  // the key press gave the character already
         bool any = false;
         for (const char* p = ev.text.text; *p;) {
             const unsigned cp = NextCodePoint(p);
             // Space is a virtual key and was given with its key press; PM's
             // characters are single bytes, and this display types ASCII only.
-            if (cp == ' ' || cp < 0x20 || cp >= 0x7F)
-                continue;
+            if (cp == ' ' || cp < 0x20 || cp >= 0x7F) continue;
             const UCHAR scan = pendingScan_;
             pendingScan_ = 0;
             out->push_back(Key(0, USHORT(cp), scan, false));
@@ -233,8 +220,7 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<InputEvent
         }
         return any ? Action::Input : Action::None;
     }
-    default:
-        return Action::None;
+    default: return Action::None;
     }
 }
 

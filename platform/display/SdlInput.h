@@ -44,8 +44,8 @@ private:
     int cy_;
     Placement place_;
     float pixelsPerPoint_ = 1.0f;
-    Uint16 mod_ = 0;        // modifiers as of the last key event
-    UCHAR pendingScan_ = 0; // scan code of the key whose character is awaited
+    Uint16 mod_ = 0;         // modifiers as of the last key event
+    UCHAR pendingScan_ = 0;  // scan code of the key whose character is awaited
     // The character each key pressed down gave, so its release says it too.
     std::map<UCHAR, USHORT> charOfScan_;
 };

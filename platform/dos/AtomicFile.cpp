@@ -75,8 +75,8 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     if (FaultAt(SaveStep::Open)) return EIO;
     // The temporary file lies in the target's directory, so the rename stays
     // on one file system and is atomic.
-    const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                             std::to_string(g_tempSerial++);
+    const std::string name =
+        "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(g_tempSerial++);
     temp_ = target.parent_path() / name;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);

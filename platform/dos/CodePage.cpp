@@ -34,10 +34,12 @@ struct CasePair {
 
 // Small letters of code page 437 whose capital it has too, closed by a zero
 // row. The others (a-acute, e-grave, y-diaeresis...) have no capital in 437.
+// clang-format off
 constexpr CasePair kCasePairs[] = {
     {0x81, 0x9A}, {0x82, 0x90}, {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80},
     {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0, 0},
 };
+// clang-format on
 
 struct Tables {
     std::array<unsigned char, 256> upper{};

@@ -60,7 +60,6 @@ bool WaitForChild(pid_t pid, int* status) {
 
 namespace fs = std::filesystem;
 
-
 // The strings of a block of zero-terminated strings ended by an empty one.
 std::vector<std::string> BlockStrings(const char* block) {
     std::vector<std::string> strings;
@@ -85,8 +84,8 @@ bool IsRegularFile(const fs::path& p) {
 
 }  // namespace
 
-PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv,
-                                 PRESULTCODES pRes, PCSZ pName) {
+PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv, PRESULTCODES pRes,
+                                 PCSZ pName) {
     if (!pName || !pRes) return ERROR_INVALID_PARAMETER;
     if (execFlag != EXEC_SYNC) {
         std::fprintf(stderr, "pm: DosExecPgm mode %u is not implemented\n", static_cast<unsigned>(execFlag));

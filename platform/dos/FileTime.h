@@ -90,8 +90,7 @@ private:
 
 // An all-zero date and time means "not given": -1.
 inline time_t FromFileTime(FDATE date, FTIME time) {
-    if (date.day == 0 && date.month == 0 && date.year == 0 && time.twosecs == 0 && time.minutes == 0 &&
-        time.hours == 0)
+    if (date.day == 0 && date.month == 0 && date.year == 0 && time.twosecs == 0 && time.minutes == 0 && time.hours == 0)
         return -1;
     struct tm local {};
     local.tm_year = date.year + 80;

@@ -123,7 +123,7 @@ PMAPI APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, UL
     bool exists = false;
     if (APIRET rc = StatOs2(pszFileName, host, st, exists)) return rc;
 
-    int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY ? O_RDONLY
+    int flags = O_CLOEXEC | (access == OPEN_ACCESS_READONLY    ? O_RDONLY
                              : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY
                                                                : O_RDWR);
     ULONG action = FILE_EXISTED;
@@ -232,10 +232,10 @@ PMAPI APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG i
     if (!f) return ERROR_INVALID_HANDLE;
     int whence;
     switch (method) {
-        case FILE_BEGIN: whence = SEEK_SET; break;
-        case FILE_CURRENT: whence = SEEK_CUR; break;
-        case FILE_END: whence = SEEK_END; break;
-        default: return ERROR_INVALID_FUNCTION;
+    case FILE_BEGIN: whence = SEEK_SET; break;
+    case FILE_CURRENT: whence = SEEK_CUR; break;
+    case FILE_END: whence = SEEK_END; break;
+    default: return ERROR_INVALID_FUNCTION;
     }
     const off_t from = whence == SEEK_SET ? 0 : ::lseek(f->fd, 0, whence);
     if (from + ib < 0) return ERROR_NEGATIVE_SEEK;
@@ -266,7 +266,8 @@ PMAPI APIRET APIENTRY DosDelete(PCSZ pszFile) {
 PMAPI APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
     if (option & ~(DCPY_EXISTING | DCPY_APPEND | DCPY_FAILEAS)) return ERROR_INVALID_PARAMETER;
     fs::path src, dst;
-    struct stat sst {}, dstSt {};
+    struct stat sst {
+    }, dstSt{};
     bool srcExists = false, dstExists = false;
     if (APIRET rc = StatOs2(pszSource, src, sst, srcExists)) return rc;
     if (!srcExists) return ERROR_FILE_NOT_FOUND;
@@ -306,7 +307,8 @@ PMAPI APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
     };
     if (!err && dstExists && (option & DCPY_APPEND)) {
         const int old = ::open(dst.c_str(), O_RDONLY | O_CLOEXEC);
-        if (old < 0) err = errno;
+        if (old < 0)
+            err = errno;
         else {
             pump(old);
             ::close(old);

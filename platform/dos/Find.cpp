@@ -230,7 +230,6 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::stri
     f.attributes = attr;
 }
 
-
 // The lookups of a search's entries. They are independent system calls that
 // spend their time in the kernel, so they are shared out among a few
 // threads, which take batches while the directory is still being read; the
@@ -366,8 +365,8 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
                     batch->unlisted.names.push_back('\0');
                 }
             } else {
-                batch->files.push_back({batch->names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()),
-                                        name != hostName, e->d_type});
+                batch->files.push_back(
+                    {batch->names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName, e->d_type});
                 batch->names.append(name);
                 batch->names.push_back('\0');
             }

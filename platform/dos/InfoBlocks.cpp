@@ -78,9 +78,7 @@ struct ThreadBlock {
 
 }  // namespace
 
-void SetProgramType(ULONG type) {
-    g_type = type;
-}
+void SetProgramType(ULONG type) { g_type = type; }
 
 }  // namespace pm::dos
 

@@ -206,10 +206,16 @@ bool IsBadNameChar(char c) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x20) return true;
     switch (c) {
-        case '<': case '>': case '|': case '"': case '/': case '\\': case ':': case '*': case '?':
-            return true;
-        default:
-            return false;
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?': return true;
+    default: return false;
     }
 }
 

@@ -104,8 +104,7 @@ fs::path BootFolder(const fs::path& root, std::string_view name) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(root, ec)) {
         const std::string stored = entry.path().filename().string();
-        if (stored.size() == name.size() &&
-            std::equal(stored.begin(), stored.end(), name.begin(), [](char a, char b) {
+        if (stored.size() == name.size() && std::equal(stored.begin(), stored.end(), name.begin(), [](char a, char b) {
                 return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
             }))
             return entry.path();
@@ -165,8 +164,8 @@ SystemSettings ParseSettings(const fs::path& prefix, std::string_view text) {
         } else if (key == "lock_password_hash" || key == "screen") {
             // Read by the modules they belong to (the lockup screen, the display).
         } else {
-            std::fprintf(stderr, "pm: %s:%d: unknown setting \"%.*s\"; line ignored\n", SettingsFile().c_str(),
-                         lineNo, static_cast<int>(l.size()), l.data());
+            std::fprintf(stderr, "pm: %s:%d: unknown setting \"%.*s\"; line ignored\n", SettingsFile().c_str(), lineNo,
+                         static_cast<int>(l.size()), l.data());
         }
     }
     const char boot = settings.bootDrive;

@@ -89,8 +89,7 @@ void PlacePrograms() {
             continue;
         }
         if (fs::is_symlink(status) && fs::read_symlink(link, ec) == host) continue;
-        if (!PlaceLink(link, host))
-            std::fprintf(stderr, "pm: cannot place %s%s\n", os2Folder.c_str(), program.os2Name);
+        if (!PlaceLink(link, host)) std::fprintf(stderr, "pm: cannot place %s%s\n", os2Folder.c_str(), program.os2Name);
     }
 }
 

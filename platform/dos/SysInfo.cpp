@@ -18,44 +18,38 @@ constexpr ULONG kPageSize = 4096;
 // OS/2 2.1 (20.10), the system the interface describes.
 bool SysValue(ULONG index, ULONG& value) {
     switch (index) {
-        case QSV_MAX_PATH_LENGTH: value = CCHMAXPATH; return true;
-        case QSV_MAX_TEXT_SESSIONS: value = 16; return true;
-        case QSV_MAX_PM_SESSIONS: value = 16; return true;
-        case QSV_MAX_VDM_SESSIONS: value = 0; return true;
-        case QSV_BOOT_DRIVE:
-            value = static_cast<ULONG>(pm::dos::BootDrive() - 'A' + 1);
-            return true;
-        case QSV_DYN_PRI_VARIATION: value = 1; return true;
-        case QSV_MAX_WAIT: value = 3; return true;
-        case QSV_MIN_SLICE: value = 32; return true;
-        case QSV_MAX_SLICE: value = 248; return true;
-        case QSV_PAGE_SIZE: value = kPageSize; return true;
-        case QSV_VERSION_MAJOR: value = 20; return true;
-        case QSV_VERSION_MINOR: value = 10; return true;
-        case QSV_VERSION_REVISION: value = 0; return true;
-        case QSV_MS_COUNT: value = pm::clock::TickMs(); return true;
-        case QSV_TIME_LOW:
-            value = static_cast<ULONG>(static_cast<uint64_t>(pm::clock::NowMs() / 1000));
-            return true;
-        case QSV_TIME_HIGH:
-            value = static_cast<ULONG>(static_cast<uint64_t>(pm::clock::NowMs() / 1000) >> 32);
-            return true;
-        case QSV_TOTPHYSMEM:
-        case QSV_TOTRESMEM:
-        case QSV_TOTAVAILMEM:
-        case QSV_MAXPRMEM:
-        case QSV_MAXSHMEM: {
-            const long pages = ::sysconf(index == QSV_TOTPHYSMEM ? _SC_PHYS_PAGES : _SC_AVPHYS_PAGES);
-            const uint64_t bytes = pages > 0 ? static_cast<uint64_t>(pages) * kPageSize : 0;
-            value = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(bytes);
-            if (index == QSV_TOTRESMEM) value = 0;
-            return true;
-        }
-        case QSV_TIMER_INTERVAL: value = 310; return true;  // tenths of a millisecond, as OS/2 reports
-        case QSV_MAX_COMP_LENGTH: value = CCHMAXPATHCOMP - 1; return true;
-        case QSV_FOREGROUND_FS_SESSION: value = 1; return true;
-        case QSV_FOREGROUND_PROCESS: value = static_cast<ULONG>(::getpid()); return true;
-        default: return false;
+    case QSV_MAX_PATH_LENGTH: value = CCHMAXPATH; return true;
+    case QSV_MAX_TEXT_SESSIONS: value = 16; return true;
+    case QSV_MAX_PM_SESSIONS: value = 16; return true;
+    case QSV_MAX_VDM_SESSIONS: value = 0; return true;
+    case QSV_BOOT_DRIVE: value = static_cast<ULONG>(pm::dos::BootDrive() - 'A' + 1); return true;
+    case QSV_DYN_PRI_VARIATION: value = 1; return true;
+    case QSV_MAX_WAIT: value = 3; return true;
+    case QSV_MIN_SLICE: value = 32; return true;
+    case QSV_MAX_SLICE: value = 248; return true;
+    case QSV_PAGE_SIZE: value = kPageSize; return true;
+    case QSV_VERSION_MAJOR: value = 20; return true;
+    case QSV_VERSION_MINOR: value = 10; return true;
+    case QSV_VERSION_REVISION: value = 0; return true;
+    case QSV_MS_COUNT: value = pm::clock::TickMs(); return true;
+    case QSV_TIME_LOW: value = static_cast<ULONG>(static_cast<uint64_t>(pm::clock::NowMs() / 1000)); return true;
+    case QSV_TIME_HIGH: value = static_cast<ULONG>(static_cast<uint64_t>(pm::clock::NowMs() / 1000) >> 32); return true;
+    case QSV_TOTPHYSMEM:
+    case QSV_TOTRESMEM:
+    case QSV_TOTAVAILMEM:
+    case QSV_MAXPRMEM:
+    case QSV_MAXSHMEM: {
+        const long pages = ::sysconf(index == QSV_TOTPHYSMEM ? _SC_PHYS_PAGES : _SC_AVPHYS_PAGES);
+        const uint64_t bytes = pages > 0 ? static_cast<uint64_t>(pages) * kPageSize : 0;
+        value = bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<ULONG>(bytes);
+        if (index == QSV_TOTRESMEM) value = 0;
+        return true;
+    }
+    case QSV_TIMER_INTERVAL: value = 310; return true;  // tenths of a millisecond, as OS/2 reports
+    case QSV_MAX_COMP_LENGTH: value = CCHMAXPATHCOMP - 1; return true;
+    case QSV_FOREGROUND_FS_SESSION: value = 1; return true;
+    case QSV_FOREGROUND_PROCESS: value = static_cast<ULONG>(::getpid()); return true;
+    default: return false;
     }
 }
 

@@ -25,9 +25,9 @@
 namespace pm::dos {
 namespace {
 
-constexpr int kRecordTimeoutMs = 2000;         // a peer that has connected sends its record at once
+constexpr int kRecordTimeoutMs = 2000;  // a peer that has connected sends its record at once
 constexpr int kPostReplyMs = 10000;
-constexpr int kSendReplyMs = 600000;           // a sent message may open a box that waits for the user
+constexpr int kSendReplyMs = 600000;  // a sent message may open a box that waits for the user
 
 std::array<std::atomic<BusHandler>, kBusKindCount> g_handlers{};
 
@@ -249,8 +249,8 @@ bool StartBusListener() {
     // A socket left by an earlier process of the same pid is replaced.
     if (!bound || ::listen(l.listenFd, 16) != 0 || ::pipe2(l.wakeFd, O_CLOEXEC) != 0 ||
         ::renameat(l.dirFd, l.name.c_str(), l.dirFd, name.c_str()) != 0) {
-        std::fprintf(stderr, "pm: the system's rendezvous %s cannot be opened: %s\n",
-                     (RunFolderPath() / name).c_str(), std::strerror(errno));
+        std::fprintf(stderr, "pm: the system's rendezvous %s cannot be opened: %s\n", (RunFolderPath() / name).c_str(),
+                     std::strerror(errno));
         CloseListener(l, bound);
         return false;
     }
@@ -317,8 +317,8 @@ bool AskOne(int dirFd, const std::string& name, const BusRecord& record, BusRepl
     if (fd < 0) return false;
     BusReply r;
     const int timeoutMs = (record.flags & kBusSend) ? kSendReplyMs : kPostReplyMs;
-    bool answered = WriteWhole(fd, &record, sizeof record) && ReadWhole(fd, &r, sizeof r, timeoutMs) &&
-                    r.magic == kBusReplyMagic;
+    bool answered =
+        WriteWhole(fd, &record, sizeof record) && ReadWhole(fd, &r, sizeof r, timeoutMs) && r.magic == kBusReplyMagic;
     if (answered && payload) {
         payload->clear();
         if (r.status == kBusDone && r.result > 0) {

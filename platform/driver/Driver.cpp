@@ -28,28 +28,20 @@ constexpr int kScriptFailure = 3;
 
 Driver::Driver() = default;
 
-Driver::~Driver() {
-    Uninstall();
-}
+Driver::~Driver() { Uninstall(); }
 
-void Driver::Add(Step step) {
-    steps_.push_back(std::move(step));
-}
+void Driver::Add(Step step) { steps_.push_back(std::move(step)); }
 
-void Driver::Add(const std::vector<Step>& steps) {
-    steps_.insert(steps_.end(), steps.begin(), steps.end());
-}
+void Driver::Add(const std::vector<Step>& steps) { steps_.insert(steps_.end(), steps.begin(), steps.end()); }
 
 void Driver::Install() {
-    if (win::QueryIdleSource() == this)
-        return;
+    if (win::QueryIdleSource() == this) return;
     previous_ = win::QueryIdleSource();
     win::SetIdleSource(this);
 }
 
 void Driver::Uninstall() {
-    if (win::QueryIdleSource() == this)
-        win::SetIdleSource(previous_);
+    if (win::QueryIdleSource() == this) win::SetIdleSource(previous_);
 }
 
 void Driver::QuitProgram() {
@@ -58,14 +50,12 @@ void Driver::QuitProgram() {
 }
 
 void Driver::Fail(const Step& step, const std::string& message) {
-    if (failed_)
-        return;
+    if (failed_) return;
     failed_ = true;
-    failure_ = (step.line ? "line " + std::to_string(step.line) + ": " : std::string()) + DescribeStep(step) + ": " +
-               message;
+    failure_ =
+        (step.line ? "line " + std::to_string(step.line) + ": " : std::string()) + DescribeStep(step) + ": " + message;
     // Told in UTF-8, as the script was written.
-    if (TextsInCodePage(step))
-        failure_ = pm::dos::CodePageToUtf8(failure_);
+    if (TextsInCodePage(step)) failure_ = pm::dos::CodePageToUtf8(failure_);
     if (onFailure_) {
         onFailure_(failure_);
     } else {
@@ -76,13 +66,11 @@ void Driver::Fail(const Step& step, const std::string& message) {
 
 bool Driver::OnIdle(int64_t msUntilTimer) {
     ++idleCount_;
-    if (failed_)
-        return false;
+    if (failed_) return false;
     // Work still on its way back (a picture decoding for the desktop) is
     // part of the program's reaction to the last step: the loop waits for
     // its message before the next step runs.
-    if (win::HandedOffWorkPending())
-        return false;
+    if (win::HandedOffWorkPending()) return false;
     if (next_ >= steps_.size()) {
         if (quitWhenDone_ && !quitSent_) {
             QuitProgram();
@@ -121,16 +109,11 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer) {
         }
     }
     switch (handler->run(ctx)) {
-        case StepResult::Failed:
-            Fail(step, ctx.failure);
-            return false;
-        case StepResult::Again:
-            return false;
-        case StepResult::Finished:
-            break;
+    case StepResult::Failed: Fail(step, ctx.failure); return false;
+    case StepResult::Again: return false;
+    case StepResult::Finished: break;
     }
-    if (ctx.quit)
-        QuitProgram();
+    if (ctx.quit) QuitProgram();
     return true;
 }
 
@@ -144,8 +127,7 @@ const bool g_startRegistered = (win::SetAutomationStart(&StartScriptFromSettings
 void StartScriptFromSettings() {
     static bool started = false;
     const std::string script = pm::dos::ScriptPath();
-    if (started || script.empty())
-        return;
+    if (started || script.empty()) return;
     const char* path = script.c_str();
     started = true;
     std::ifstream f(path, std::ios::binary);
@@ -177,8 +159,7 @@ void StartScriptFromSettings() {
     // A step that never reaches the next idle point, or a program that does
     // not end once the script has, fails after PM_SCRIPT_TIMEOUT seconds.
     int timeout = 60;
-    if (const char* t = std::getenv("PM_SCRIPT_TIMEOUT"); t && std::atoi(t) > 0)
-        timeout = std::atoi(t);
+    if (const char* t = std::getenv("PM_SCRIPT_TIMEOUT"); t && std::atoi(t) > 0) timeout = std::atoi(t);
     std::thread([file, timeout] {
         uint64_t lastIdle = driver->IdleCount();
         size_t lastStep = driver->StepsRun();
@@ -192,8 +173,7 @@ void StartScriptFromSettings() {
                 since = std::chrono::steady_clock::now();
                 continue;
             }
-            if (std::chrono::steady_clock::now() - since < std::chrono::seconds(timeout))
-                continue;
+            if (std::chrono::steady_clock::now() - since < std::chrono::seconds(timeout)) continue;
             if (driver->Done())
                 std::fprintf(stderr, "pm: script %s: the program did not end within %d s after the script\n",
                              file.c_str(), timeout);

@@ -24,24 +24,21 @@ bool ParsePart(const std::string& s, Part* p) {
         p->value = s.substr(6);
         return !p->value.empty();
     }
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     char* end = nullptr;
     unsigned long v = std::strtoul(s.c_str(), &end, 0);
-    if (*end || v > 0xFFFF)
-        return false;
+    if (*end || v > 0xFFFF) return false;
     p->kind = Part::Id;
     p->id = ULONG(v);
     return true;
 }
 
 bool Matches(const win::WindowInfo& w, const Part& p) {
-    if (!w.visible)
-        return false;
+    if (!w.visible) return false;
     switch (p.kind) {
-        case Part::Id: return w.id == p.id;
-        case Part::Text: return SameText(PlainText(w.text), p.value);
-        case Part::Class: return w.className == p.value;
+    case Part::Id: return w.id == p.id;
+    case Part::Text: return SameText(PlainText(w.text), p.value);
+    case Part::Class: return w.className == p.value;
     }
     return false;
 }
@@ -51,17 +48,14 @@ bool Matches(const win::WindowInfo& w, const Part& p) {
 std::string PlainText(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\t')
-            break;
-        if (c != '~')
-            out.push_back(c);
+        if (c == '\t') break;
+        if (c != '~') out.push_back(c);
     }
     return out;
 }
 
 bool SameText(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (pm::dos::CodePageUpper(static_cast<unsigned char>(a[i])) !=
             pm::dos::CodePageUpper(static_cast<unsigned char>(b[i])))
@@ -82,15 +76,13 @@ bool FindWindowBySpec(const std::string& spec, HWND* out, std::string* error) {
             return false;
         }
         parts.push_back(p);
-        if (slash == std::string::npos)
-            break;
+        if (slash == std::string::npos) break;
         start = slash + 1;
     }
     std::vector<HWND> candidates;
     for (HWND top : win::TopLevelWindows()) {
         candidates.push_back(top);
-        for (HWND d : win::Descendants(top))
-            candidates.push_back(d);
+        for (HWND d : win::Descendants(top)) candidates.push_back(d);
     }
     HWND found = NULLHANDLE;
     for (size_t i = 0; i < parts.size(); ++i) {

@@ -15,6 +15,7 @@ struct NamedKey {
 };
 
 // Scan codes of a PC keyboard (set 1).
+// clang-format off
 const NamedKey kKeys[] = {
     {"enter", VK_NEWLINE, 0x0D, 0x1C},  {"padenter", VK_ENTER, 0x0D, 0x5A}, {"esc", VK_ESC, 0x1B, 0x01},
     {"escape", VK_ESC, 0x1B, 0x01},     {"tab", VK_TAB, 0x09, 0x0F},        {"backtab", VK_BACKTAB, 0, 0x0F},
@@ -28,6 +29,7 @@ const NamedKey kKeys[] = {
     {"f9", VK_F9, 0, 0x43},             {"f10", VK_F10, 0, 0x44},           {"f11", VK_F11, 0, 0x57},
     {"f12", VK_F12, 0, 0x58},           {nullptr, 0, 0, 0},
 };
+// clang-format on
 
 struct Modifier {
     const char* name;
@@ -35,9 +37,11 @@ struct Modifier {
     UCHAR scan;
 };
 
+// clang-format off
 const Modifier kModifiers[] = {
     {"shift", VK_SHIFT, 0x2A}, {"ctrl", VK_CTRL, 0x1D}, {"alt", VK_ALT, 0x38}, {nullptr, 0, 0},
 };
+// clang-format on
 
 const char kScanRows[] = "1234567890";  // 0x02..0x0B
 const char kLetters[] = "qwertyuiop\0asdfghjkl\0zxcvbnm";
@@ -45,15 +49,13 @@ const char kLetters[] = "qwertyuiop\0asdfghjkl\0zxcvbnm";
 UCHAR ScanOf(unsigned char c) {
     c = static_cast<unsigned char>(std::tolower(c));
     for (int i = 0; i < 10; ++i)
-        if (kScanRows[i] == c)
-            return UCHAR(0x02 + i);
+        if (kScanRows[i] == c) return UCHAR(0x02 + i);
     // Rows of letters start at 0x10, 0x1E and 0x2C.
     const UCHAR starts[] = {0x10, 0x1E, 0x2C};
     const char* row = kLetters;
     for (UCHAR start : starts) {
         for (int i = 0; row[i]; ++i)
-            if (row[i] == char(c))
-                return UCHAR(start + i);
+            if (row[i] == char(c)) return UCHAR(start + i);
         row += std::char_traits<char>::length(row) + 1;
     }
     return c == ' ' ? 0x39 : 0;
@@ -70,8 +72,7 @@ win::InputEvent KeyEvent(USHORT vk, USHORT chr, UCHAR scan, bool up) {
 }
 
 std::string Lower(std::string s) {
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -87,12 +88,10 @@ bool KeyEvents(const std::string& name, std::vector<win::InputEvent>* events, st
     std::string rest = name;
     for (;;) {
         size_t plus = rest.find('+');
-        if (plus == std::string::npos || plus + 1 == rest.size())
-            break;
+        if (plus == std::string::npos || plus + 1 == rest.size()) break;
         std::string part = Lower(rest.substr(0, plus));
         const Modifier* m = kModifiers;
-        while (m->name && part != m->name)
-            ++m;
+        while (m->name && part != m->name) ++m;
         if (!m->name) {
             *error = "unknown modifier '" + rest.substr(0, plus) + "' in '" + name + "'";
             return false;
@@ -101,31 +100,26 @@ bool KeyEvents(const std::string& name, std::vector<win::InputEvent>* events, st
         rest = rest.substr(plus + 1);
     }
     bool shift = false;
-    for (const Modifier* m : mods)
-        shift |= m->vk == VK_SHIFT;
+    for (const Modifier* m : mods) shift |= m->vk == VK_SHIFT;
     std::vector<win::InputEvent> key;
     const std::string lower = Lower(rest);
     const NamedKey* k = kKeys;
-    while (k->name && lower != k->name)
-        ++k;
+    while (k->name && lower != k->name) ++k;
     if (k->name) {
         key = {KeyEvent(k->vk, k->chr, k->scan, false), KeyEvent(k->vk, k->chr, k->scan, true)};
     } else if (rest.size() == 1 && std::isprint(static_cast<unsigned char>(rest[0]))) {
         unsigned char c = static_cast<unsigned char>(rest[0]);
         // A letter with Alt or Ctrl comes as its key: lower case unless shifted.
-        if (!mods.empty() && std::isalpha(c))
-            c = static_cast<unsigned char>(shift ? std::toupper(c) : std::tolower(c));
+        if (!mods.empty() && std::isalpha(c)) c = static_cast<unsigned char>(shift ? std::toupper(c) : std::tolower(c));
         key = CharEvents(c);
     } else {
         *error = "unknown key '" + name + "'";
         return false;
     }
     events->clear();
-    for (const Modifier* m : mods)
-        events->push_back(KeyEvent(m->vk, 0, m->scan, false));
+    for (const Modifier* m : mods) events->push_back(KeyEvent(m->vk, 0, m->scan, false));
     events->insert(events->end(), key.begin(), key.end());
-    for (auto it = mods.rbegin(); it != mods.rend(); ++it)
-        events->push_back(KeyEvent((*it)->vk, 0, (*it)->scan, true));
+    for (auto it = mods.rbegin(); it != mods.rend(); ++it) events->push_back(KeyEvent((*it)->vk, 0, (*it)->scan, true));
     return true;
 }
 

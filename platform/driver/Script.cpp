@@ -51,8 +51,7 @@ bool Split(std::string_view line, std::vector<std::string>* words, std::string* 
             ++i;
             continue;
         }
-        if (line[i] == '#')
-            break;
+        if (line[i] == '#') break;
         std::string word;
         if (line[i] == '"') {
             ++i;
@@ -63,8 +62,7 @@ bool Split(std::string_view line, std::vector<std::string>* words, std::string* 
                     closed = true;
                     break;
                 }
-                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\'))
-                    c = line[i++];
+                if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
                 word.push_back(c);
             }
             if (!closed) {
@@ -72,8 +70,7 @@ bool Split(std::string_view line, std::vector<std::string>* words, std::string* 
                 return false;
             }
         } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-                word.push_back(line[i++]);
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t') word.push_back(line[i++]);
         }
         words->push_back(std::move(word));
     }
@@ -83,18 +80,15 @@ bool Split(std::string_view line, std::vector<std::string>* words, std::string* 
 // "250ms", "90s", "5m", "2h".
 bool ParseDuration(const std::string& text, int64_t* ms) {
     size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
-        ++digits;
-    if (digits == 0 || digits > 18)
-        return false;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 18) return false;
     int64_t n = std::stoll(text.substr(0, digits));
     std::string unit = text.substr(digits);
     int64_t scale = unit == "ms" ? 1 : unit == "s" ? 1000 : unit == "m" ? 60000 : unit == "h" ? 3600000 : 0;
     // At most 10^15 ms (some 30,000 years), in whatever unit it is written,
     // so that a duration written back in milliseconds reads again.
     constexpr int64_t kMaxMs = 1'000'000'000'000'000;
-    if (scale == 0 || n > kMaxMs / scale)
-        return false;
+    if (scale == 0 || n > kMaxMs / scale) return false;
     *ms = n * scale;
     return true;
 }
@@ -119,10 +113,9 @@ bool IsOs2Path(const std::string& path) {
 }
 
 bool ToCodePage(std::string* text, std::string* error) {
-    if (pm::dos::Utf8ToCodePage(*text, text))
-        return true;
-    *error = "'" + *text + "' is not UTF-8 text that code page " + std::to_string(pm::dos::kSystemCodePage) +
-             " can show";
+    if (pm::dos::Utf8ToCodePage(*text, text)) return true;
+    *error =
+        "'" + *text + "' is not UTF-8 text that code page " + std::to_string(pm::dos::kSystemCodePage) + " can show";
     return false;
 }
 
@@ -133,14 +126,12 @@ bool TextsInCodePage(const Step& step) {
     case StepKind::Screenshot:
     case StepKind::Dump:
     case StepKind::Pass:
-    case StepKind::Clock:
-        return false;
+    case StepKind::Clock: return false;
     case StepKind::FileExists:
     case StepKind::FileContains:
         // The text of a file of the system is in its code page too.
         return IsOs2Path(step.a);
-    default:
-        return true;
+    default: return true;
     }
 }
 
@@ -150,11 +141,9 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         pos = end + 1;
         ++lineNo;
         auto fail = [&](const std::string& what) {
@@ -163,15 +152,11 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
         };
         std::vector<std::string> words;
         std::string why;
-        if (!Split(line, &words, &why))
-            return fail(why);
-        if (words.empty())
-            continue;
+        if (!Split(line, &words, &why)) return fail(why);
+        if (words.empty()) continue;
         const Command* c = kCommands;
-        while (c->name && words[0] != c->name)
-            ++c;
-        if (!c->name)
-            return fail("unknown command '" + words[0] + "'");
+        while (c->name && words[0] != c->name) ++c;
+        if (!c->name) return fail("unknown command '" + words[0] + "'");
         int args = int(words.size()) - 1;
         if (args < c->minArgs || args > c->maxArgs)
             return fail("'" + words[0] + "' takes " + std::to_string(c->minArgs) +
@@ -180,18 +165,16 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
         Step step;
         step.kind = c->kind;
         step.line = lineNo;
-        if (args >= 1)
-            step.a = words[1];
-        if (args >= 2)
-            step.b = words[2];
+        if (args >= 1) step.a = words[1];
+        if (args >= 2) step.b = words[2];
         if (c->kind == StepKind::Pass && !ParseDuration(step.a, &step.ms))
             return fail("'" + step.a + "' is not a duration (250ms, 90s, 5m, 2h)");
         if (c->kind == StepKind::Clock && !ParseDateTime(step.a, step.b, &step.ms))
             return fail("'" + step.a + " " + step.b + "' is not a date and time (1993-12-31 23:59:00)");
-        if (TextsInCodePage(step) && (!ToCodePage(&step.a, &why) || !ToCodePage(&step.b, &why)))
-            return fail(why);
+        if (TextsInCodePage(step) && (!ToCodePage(&step.a, &why) || !ToCodePage(&step.b, &why))) return fail(why);
         if ((c->kind == StepKind::Type || c->kind == StepKind::Key || c->kind == StepKind::Menu ||
-             c->kind == StepKind::Answer) && step.a.empty())
+             c->kind == StepKind::Answer) &&
+            step.a.empty())
             return fail("'" + words[0] + "' needs a non-empty argument");
         out.push_back(std::move(step));
     }
@@ -201,23 +184,19 @@ bool ParseScript(std::string_view text, std::vector<Step>* steps, std::string* e
 
 std::string DescribeStep(const Step& step) {
     const Command* c = kCommands;
-    while (c->name && c->kind != step.kind)
-        ++c;
+    while (c->name && c->kind != step.kind) ++c;
     std::string s = c->name ? c->name : "?";
-    if (step.kind == StepKind::Pass)
-        return s + " " + std::to_string(step.ms) + "ms";
+    if (step.kind == StepKind::Pass) return s + " " + std::to_string(step.ms) + "ms";
     // Written so that the line reads back as this step: every argument the
     // command takes (an empty one as ""), quoted, with \" and \\ inside.
-    const int args = !step.b.empty() || (c->name && c->minArgs >= 2) ? 2
+    const int args = !step.b.empty() || (c->name && c->minArgs >= 2)   ? 2
                      : !step.a.empty() || (c->name && c->minArgs >= 1) ? 1
-                                                                         : 0;
+                                                                       : 0;
     for (const std::string* arg : {&step.a, &step.b}) {
-        if (arg == &step.b ? args < 2 : args < 1)
-            break;
+        if (arg == &step.b ? args < 2 : args < 1) break;
         s += " \"";
         for (char ch : *arg) {
-            if (ch == '"' || ch == '\\')
-                s += '\\';
+            if (ch == '"' || ch == '\\') s += '\\';
             s += ch;
         }
         s += '"';

@@ -27,9 +27,7 @@ namespace {
 constexpr const char* kMenuClass = "#4";
 constexpr const char* kButtonClass = "#3";
 
-POINTL Centre(const RECTL& r) {
-    return POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2};
-}
+POINTL Centre(const RECTL& r) { return POINTL{(r.xLeft + r.xRight) / 2, (r.yBottom + r.yTop) / 2}; }
 
 void PostMouse(win::InputKind kind, POINTL ptl, int button) {
     win::InputEvent ev;
@@ -40,15 +38,13 @@ void PostMouse(win::InputKind kind, POINTL ptl, int button) {
 }
 
 void PostAll(const std::vector<win::InputEvent>& events) {
-    for (const win::InputEvent& ev : events)
-        win::PostInput(ev);
+    for (const win::InputEvent& ev : events) win::PostInput(ev);
 }
 
 // Index of the last message box that is up from the first one on, or -1.
 long BoxUpFrom(const std::vector<win::MessageBoxRecord>& boxes, size_t first) {
     for (size_t i = boxes.size(); i-- > first;)
-        if (boxes[i].hwndBox != NULLHANDLE && boxes[i].result == 0)
-            return long(i);
+        if (boxes[i].hwndBox != NULLHANDLE && boxes[i].result == 0) return long(i);
     return -1;
 }
 
@@ -62,13 +58,10 @@ std::string ItemText(HWND hwnd, ULONG msg, MPARAM mp1Index, char* buf, size_t cb
 // Adds a text to a list of what was there instead, for a failure to tell;
 // the list stops growing at some 200 characters.
 void AddSeen(std::string* seen, const std::string& text, const char* separator = ", ") {
-    if (seen->size() < 200)
-        *seen += (seen->empty() ? "" : separator) + text;
+    if (seen->size() < 200) *seen += (seen->empty() ? "" : separator) + text;
 }
 
-std::string Listed(const char* before, const std::string& seen) {
-    return seen.empty() ? "" : before + seen + ")";
-}
+std::string Listed(const char* before, const std::string& seen) { return seen.empty() ? "" : before + seen + ")"; }
 
 // A script's file: an OS/2 path ("C:\\OS2\\SYSTEM.LOG") through the drive
 // mapping, anything else a host path.
@@ -95,14 +88,12 @@ void DumpTree(std::ostream& out) {
             auto [h, depth] = stack.back();
             stack.pop_back();
             win::WindowInfo info;
-            if (!win::QueryWindowInfo(h, &info))
-                continue;
+            if (!win::QueryWindowInfo(h, &info)) continue;
             out << std::string(size_t(depth) * 2, ' ') << "0x" << std::hex << h << std::dec << " " << info.className
-                << " id " << info.id << " \"" << pm::dos::CodePageToUtf8(info.text) << "\" (" << info.rclScreen.xLeft << ","
-                << info.rclScreen.yBottom << ")-(" << info.rclScreen.xRight << "," << info.rclScreen.yTop << ")"
+                << " id " << info.id << " \"" << pm::dos::CodePageToUtf8(info.text) << "\" (" << info.rclScreen.xLeft
+                << "," << info.rclScreen.yBottom << ")-(" << info.rclScreen.xRight << "," << info.rclScreen.yTop << ")"
                 << (info.visible ? "" : " hidden") << (info.enabled ? "" : " disabled") << "\n";
-            for (auto it = info.children.rbegin(); it != info.children.rend(); ++it)
-                stack.push_back({*it, depth + 1});
+            for (auto it = info.children.rbegin(); it != info.children.rend(); ++it) stack.push_back({*it, depth + 1});
         }
     }
 }
@@ -113,11 +104,9 @@ void DumpTree(std::ostream& out) {
 bool WaitForClickGap(StepContext& ctx) {
     const int64_t gap = WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME) + 1;
     const int64_t since = int64_t(pm::clock::TickMs()) - ctx.progress.lastClickTick;
-    if (since >= gap || !pm::clock::IsVirtual())
-        return false;
+    if (since >= gap || !pm::clock::IsVirtual()) return false;
     int64_t need = gap - since;
-    if (ctx.msUntilTimer >= 0 && ctx.msUntilTimer < need)
-        need = std::max<int64_t>(1, ctx.msUntilTimer);
+    if (ctx.msUntilTimer >= 0 && ctx.msUntilTimer < need) need = std::max<int64_t>(1, ctx.msUntilTimer);
     pm::clock::AdvanceVirtual(need);
     return true;
 }
@@ -143,27 +132,23 @@ bool FindShownWindow(StepContext& ctx, HWND* hwnd, win::WindowInfo* info) {
 }
 
 StepResult TypeText(StepContext& ctx) {
-    for (char c : ctx.step.a)
-        PostAll(CharEvents(static_cast<unsigned char>(c)));
+    for (char c : ctx.step.a) PostAll(CharEvents(static_cast<unsigned char>(c)));
     return StepResult::Finished;
 }
 
 StepResult PressKey(StepContext& ctx) {
     std::vector<win::InputEvent> events;
-    if (!KeyEvents(ctx.step.a, &events, &ctx.failure))
-        return StepResult::Failed;
+    if (!KeyEvents(ctx.step.a, &events, &ctx.failure)) return StepResult::Failed;
     PostAll(events);
     return StepResult::Finished;
 }
 
 // Click, DoubleClick and RightClick: at the window's centre.
 StepResult ClickWindow(StepContext& ctx) {
-    if (WaitForClickGap(ctx))
-        return StepResult::Again;
+    if (WaitForClickGap(ctx)) return StepResult::Again;
     HWND hwnd;
     win::WindowInfo info;
-    if (!FindShownWindow(ctx, &hwnd, &info))
-        return StepResult::Failed;
+    if (!FindShownWindow(ctx, &hwnd, &info)) return StepResult::Failed;
     const StepKind kind = ctx.step.kind;
     ClickAt(ctx, Centre(info.rclScreen), kind == StepKind::RightClick ? 2 : 1, kind == StepKind::DoubleClick ? 2 : 1);
     return StepResult::Finished;
@@ -178,8 +163,7 @@ LONG FindListItem(HWND hwnd, const std::string& text, std::string* failure) {
     char buf[512];
     for (LONG i = 0; i < count; ++i) {
         std::string t = ItemText(hwnd, LM_QUERYITEMTEXT, MPFROMLBINDEXSHORT(i, sizeof buf), buf, sizeof buf);
-        if (SameText(PlainText(t), text))
-            return i;
+        if (SameText(PlainText(t), text)) return i;
         AddSeen(&seen, t);
     }
     *failure = "the list has no item \"" + text + "\" (it has " + std::to_string(count) +
@@ -205,8 +189,7 @@ POINTL ListRow(HWND hwnd, const RECTL& rcl, LONG index) {
 StepResult SelectListItem(StepContext& ctx) {
     HWND hwnd;
     win::WindowInfo info;
-    if (!FindShownWindow(ctx, &hwnd, &info))
-        return StepResult::Failed;
+    if (!FindShownWindow(ctx, &hwnd, &info)) return StepResult::Failed;
     if (ctx.progress.phase == 1) {
         const int64_t clicked = ctx.progress.phaseTarget;
         LONG sel = LONG(LONGFROMMR(WinSendMsg(hwnd, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
@@ -215,11 +198,9 @@ StepResult SelectListItem(StepContext& ctx) {
                             " is selected");
         return StepResult::Finished;
     }
-    if (WaitForClickGap(ctx))
-        return StepResult::Again;
+    if (WaitForClickGap(ctx)) return StepResult::Again;
     const LONG index = FindListItem(hwnd, ctx.step.b, &ctx.failure);
-    if (index < 0)
-        return StepResult::Failed;
+    if (index < 0) return StepResult::Failed;
     ClickAt(ctx, ListRow(hwnd, info.rclScreen, index), 1, 1);
     return CheckAtNextIdle(ctx, index);
 }
@@ -233,19 +214,16 @@ std::vector<HWND> ShownMenus() {
     };
     std::vector<HWND> menus;
     for (HWND top : win::TopLevelWindows())
-        if (isShownMenu(top))
-            menus.push_back(top);
+        if (isShownMenu(top)) menus.push_back(top);
     for (HWND top : win::TopLevelWindows())
         for (HWND d : win::Descendants(top))
-            if (isShownMenu(d))
-                menus.push_back(d);
+            if (isShownMenu(d)) menus.push_back(d);
     return menus;
 }
 
 StepResult ChooseMenuItem(StepContext& ctx) {
     const std::vector<HWND> menus = ShownMenus();
-    if (menus.empty())
-        return ctx.Fail("no menu is shown");
+    if (menus.empty()) return ctx.Fail("no menu is shown");
     std::string seen;
     for (HWND menu : menus) {
         const LONG count = SHORT(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMCOUNT, MPVOID, MPVOID)));
@@ -254,8 +232,7 @@ StepResult ChooseMenuItem(StepContext& ctx) {
             char buf[256];
             std::string t = PlainText(ItemText(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(id, sizeof buf), buf, sizeof buf));
             if (!SameText(t, ctx.step.a)) {
-                if (!t.empty())
-                    AddSeen(&seen, t);
+                if (!t.empty()) AddSeen(&seen, t);
                 continue;
             }
             RECTL r{0, 0, 0, 0};
@@ -275,21 +252,17 @@ StepResult AnswerBox(StepContext& ctx) {
     const std::vector<win::MessageBoxRecord>& boxes = ctx.boxes;
     if (ctx.progress.phase == 1) {
         const size_t answered = size_t(ctx.progress.phaseTarget);
-        if (boxes.size() > answered && boxes[answered].result == 0)
-            return ctx.Fail("the message box did not close");
+        if (boxes.size() > answered && boxes[answered].result == 0) return ctx.Fail("the message box did not close");
         return StepResult::Finished;
     }
     const long up = BoxUpFrom(boxes, 0);
-    if (up < 0)
-        return ctx.Fail("no message box is up");
-    if (WaitForClickGap(ctx))
-        return StepResult::Again;
+    if (up < 0) return ctx.Fail("no message box is up");
+    if (WaitForClickGap(ctx)) return StepResult::Again;
     const win::MessageBoxRecord& box = boxes[size_t(up)];
     std::string seen;
     for (HWND d : win::Descendants(box.hwndBox)) {
         win::WindowInfo info;
-        if (!win::QueryWindowInfo(d, &info) || info.className != kButtonClass || !info.visible)
-            continue;
+        if (!win::QueryWindowInfo(d, &info) || info.className != kButtonClass || !info.visible) continue;
         if (SameText(PlainText(info.text), ctx.step.a)) {
             ClickAt(ctx, Centre(info.rclScreen), 1, 1);
             ctx.progress.boxesSeen = std::max(ctx.progress.boxesSeen, size_t(up) + 1);
@@ -310,8 +283,7 @@ StepResult ExpectBox(StepContext& ctx) {
             return StepResult::Finished;
         }
     std::string seen;
-    for (size_t i = ctx.progress.boxesSeen; i < boxes.size(); ++i)
-        seen += (seen.empty() ? "" : "; ") + boxes[i].text;
+    for (size_t i = ctx.progress.boxesSeen; i < boxes.size(); ++i) seen += (seen.empty() ? "" : "; ") + boxes[i].text;
     return ctx.Fail("no message box with \"" + ctx.step.a + "\" was shown" + Listed(" (shown: ", seen));
 }
 
@@ -321,17 +293,13 @@ StepResult ExpectWindow(StepContext& ctx) {
 }
 
 StepResult LetTimePass(StepContext& ctx) {
-    if (!pm::clock::IsVirtual())
-        return ctx.Fail("time can pass only on the virtual clock");
+    if (!pm::clock::IsVirtual()) return ctx.Fail("time can pass only on the virtual clock");
     int64_t& left = ctx.progress.passLeft;
-    if (left < 0)
-        left = ctx.step.ms;
-    if (left <= 0)
-        return StepResult::Finished;
+    if (left < 0) left = ctx.step.ms;
+    if (left <= 0) return StepResult::Finished;
     // Up to the next timer at most, so that each fires at its time.
     int64_t n = left;
-    if (ctx.msUntilTimer >= 0 && ctx.msUntilTimer < n)
-        n = std::max<int64_t>(1, ctx.msUntilTimer);
+    if (ctx.msUntilTimer >= 0 && ctx.msUntilTimer < n) n = std::max<int64_t>(1, ctx.msUntilTimer);
     pm::clock::AdvanceVirtual(n);
     left -= n;
     --ctx.progress.rounds;  // a long pass is not a stuck step
@@ -340,10 +308,8 @@ StepResult LetTimePass(StepContext& ctx) {
 
 StepResult SetClock(StepContext& ctx) {
     const int64_t now = pm::clock::NowMs();
-    if (!pm::clock::IsVirtual())
-        return ctx.Fail("the clock can be set only on the virtual clock");
-    if (ctx.step.ms < now)
-        return ctx.Fail("the clock cannot be set back once the program runs");
+    if (!pm::clock::IsVirtual()) return ctx.Fail("the clock can be set only on the virtual clock");
+    if (ctx.step.ms < now) return ctx.Fail("the clock cannot be set back once the program runs");
     pm::clock::AdvanceVirtual(ctx.step.ms - now);
     return StepResult::Finished;
 }
@@ -355,20 +321,16 @@ StepResult TakeScreenshot(StepContext& ctx) {
 StepResult CheckFileExists(StepContext& ctx) {
     std::string host;
     std::error_code ec;
-    if (!HostPath(ctx.step.a, &host, &ctx.failure))
-        return StepResult::Failed;
-    if (!std::filesystem::exists(host, ec))
-        return ctx.Fail("there is no file " + ctx.step.a);
+    if (!HostPath(ctx.step.a, &host, &ctx.failure)) return StepResult::Failed;
+    if (!std::filesystem::exists(host, ec)) return ctx.Fail("there is no file " + ctx.step.a);
     return StepResult::Finished;
 }
 
 StepResult CheckFileContains(StepContext& ctx) {
     std::string host;
-    if (!HostPath(ctx.step.a, &host, &ctx.failure))
-        return StepResult::Failed;
+    if (!HostPath(ctx.step.a, &host, &ctx.failure)) return StepResult::Failed;
     std::ifstream f(host, std::ios::binary);
-    if (!f)
-        return ctx.Fail("cannot read " + ctx.step.a);
+    if (!f) return ctx.Fail("cannot read " + ctx.step.a);
     std::stringstream ss;
     ss << f.rdbuf();
     if (ss.str().find(ctx.step.b) == std::string::npos)
@@ -384,16 +346,13 @@ StepResult DumpWindows(StepContext& ctx) {
         return StepResult::Finished;
     }
     std::ofstream f(ctx.step.a, std::ios::binary | std::ios::trunc);
-    if (!(f << out.str()))
-        return ctx.Fail("cannot write " + ctx.step.a);
+    if (!(f << out.str())) return ctx.Fail("cannot write " + ctx.step.a);
     return StepResult::Finished;
 }
 
 // Idle and Hold: the idle point itself is the step (a Hold stops the driver
 // before it runs).
-StepResult WaitIdle(StepContext&) {
-    return StepResult::Finished;
-}
+StepResult WaitIdle(StepContext&) { return StepResult::Finished; }
 
 StepResult EndProgram(StepContext& ctx) {
     ctx.quit = true;
@@ -425,8 +384,7 @@ constexpr StepHandler kStepHandlers[] = {
 
 constexpr bool InKindOrder() {
     for (size_t i = 0; i < std::size(kStepHandlers); ++i)
-        if (size_t(kStepHandlers[i].kind) != i)
-            return false;
+        if (size_t(kStepHandlers[i].kind) != i) return false;
     return true;
 }
 static_assert(InKindOrder(), "the step handlers are not in the order of StepKind");
@@ -441,11 +399,9 @@ const StepHandler* FindStepHandler(StepKind kind) {
 
 std::string UnexpectedBox(const StepContext& ctx) {
     // A step that has acted may meet the box it opened itself.
-    if (ctx.progress.phase != 0)
-        return {};
+    if (ctx.progress.phase != 0) return {};
     const long up = BoxUpFrom(ctx.boxes, ctx.progress.boxesSeen);
-    if (up < 0)
-        return {};
+    if (up < 0) return {};
     const win::MessageBoxRecord& box = ctx.boxes[size_t(up)];
     return "unexpected message box \"" + box.text + "\" (" + box.caption + ")";
 }

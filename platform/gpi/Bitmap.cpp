@@ -47,19 +47,16 @@ const Surface* BitmapSurface(HBITMAP hbm) {
 template <typename Recolour>
 static void Blit(const PSTarget& t, const Surface& surface, const RECTL& src, const RECTL& dst, Recolour recolour) {
     const int cx = dst.xRight - dst.xLeft, cy = dst.yTop - dst.yBottom;
-    if (cx <= 0 || cy <= 0)
-        return;
+    if (cx <= 0 || cy <= 0) return;
     Surface scaled = Resample(surface, src, cx, cy);
-    if (scaled.width != cx)
-        return;
+    if (scaled.width != cx) return;
     ForEachVisiblePart(t, dst, [&](const RECTL& part) {
         for (LONG y = part.yBottom; y < part.yTop; ++y) {
             Pixel* row = t.surface->Row(y);
             const Pixel* from = scaled.Row(y - dst.yBottom);
             for (LONG x = part.xLeft; x < part.xRight; ++x) {
                 Pixel p;
-                if (recolour(from[x - dst.xLeft], x, y, &p))
-                    row[x] = Over(row[x], p);
+                if (recolour(from[x - dst.xLeft], x, y, &p)) row[x] = Over(row[x], p);
             }
         }
     });
@@ -67,8 +64,7 @@ static void Blit(const PSTarget& t, const Surface& surface, const RECTL& src, co
 
 bool DrawSurface(HPS hps, const Surface& surface, const RECTL* src, const RECTL& dst) {
     PresentationSpace* ps = LookupPS(hps);
-    if (!ps)
-        return false;
+    if (!ps) return false;
     RECTL s = src ? *src : RECTL{0, 0, surface.width, surface.height};
     const POINTL o = ps->target.origin;
     RECTL d{dst.xLeft + o.x, dst.yBottom + o.y, dst.xRight + o.x, dst.yTop + o.y};
@@ -84,12 +80,10 @@ bool DrawSurface(HPS hps, const Surface& surface, const RECTL* src, const RECTL&
 using namespace pm::gpi;
 
 PMAPI HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG lWidth, LONG lHeight) {
-    if (!LookupPS(hps) || lWidth < 0 || lHeight < 0)
-        return NULLHANDLE;
+    if (!LookupPS(hps) || lWidth < 0 || lHeight < 0) return NULLHANDLE;
     const uint8_t* data = nullptr;
     size_t size = 0;
-    if (!pm::res::LoadBitmapFile(hmod, RT_BITMAP, idBitmap, &data, &size))
-        return NULLHANDLE;
+    if (!pm::res::LoadBitmapFile(hmod, RT_BITMAP, idBitmap, &data, &size)) return NULLHANDLE;
     Surface surface;
     BitmapFacts facts;
     std::string error;
@@ -103,14 +97,11 @@ PMAPI HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG
     return CreateBitmap(std::move(surface), facts);
 }
 
-PMAPI BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm) {
-    return Bitmaps().Remove(hbm) ? TRUE : FALSE;
-}
+PMAPI BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm) { return Bitmaps().Remove(hbm) ? TRUE : FALSE; }
 
 PMAPI BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, BITMAPINFOHEADER2* pbmpData) {
     BitmapObject* b = Bitmaps().Find(hbm);
-    if (!b || !pbmpData || pbmpData->cbFix < 12)
-        return FALSE;
+    if (!b || !pbmpData || pbmpData->cbFix < 12) return FALSE;
     pbmpData->cx = ULONG(b->surface.width);
     pbmpData->cy = ULONG(b->surface.height);
     pbmpData->cPlanes = 1;
@@ -122,42 +113,38 @@ PMAPI BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOIN
                                   ULONG fl) {
     PresentationSpace* ps = LookupPS(hpsDst);
     BitmapObject* b = Bitmaps().Find(hbm);
-    if (!ps || !b || !pptlDst)
-        return FALSE;
+    if (!ps || !b || !pptlDst) return FALSE;
     const Surface& surface = b->surface;
     RECTL src = pwrcSrc ? *pwrcSrc : RECTL{0, 0, surface.width, surface.height};
     RECTL dst;
     if (fl & DBM_STRETCH) {
         dst = *reinterpret_cast<const RECTL*>(pptlDst);  // PM passes the target rectangle here
     } else {
-        dst = RECTL{pptlDst->x, pptlDst->y, pptlDst->x + (src.xRight - src.xLeft), pptlDst->y + (src.yTop - src.yBottom)};
+        dst =
+            RECTL{pptlDst->x, pptlDst->y, pptlDst->x + (src.xRight - src.xLeft), pptlDst->y + (src.yTop - src.yBottom)};
     }
     const POINTL o = ps->target.origin;
     dst = RECTL{dst.xLeft + o.x, dst.yBottom + o.y, dst.xRight + o.x, dst.yTop + o.y};
     // A two-colour bitmap is drawn in the given colours: 1 pels in the
     // foreground, 0 pels in the background colour.
-    const bool mono = b->facts.bitCount == 1 && b->facts.palette[0] != b->facts.palette[1] &&
-                      !(fl & DBM_IMAGEATTRS);
+    const bool mono = b->facts.bitCount == 1 && b->facts.palette[0] != b->facts.palette[1] && !(fl & DBM_IMAGEATTRS);
     Pixel fore = 0, back = 0;
     if (mono && (!ResolveColor(clrFore, ps->rgbMode, ColorRole::Foreground, &fore) ||
                  !ResolveColor(clrBack, ps->rgbMode, ColorRole::Background, &back)))
         return FALSE;
     const Pixel one = b->facts.palette[1];
     Blit(ps->target, surface, src, dst, [&](Pixel p, LONG x, LONG y, Pixel* out) {
-        if ((fl & DBM_HALFTONE) && ((x + y) & 1))
-            return false;
+        if ((fl & DBM_HALFTONE) && ((x + y) & 1)) return false;
         if (mono) {
             // Scaled pels between the two colours go to the nearer one.
             auto dist = [](Pixel a, Pixel c) {
                 int d = 0;
-                for (int s = 0; s < 24; s += 8)
-                    d += std::abs(int((a >> s) & 0xFF) - int((c >> s) & 0xFF));
+                for (int s = 0; s < 24; s += 8) d += std::abs(int((a >> s) & 0xFF) - int((c >> s) & 0xFF));
                 return d;
             };
             p = (dist(p, one) <= dist(p, b->facts.palette[0]) ? fore : back) | (p & 0xFF000000u);
         }
-        if (fl & DBM_INVERT)
-            p ^= 0x00FFFFFFu;
+        if (fl & DBM_INVERT) p ^= 0x00FFFFFFu;
         *out = p;
         return true;
     });

@@ -79,8 +79,7 @@ const SystemColor kSystemColors[] = {
 }  // namespace
 
 bool ResolveColor(LONG lColor, bool rgbMode, ColorRole role, Pixel* out) {
-    if (lColor == CLR_DEFAULT)
-        lColor = role == ColorRole::Foreground ? CLR_NEUTRAL : CLR_BACKGROUND;
+    if (lColor == CLR_DEFAULT) lColor = role == ColorRole::Foreground ? CLR_NEUTRAL : CLR_BACKGROUND;
     if (lColor == CLR_WHITE) {
         *out = PixelOfRgb(0xFFFFFF);
         return true;
@@ -99,8 +98,7 @@ bool ResolveColor(LONG lColor, bool rgbMode, ColorRole role, Pixel* out) {
         return false;
     }
     if (rgbMode) {
-        if (ULONG(lColor) > 0xFFFFFFu)
-            return false;
+        if (ULONG(lColor) > 0xFFFFFFu) return false;
         *out = PixelOfRgb(ULONG(lColor));
         return true;
     }

@@ -26,11 +26,9 @@ POINTL ToScreen(const PresentationSpace* ps, LONG x, LONG y) {
 // Whether (x, y) lies in a box of inclusive corners (x0, y0)-(x1, y1) whose
 // corners are rounded by ellipses of the given full width and height.
 bool InRoundBox(LONG x, LONG y, LONG x0, LONG y0, LONG x1, LONG y1, LONG hRound, LONG vRound) {
-    if (x < x0 || x > x1 || y < y0 || y > y1)
-        return false;
+    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
     double rx = hRound / 2.0, ry = vRound / 2.0;
-    if (rx <= 0 || ry <= 0)
-        return true;
+    if (rx <= 0 || ry <= 0) return true;
     double cx = x < x0 + rx ? x0 + rx : (x > x1 - rx ? x1 - rx : x);
     double cy = y < y0 + ry ? y0 + ry : (y > y1 - ry ? y1 - ry : y);
     double dx = (x - cx) / rx, dy = (y - cy) / ry;
@@ -42,8 +40,7 @@ bool InRoundBox(LONG x, LONG y, LONG x0, LONG y0, LONG x1, LONG y1, LONG hRound,
 PMAPI BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor) {
     PresentationSpace* ps = LookupPS(hps);
     Pixel p;
-    if (!ps || !Resolve(ps, lColor, ColorRole::Foreground, &p))
-        return FALSE;
+    if (!ps || !Resolve(ps, lColor, ColorRole::Foreground, &p)) return FALSE;
     ps->color = lColor;
     return TRUE;
 }
@@ -56,8 +53,7 @@ PMAPI LONG APIENTRY GpiQueryColor(HPS hps) {
 PMAPI BOOL APIENTRY GpiSetBackColor(HPS hps, LONG lColor) {
     PresentationSpace* ps = LookupPS(hps);
     Pixel p;
-    if (!ps || !Resolve(ps, lColor, ColorRole::Background, &p))
-        return FALSE;
+    if (!ps || !Resolve(ps, lColor, ColorRole::Background, &p)) return FALSE;
     ps->backColor = lColor;
     return TRUE;
 }
@@ -72,8 +68,7 @@ PMAPI BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lForma
     (void)lStart;
     (void)alTable;
     PresentationSpace* ps = LookupPS(hps);
-    if (!ps)
-        return FALSE;
+    if (!ps) return FALSE;
     if (lFormat == LCOLF_RGB && lCount == 0) {
         ps->rgbMode = true;
         return TRUE;
@@ -82,7 +77,8 @@ PMAPI BOOL APIENTRY GpiCreateLogColorTable(HPS hps, ULONG flOptions, LONG lForma
         ps->rgbMode = false;
         return TRUE;
     }
-    std::fprintf(stderr, "pm: GpiCreateLogColorTable with a loaded table (format %d) is not implemented\n", int(lFormat));
+    std::fprintf(stderr, "pm: GpiCreateLogColorTable with a loaded table (format %d) is not implemented\n",
+                 int(lFormat));
     std::abort();
 }
 
@@ -90,23 +86,20 @@ PMAPI LONG APIENTRY GpiQueryRGBColor(HPS hps, ULONG flOptions, LONG lColor) {
     (void)flOptions;
     PresentationSpace* ps = LookupPS(hps);
     Pixel p;
-    if (!ps || !Resolve(ps, lColor, ColorRole::Foreground, &p))
-        return GPI_ALTERROR;
+    if (!ps || !Resolve(ps, lColor, ColorRole::Foreground, &p)) return GPI_ALTERROR;
     return RgbOf(p);
 }
 
 PMAPI BOOL APIENTRY GpiMove(HPS hps, PPOINTL pptlPoint) {
     PresentationSpace* ps = LookupPS(hps);
-    if (!ps || !pptlPoint)
-        return FALSE;
+    if (!ps || !pptlPoint) return FALSE;
     ps->pos = *pptlPoint;
     return TRUE;
 }
 
 PMAPI BOOL APIENTRY GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
     PresentationSpace* ps = LookupPS(hps);
-    if (!ps || !pptlPoint)
-        return FALSE;
+    if (!ps || !pptlPoint) return FALSE;
     *pptlPoint = ps->pos;
     return TRUE;
 }
@@ -114,8 +107,7 @@ PMAPI BOOL APIENTRY GpiQueryCurrentPosition(HPS hps, PPOINTL pptlPoint) {
 PMAPI LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint) {
     PresentationSpace* ps = LookupPS(hps);
     Pixel p;
-    if (!ps || !pptlEndPoint || !Resolve(ps, ps->color, ColorRole::Foreground, &p))
-        return GPI_ERROR;
+    if (!ps || !pptlEndPoint || !Resolve(ps, ps->color, ColorRole::Foreground, &p)) return GPI_ERROR;
     // Both end points are drawn.
     POINTL a = ToScreen(ps, ps->pos.x, ps->pos.y), b = ToScreen(ps, pptlEndPoint->x, pptlEndPoint->y);
     LONG dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
@@ -123,8 +115,7 @@ PMAPI LONG APIENTRY GpiLine(HPS hps, PPOINTL pptlEndPoint) {
     LONG err = dx + dy;
     for (;;) {
         PutPel(ps->target, a.x, a.y, p);
-        if (a.x == b.x && a.y == b.y)
-            break;
+        if (a.x == b.x && a.y == b.y) break;
         LONG e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -162,12 +153,11 @@ PMAPI LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRou
     LONG hr = std::min(lHRound, x1 - x0 + 1), vr = std::min(lVRound, y1 - y0 + 1);
     for (LONG y = y0; y <= y1; ++y) {
         for (LONG x = x0; x <= x1; ++x) {
-            if (!InRoundBox(x, y, x0, y0, x1, y1, hr, vr))
-                continue;
-            bool edge = !InRoundBox(x - 1, y, x0, y0, x1, y1, hr, vr) || !InRoundBox(x + 1, y, x0, y0, x1, y1, hr, vr) ||
+            if (!InRoundBox(x, y, x0, y0, x1, y1, hr, vr)) continue;
+            bool edge = !InRoundBox(x - 1, y, x0, y0, x1, y1, hr, vr) ||
+                        !InRoundBox(x + 1, y, x0, y0, x1, y1, hr, vr) ||
                         !InRoundBox(x, y - 1, x0, y0, x1, y1, hr, vr) || !InRoundBox(x, y + 1, x0, y0, x1, y1, hr, vr);
-            if ((lControl & DRO_FILL) || edge)
-                PutPel(ps->target, x, y, p);
+            if ((lControl & DRO_FILL) || edge) PutPel(ps->target, x, y, p);
         }
     }
     return GPI_OK;
@@ -176,8 +166,7 @@ PMAPI LONG APIENTRY GpiBox(HPS hps, LONG lControl, PPOINTL pptlPoint, LONG lHRou
 PMAPI BOOL APIENTRY GpiSetPel(HPS hps, PPOINTL pptl, LONG lColor) {
     PresentationSpace* ps = LookupPS(hps);
     Pixel p;
-    if (!ps || !pptl || !Resolve(ps, lColor, ColorRole::Foreground, &p))
-        return FALSE;
+    if (!ps || !pptl || !Resolve(ps, lColor, ColorRole::Foreground, &p)) return FALSE;
     POINTL s = ToScreen(ps, pptl->x, pptl->y);
     PutPel(ps->target, s.x, s.y, p);
     return TRUE;
@@ -186,18 +175,15 @@ PMAPI BOOL APIENTRY GpiSetPel(HPS hps, PPOINTL pptl, LONG lColor) {
 PMAPI BOOL APIENTRY GpiErase(HPS hps) {
     PresentationSpace* ps = LookupPS(hps);
     Pixel p;
-    if (!ps || !ResolveColor(ps->resetColor, false, ColorRole::Background, &p))
-        return FALSE;
-    for (const RECTL& v : ps->target.visible)
-        FillRect(ps->target, v, p);
+    if (!ps || !ResolveColor(ps->resetColor, false, ColorRole::Background, &p)) return FALSE;
+    for (const RECTL& v : ps->target.visible) FillRect(ps->target, v, p);
     return TRUE;
 }
 
 PMAPI BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
     PresentationSpace* ps = LookupPS(hps);
     Pixel p;
-    if (!ps || !prcl || !Resolve(ps, lColor, ColorRole::Foreground, &p))
-        return FALSE;
+    if (!ps || !prcl || !Resolve(ps, lColor, ColorRole::Foreground, &p)) return FALSE;
     POINTL o = ps->target.origin;
     FillRect(ps->target, RECTL{prcl->xLeft + o.x, prcl->yBottom + o.y, prcl->xRight + o.x, prcl->yTop + o.y}, p);
     return TRUE;

@@ -37,7 +37,7 @@ constexpr int kDeciPoints = kPixelSize * 720 / kDpi;  // 10.5 points on a 96 dpi
 
 struct Glyph {
     bool loaded = false;
-    int left = 0, top = 0;       // bitmap position relative to the pen (top is above the baseline)
+    int left = 0, top = 0;  // bitmap position relative to the pen (top is above the baseline)
     int width = 0, rows = 0;
     LONG advance = 0;
     std::vector<uint8_t> coverage;  // rows top first
@@ -49,7 +49,6 @@ struct SystemFont {
     FONTMETRICS metrics{};
     std::array<Glyph, 256> glyphs;
 };
-
 
 std::once_flag g_once;
 SystemFont* g_font = nullptr;
@@ -63,11 +62,9 @@ LONG g_overrideAve = 0, g_overrideExt = 0;
 }
 
 FontFile FindFontFile(const std::string& family) {
-    if (!FcInit())
-        Fail("fontconfig does not start");
+    if (!FcInit()) Fail("fontconfig does not start");
     FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (!pat)
-        Fail("bad font name '" + family + "'");
+    if (!pat) Fail("bad font name '" + family + "'");
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult result;
@@ -78,24 +75,19 @@ FontFile FindFontFile(const std::string& family) {
         FcChar8* f = nullptr;
         if (FcPatternGetString(match, FC_FILE, 0, &f) == FcResultMatch && f)
             file.path = reinterpret_cast<const char*>(f);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &file.index) != FcResultMatch)
-            file.index = 0;
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &file.index) != FcResultMatch) file.index = 0;
         FcPatternDestroy(match);
     }
     // Only the file is kept; fontconfig is not needed after this.
     FcFini();
-    if (file.path.empty())
-        Fail("no font found for '" + family + "' (install fonts-dejavu-extra or fonts-dejavu-core)");
+    if (file.path.empty()) Fail("no font found for '" + family + "' (install fonts-dejavu-extra or fonts-dejavu-core)");
     return file;
 }
 
-LONG Scale(FT_Face face, long fontUnits) {
-    return LONG((FT_MulFix(fontUnits, face->size->metrics.y_scale) + 32) >> 6);
-}
+LONG Scale(FT_Face face, long fontUnits) { return LONG((FT_MulFix(fontUnits, face->size->metrics.y_scale) + 32) >> 6); }
 
 LONG GlyphTop(FT_Face face, char c, bool bottom) {
-    if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) != 0)
-        return 0;
+    if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) != 0) return 0;
     FT_Glyph_Metrics& m = face->glyph->metrics;
     return LONG(bottom ? (m.height - m.horiBearingY + 32) >> 6 : (m.horiBearingY + 32) >> 6);
 }
@@ -155,8 +147,7 @@ void FillMetrics(SystemFont* f) {
         // No OS/2 table: the average of the lower-case letters and the space.
         LONG sum = 0;
         for (char c = 'a'; c <= 'z'; ++c)
-            if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) == 0)
-                sum += LONG((face->glyph->advance.x + 32) >> 6);
+            if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) == 0) sum += LONG((face->glyph->advance.x + 32) >> 6);
         fm.lAveCharWidth = (sum + 13) / 26;
         fm.usWeightClass = 5;
         fm.usWidthClass = 5;
@@ -173,7 +164,7 @@ void FillMetrics(SystemFont* f) {
     fm.sXDeviceRes = kDpi;
     fm.sYDeviceRes = kDpi;
     fm.sFirstChar = 32;
-    fm.sLastChar = 255 - 32;         // counted from sFirstChar, as PM does
+    fm.sLastChar = 255 - 32;  // counted from sFirstChar, as PM does
     fm.sDefaultChar = '?' - 32;
     fm.sBreakChar = ' ' - 32;
     fm.sNominalPointSize = kDeciPoints;
@@ -189,22 +180,19 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
     const FontFile found = CachedFontFile(family, &FindFontFile);
     const std::string& file = found.path;
     FT_Face face = nullptr;
-    if (FT_New_Face(f->library, file.c_str(), found.index, &face) != 0)
-        Fail("cannot open " + file);
+    if (FT_New_Face(f->library, file.c_str(), found.index, &face) != 0) Fail("cannot open " + file);
     if (fExact && strcasecmp(FaceName(face).c_str(), family) != 0) {
         FT_Done_Face(face);
         return false;
     }
-    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0)
-        Fail("cannot set the size of " + file);
+    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) Fail("cannot set the size of " + file);
     f->face = face;
     return true;
 }
 
 void Load() {
     auto* f = new SystemFont;
-    if (FT_Init_FreeType(&f->library) != 0)
-        Fail("FreeType does not start");
+    if (FT_Init_FreeType(&f->library) != 0) Fail("FreeType does not start");
     const char* family = std::getenv("PM_FONT");
     if (family && *family)
         OpenFace(f, family, false);
@@ -222,12 +210,10 @@ SystemFont& Font() {
 const Glyph& GlyphOf(unsigned char c) {
     SystemFont& f = Font();
     Glyph& g = f.glyphs[c];
-    if (g.loaded)
-        return g;
+    if (g.loaded) return g;
     g.loaded = true;
     // Text is in the system's code page; the face is indexed by Unicode.
-    if (FT_Load_Char(f.face, FT_ULong(dos::CodePageToUnicode(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
-        return g;
+    if (FT_Load_Char(f.face, FT_ULong(dos::CodePageToUnicode(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
     FT_GlyphSlot slot = f.face->glyph;
     g.advance = LONG((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
@@ -252,8 +238,7 @@ const Glyph& GlyphOf(unsigned char c) {
 FONTMETRICS SystemFontMetrics() {
     FONTMETRICS fm = Font().metrics;
     std::lock_guard lock(g_overrideMutex);
-    if (g_overrideAve > 0)
-        fm.lAveCharWidth = g_overrideAve;
+    if (g_overrideAve > 0) fm.lAveCharWidth = g_overrideAve;
     if (g_overrideExt > 0) {
         fm.lMaxBaselineExt = g_overrideExt;
         fm.lInternalLeading = std::max<LONG>(0, fm.lMaxBaselineExt - fm.lEmHeight);
@@ -275,8 +260,7 @@ void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt) {
 LONG TextWidth(std::string_view text) {
     std::lock_guard lock(g_glyphMutex);
     LONG w = 0;
-    for (char c : text)
-        w += GlyphOf(static_cast<unsigned char>(c)).advance;
+    for (char c : text) w += GlyphOf(static_cast<unsigned char>(c)).advance;
     return w;
 }
 
@@ -289,8 +273,7 @@ LONG DrawText(const PSTarget& target, LONG x, LONG y, std::string_view text, Pix
             LONG py = y + g.top - 1 - r;  // row 0 of the glyph is its top
             for (int col = 0; col < g.width; ++col) {
                 LONG px = pen + g.left + col;
-                if (halftone && ((px + py) & 1))
-                    continue;
+                if (halftone && ((px + py) & 1)) continue;
                 BlendPel(target, px, py, color, g.coverage[size_t(r) * size_t(g.width) + size_t(col)]);
             }
         }

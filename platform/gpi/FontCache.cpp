@@ -22,19 +22,16 @@ namespace {
 constexpr char kVersion[] = "pm system font 1";
 
 // Size and times of a path, or "-" when it does not exist.
-std::string StampOf(const std::string& path)
-{
+std::string StampOf(const std::string& path) {
     struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0)
-        return "-";
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return "-";
     std::ostringstream out;
     out << st.st_size << ':' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec << ':' << st.st_ctim.tv_sec << '.'
         << st.st_ctim.tv_nsec << ':' << st.st_ino;
     return out.str();
 }
 
-std::string Env(const char* name)
-{
+std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
 }
@@ -43,8 +40,7 @@ std::string Env(const char* name)
 // in the environment, its configuration files and folders, and the folders
 // fonts are installed into (a folder's times change when a file or folder
 // is added to it or taken out).
-std::string ConfigurationStamp()
-{
+std::string ConfigurationStamp() {
     const std::string home = Env("HOME");
     const std::string xdgConfig = Env("XDG_CONFIG_HOME").empty() ? home + "/.config" : Env("XDG_CONFIG_HOME");
     const std::string xdgData = Env("XDG_DATA_HOME").empty() ? home + "/.local/share" : Env("XDG_DATA_HOME");
@@ -62,29 +58,24 @@ std::string ConfigurationStamp()
         home + "/.fonts",
     };
     std::string stamp = "FONTCONFIG_FILE=" + Env("FONTCONFIG_FILE") + ";FONTCONFIG_PATH=" + Env("FONTCONFIG_PATH");
-    for (const std::string& path : paths)
-        stamp += ";" + StampOf(path);
+    for (const std::string& path : paths) stamp += ";" + StampOf(path);
     return stamp;
 }
 
-std::filesystem::path CacheFile()
-{
-    return dos::PrefixDir() / "cache" / "system-font";
-}
+std::filesystem::path CacheFile() { return dos::PrefixDir() / "cache" / "system-font"; }
 
 }  // namespace
 
-FontFile CachedFontFile(const std::string& family, FontFile (*lookup)(const std::string& family))
-{
+FontFile CachedFontFile(const std::string& family, FontFile (*lookup)(const std::string& family)) {
     const std::string configuration = ConfigurationStamp();
     const std::filesystem::path cache = CacheFile();
     {
         std::ifstream in(cache);
         std::string version, cachedFamily, cachedConfiguration, path, index, fileStamp;
         if (std::getline(in, version) && std::getline(in, cachedFamily) && std::getline(in, cachedConfiguration) &&
-            std::getline(in, path) && std::getline(in, index) && std::getline(in, fileStamp) &&
-            version == kVersion && cachedFamily == family && cachedConfiguration == configuration &&
-            !path.empty() && fileStamp == StampOf(path) && !index.empty() &&
+            std::getline(in, path) && std::getline(in, index) && std::getline(in, fileStamp) && version == kVersion &&
+            cachedFamily == family && cachedConfiguration == configuration && !path.empty() &&
+            fileStamp == StampOf(path) && !index.empty() &&
             index.find_first_not_of("0123456789") == std::string::npos && index.size() < 6)
             return FontFile{path, std::atoi(index.c_str())};
     }

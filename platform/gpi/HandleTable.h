@@ -18,11 +18,9 @@ public:
     ULONG Add(std::unique_ptr<T> object) {
         std::lock_guard lock(mutex_);
         size_t index = 0;
-        while (index < slots_.size() && slots_[index].object)
-            ++index;
+        while (index < slots_.size() && slots_[index].object) ++index;
         if (index == slots_.size()) {
-            if (index >= kMaxSlots)
-                return 0;
+            if (index >= kMaxSlots) return 0;
             slots_.emplace_back();
         }
         Slot& slot = slots_[index];
@@ -40,8 +38,7 @@ public:
     bool Remove(ULONG handle) {
         std::lock_guard lock(mutex_);
         Slot* slot = SlotOf(handle);
-        if (!slot)
-            return false;
+        if (!slot) return false;
         slot->object.reset();
         return true;
     }
@@ -54,11 +51,9 @@ private:
     };
 
     Slot* SlotOf(ULONG handle) {
-        if ((handle & 0xF0000000u) != tag_)
-            return nullptr;
+        if ((handle & 0xF0000000u) != tag_) return nullptr;
         size_t index = (handle >> 16) & kMaxSlots;
-        if (index == 0 || index > slots_.size())
-            return nullptr;
+        if (index == 0 || index > slots_.size()) return nullptr;
         Slot& slot = slots_[index - 1];
         return slot.object && slot.generation == (handle & 0xFFFF) ? &slot : nullptr;
     }

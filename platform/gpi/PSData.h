@@ -7,7 +7,7 @@ namespace pm::gpi {
 
 struct PresentationSpace {
     PSTarget target;
-    LONG color;        // CLR_DEFAULT until set
+    LONG color;  // CLR_DEFAULT until set
     LONG backColor;
     LONG resetColor;   // what GpiErase fills with: a window's background
     POINTL pos{0, 0};  // current position, in the space's coordinates

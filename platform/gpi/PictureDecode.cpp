@@ -26,22 +26,16 @@ constexpr uint64_t kMaxPels = uint64_t(64) << 20;
 // the decoder busy for minutes.
 constexpr int kMaxJpegScans = 100;
 
-bool Fail(std::string* error, const std::string& text)
-{
-    if (error)
-        *error = text;
+bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
     return false;
 }
 
-bool SizeAllowed(uint64_t cx, uint64_t cy)
-{
+bool SizeAllowed(uint64_t cx, uint64_t cy) {
     return cx > 0 && cy > 0 && cx <= kMaxSide && cy <= kMaxSide && cx * cy <= kMaxPels;
 }
 
-Pixel Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
-{
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
+Pixel Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 // ---------------------------------------------------------------- PNG
 
@@ -55,8 +49,7 @@ struct PngReader {
     std::vector<png_bytep> rows;
 };
 
-void OnPngError(png_structp png, png_const_charp msg)
-{
+void OnPngError(png_structp png, png_const_charp msg) {
     static_cast<PngReader*>(png_get_error_ptr(png))->message = msg ? msg : "libpng error";
     png_longjmp(png, 1);
 }
@@ -65,11 +58,9 @@ void OnPngError(png_structp png, png_const_charp msg)
 // without.
 void OnPngWarning(png_structp, png_const_charp) {}
 
-void ReadPngBytes(png_structp png, png_bytep to, png_size_t n)
-{
+void ReadPngBytes(png_structp png, png_bytep to, png_size_t n) {
     auto* r = static_cast<PngReader*>(png_get_io_ptr(png));
-    if (n > r->data.size() - r->at)
-        png_error(png, "the file ends early");
+    if (n > r->data.size() - r->at) png_error(png, "the file ends early");
     std::memcpy(to, r->data.data() + r->at, n);
     r->at += n;
 }
@@ -78,16 +69,14 @@ void ReadPngBytes(png_structp png, png_bytep to, png_size_t n)
 // a whole file ends in IEND, whose checksum is fixed since it holds no
 // data. libpng stops reading at the last image data, so a file cut short
 // after it would otherwise pass.
-bool PngEndsWhole(std::span<const uint8_t> b)
-{
+bool PngEndsWhole(std::span<const uint8_t> b) {
     static const uint8_t kIend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     size_t at = 8;
     while (b.size() - at >= 12) {
-        const uint64_t length = uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
-        if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0)
-            return std::memcmp(b.data() + at, kIend, 12) == 0;
-        if (length > b.size() - at - 12)
-            return false;
+        const uint64_t length =
+            uint64_t(b[at]) << 24 | uint64_t(b[at + 1]) << 16 | uint64_t(b[at + 2]) << 8 | b[at + 3];
+        if (std::memcmp(b.data() + at + 4, "IEND", 4) == 0) return std::memcmp(b.data() + at, kIend, 12) == 0;
+        if (length > b.size() - at - 12) return false;
         at += 12 + size_t(length);
     }
     return false;
@@ -105,14 +94,12 @@ struct JpegReader {
     Surface picture;
 };
 
-JpegReader* ReaderOf(j_common_ptr cinfo)
-{
+JpegReader* ReaderOf(j_common_ptr cinfo) {
     // The decompressor's client data is the reader that holds it.
     return static_cast<JpegReader*>(cinfo->client_data);
 }
 
-void OnJpegError(j_common_ptr cinfo)
-{
+void OnJpegError(j_common_ptr cinfo) {
     JpegReader* r = ReaderOf(cinfo);
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
@@ -121,49 +108,39 @@ void OnJpegError(j_common_ptr cinfo)
 }
 
 // Called by the decompressor as it reads, among others before every scan.
-void OnJpegProgress(j_common_ptr cinfo)
-{
+void OnJpegProgress(j_common_ptr cinfo) {
     const int scan = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number;
-    if (scan <= kMaxJpegScans)
-        return;
+    if (scan <= kMaxJpegScans) return;
     JpegReader* r = ReaderOf(cinfo);
     r->message = "more than " + std::to_string(kMaxJpegScans) + " scans";
     std::longjmp(r->jump, 1);
 }
 
-void OnJpegMessage(j_common_ptr cinfo, int level)
-{
+void OnJpegMessage(j_common_ptr cinfo, int level) {
     // Level -1 is a warning about the data (cut short, bad Huffman code,
     // extra bytes): libjpeg would go on and paint grey, we refuse the file.
-    if (level >= 0)
-        return;
+    if (level >= 0) return;
     OnJpegError(cinfo);
 }
 
 }  // namespace
 
-bool LooksLikePng(std::span<const uint8_t> bytes)
-{
+bool LooksLikePng(std::span<const uint8_t> bytes) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
 }
 
-bool LooksLikeJpeg(std::span<const uint8_t> bytes)
-{
+bool LooksLikeJpeg(std::span<const uint8_t> bytes) {
     return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-bool DecodePng(std::span<const uint8_t> bytes, Surface* out, std::string* error)
-{
-    if (!LooksLikePng(bytes))
-        return Fail(error, "not a PNG file");
-    if (!PngEndsWhole(bytes))
-        return Fail(error, "damaged PNG file: its chunks do not end in IEND within the file");
+bool DecodePng(std::span<const uint8_t> bytes, Surface* out, std::string* error) {
+    if (!LooksLikePng(bytes)) return Fail(error, "not a PNG file");
+    if (!PngEndsWhole(bytes)) return Fail(error, "damaged PNG file: its chunks do not end in IEND within the file");
     auto r = std::make_unique<PngReader>();
     r->data = bytes;
     r->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, r.get(), OnPngError, OnPngWarning);
-    if (!r->png)
-        return Fail(error, "out of memory for a PNG file");
+    if (!r->png) return Fail(error, "out of memory for a PNG file");
     r->info = png_create_info_struct(r->png);
     if (!r->info || setjmp(png_jmpbuf(r->png))) {
         png_destroy_read_struct(&r->png, r->info ? &r->info : nullptr, nullptr);
@@ -192,8 +169,7 @@ bool DecodePng(std::span<const uint8_t> bytes, Surface* out, std::string* error)
     }
     r->rgba.resize(stride * cy);
     r->rows.resize(cy);
-    for (png_uint_32 y = 0; y < cy; ++y)
-        r->rows[y] = r->rgba.data() + size_t(y) * stride;
+    for (png_uint_32 y = 0; y < cy; ++y) r->rows[y] = r->rgba.data() + size_t(y) * stride;
     png_read_image(r->png, r->rows.data());
     png_read_end(r->png, nullptr);
     png_destroy_read_struct(&r->png, &r->info, nullptr);
@@ -202,17 +178,14 @@ bool DecodePng(std::span<const uint8_t> bytes, Surface* out, std::string* error)
     for (int y = 0; y < int(cy); ++y) {
         const uint8_t* src = r->rows[size_t(int(cy) - 1 - y)];
         Pixel* dst = s.Row(y);
-        for (int x = 0; x < int(cx); ++x, src += 4)
-            dst[x] = Pack(src[0], src[1], src[2], src[3]);
+        for (int x = 0; x < int(cx); ++x, src += 4) dst[x] = Pack(src[0], src[1], src[2], src[3]);
     }
     *out = std::move(s);
     return true;
 }
 
-bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error)
-{
-    if (!LooksLikeJpeg(bytes))
-        return Fail(error, "not a JPEG file");
+bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error) {
+    if (!LooksLikeJpeg(bytes)) return Fail(error, "not a JPEG file");
     auto r = std::make_unique<JpegReader>();
     r->cinfo.err = jpeg_std_error(&r->err);
     r->err.error_exit = OnJpegError;

@@ -22,13 +22,9 @@ HandleTable<PointerImage>& Pointers() {
 
 }  // namespace
 
-HPOINTER CreatePointer(PointerImage image) {
-    return Pointers().Add(std::make_unique<PointerImage>(std::move(image)));
-}
+HPOINTER CreatePointer(PointerImage image) { return Pointers().Add(std::make_unique<PointerImage>(std::move(image))); }
 
-const PointerImage* PointerOf(HPOINTER hptr) {
-    return Pointers().Find(hptr);
-}
+const PointerImage* PointerOf(HPOINTER hptr) { return Pointers().Find(hptr); }
 
 }  // namespace pm::gpi
 
@@ -38,8 +34,7 @@ PMAPI HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idr
     (void)hwndDesktop;
     const uint8_t* data = nullptr;
     size_t size = 0;
-    if (!pm::res::LoadBitmapFile(hmod, RT_POINTER, idres, &data, &size))
-        return NULLHANDLE;
+    if (!pm::res::LoadBitmapFile(hmod, RT_POINTER, idres, &data, &size)) return NULLHANDLE;
     PointerImage image;
     std::string error;
     if (!DecodePointer(std::span<const uint8_t>(data, size), kIconSide, &image, &error)) {
@@ -49,15 +44,12 @@ PMAPI HPOINTER APIENTRY WinLoadPointer(HWND hwndDesktop, HMODULE hmod, ULONG idr
     return CreatePointer(std::move(image));
 }
 
-PMAPI BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) {
-    return Pointers().Remove(hptr) ? TRUE : FALSE;
-}
+PMAPI BOOL APIENTRY WinDestroyPointer(HPOINTER hptr) { return Pointers().Remove(hptr) ? TRUE : FALSE; }
 
 PMAPI BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG fs) {
     PresentationSpace* ps = LookupPS(hps);
     const PointerImage* p = PointerOf(hptr);
-    if (!ps || !p)
-        return FALSE;
+    if (!ps || !p) return FALSE;
     const Surface& img = p->image;
     // DP_MINI draws the icon at half its size.
     const int cx = (fs & DP_MINI) ? std::max(1, img.width / 2) : img.width;
@@ -67,10 +59,8 @@ PMAPI BOOL APIENTRY WinDrawPointer(HPS hps, LONG x, LONG y, HPOINTER hptr, ULONG
         for (int col = 0; col < cx; ++col) {
             const int ix = col * img.width / cx, iy = row * img.height / cy;
             const LONG px = sx + col, py = sy + row;
-            if (!IsPelVisible(ps->target, px, py))
-                continue;
-            if ((fs & DP_HALFTONED) && ((px + py) & 1))
-                continue;
+            if (!IsPelVisible(ps->target, px, py)) continue;
+            if ((fs & DP_HALFTONED) && ((px + py) & 1)) continue;
             Pixel& screen = ps->target.surface->Row(py)[px];
             Pixel pel = img.At(ix, iy);
             if (p->invert[size_t(iy) * size_t(img.width) + size_t(ix)])

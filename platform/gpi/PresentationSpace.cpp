@@ -26,23 +26,18 @@ HPS CreatePS(const PSTarget& target) {
 
 bool RetargetPS(HPS hps, const PSTarget& target) {
     PresentationSpace* ps = Spaces().Find(hps);
-    if (!ps)
-        return false;
+    if (!ps) return false;
     ps->target = target;
     return true;
 }
 
-bool DestroyPS(HPS hps) {
-    return Spaces().Remove(hps);
-}
+bool DestroyPS(HPS hps) { return Spaces().Remove(hps); }
 
 HWND WindowOfPS(HPS hps) {
     PresentationSpace* ps = Spaces().Find(hps);
     return ps ? ps->target.hwnd : NULLHANDLE;
 }
 
-PresentationSpace* LookupPS(HPS hps) {
-    return Spaces().Find(hps);
-}
+PresentationSpace* LookupPS(HPS hps) { return Spaces().Find(hps); }
 
 }  // namespace pm::gpi

@@ -3,11 +3,9 @@
 namespace pm::gpi {
 
 bool IsPelVisible(const PSTarget& t, LONG x, LONG y) {
-    if (!t.surface || x < 0 || y < 0 || x >= t.surface->width || y >= t.surface->height)
-        return false;
+    if (!t.surface || x < 0 || y < 0 || x >= t.surface->width || y >= t.surface->height) return false;
     for (const RECTL& v : t.visible)
-        if (x >= v.xLeft && x < v.xRight && y >= v.yBottom && y < v.yTop)
-            return true;
+        if (x >= v.xLeft && x < v.xRight && y >= v.yBottom && y < v.yTop) return true;
     return false;
 }
 
@@ -15,22 +13,18 @@ void FillRect(const PSTarget& t, const RECTL& r, Pixel p) {
     ForEachVisiblePart(t, r, [&](const RECTL& c) {
         for (LONG y = c.yBottom; y < c.yTop; ++y) {
             Pixel* row = t.surface->Row(y);
-            for (LONG x = c.xLeft; x < c.xRight; ++x)
-                row[x] = p;
+            for (LONG x = c.xLeft; x < c.xRight; ++x) row[x] = p;
         }
     });
 }
 
 void PutPel(const PSTarget& t, LONG x, LONG y, Pixel p) {
-    if (IsPelVisible(t, x, y))
-        t.surface->Row(y)[x] = p;
+    if (IsPelVisible(t, x, y)) t.surface->Row(y)[x] = p;
 }
 
 static Pixel Mix(Pixel dst, Pixel src, unsigned a) {
-    if (a >= 255)
-        return src;
-    if (a == 0)
-        return dst;
+    if (a >= 255) return src;
+    if (a == 0) return dst;
     auto ch = [&](int shift) {
         unsigned d = (dst >> shift) & 0xFF, s = (src >> shift) & 0xFF;
         return ((s * a + d * (255 - a) + 127) / 255) << shift;
@@ -41,14 +35,11 @@ static Pixel Mix(Pixel dst, Pixel src, unsigned a) {
 }
 
 void BlendPel(const PSTarget& t, LONG x, LONG y, Pixel p, unsigned coverage) {
-    if (coverage == 0 || !IsPelVisible(t, x, y))
-        return;
+    if (coverage == 0 || !IsPelVisible(t, x, y)) return;
     Pixel& d = t.surface->Row(y)[x];
     d = Mix(d, p | 0xFF000000u, coverage);
 }
 
-Pixel Over(Pixel dst, Pixel src) {
-    return Mix(dst, src | 0xFF000000u, (src >> 24) & 0xFF);
-}
+Pixel Over(Pixel dst, Pixel src) { return Mix(dst, src | 0xFF000000u, (src >> 24) & 0xFF); }
 
 }  // namespace pm::gpi

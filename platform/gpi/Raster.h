@@ -12,21 +12,15 @@ namespace pm::gpi {
 // Calls fn(rect) for each part of r (exclusive right/top) that may be drawn.
 template <typename Fn>
 void ForEachVisiblePart(const PSTarget& t, const RECTL& r, Fn fn) {
-    if (!t.surface)
-        return;
+    if (!t.surface) return;
     for (const RECTL& v : t.visible) {
         RECTL c{r.xLeft > v.xLeft ? r.xLeft : v.xLeft, r.yBottom > v.yBottom ? r.yBottom : v.yBottom,
                 r.xRight < v.xRight ? r.xRight : v.xRight, r.yTop < v.yTop ? r.yTop : v.yTop};
-        if (c.xLeft < 0)
-            c.xLeft = 0;
-        if (c.yBottom < 0)
-            c.yBottom = 0;
-        if (c.xRight > t.surface->width)
-            c.xRight = t.surface->width;
-        if (c.yTop > t.surface->height)
-            c.yTop = t.surface->height;
-        if (c.xLeft < c.xRight && c.yBottom < c.yTop)
-            fn(c);
+        if (c.xLeft < 0) c.xLeft = 0;
+        if (c.yBottom < 0) c.yBottom = 0;
+        if (c.xRight > t.surface->width) c.xRight = t.surface->width;
+        if (c.yTop > t.surface->height) c.yTop = t.surface->height;
+        if (c.xLeft < c.xRight && c.yBottom < c.yTop) fn(c);
     }
 }
 

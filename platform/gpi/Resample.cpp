@@ -25,8 +25,7 @@ std::vector<Tap> Taps(int srcStart, int srcLen, int dstLen) {
         double centre = (i + 0.5) * scale - 0.5;
         int lo = std::max(0, int(std::floor(centre - radius)) + 1);
         int hi = std::min(srcLen - 1, int(std::ceil(centre + radius)) - 1);
-        if (hi < lo)
-            lo = hi = std::clamp(int(std::lround(centre)), 0, srcLen - 1);
+        if (hi < lo) lo = hi = std::clamp(int(std::lround(centre)), 0, srcLen - 1);
         Tap& t = taps[size_t(i)];
         t.first = srcStart + lo;
         double sum = 0;
@@ -40,8 +39,7 @@ std::vector<Tap> Taps(int srcStart, int srcLen, int dstLen) {
             t.weights[0] = 1.0f;
             sum = 1;
         }
-        for (float& w : t.weights)
-            w = float(w / sum);
+        for (float& w : t.weights) w = float(w / sum);
     }
     return taps;
 }
@@ -80,8 +78,8 @@ void ForRows(int cRows, size_t cWork, const Fn& fn) {
 inline Pixel OpaqueMean(Pixel p0, Pixel p1, Pixel p2, Pixel p3) {
     constexpr uint32_t kLanes = 0x00FF00FF;
     const uint32_t rb = (p0 & kLanes) + (p1 & kLanes) + (p2 & kLanes) + (p3 & kLanes) + 0x00020002;
-    const uint32_t ag = ((p0 >> 8) & kLanes) + ((p1 >> 8) & kLanes) + ((p2 >> 8) & kLanes) + ((p3 >> 8) & kLanes) +
-                        0x00020002;
+    const uint32_t ag =
+        ((p0 >> 8) & kLanes) + ((p1 >> 8) & kLanes) + ((p2 >> 8) & kLanes) + ((p3 >> 8) & kLanes) + 0x00020002;
     return 0xFF000000u | ((rb >> 2) & kLanes) | (((ag >> 2) & kLanes) << 8);
 }
 
@@ -143,8 +141,9 @@ RECTL Within(const Surface& from, const RECTL& src) {
 
 Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
     const RECTL s = Within(from, src);
-    return FilterRows(s.xRight - s.xLeft, s.yTop - s.yBottom,
-                      [&](int y, Pixel*) -> const Pixel* { return from.Row(s.yBottom + y) + s.xLeft; }, cx, cy);
+    return FilterRows(
+        s.xRight - s.xLeft, s.yTop - s.yBottom,
+        [&](int y, Pixel*) -> const Pixel* { return from.Row(s.yBottom + y) + s.xLeft; }, cx, cy);
 }
 
 Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
@@ -161,10 +160,13 @@ Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
 Surface ResampleRows(int width, int height, const std::function<void(int y, Pixel* dst)>& row, int cx, int cy) {
     if (cx <= 0 || cy <= 0 || width < 2 * cx || height < 2 * cy) {
         // No halving: the filter takes the rows as they are decoded.
-        return FilterRows(width, height, [&](int y, Pixel* scratch) -> const Pixel* {
-            row(y, scratch);
-            return scratch;
-        }, cx, cy);
+        return FilterRows(
+            width, height,
+            [&](int y, Pixel* scratch) -> const Pixel* {
+                row(y, scratch);
+                return scratch;
+            },
+            cx, cy);
     }
     // The first halving takes the rows as they are decoded, two at a time:
     // the same means as Halve of the whole picture, which is never held.
@@ -181,10 +183,13 @@ Surface ResampleRows(int width, int height, const std::function<void(int y, Pixe
         // The usual desktop case: the filter takes the halved rows as they
         // come, so neither the halved picture nor the filter's
         // intermediate rows are held whole.
-        return FilterRows(w, h, [&](int y, Pixel* scratch) -> const Pixel* {
-            halved(y, scratch);
-            return scratch;
-        }, cx, cy);
+        return FilterRows(
+            w, h,
+            [&](int y, Pixel* scratch) -> const Pixel* {
+                halved(y, scratch);
+                return scratch;
+            },
+            cx, cy);
     }
     Surface half(w, h, 0);
     ForRows(h, size_t(w) * size_t(h), [&](int y) { halved(y, half.Row(y)); });
@@ -242,8 +247,7 @@ void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float
 // source rows when it first needs them. A source row next to a band's edge
 // is taken by both bands; the result is the same as one pass over all.
 Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
-    if (cx <= 0 || cy <= 0 || sw <= 0 || sh <= 0)
-        return Surface();
+    if (cx <= 0 || cy <= 0 || sw <= 0 || sh <= 0) return Surface();
     Surface out(cx, cy, 0);
     if (sw == cx && sh == cy) {
         ForBands(cy, size_t(cx) * size_t(cy), [&](int y0, int y1) {
@@ -276,8 +280,7 @@ Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
                 float acc[4] = {0, 0, 0, 0};
                 for (size_t k = 0; k < t.weights.size(); ++k) {
                     const float* m = rows[k] + size_t(x) * 4;
-                    for (int c = 0; c < 4; ++c)
-                        acc[c] += t.weights[k] * m[c];
+                    for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * m[c];
                 }
                 Pixel p = 0;
                 if (acc[3] > 0) {

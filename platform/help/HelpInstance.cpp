@@ -16,51 +16,39 @@ namespace {
 constexpr char kInstanceClass[] = "HelpInstance";
 
 std::map<HWND, std::unique_ptr<HelpInstance>> g_instances;
-std::map<HWND, HWND> g_frameInstance;   // frame -> help instance
+std::map<HWND, HWND> g_frameInstance;  // frame -> help instance
 
-bool IsLive(HWND hwnd)
-{
-    return hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd);
-}
+bool IsLive(HWND hwnd) { return hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd); }
 
 // The window that receives an instance's notifications: the client of a
 // frame when it has one (that is where programs handle HM_ERROR), else the
 // window itself.
-HWND NotifyTarget(HWND hwnd)
-{
+HWND NotifyTarget(HWND hwnd) {
     HWND hwndClient = WinWindowFromID(hwnd, FID_CLIENT);
     return hwndClient != NULLHANDLE ? hwndClient : hwnd;
 }
 
-HWND ReportWindow(HelpInstance* inst, HWND hwndApp)
-{
-    if (IsLive(inst->hwndActive))
-        return inst->hwndActive;
-    if (IsLive(hwndApp))
-        return hwndApp;
+HWND ReportWindow(HelpInstance* inst, HWND hwndApp) {
+    if (IsLive(inst->hwndActive)) return inst->hwndActive;
+    if (IsLive(hwndApp)) return hwndApp;
     HWND hwndActive = WinQueryActiveWindow(HWND_DESKTOP);
-    if (IsLive(hwndActive) && WinQueryHelpInstance(hwndActive) == inst->hwnd)
-        return hwndActive;
+    if (IsLive(hwndActive) && WinQueryHelpInstance(hwndActive) == inst->hwnd) return hwndActive;
     for (const auto& [frame, instance] : g_frameInstance)
-        if (instance == inst->hwnd && IsLive(frame))
-            return frame;
+        if (instance == inst->hwnd && IsLive(frame)) return frame;
     return NULLHANDLE;
 }
 
 // The roots of the window tree: the desktop and the object window, by their
 // constants or by the handles that WinQueryWindow(QW_PARENT) answers for them.
-bool IsRoot(HWND hwnd)
-{
-    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT)
-        return true;
+bool IsRoot(HWND hwnd) {
+    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return true;
     const HWND hwndDesktop = WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE);
     return hwnd == hwndDesktop || hwnd == WinQueryObjectWindow(hwndDesktop);
 }
 
 // The help table row of a window, or of the first window it lies in that has
 // one (a dialog page inside a notebook inside the settings frame).
-const HelpTableRow* RowOf(const HelpInstance* inst, HWND hwnd, HWND* phwndRow)
-{
+const HelpTableRow* RowOf(const HelpInstance* inst, HWND hwnd, HWND* phwndRow) {
     for (HWND w = hwnd; IsLive(w) && !IsRoot(w); w = WinQueryWindow(w, QW_PARENT))
         if (const HelpTableRow* row = FindRow(inst, WinQueryWindowUShort(w, QWS_ID))) {
             *phwndRow = w;
@@ -70,8 +58,7 @@ const HelpTableRow* RowOf(const HelpInstance* inst, HWND hwnd, HWND* phwndRow)
 }
 
 // Shows a panel of the library by id; the HMERR_* code when there is none.
-ULONG DisplayPanelId(HelpInstance* inst, HWND hwndApp, USHORT idPanel)
-{
+ULONG DisplayPanelId(HelpInstance* inst, HWND hwndApp, USHORT idPanel) {
     if (inst->libraryError != 0) {
         ReportError(inst, hwndApp, inst->libraryError);
         return inst->libraryError;
@@ -85,8 +72,7 @@ ULONG DisplayPanelId(HelpInstance* inst, HWND hwndApp, USHORT idPanel)
     return 0;
 }
 
-ULONG DisplayPanelName(HelpInstance* inst, PCSZ pszName)
-{
+ULONG DisplayPanelName(HelpInstance* inst, PCSZ pszName) {
     if (inst->libraryError != 0) {
         ReportError(inst, NULLHANDLE, inst->libraryError);
         return inst->libraryError;
@@ -100,20 +86,16 @@ ULONG DisplayPanelName(HelpInstance* inst, PCSZ pszName)
     return 0;
 }
 
-ULONG DisplayUsingHelp(HelpInstance* inst)
-{
-    if (inst->idUsingHelp != 0)
-        return DisplayPanelId(inst, NULLHANDLE, inst->idUsingHelp);
+ULONG DisplayUsingHelp(HelpInstance* inst) {
+    if (inst->idUsingHelp != 0) return DisplayPanelId(inst, NULLHANDLE, inst->idUsingHelp);
     ShowUsingHelp(inst);
     return 0;
 }
 
 // The extended help of a window: its help table row's extended panel.
-ULONG DisplayExtendedHelp(HelpInstance* inst, HWND hwndApp)
-{
+ULONG DisplayExtendedHelp(HelpInstance* inst, HWND hwndApp) {
     HWND hwnd = IsLive(inst->hwndActive) ? inst->hwndActive : hwndApp;
-    if (!IsLive(hwnd))
-        hwnd = ReportWindow(inst, NULLHANDLE);
+    if (!IsLive(hwnd)) hwnd = ReportWindow(inst, NULLHANDLE);
     for (HWND w = hwnd; IsLive(w); w = WinQueryWindow(w, QW_PARENT)) {
         const HelpTableRow* row = FindRow(inst, WinQueryWindowUShort(w, QWS_ID));
         if (row) {
@@ -123,24 +105,19 @@ ULONG DisplayExtendedHelp(HelpInstance* inst, HWND hwndApp)
             }
             return DisplayPanelId(inst, hwnd, row->idExtPanel);
         }
-        if (IsRoot(w))
-            break;
+        if (IsRoot(w)) break;
     }
     ReportError(inst, hwnd, HMERR_HELPITEM_NOT_FOUND);
     return HMERR_HELPITEM_NOT_FOUND;
 }
 
-MRESULT EXPENTRY HelpInstanceWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY HelpInstanceWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     HelpInstance* inst = InstanceFromHandle(hwnd);
-    if (inst && msg >= pm::win::kMsgHelpFirst && msg <= pm::win::kMsgHelpLast)
-        return HelpRequest(inst, msg, mp1, mp2);
-    if (!inst || msg < HM_MSG_BASE || msg > HM_INFORM)
-        return WinDefWindowProc(hwnd, msg, mp1, mp2);
+    if (inst && msg >= pm::win::kMsgHelpFirst && msg <= pm::win::kMsgHelpLast) return HelpRequest(inst, msg, mp1, mp2);
+    if (!inst || msg < HM_MSG_BASE || msg > HM_INFORM) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     switch (msg) {
     case HM_DISPLAY_HELP:
-        if (mp1 == MPVOID && mp2 == MPVOID)
-            return MRFROMLONG(DisplayUsingHelp(inst));
+        if (mp1 == MPVOID && mp2 == MPVOID) return MRFROMLONG(DisplayUsingHelp(inst));
         if (LONGFROMMP(mp2) == HM_PANELNAME)
             return MRFROMLONG(DisplayPanelName(inst, static_cast<PCSZ>(PVOIDFROMMP(mp1))));
         return MRFROMLONG(DisplayPanelId(inst, NULLHANDLE, SHORT1FROMMP(mp1)));
@@ -152,42 +129,32 @@ MRESULT EXPENTRY HelpInstanceWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         }
         ShowIndex(inst);
         return MRFROMLONG(0);
-    case HM_EXT_HELP:
-        return MRFROMLONG(DisplayExtendedHelp(inst, NULLHANDLE));
+    case HM_EXT_HELP: return MRFROMLONG(DisplayExtendedHelp(inst, NULLHANDLE));
     case HM_KEYS_HELP: {
         HWND target = ReportWindow(inst, NULLHANDLE);
-        USHORT idPanel = target ? SHORT1FROMMR(WinSendMsg(NotifyTarget(target), HM_QUERY_KEYS_HELP, MPVOID, MPVOID)) : 0;
+        USHORT idPanel =
+            target ? SHORT1FROMMR(WinSendMsg(NotifyTarget(target), HM_QUERY_KEYS_HELP, MPVOID, MPVOID)) : 0;
         if (idPanel == 0) {
             ReportError(inst, target, HMERR_PANEL_NOT_FOUND);
             return MRFROMLONG(HMERR_PANEL_NOT_FOUND);
         }
         return MRFROMLONG(DisplayPanelId(inst, target, idPanel));
     }
-    case HM_DISMISS_WINDOW:
-        DismissHelpWindow(inst);
-        return MRFROMLONG(0);
-    case HM_SET_ACTIVE_WINDOW:
-        inst->hwndActive = HWNDFROMMP(mp1);
-        return MRFROMLONG(TRUE);
-    case HM_REPLACE_USING_HELP:
-        inst->idUsingHelp = SHORT1FROMMP(mp1);
-        return MRFROMLONG(0);
+    case HM_DISMISS_WINDOW: DismissHelpWindow(inst); return MRFROMLONG(0);
+    case HM_SET_ACTIVE_WINDOW: inst->hwndActive = HWNDFROMMP(mp1); return MRFROMLONG(TRUE);
+    case HM_REPLACE_USING_HELP: inst->idUsingHelp = SHORT1FROMMP(mp1); return MRFROMLONG(0);
     case HM_SET_HELP_WINDOW_TITLE:
         inst->title = mp1 ? static_cast<PCSZ>(PVOIDFROMMP(mp1)) : "";
         RetitleHelpWindow(inst);
         return MRFROMLONG(0);
-    case HM_SET_SHOW_PANEL_ID:
-        inst->fShowPanelId = LONGFROMMP(mp1);
-        return MRFROMLONG(0);
-    case HM_LOAD_HELP_TABLE:
-        return MRFROMLONG(LoadTableResource(inst, HMODULE(LONGFROMMP(mp2)), SHORT1FROMMP(mp1)));
+    case HM_SET_SHOW_PANEL_ID: inst->fShowPanelId = LONGFROMMP(mp1); return MRFROMLONG(0);
+    case HM_LOAD_HELP_TABLE: return MRFROMLONG(LoadTableResource(inst, HMODULE(LONGFROMMP(mp2)), SHORT1FROMMP(mp1)));
     case HM_CREATE_HELP_TABLE:
         return MRFROMLONG(LoadTableStruct(inst, static_cast<const HELPTABLE*>(PVOIDFROMMP(mp1))));
     case HM_SET_HELP_LIBRARY_NAME: {
         std::istringstream names(mp1 ? static_cast<PCSZ>(PVOIDFROMMP(mp1)) : "");
         inst->libraryNames.clear();
-        for (std::string name; names >> name;)
-            inst->libraryNames.push_back(name);
+        for (std::string name; names >> name;) inst->libraryNames.push_back(name);
         LoadLibraries(inst);
         return MRFROMLONG(inst->libraryError);
     }
@@ -197,19 +164,15 @@ MRESULT EXPENTRY HelpInstanceWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
 
 }  // namespace
 
-HelpInstance* InstanceFromHandle(HWND hwndInstance)
-{
+HelpInstance* InstanceFromHandle(HWND hwndInstance) {
     auto it = g_instances.find(hwndInstance);
-    if (it == g_instances.end() || !IsLive(hwndInstance))
-        return nullptr;
+    if (it == g_instances.end() || !IsLive(hwndInstance)) return nullptr;
     return it->second.get();
 }
 
-void ReportError(HelpInstance* inst, HWND hwndApp, ULONG code)
-{
+void ReportError(HelpInstance* inst, HWND hwndApp, ULONG code) {
     HWND target = ReportWindow(inst, hwndApp);
-    if (target != NULLHANDLE)
-        WinSendMsg(NotifyTarget(target), HM_ERROR, MPFROMLONG(code), MPVOID);
+    if (target != NULLHANDLE) WinSendMsg(NotifyTarget(target), HM_ERROR, MPFROMLONG(code), MPVOID);
 }
 
 namespace {
@@ -220,8 +183,7 @@ namespace {
 // with the mode, the row's window id and the item's); when it does not, the
 // window's extended help is shown.
 void ShowItemHelp(HelpInstance* inst, const HelpTableRow& row, HWND hwndRow, const std::vector<USHORT>& ids,
-                  LONG mode)
-{
+                  LONG mode) {
     for (USHORT id : ids)
         for (const res::HelpSubtableEntry& e : row.items)
             if (e.idItem == id) {
@@ -242,8 +204,7 @@ void ShowItemHelp(HelpInstance* inst, const HelpTableRow& row, HWND hwndRow, con
 // Help asked for in a window on one of its items: with HLPM_WINDOW the focus
 // window and the windows it lies in up to the row's window, with HLPM_MENU
 // the menu item.
-void HelpOnItem(HelpInstance* inst, HWND hwnd, LONG mode, HWND hwndFocus, USHORT idMenuItem)
-{
+void HelpOnItem(HelpInstance* inst, HWND hwnd, LONG mode, HWND hwndFocus, USHORT idMenuItem) {
     HWND hwndRow = hwnd;
     const HelpTableRow* row = RowOf(inst, hwnd, &hwndRow);
     if (!row) {
@@ -251,8 +212,7 @@ void HelpOnItem(HelpInstance* inst, HWND hwnd, LONG mode, HWND hwndFocus, USHORT
         return;
     }
     std::vector<USHORT> ids;
-    if (mode == HLPM_MENU)
-        ids.push_back(idMenuItem);
+    if (mode == HLPM_MENU) ids.push_back(idMenuItem);
     for (HWND w = hwndFocus; IsLive(w) && w != hwndRow && !IsRoot(w); w = WinQueryWindow(w, QW_PARENT))
         ids.push_back(WinQueryWindowUShort(w, QWS_ID));
     ShowItemHelp(inst, *row, hwndRow, ids, mode);
@@ -260,8 +220,7 @@ void HelpOnItem(HelpInstance* inst, HWND hwnd, LONG mode, HWND hwndFocus, USHORT
 
 // The Help button of a message box: the extended panel of the help table
 // row for the box's window id.
-void HelpForMessageBox(HelpInstance* inst, HWND owner, ULONG idWindow)
-{
+void HelpForMessageBox(HelpInstance* inst, HWND owner, ULONG idWindow) {
     HWND hwndApp = IsLive(owner) ? owner : NULLHANDLE;
     const HelpTableRow* row = FindRow(inst, USHORT(idWindow));
     if (!row || row->idExtPanel == 0) {
@@ -273,8 +232,7 @@ void HelpForMessageBox(HelpInstance* inst, HWND owner, ULONG idWindow)
 
 }  // namespace
 
-MRESULT HelpRequest(HelpInstance* inst, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT HelpRequest(HelpInstance* inst, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case pm::win::kMsgHelpForFrame:
         HelpOnItem(inst, HWNDFROMMP(mp1), HLPM_WINDOW, HWNDFROMMP(mp2), 0);
@@ -293,22 +251,18 @@ MRESULT HelpRequest(HelpInstance* inst, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 using namespace pm::help;
 
-PMAPI HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT phinit)
-{
-    if (phinit == nullptr || phinit->cb < sizeof(HELPINIT))
-        return NULLHANDLE;
+PMAPI HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT phinit) {
+    if (phinit == nullptr || phinit->cb < sizeof(HELPINIT)) return NULLHANDLE;
     WinRegisterClass(hab, kInstanceClass, HelpInstanceWndProc, 0, 0);
-    HWND hwnd = WinCreateWindow(HWND_OBJECT, kInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr,
-                                nullptr);
-    if (hwnd == NULLHANDLE)
-        return NULLHANDLE;
+    HWND hwnd =
+        WinCreateWindow(HWND_OBJECT, kInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+    if (hwnd == NULLHANDLE) return NULLHANDLE;
     auto inst = std::make_unique<HelpInstance>();
     inst->hwnd = hwnd;
     inst->title = phinit->pszHelpWindowTitle ? phinit->pszHelpWindowTitle : "Help";
     inst->fShowPanelId = phinit->fShowPanelId;
     std::istringstream names(phinit->pszHelpLibraryName ? phinit->pszHelpLibraryName : "");
-    for (std::string name; names >> name;)
-        inst->libraryNames.push_back(name);
+    for (std::string name; names >> name;) inst->libraryNames.push_back(name);
 
     // As PM does, the instance is created even when its table or library
     // fails to load; the failure is reported in ulReturnCode, and the
@@ -320,18 +274,15 @@ PMAPI HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT phinit)
     else if (phinit->phtHelpTable != nullptr)
         rc = LoadTableStruct(inst.get(), phinit->phtHelpTable);
     LoadLibraries(inst.get());
-    if (rc == 0)
-        rc = inst->libraryError;
+    if (rc == 0) rc = inst->libraryError;
     phinit->ulReturnCode = rc;
     g_instances[hwnd] = std::move(inst);
     return hwnd;
 }
 
-PMAPI BOOL APIENTRY WinDestroyHelpInstance(HWND hwndHelpInstance)
-{
+PMAPI BOOL APIENTRY WinDestroyHelpInstance(HWND hwndHelpInstance) {
     HelpInstance* inst = InstanceFromHandle(hwndHelpInstance);
-    if (!inst)
-        return FALSE;
+    if (!inst) return FALSE;
     DismissHelpWindow(inst);
     for (auto it = g_frameInstance.begin(); it != g_frameInstance.end();)
         it = it->second == hwndHelpInstance ? g_frameInstance.erase(it) : std::next(it);
@@ -340,31 +291,26 @@ PMAPI BOOL APIENTRY WinDestroyHelpInstance(HWND hwndHelpInstance)
     return TRUE;
 }
 
-PMAPI BOOL APIENTRY WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp)
-{
-    if (!IsLive(hwndApp))
-        return FALSE;
+PMAPI BOOL APIENTRY WinAssociateHelpInstance(HWND hwndHelpInstance, HWND hwndApp) {
+    if (!IsLive(hwndApp)) return FALSE;
     if (hwndHelpInstance == NULLHANDLE) {
         g_frameInstance.erase(hwndApp);
         WinSetWindowULong(hwndApp, pm::win::kQwlHelpInstance, NULLHANDLE);
         return TRUE;
     }
-    if (!InstanceFromHandle(hwndHelpInstance))
-        return FALSE;
+    if (!InstanceFromHandle(hwndHelpInstance)) return FALSE;
     g_frameInstance[hwndApp] = hwndHelpInstance;
     // The frame sends its help system commands (Help index) to the instance.
     WinSetWindowULong(hwndApp, pm::win::kQwlHelpInstance, ULONG(hwndHelpInstance));
     return TRUE;
 }
 
-PMAPI BOOL APIENTRY WinLoadHelpTable(HWND hwndHelpInstance, ULONG idHelpTable, HMODULE hmod)
-{
+PMAPI BOOL APIENTRY WinLoadHelpTable(HWND hwndHelpInstance, ULONG idHelpTable, HMODULE hmod) {
     HelpInstance* inst = InstanceFromHandle(hwndHelpInstance);
     return inst && LoadTableResource(inst, hmod, USHORT(idHelpTable)) == 0;
 }
 
-PMAPI BOOL APIENTRY WinCreateHelpTable(HWND hwndHelpInstance, PHELPTABLE phtHelpTable)
-{
+PMAPI BOOL APIENTRY WinCreateHelpTable(HWND hwndHelpInstance, PHELPTABLE phtHelpTable) {
     HelpInstance* inst = InstanceFromHandle(hwndHelpInstance);
     return inst && LoadTableStruct(inst, phtHelpTable) == 0;
 }

@@ -28,36 +28,36 @@ namespace pm::help {
 struct HelpTableRow {
     USHORT idWindow = 0;
     USHORT idExtPanel = 0;
-    std::vector<res::HelpSubtableEntry> items;   // the row's subtable
-    bool haveSubtable = false;                    // false when the row names none, or it could not be loaded
+    std::vector<res::HelpSubtableEntry> items;  // the row's subtable
+    bool haveSubtable = false;                  // false when the row names none, or it could not be loaded
 };
 
 struct HelpInstance {
-    HWND hwnd = NULLHANDLE;          // the instance's object window
-    std::string title;               // of the help window
+    HWND hwnd = NULLHANDLE;  // the instance's object window
+    std::string title;       // of the help window
     std::vector<std::string> libraryNames;
     ULONG fShowPanelId = CMIC_HIDE_PANEL_ID;
     std::vector<HelpTableRow> table;
     Library library;
-    ULONG libraryError = 0;          // 0, or the HMERR_* of the last load
-    std::string libraryPath;         // host path of the loaded library
-    USHORT idUsingHelp = 0;          // HM_REPLACE_USING_HELP; 0 = the built-in panel
-    HWND hwndActive = NULLHANDLE;    // HM_SET_ACTIVE_WINDOW
-    HWND hwndHelpFrame = NULLHANDLE; // the help window, while it is up
+    ULONG libraryError = 0;           // 0, or the HMERR_* of the last load
+    std::string libraryPath;          // host path of the loaded library
+    USHORT idUsingHelp = 0;           // HM_REPLACE_USING_HELP; 0 = the built-in panel
+    HWND hwndActive = NULLHANDLE;     // HM_SET_ACTIVE_WINDOW
+    HWND hwndHelpFrame = NULLHANDLE;  // the help window, while it is up
 };
 
 // What the help window of an instance shows.
 struct ShownPanelInfo {
     HWND hwndInstance = NULLHANDLE;
     HWND hwndHelpFrame = NULLHANDLE;
-    USHORT id = 0;                   // 0 for the index and the built-in help on using help
+    USHORT id = 0;  // 0 for the index and the built-in help on using help
     bool index = false;
-    bool usingHelp = false;          // the built-in help on using help
-    bool contents = false;           // every panel in the library's order
-    bool searchResults = false;      // the panels a search found
+    bool usingHelp = false;      // the built-in help on using help
+    bool contents = false;       // every panel in the library's order
+    bool searchResults = false;  // the panels a search found
     std::string title;
     std::string text;
-    std::vector<USHORT> listIds;     // the list under the text: links, or the index entries
+    std::vector<USHORT> listIds;  // the list under the text: links, or the index entries
     std::vector<std::string> listTitles;
 };
 

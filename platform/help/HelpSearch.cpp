@@ -19,27 +19,22 @@ constexpr LONG kMargin = 8;
 
 HWND g_hwndSearch = NULLHANDLE;
 
-void Close()
-{
+void Close() {
     const HWND hwnd = g_hwndSearch;
     g_hwndSearch = NULLHANDLE;
-    if (hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd))
-        WinDestroyWindow(hwnd);
+    if (hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd)) WinDestroyWindow(hwnd);
 }
 
-void Search(HWND hwndClient)
-{
+void Search(HWND hwndClient) {
     char szText[128] = "";
     WinQueryWindowText(WinWindowFromID(hwndClient, kIdField), sizeof szText, szText);
     HelpInstance* inst = InstanceFromHandle(HWND(uintptr_t(WinQueryWindowPtr(hwndClient, QWL_USER))));
     const std::string text = szText;
     Close();
-    if (inst && !text.empty())
-        ShowSearchResults(inst, text);
+    if (inst && !text.empty()) ShowSearchResults(inst, text);
 }
 
-MRESULT EXPENTRY SearchClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY SearchClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: {
         RECTL rcl;
@@ -58,8 +53,7 @@ MRESULT EXPENTRY SearchClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     case WM_CHAR: {
         const USHORT fs = CHARMSG_FS(mp1);
         const USHORT vk = (fs & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
-        if (fs & KC_KEYUP)
-            break;
+        if (fs & KC_KEYUP) break;
         if (vk == VK_NEWLINE || vk == VK_ENTER) {
             Search(hwnd);
             return MRFROMLONG(TRUE);
@@ -70,30 +64,25 @@ MRESULT EXPENTRY SearchClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         }
         break;
     }
-    case WM_CLOSE:
-        Close();
-        return MRFROMLONG(0);
+    case WM_CLOSE: Close(); return MRFROMLONG(0);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
 
-HWND SearchWindow()
-{
+HWND SearchWindow() {
     return g_hwndSearch != NULLHANDLE && WinIsWindow(NULLHANDLE, g_hwndSearch) ? g_hwndSearch : NULLHANDLE;
 }
 
-void OpenSearch(HelpInstance* inst, HWND hwndHelpFrame)
-{
+void OpenSearch(HelpInstance* inst, HWND hwndHelpFrame) {
     Close();
     WinRegisterClass(WinQueryAnchorBlock(inst->hwnd), kSearchClass, SearchClientWndProc, 0, sizeof(void*));
     ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER;
     HWND hwndClient = NULLHANDLE;
     const HWND hwndFrame =
         WinCreateStdWindow(HWND_DESKTOP, 0, &fl, kSearchClass, "Search", 0, NULLHANDLE, 0, &hwndClient);
-    if (hwndFrame == NULLHANDLE)
-        return;
+    if (hwndFrame == NULLHANDLE) return;
     g_hwndSearch = hwndFrame;
     WinSetOwner(hwndFrame, hwndHelpFrame);
     WinSetWindowPtr(hwndClient, QWL_USER, reinterpret_cast<PVOID>(uintptr_t(inst->hwnd)));
@@ -106,23 +95,24 @@ void OpenSearch(HelpInstance* inst, HWND hwndHelpFrame)
     const LONG cxClient = 40 * cxChar, cyButton = cyLine + 8, cxButton = 12 * cxChar;
     const LONG yField = kMargin + cyButton + kMargin;
     const LONG yLabel = yField + cyLine + 6 + kMargin / 2;
-    WinCreateWindow(hwndClient, WC_STATIC, "Search for:", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, kMargin,
-                    yLabel, cxClient - 2 * kMargin, cyLine, hwndClient, HWND_TOP, 0, nullptr, nullptr);
+    WinCreateWindow(hwndClient, WC_STATIC, "Search for:", WS_VISIBLE | SS_TEXT | DT_LEFT | DT_VCENTER, kMargin, yLabel,
+                    cxClient - 2 * kMargin, cyLine, hwndClient, HWND_TOP, 0, nullptr, nullptr);
     const HWND hwndField =
         WinCreateWindow(hwndClient, WC_ENTRYFIELD, "", WS_VISIBLE | WS_TABSTOP | ES_MARGIN, kMargin, yField,
                         cxClient - 2 * kMargin, cyLine + 6, hwndClient, HWND_TOP, kIdField, nullptr, nullptr);
     WinCreateWindow(hwndClient, WC_BUTTON, "Search", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON | BS_DEFAULT, kMargin,
                     kMargin, cxButton, cyButton, hwndClient, HWND_TOP, kIdSearch, nullptr, nullptr);
     WinCreateWindow(hwndClient, WC_BUTTON, "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
-                    kMargin + cxButton + kMargin, kMargin, cxButton, cyButton, hwndClient, HWND_TOP, kIdCancel,
-                    nullptr, nullptr);
+                    kMargin + cxButton + kMargin, kMargin, cxButton, cyButton, hwndClient, HWND_TOP, kIdCancel, nullptr,
+                    nullptr);
     // Framed around the client, centred over the help window.
     const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    const LONG cx = cxClient + 2 * b, cy = yLabel + cyLine + kMargin + 2 * b + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
+    const LONG cx = cxClient + 2 * b,
+               cy = yLabel + cyLine + kMargin + 2 * b + WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
     SWP swpHelp{};
     WinQueryWindowPos(hwndHelpFrame, &swpHelp);
-    WinSetWindowPos(hwndFrame, HWND_TOP, swpHelp.x + (swpHelp.cx - cx) / 2, swpHelp.y + (swpHelp.cy - cy) / 2, cx,
-                    cy, SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
+    WinSetWindowPos(hwndFrame, HWND_TOP, swpHelp.x + (swpHelp.cx - cx) / 2, swpHelp.y + (swpHelp.cy - cy) / 2, cx, cy,
+                    SWP_MOVE | SWP_SIZE | SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
     WinSetFocus(HWND_DESKTOP, hwndField);
 }
 

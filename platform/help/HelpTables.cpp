@@ -5,11 +5,9 @@
 
 namespace pm::help {
 
-ULONG LoadTableResource(HelpInstance* inst, HMODULE hmod, USHORT idTable)
-{
+ULONG LoadTableResource(HelpInstance* inst, HMODULE hmod, USHORT idTable) {
     std::vector<res::HelpTableEntry> rows;
-    if (!res::LoadHelpTable(hmod, idTable, &rows))
-        return HMERR_HELPTABLE_UNDEFINE;
+    if (!res::LoadHelpTable(hmod, idTable, &rows)) return HMERR_HELPTABLE_UNDEFINE;
     std::vector<HelpTableRow> table;
     for (const res::HelpTableEntry& e : rows) {
         HelpTableRow row;
@@ -17,18 +15,15 @@ ULONG LoadTableResource(HelpInstance* inst, HMODULE hmod, USHORT idTable)
         row.idExtPanel = e.idExtPanel;
         // A row whose subtable resource is missing keeps only its extended
         // help; a request for one of its items reports the missing subitem.
-        if (e.idSubtable != 0)
-            row.haveSubtable = res::LoadHelpSubtable(hmod, e.idSubtable, &row.items);
+        if (e.idSubtable != 0) row.haveSubtable = res::LoadHelpSubtable(hmod, e.idSubtable, &row.items);
         table.push_back(std::move(row));
     }
     inst->table = std::move(table);
     return 0;
 }
 
-ULONG LoadTableStruct(HelpInstance* inst, const HELPTABLE* pht)
-{
-    if (pht == nullptr)
-        return HMERR_HELPTABLE_UNDEFINE;
+ULONG LoadTableStruct(HelpInstance* inst, const HELPTABLE* pht) {
+    if (pht == nullptr) return HMERR_HELPTABLE_UNDEFINE;
     std::vector<HelpTableRow> table;
     for (const HELPTABLE* p = pht; p->idAppWindow != 0; ++p) {
         HelpTableRow row;
@@ -36,8 +31,7 @@ ULONG LoadTableStruct(HelpInstance* inst, const HELPTABLE* pht)
         row.idExtPanel = p->idExtPanel;
         if (const HELPSUBTABLE* sub = p->phstHelpSubTable) {
             USHORT cPerEntry = sub[0];
-            if (cPerEntry < 2)
-                return HMERR_INVALID_HELPSUBITEM_SIZE;
+            if (cPerEntry < 2) return HMERR_INVALID_HELPSUBITEM_SIZE;
             for (const HELPSUBTABLE* e = sub + 1; e[0] != 0; e += cPerEntry)
                 row.items.push_back(res::HelpSubtableEntry{e[0], e[1]});
             row.haveSubtable = true;
@@ -48,11 +42,9 @@ ULONG LoadTableStruct(HelpInstance* inst, const HELPTABLE* pht)
     return 0;
 }
 
-const HelpTableRow* FindRow(const HelpInstance* inst, USHORT idWindow)
-{
+const HelpTableRow* FindRow(const HelpInstance* inst, USHORT idWindow) {
     for (const HelpTableRow& row : inst->table)
-        if (row.idWindow == idWindow)
-            return &row;
+        if (row.idWindow == idWindow) return &row;
     return nullptr;
 }
 

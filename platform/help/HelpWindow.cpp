@@ -29,9 +29,11 @@ struct ButtonDef {
     PCSZ pszText;
 };
 // The push buttons, left to right, closed by a zero row.
+// clang-format off
 const ButtonDef kButtons[] = {
     {kCmdPrevious, "Previous"}, {kCmdSearch, "Search..."}, {kCmdIndex, "Index"}, {kCmdContents, "Contents"}, {0, nullptr},
 };
+// clang-format on
 
 struct MenuDef {
     USHORT id;  // the submenu's item on the bar, or a command
@@ -64,13 +66,11 @@ constexpr char kUsingHelpText[] =
     "Previous, or Esc, goes back to the topic shown before; on the first topic Esc puts the help away, as "
     "closing the window does.";
 
-HelpInstance* InstanceOfClient(HWND hwndClient)
-{
+HelpInstance* InstanceOfClient(HWND hwndClient) {
     return InstanceFromHandle(HWND(uintptr_t(WinQueryWindowPtr(hwndClient, QWL_USER))));
 }
 
-LONG LineHeight(HPS hps)
-{
+LONG LineHeight(HPS hps) {
     FONTMETRICS fm{};
     const LONG cy = GpiQueryFontMetrics(hps, sizeof fm, &fm) ? fm.lMaxBaselineExt + fm.lExternalLeading : 16;
     return cy > 0 ? cy : 16;
@@ -80,12 +80,11 @@ LONG LineHeight(HPS hps)
 // above them only when there is something in it, the text above all.
 struct ClientAreas {
     LONG cyButton = 0;
-    RECTL rclList{};   // empty when there is no list
+    RECTL rclList{};  // empty when there is no list
     RECTL rclText{};
 };
 
-ClientAreas AreasOf(HWND hwndClient, bool fList)
-{
+ClientAreas AreasOf(HWND hwndClient, bool fList) {
     RECTL rcl;
     WinQueryWindowRect(hwndClient, &rcl);
     HPS hps = WinGetPS(hwndClient);
@@ -103,8 +102,7 @@ ClientAreas AreasOf(HWND hwndClient, bool fList)
     return a;
 }
 
-void LayoutClient(HWND hwndClient)
-{
+void LayoutClient(HWND hwndClient) {
     const ClientAreas a = AreasOf(hwndClient, !g_shown.listTitles.empty());
     HWND hwndList = WinWindowFromID(hwndClient, kListId);
     const RECTL& l = a.rclList;
@@ -130,30 +128,26 @@ void LayoutClient(HWND hwndClient)
 
 // Draws text word-wrapped from the top of the rectangle down; returns the y
 // below the last line.
-LONG DrawWrapped(HPS hps, const std::string& text, RECTL rcl, LONG cyLine)
-{
+LONG DrawWrapped(HPS hps, const std::string& text, RECTL rcl, LONG cyLine) {
     size_t pos = 0;
     while (pos < text.size() && rcl.yTop - cyLine >= rcl.yBottom) {
         size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
+        if (end == std::string::npos) end = text.size();
         while (pos < end && rcl.yTop - cyLine >= rcl.yBottom) {
             RECTL line = {rcl.xLeft, rcl.yTop - cyLine, rcl.xRight, rcl.yTop};
             LONG drawn = WinDrawText(hps, LONG(end - pos), text.data() + pos, &line, CLR_BLACK, CLR_WHITE,
                                      DT_LEFT | DT_TOP | DT_WORDBREAK);
             pos += size_t(std::max<LONG>(drawn, 1));
-            while (pos < end && text[pos] == ' ')
-                ++pos;
+            while (pos < end && text[pos] == ' ') ++pos;
             rcl.yTop -= cyLine;
         }
         pos = end + 1;
-        rcl.yTop -= cyLine / 2;   // space between paragraphs
+        rcl.yTop -= cyLine / 2;  // space between paragraphs
     }
     return rcl.yTop;
 }
 
-void PaintClient(HWND hwndClient)
-{
+void PaintClient(HWND hwndClient) {
     RECTL rclPaint;
     HPS hps = WinBeginPaint(hwndClient, NULLHANDLE, &rclPaint);
     RECTL rcl;
@@ -172,19 +166,15 @@ void PaintClient(HWND hwndClient)
     WinEndPaint(hps);
 }
 
-void ShowListEntry(HWND hwndClient)
-{
+void ShowListEntry(HWND hwndClient) {
     HelpInstance* inst = InstanceOfClient(hwndClient);
     HWND hwndList = WinWindowFromID(hwndClient, kListId);
     LONG i = LONGFROMMR(WinSendMsg(hwndList, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID));
-    if (!inst || i < 0 || size_t(i) >= g_shown.listIds.size())
-        return;
-    if (const Panel* panel = inst->library.FindById(g_shown.listIds[size_t(i)]))
-        ShowPanel(inst, *panel);
+    if (!inst || i < 0 || size_t(i) >= g_shown.listIds.size()) return;
+    if (const Panel* panel = inst->library.FindById(g_shown.listIds[size_t(i)])) ShowPanel(inst, *panel);
 }
 
-void InsertMenuItem(HWND hwndMenu, USHORT id, PCSZ pszText, HWND hwndSub)
-{
+void InsertMenuItem(HWND hwndMenu, USHORT id, PCSZ pszText, HWND hwndSub) {
     MENUITEM mi{};
     mi.iPosition = MIT_END;
     mi.afStyle = MIS_TEXT;
@@ -193,8 +183,7 @@ void InsertMenuItem(HWND hwndMenu, USHORT id, PCSZ pszText, HWND hwndSub)
     WinSendMsg(hwndMenu, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(pszText));
 }
 
-void CreateMenuBar(HWND hwndFrame)
-{
+void CreateMenuBar(HWND hwndFrame) {
     const HWND hwndBar = WinCreateWindow(hwndFrame, WC_MENU, nullptr, MS_ACTIONBAR, 0, 0, 0, 0, hwndFrame, HWND_TOP,
                                          FID_MENU, nullptr, nullptr);
     for (const MenuDef* const* menu = kMenuBar; *menu; ++menu) {
@@ -207,11 +196,9 @@ void CreateMenuBar(HWND hwndFrame)
     WinSendMsg(hwndFrame, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), MPVOID);
 }
 
-void Command(HWND hwndClient, USHORT id)
-{
+void Command(HWND hwndClient, USHORT id) {
     HelpInstance* inst = InstanceOfClient(hwndClient);
-    if (!inst)
-        return;
+    if (!inst) return;
     switch (id) {
     case kCmdPrevious: ShowPrevious(inst); break;
     case kCmdSearch: OpenSearch(inst, WinQueryWindow(hwndClient, QW_PARENT)); break;
@@ -222,8 +209,7 @@ void Command(HWND hwndClient, USHORT id)
     }
 }
 
-MRESULT EXPENTRY HelpClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY HelpClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CREATE:
         WinCreateWindow(hwnd, WC_LISTBOX, "", WS_TABSTOP, 0, 0, 0, 0, hwnd, HWND_TOP, kListId, nullptr, nullptr);
@@ -231,48 +217,35 @@ MRESULT EXPENTRY HelpClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
             WinCreateWindow(hwnd, WC_BUTTON, b->pszText, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd,
                             HWND_TOP, b->id, nullptr, nullptr);
         return MRFROMLONG(FALSE);
-    case WM_SIZE:
-        LayoutClient(hwnd);
-        return MRFROMLONG(0);
-    case WM_PAINT:
-        PaintClient(hwnd);
-        return MRFROMLONG(0);
+    case WM_SIZE: LayoutClient(hwnd); return MRFROMLONG(0);
+    case WM_PAINT: PaintClient(hwnd); return MRFROMLONG(0);
     case WM_CONTROL:
-        if (SHORT1FROMMP(mp1) == kListId && SHORT2FROMMP(mp1) == LN_ENTER)
-            ShowListEntry(hwnd);
+        if (SHORT1FROMMP(mp1) == kListId && SHORT2FROMMP(mp1) == LN_ENTER) ShowListEntry(hwnd);
         return MRFROMLONG(0);
-    case WM_COMMAND:
-        Command(hwnd, SHORT1FROMMP(mp1));
-        return MRFROMLONG(0);
+    case WM_COMMAND: Command(hwnd, SHORT1FROMMP(mp1)); return MRFROMLONG(0);
     case WM_CHAR:
         if (!(CHARMSG_FS(mp1) & KC_KEYUP) && (CHARMSG_FS(mp1) & KC_VIRTUALKEY) && CHARMSG_VKEY(mp2) == VK_ESC) {
-            if (HelpInstance* inst = InstanceOfClient(hwnd))
-                ShowPrevious(inst);
+            if (HelpInstance* inst = InstanceOfClient(hwnd)) ShowPrevious(inst);
             return MRFROMLONG(TRUE);
         }
         break;
     case WM_CLOSE:
         // Closing the help window puts the help away; it must not end the
         // program as the default handling of WM_CLOSE would.
-        if (HelpInstance* inst = InstanceOfClient(hwnd))
-            DismissHelpWindow(inst);
+        if (HelpInstance* inst = InstanceOfClient(hwnd)) DismissHelpWindow(inst);
         return MRFROMLONG(0);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-HWND EnsureHelpWindow(HelpInstance* inst)
-{
-    if (inst->hwndHelpFrame != NULLHANDLE && WinIsWindow(NULLHANDLE, inst->hwndHelpFrame))
-        return inst->hwndHelpFrame;
-    WinRegisterClass(WinQueryAnchorBlock(inst->hwnd), kClientClass, HelpClientWndProc, CS_SIZEREDRAW,
-                     sizeof(void*));
+HWND EnsureHelpWindow(HelpInstance* inst) {
+    if (inst->hwndHelpFrame != NULLHANDLE && WinIsWindow(NULLHANDLE, inst->hwndHelpFrame)) return inst->hwndHelpFrame;
+    WinRegisterClass(WinQueryAnchorBlock(inst->hwnd), kClientClass, HelpClientWndProc, CS_SIZEREDRAW, sizeof(void*));
     ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
     HWND hwndClient = NULLHANDLE;
-    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, kClientClass, inst->title.c_str(), 0, NULLHANDLE, 0,
-                                        &hwndClient);
-    if (hwndFrame == NULLHANDLE)
-        return NULLHANDLE;
+    HWND hwndFrame =
+        WinCreateStdWindow(HWND_DESKTOP, 0, &fl, kClientClass, inst->title.c_str(), 0, NULLHANDLE, 0, &hwndClient);
+    if (hwndFrame == NULLHANDLE) return NULLHANDLE;
     WinSetWindowPtr(hwndClient, QWL_USER, reinterpret_cast<PVOID>(uintptr_t(inst->hwnd)));
     CreateMenuBar(hwndFrame);
     SWP swpScreen{};
@@ -286,17 +259,14 @@ HWND EnsureHelpWindow(HelpInstance* inst)
 }
 
 // Puts a view on screen; fRemember keeps it in the window's history.
-void Show(HelpInstance* inst, ShownPanelInfo info, bool fRemember = true)
-{
+void Show(HelpInstance* inst, ShownPanelInfo info, bool fRemember = true) {
     HWND hwndFrame = EnsureHelpWindow(inst);
     info.hwndInstance = inst->hwnd;
     info.hwndHelpFrame = hwndFrame;
     g_shown = std::move(info);
-    if (hwndFrame == NULLHANDLE)
-        return;
+    if (hwndFrame == NULLHANDLE) return;
     std::vector<ShownPanelInfo>& history = g_history[inst->hwnd];
-    if (fRemember)
-        history.push_back(g_shown);
+    if (fRemember) history.push_back(g_shown);
     HWND hwndClient = WinWindowFromID(hwndFrame, FID_CLIENT);
     HWND hwndList = WinWindowFromID(hwndClient, kListId);
     WinSendMsg(hwndList, LM_DELETEALL, MPVOID, MPVOID);
@@ -311,17 +281,14 @@ void Show(HelpInstance* inst, ShownPanelInfo info, bool fRemember = true)
     WinSetWindowPos(hwndFrame, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_SHOW | SWP_ACTIVATE);
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
 // A list of panels as a view: one entry per title, the first panel of a
 // title standing for the others.
-void AddUniqueEntries(ShownPanelInfo& info, const std::vector<const Panel*>& panels)
-{
+void AddUniqueEntries(ShownPanelInfo& info, const std::vector<const Panel*>& panels) {
     std::set<std::string> seen;
     for (const Panel* p : panels)
         if (seen.insert(p->title).second) {
@@ -332,11 +299,9 @@ void AddUniqueEntries(ShownPanelInfo& info, const std::vector<const Panel*>& pan
 
 // The index (every title, sorted without regard to case) or the contents
 // (in the order of the book).
-void ShowBookList(HelpInstance* inst, bool fIndex)
-{
+void ShowBookList(HelpInstance* inst, bool fIndex) {
     std::vector<const Panel*> panels;
-    for (const Panel& p : inst->library.panels)
-        panels.push_back(&p);
+    for (const Panel& p : inst->library.panels) panels.push_back(&p);
     if (fIndex)
         std::stable_sort(panels.begin(), panels.end(),
                          [](const Panel* a, const Panel* b) { return Lower(a->title) < Lower(b->title); });
@@ -351,15 +316,12 @@ void ShowBookList(HelpInstance* inst, bool fIndex)
 
 }  // namespace
 
-ShownPanelInfo ShownPanel()
-{
-    if (g_shown.hwndHelpFrame == NULLHANDLE || !WinIsWindow(NULLHANDLE, g_shown.hwndHelpFrame))
-        return {};
+ShownPanelInfo ShownPanel() {
+    if (g_shown.hwndHelpFrame == NULLHANDLE || !WinIsWindow(NULLHANDLE, g_shown.hwndHelpFrame)) return {};
     return g_shown;
 }
 
-void ShowPanel(HelpInstance* inst, const Panel& panel)
-{
+void ShowPanel(HelpInstance* inst, const Panel& panel) {
     ShownPanelInfo info;
     info.id = panel.id;
     info.title = panel.title;
@@ -372,35 +334,26 @@ void ShowPanel(HelpInstance* inst, const Panel& panel)
     Show(inst, std::move(info));
 }
 
-void ShowIndex(HelpInstance* inst)
-{
-    ShowBookList(inst, true);
-}
+void ShowIndex(HelpInstance* inst) { ShowBookList(inst, true); }
 
-void ShowContents(HelpInstance* inst)
-{
-    ShowBookList(inst, false);
-}
+void ShowContents(HelpInstance* inst) { ShowBookList(inst, false); }
 
-void ShowSearchResults(HelpInstance* inst, const std::string& text)
-{
+void ShowSearchResults(HelpInstance* inst, const std::string& text) {
     const std::string needle = Lower(text);
     std::vector<const Panel*> found;
     for (const Panel& p : inst->library.panels)
-        if (!needle.empty() && (Lower(p.title).find(needle) != std::string::npos ||
-                                Lower(p.text).find(needle) != std::string::npos))
+        if (!needle.empty() &&
+            (Lower(p.title).find(needle) != std::string::npos || Lower(p.text).find(needle) != std::string::npos))
             found.push_back(&p);
     ShownPanelInfo info;
     info.searchResults = true;
     info.title = "Search Results";
-    info.text = found.empty() ? "No topic contains \"" + text + "\"."
-                              : "Topics that contain \"" + text + "\":";
+    info.text = found.empty() ? "No topic contains \"" + text + "\"." : "Topics that contain \"" + text + "\":";
     AddUniqueEntries(info, found);
     Show(inst, std::move(info));
 }
 
-void ShowPrevious(HelpInstance* inst)
-{
+void ShowPrevious(HelpInstance* inst) {
     std::vector<ShownPanelInfo>& history = g_history[inst->hwnd];
     if (history.size() <= 1) {
         DismissHelpWindow(inst);
@@ -410,8 +363,7 @@ void ShowPrevious(HelpInstance* inst)
     Show(inst, history.back(), false);
 }
 
-void ShowUsingHelp(HelpInstance* inst)
-{
+void ShowUsingHelp(HelpInstance* inst) {
     ShownPanelInfo info;
     info.usingHelp = true;
     info.title = kUsingHelpTitle;
@@ -419,21 +371,16 @@ void ShowUsingHelp(HelpInstance* inst)
     Show(inst, std::move(info));
 }
 
-void DismissHelpWindow(HelpInstance* inst)
-{
+void DismissHelpWindow(HelpInstance* inst) {
     HWND hwndFrame = inst->hwndHelpFrame;
     inst->hwndHelpFrame = NULLHANDLE;
     g_history.erase(inst->hwnd);
-    if (g_shown.hwndInstance == inst->hwnd)
-        g_shown = {};
-    if (hwndFrame != NULLHANDLE && WinIsWindow(NULLHANDLE, hwndFrame))
-        WinDestroyWindow(hwndFrame);
+    if (g_shown.hwndInstance == inst->hwnd) g_shown = {};
+    if (hwndFrame != NULLHANDLE && WinIsWindow(NULLHANDLE, hwndFrame)) WinDestroyWindow(hwndFrame);
 }
 
-void RetitleHelpWindow(HelpInstance* inst)
-{
-    if (inst->hwndHelpFrame != NULLHANDLE)
-        WinSetWindowText(inst->hwndHelpFrame, inst->title.c_str());
+void RetitleHelpWindow(HelpInstance* inst) {
+    if (inst->hwndHelpFrame != NULLHANDLE) WinSetWindowText(inst->hwndHelpFrame, inst->title.c_str());
 }
 
 }  // namespace pm::help

@@ -20,12 +20,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // A file in a host directory whose name matches without regard to case.
-std::string FindInHostDir(const fs::path& dir, const std::string& name)
-{
+std::string FindInHostDir(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     fs::path exact = dir / pm::dos::Os2NameToHost(name);
-    if (fs::is_regular_file(exact, ec))
-        return exact.string();
+    if (fs::is_regular_file(exact, ec)) return exact.string();
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (pm::dos::HostNameMatches(it->path().filename().string(), name) && it->is_regular_file(ec))
             return it->path().string();
@@ -35,18 +33,13 @@ std::string FindInHostDir(const fs::path& dir, const std::string& name)
 
 // Adds a place to the list of those looked in, for the message of a
 // library that is nowhere.
-void Looked(std::string* looked, const std::string& place)
-{
-    if (looked)
-        *looked += (looked->empty() ? "" : ", ") + place;
+void Looked(std::string* looked, const std::string& place) {
+    if (looked) *looked += (looked->empty() ? "" : ", ") + place;
 }
 
-std::string FindInOs2Dir(std::string dir, const std::string& name, std::string* looked)
-{
-    if (dir.empty())
-        return {};
-    if (dir.back() != '\\' && dir.back() != '/')
-        dir += '\\';
+std::string FindInOs2Dir(std::string dir, const std::string& name, std::string* looked) {
+    if (dir.empty()) return {};
+    if (dir.back() != '\\' && dir.back() != '/') dir += '\\';
     fs::path host;
     if (pm::dos::MapToHost(dir + name, host) != NO_ERROR) {
         Looked(looked, dir + " (no such drive or path)");
@@ -57,8 +50,7 @@ std::string FindInOs2Dir(std::string dir, const std::string& name, std::string* 
     return fs::is_regular_file(host, ec) ? host.string() : std::string();
 }
 
-fs::path ProgramDirectory()
-{
+fs::path ProgramDirectory() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     return ec ? fs::path() : exe.parent_path();
@@ -66,10 +58,8 @@ fs::path ProgramDirectory()
 
 }  // namespace
 
-std::string FindLibraryFile(const std::string& name, std::string* looked)
-{
-    if (name.empty())
-        return {};
+std::string FindLibraryFile(const std::string& name, std::string* looked) {
+    if (name.empty()) return {};
     if (name.find_first_of(":\\/") != std::string::npos) {
         fs::path host;
         std::error_code ec;
@@ -88,41 +78,33 @@ std::string FindLibraryFile(const std::string& name, std::string* looked)
             size_t semi = path.find(';', start);
             std::string dir = path.substr(start, semi == std::string::npos ? std::string::npos : semi - start);
             std::string found = FindInOs2Dir(dir, name, looked);
-            if (!found.empty())
-                return found;
-            if (semi == std::string::npos)
-                break;
+            if (!found.empty()) return found;
+            if (semi == std::string::npos) break;
             start = semi + 1;
         }
-    }
-    else
+    } else
         Looked(looked, "the HELP path (none in the OS/2 environment)");
     fs::path progDir = ProgramDirectory();
     if (!progDir.empty()) {
         Looked(looked, "the program's folder " + progDir.string());
         std::string found = FindInHostDir(progDir, name);
-        if (!found.empty())
-            return found;
+        if (!found.empty()) return found;
     }
     std::error_code ec;
     fs::path cwd = fs::current_path(ec);
-    if (ec)
-        return {};
+    if (ec) return {};
     Looked(looked, "the current folder " + cwd.string());
     return FindInHostDir(cwd, name);
 }
 
-void LoadLibraries(HelpInstance* inst)
-{
+void LoadLibraries(HelpInstance* inst) {
     Library merged;
     inst->libraryError = 0;
     inst->libraryPath.clear();
-    if (inst->libraryNames.empty())
-        inst->libraryError = HMERR_OPEN_LIB_FILE;
+    if (inst->libraryNames.empty()) inst->libraryError = HMERR_OPEN_LIB_FILE;
     // The program shows only that help is not available; what was looked
     // for, where, and why it was refused goes to stderr.
-    if (inst->libraryNames.empty())
-        std::fprintf(stderr, "pm: help instance without a help library name\n");
+    if (inst->libraryNames.empty()) std::fprintf(stderr, "pm: help instance without a help library name\n");
     for (const std::string& name : inst->libraryNames) {
         std::string looked;
         std::string path = FindLibraryFile(name, &looked);
@@ -144,8 +126,7 @@ void LoadLibraries(HelpInstance* inst)
             merged.title = lib.title;
         }
         for (Panel& p : lib.panels)
-            if (!merged.FindById(p.id))
-                merged.panels.push_back(std::move(p));
+            if (!merged.FindById(p.id)) merged.panels.push_back(std::move(p));
     }
     // A library that fails leaves the instance with none, so every request
     // reports the load error instead of showing half of the panels.

@@ -95,7 +95,7 @@ PMAPI APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULO
 
 // ---------------------------------------------------------------- process and thread information
 struct TIB2 {
-    ULONG tib2_ultid;          // the thread's ordinal in its process, 1 for the first
+    ULONG tib2_ultid;  // the thread's ordinal in its process, 1 for the first
     ULONG tib2_ulpri;
     ULONG tib2_version;
     USHORT tib2_usMCCount;
@@ -114,13 +114,13 @@ struct TIB {
 using PTIB = TIB*;
 
 struct PIB {
-    ULONG pib_ulpid;           // process id
-    ULONG pib_ulppid;          // parent's process id
-    ULONG pib_hmte;            // the program's module handle
-    PCHAR pib_pchcmd;          // program name, its zero, the arguments, two zeros
-    PCHAR pib_pchenv;          // NAME=VALUE strings, each with its zero, one more zero
+    ULONG pib_ulpid;   // process id
+    ULONG pib_ulppid;  // parent's process id
+    ULONG pib_hmte;    // the program's module handle
+    PCHAR pib_pchcmd;  // program name, its zero, the arguments, two zeros
+    PCHAR pib_pchenv;  // NAME=VALUE strings, each with its zero, one more zero
     ULONG pib_flstatus;
-    ULONG pib_ultype;          // 2 a windowed text program, 3 a PM program
+    ULONG pib_ultype;  // 2 a windowed text program, 3 a PM program
 };
 using PPIB = PIB*;
 
@@ -283,8 +283,8 @@ struct RESULTCODES {
 };
 using PRESULTCODES = RESULTCODES*;
 
-PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv,
-                                 PRESULTCODES pRes, PCSZ pName);
+PMAPI APIRET APIENTRY DosExecPgm(PCH pObjname, LONG cbObjname, ULONG execFlag, PCSZ pArg, PCSZ pEnv, PRESULTCODES pRes,
+                                 PCSZ pName);
 
 // DosSearchPath control flags.
 #define SEARCH_PATH 0x0000

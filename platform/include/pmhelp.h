@@ -27,17 +27,17 @@ using PHELPTABLE = HELPTABLE*;
 // and the resource id in the low word (see MAKEINTRESOURCE in os2def.h; use
 // PHELPTABLE_FROM_ID below for the cast).
 struct HELPINIT {
-    ULONG cb;                        // sizeof(HELPINIT)
-    ULONG ulReturnCode;              // set by WinCreateHelpInstance: 0 or an HMERR_* code
-    PSZ pszTutorialName;             // none on this platform; may be NULL
+    ULONG cb;             // sizeof(HELPINIT)
+    ULONG ulReturnCode;   // set by WinCreateHelpInstance: 0 or an HMERR_* code
+    PSZ pszTutorialName;  // none on this platform; may be NULL
     PHELPTABLE phtHelpTable;
     HMODULE hmodHelpTableModule;
     HMODULE hmodAccelActionBarModule;
     ULONG idAccelTable;
     ULONG idActionBar;
     PSZ pszHelpWindowTitle;
-    ULONG fShowPanelId;              // CMIC_*
-    PSZ pszHelpLibraryName;          // one or more library names separated by blanks
+    ULONG fShowPanelId;      // CMIC_*
+    PSZ pszHelpLibraryName;  // one or more library names separated by blanks
 };
 using PHELPINIT = HELPINIT*;
 
@@ -77,13 +77,13 @@ using PFNHELPHOOK = BOOL(EXPENTRY*)(HAB hab, SHORT sMode, SHORT idTopic, SHORT i
 #define HMERR_INDEX_NOT_FOUND 0x2001
 #define HMERR_CONTENT_NOT_FOUND 0x2002
 #define HMERR_OPEN_LIB_FILE 0x2003
-#define HMERR_READ_LIB_FILE 0x2004       // "The library file cannot be read"
+#define HMERR_READ_LIB_FILE 0x2004  // "The library file cannot be read"
 #define HMERR_CLOSE_LIB_FILE 0x2005
 #define HMERR_INVALID_LIB_FILE 0x2006
-#define HMERR_NO_MEMORY 0x2007           // "Insufficient memory"
+#define HMERR_NO_MEMORY 0x2007  // "Insufficient memory"
 #define HMERR_ALLOCATE_SEGMENT 0x2008
 #define HMERR_FREE_MEMORY 0x2009
-#define HMERR_PANEL_NOT_FOUND 0x2010     // "Requested help panel not found"
+#define HMERR_PANEL_NOT_FOUND 0x2010  // "Requested help panel not found"
 #define HMERR_DATABASE_NOT_OPEN 0x2011
 #define HMERR_LOAD_DLL 0x2013
 

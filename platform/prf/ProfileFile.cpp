@@ -22,9 +22,7 @@ uint32_t Get32(std::span<const uint8_t> b, size_t at) {
     return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
            static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
-uint16_t Get16(std::span<const uint8_t> b, size_t at) {
-    return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
+uint16_t Get16(std::span<const uint8_t> b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
 
 std::string At(const char* what, size_t offset) { return std::string(what) + " at offset " + std::to_string(offset); }
 
@@ -248,11 +246,11 @@ std::vector<uint8_t> SerializeProfile(const ProfileData& data) {
 
 const char* StatusText(ProfileFile::Status status) {
     switch (status) {
-        case ProfileFile::Status::Ok: return "ok";
-        case ProfileFile::Status::Missing: return "no such file";
-        case ProfileFile::Status::Damaged: return "damaged profile";
-        case ProfileFile::Status::Unreadable: return "cannot be read";
-        case ProfileFile::Status::Unwritable: return "cannot be written";
+    case ProfileFile::Status::Ok: return "ok";
+    case ProfileFile::Status::Missing: return "no such file";
+    case ProfileFile::Status::Damaged: return "damaged profile";
+    case ProfileFile::Status::Unreadable: return "cannot be read";
+    case ProfileFile::Status::Unwritable: return "cannot be written";
     }
     return "?";
 }
@@ -395,10 +393,10 @@ int ProfileFile::Change(Apply apply) {
     ProfileLock lock;
     if (int err = lock.Acquire(path_)) return err;
     switch (Refresh()) {
-        case Status::Ok:
-        case Status::Missing: break;  // a profile that is gone is made anew with this change
-        case Status::Damaged: return EBADMSG;
-        default: return readError_ ? readError_ : EIO;
+    case Status::Ok:
+    case Status::Missing: break;  // a profile that is gone is made anew with this change
+    case Status::Damaged: return EBADMSG;
+    default: return readError_ ? readError_ : EIO;
     }
     // The change is made in place: when it cannot be saved, the content is
     // read again from the file, which is still the one it was made on.

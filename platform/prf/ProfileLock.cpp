@@ -48,8 +48,7 @@ int ProfileLock::Take(const std::filesystem::path& profile, bool wait) {
         const int fd = OpenLockFile(profile, lock);
         if (fd < 0) return errno;
         int rc;
-        do
-            rc = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
+        do rc = ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
         while (rc != 0 && errno == EINTR);
         if (rc != 0) {
             const int err = errno;
@@ -58,7 +57,8 @@ int ProfileLock::Take(const std::filesystem::path& profile, bool wait) {
         }
         // The lock counts only when it is on the file that has the name now:
         // one that was removed and made anew while we waited is another lock.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::stat(lock.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
             fd_ = fd;

@@ -14,7 +14,6 @@ namespace {
 
 void ArgumentsInCodePage(int argc, char** argv, char**) { pm::dos::ArgumentsToCodePage(argc, argv); }
 
-__attribute__((section(".init_array"), used)) void (*g_argumentsInCodePage)(int, char**, char**) =
-    ArgumentsInCodePage;
+__attribute__((section(".init_array"), used)) void (*g_argumentsInCodePage)(int, char**, char**) = ArgumentsInCodePage;
 
 }  // namespace

@@ -29,9 +29,9 @@ struct Queue;
 struct AnchorBlock;
 
 struct WindowClass {
-    std::string name;       // "#N" for a WC_* class
+    std::string name;  // "#N" for a WC_* class
     PFNWP pfn = nullptr;
-    ULONG flStyle = 0;      // CS_*
+    ULONG flStyle = 0;  // CS_*
     ULONG cbWindowData = 0;
 };
 
@@ -43,19 +43,19 @@ struct Window {
     USHORT id = 0;
     Window* parent = nullptr;
     HWND hwndOwner = NULLHANDLE;
-    std::vector<Window*> children;  // z-order, topmost first
+    std::vector<Window*> children;      // z-order, topmost first
     LONG x = 0, y = 0, cx = 0, cy = 0;  // in the parent's coordinates
     std::vector<uintptr_t> words;       // pointer-sized slots
     std::string text;
     Queue* queue = nullptr;
-    RectList invalid;                   // window coordinates
+    RectList invalid;  // window coordinates
     bool destroying = false;
     bool createDone = false;
     // Frames: the normal position while minimized or maximized.
     LONG xRestore = 0, yRestore = 0, cxRestore = 0, cyRestore = 0;
-    HWND hwndLastFocus = NULLHANDLE;    // top-level windows: focus to give back on activation
-    HWND hwndHelp = NULLHANDLE;         // the help instance associated with it (kQwlHelpInstance)
-    bool bottomMost = false;            // stays beneath its siblings (the Workplace Shell's desktop)
+    HWND hwndLastFocus = NULLHANDLE;  // top-level windows: focus to give back on activation
+    HWND hwndHelp = NULLHANDLE;       // the help instance associated with it (kQwlHelpInstance)
+    bool bottomMost = false;          // stays beneath its siblings (the Workplace Shell's desktop)
 };
 
 struct Timer {
@@ -72,10 +72,10 @@ struct Queue {
     AnchorBlock* hab = nullptr;
     std::thread::id thread;
     size_t limit = 0;
-    std::deque<QMSG> posted;   // guarded by g_lock
-    std::deque<QMSG> input;    // translated input, guarded by g_lock
+    std::deque<QMSG> posted;        // guarded by g_lock
+    std::deque<QMSG> input;         // translated input, guarded by g_lock
     std::deque<SentMessage*> sent;  // from other threads, guarded by g_lock
-    std::vector<Timer> timers;  // guarded by g_lock
+    std::vector<Timer> timers;      // guarded by g_lock
     ULONG nextTimerId = TID_USERMAX + 1;
     uint64_t endRequestsSeen = 0;  // ending signals handled (win/EndProgram.h)
 };
@@ -132,7 +132,7 @@ void PurgeWindow(HWND hwnd);
 
 // ---- tree helpers (Tree.cpp)
 bool IsDescendant(const Window* w, const Window* ancestor);  // w == ancestor counts
-Window* TopLevelOf(Window* w);  // the child of the desktop that holds w
+Window* TopLevelOf(Window* w);                               // the child of the desktop that holds w
 void Unlink(Window* w);
 // Puts w among parent's children behind hwndInsertBehind (HWND_TOP,
 // HWND_BOTTOM or a sibling); bottom-most windows stay beneath all others.

@@ -66,9 +66,7 @@ PMAPI MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
     Window* w = Check(hwnd);
     if (!w) return nullptr;
     switch (msg) {
-    case WM_CLOSE:
-        WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr);
-        return nullptr;
+    case WM_CLOSE: WinPostMsg(hwnd, WM_QUIT, nullptr, nullptr); return nullptr;
     case WM_CHAR:
     case WM_CONTEXTMENU:
     case WM_HELP:

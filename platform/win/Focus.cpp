@@ -46,7 +46,9 @@ Window* FocusTargetOf(Window* top) {
     return top;
 }
 
-bool IsMenu(const Window* w) { return w && w->cls && w->cls->name == "#" + std::to_string(uintptr_t(WC_MENU) & 0xFFFFu); }
+bool IsMenu(const Window* w) {
+    return w && w->cls && w->cls->name == "#" + std::to_string(uintptr_t(WC_MENU) & 0xFFFFu);
+}
 
 // The top-level window that is active while w has the focus: its own, or
 // for a menu on the desktop the one of the window that owns the menu.
@@ -83,8 +85,7 @@ void SetFocusTo(Window* nw) {
         const HWND hwndNewTop = newTop ? newTop->hwnd : NULLHANDLE;
         const HWND hwndOldTop = oldActive ? oldActive->hwnd : NULLHANDLE;
         g_active = hwndNewTop;
-        if ((oldActive = Find(hwndOldTop)))
-            Send(oldActive, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwndNewTop));
+        if ((oldActive = Find(hwndOldTop))) Send(oldActive, WM_ACTIVATE, MPFROMSHORT(FALSE), MPFROMHWND(hwndNewTop));
         if ((newTop = Find(hwndNewTop))) {
             if (!toMenu) BringToTop(newTop);
             if ((newTop = Find(hwndNewTop))) Send(newTop, WM_ACTIVATE, MPFROMSHORT(TRUE), MPFROMHWND(hwndOldTop));

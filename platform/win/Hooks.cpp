@@ -38,8 +38,7 @@ std::vector<HookEntry> QueryHooks(LONG iHook) {
 }
 
 void CallLockupHooks(HWND hwndLockupFrame) {
-    for (const HookEntry& h : QueryHooks(HK_LOCKUP))
-        reinterpret_cast<PFNLOCKUPHOOK>(h.pfn)(h.hab, hwndLockupFrame);
+    for (const HookEntry& h : QueryHooks(HK_LOCKUP)) reinterpret_cast<PFNLOCKUPHOOK>(h.pfn)(h.hab, hwndLockupFrame);
 }
 
 bool CallInputHooks(HAB hab, QMSG* qmsg, ULONG fs) {

@@ -22,9 +22,9 @@
 namespace pm::win {
 namespace {
 
-std::deque<InputEvent> g_raw;  // guarded by g_lock
+std::deque<InputEvent> g_raw;        // guarded by g_lock
 std::atomic<uint64_t> g_pointer{0};  // x in the low half, y in the high half
-USHORT g_modifiers = 0;        // KC_SHIFT / KC_CTRL / KC_ALT held down
+USHORT g_modifiers = 0;              // KC_SHIFT / KC_CTRL / KC_ALT held down
 std::set<USHORT> g_keysDown;
 
 struct ButtonState {
@@ -92,7 +92,8 @@ void TranslateMouse(const InputEvent& ev) {
     switch (ev.kind) {
     case InputKind::MouseMove: QueueInput(w, WM_MOUSEMOVE, mp1, mp2); break;
     case InputKind::ButtonDown: {
-        const bool dbl = bs.hwndLastDown == w->hwnd && now - bs.timeLastDown <= WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME) &&
+        const bool dbl = bs.hwndLastDown == w->hwnd &&
+                         now - bs.timeLastDown <= WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME) &&
                          Near(bs.ptLastDown, ev.ptl);
         QueueInput(w, dbl ? kDblClk[b] : kDown[b], mp1, mp2);
         bs.hwndDown = w->hwnd;

@@ -175,8 +175,9 @@ void PurgeWindow(HWND hwnd) {
         auto gone = [hwnd](const QMSG& m) { return m.hwnd == hwnd; };
         q->posted.erase(std::remove_if(q->posted.begin(), q->posted.end(), gone), q->posted.end());
         q->input.erase(std::remove_if(q->input.begin(), q->input.end(), gone), q->input.end());
-        q->timers.erase(std::remove_if(q->timers.begin(), q->timers.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }),
-                        q->timers.end());
+        q->timers.erase(
+            std::remove_if(q->timers.begin(), q->timers.end(), [hwnd](const Timer& t) { return t.hwnd == hwnd; }),
+            q->timers.end());
     }
 }
 

@@ -129,8 +129,7 @@ PMAPI HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
     }
     case QW_FRAMEOWNER:
         // The owner, walked up until it is a sibling of the window.
-        for (r = OwnerOf(w); r && r->parent != w->parent; r = r->parent) {
-        }
+        for (r = OwnerOf(w); r && r->parent != w->parent; r = r->parent) {}
         break;
     default: SetError(PMERR_PARAMETER_OUT_OF_RANGE); return NULLHANDLE;
     }

@@ -49,8 +49,8 @@ void Free(Window* w) {
 using namespace pm::win;
 
 PMAPI HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName, ULONG flStyle, LONG x, LONG y,
-                                    LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id,
-                                    PVOID pCtlData, PVOID pPresParams) {
+                                    LONG cx, LONG cy, HWND hwndOwner, HWND hwndInsertBehind, ULONG id, PVOID pCtlData,
+                                    PVOID pPresParams) {
     Window* parent = Check(hwndParent);
     if (!parent) return NULLHANDLE;
     const WindowClass* cls = FindClass(pszClass);
@@ -84,8 +84,19 @@ PMAPI HWND APIENTRY WinCreateWindow(HWND hwndParent, PCSZ pszClass, PCSZ pszName
     LinkAt(parent, w, hwndInsertBehind);
     const HWND hwnd = w->hwnd;
 
-    CREATESTRUCT cs{pPresParams, pCtlData, id, hwndInsertBehind, w->hwndOwner, cy, cx, y, x, w->style,
-                    const_cast<PSZ>(pszName), const_cast<PSZ>(pszClass), parent->hwnd};
+    CREATESTRUCT cs{pPresParams,
+                    pCtlData,
+                    id,
+                    hwndInsertBehind,
+                    w->hwndOwner,
+                    cy,
+                    cx,
+                    y,
+                    x,
+                    w->style,
+                    const_cast<PSZ>(pszName),
+                    const_cast<PSZ>(pszClass),
+                    parent->hwnd};
     if (Send(w, WM_CREATE, MPFROMP(pCtlData), MPFROMP(&cs))) {
         // The window refused to be created.
         WinDestroyWindow(hwnd);

@@ -130,8 +130,15 @@ bool QueryRestorePos(HWND hwnd, SWP* pswp) {
     Window* w = Find(hwnd);
     if (!w || !pswp) return false;
     const bool special = w->style & (WS_MINIMIZED | WS_MAXIMIZED);
-    *pswp = SWP{0, special ? w->cyRestore : w->cy, special ? w->cxRestore : w->cx, special ? w->yRestore : w->y,
-                special ? w->xRestore : w->x, NULLHANDLE, hwnd, 0, 0};
+    *pswp = SWP{0,
+                special ? w->cyRestore : w->cy,
+                special ? w->cxRestore : w->cx,
+                special ? w->yRestore : w->y,
+                special ? w->xRestore : w->x,
+                NULLHANDLE,
+                hwnd,
+                0,
+                0};
     return true;
 }
 

@@ -23,8 +23,7 @@ namespace {
 
 std::optional<gpi::Surface> g_picture;
 
-uint32_t Le(const uint8_t* p, int n)
-{
+uint32_t Le(const uint8_t* p, int n) {
     uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i) v = (v << 8) | p[i];
     return v;
@@ -32,8 +31,7 @@ uint32_t Le(const uint8_t* p, int n)
 
 }  // namespace
 
-bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* error)
-{
+bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* error) {
     *fWhole = false;
     std::filesystem::path host;
     if (APIRET rc = dos::MapToHost(os2Path, host)) {
@@ -75,32 +73,20 @@ bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* e
     return true;
 }
 
-std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string* error)
-{
+std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string* error) {
     return LoadScreenPicture(os2Path, display::ScreenWidth(), display::ScreenHeight(), error);
 }
 
-void SetBackground(gpi::Surface picture)
-{
-    g_picture = std::move(picture);
-}
+void SetBackground(gpi::Surface picture) { g_picture = std::move(picture); }
 
-void ClearBackground()
-{
-    g_picture.reset();
-}
+void ClearBackground() { g_picture.reset(); }
 
-const gpi::Surface* BackgroundPicture()
-{
-    return g_picture ? &*g_picture : nullptr;
-}
+const gpi::Surface* BackgroundPicture() { return g_picture ? &*g_picture : nullptr; }
 
-void PaintBackground(HPS hps, const RECTL& rclPaint, const RECTL& rclWindow)
-{
+void PaintBackground(HPS hps, const RECTL& rclPaint, const RECTL& rclWindow) {
     RECTL rcl = rclPaint;
     WinFillRect(hps, &rcl, SYSCLR_BACKGROUND);
-    if (!g_picture)
-        return;
+    if (!g_picture) return;
     const LONG cx = rclWindow.xRight - rclWindow.xLeft, cy = rclWindow.yTop - rclWindow.yBottom;
     // The kept copy is at screen size: only the part to paint is copied.
     if (g_picture->width == cx && g_picture->height == cy)

@@ -66,8 +66,7 @@ class Loader {
 public:
     Loader() { dos::SetReplaceWatcher(WatchReplacements); }
 
-    ~Loader()
-    {
+    ~Loader() {
         dos::SetReplaceWatcher(nullptr);
         {
             std::lock_guard lock(mutex_);
@@ -75,15 +74,12 @@ public:
             DropAhead();
         }
         wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
 
-    ULONG Request(HWND hwnd, std::string_view path, int cx, int cy)
-    {
+    ULONG Request(HWND hwnd, std::string_view path, int cx, int cy) {
         std::lock_guard lock(mutex_);
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { Run(); });
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         waiting_ = wp::Request{++newest_, hwnd, std::string(path), cx, cy};
         std::filesystem::path host;
         lastHost_ = dos::MapToHost(path, host) == NO_ERROR ? host : std::filesystem::path();
@@ -95,19 +91,16 @@ public:
         return newest_;
     }
 
-    std::optional<LoadedBackground> Take(ULONG number)
-    {
+    std::optional<LoadedBackground> Take(ULONG number) {
         std::lock_guard lock(mutex_);
-        if (number != newest_ || !finished_ || finished_->number != number)
-            return std::nullopt;
+        if (number != newest_ || !finished_ || finished_->number != number) return std::nullopt;
         LoadedBackground result = std::move(finished_->result);
         finished_.reset();
         SetPending(false);
         return result;
     }
 
-    void Cancel()
-    {
+    void Cancel() {
         std::lock_guard lock(mutex_);
         ++newest_;  // whatever is decoding now is overtaken
         waiting_.reset();
@@ -118,11 +111,9 @@ public:
     }
 
     // A replacement of some file has reached a stage (see WatchReplacements).
-    void Replacement(const std::filesystem::path& target, int content, dos::ReplaceStage stage)
-    {
+    void Replacement(const std::filesystem::path& target, int content, dos::ReplaceStage stage) {
         std::lock_guard lock(mutex_);
-        if (stopping_ || lastHost_.empty() || target != lastHost_)
-            return;
+        if (stopping_ || lastHost_.empty() || target != lastHost_) return;
         struct stat st {};
         switch (stage) {
         case dos::ReplaceStage::CopyBegins:
@@ -142,10 +133,8 @@ public:
             const bool sourceStands = ahead_ && ahead_->host == target && ahead_->source >= 0 &&
                                       ::fstat(ahead_->source, &now) == 0 && StampOf(now) == ahead_->sourceStamp &&
                                       now.st_size == st.st_size;
-            if (!sourceStands && !StartAhead(target, content))
-                return;
-            if (ahead_->source >= 0)
-                ::close(ahead_->source);
+            if (!sourceStands && !StartAhead(target, content)) return;
+            if (ahead_->source >= 0) ::close(ahead_->source);
             ahead_->source = -1;
             ahead_->device = uint64_t(st.st_dev);
             ahead_->inode = uint64_t(st.st_ino);
@@ -163,30 +152,24 @@ public:
             }
             DropAhead();
             return;
-        case dos::ReplaceStage::Abandoned:
-            DropAhead();
-            return;
+        case dos::ReplaceStage::Abandoned: DropAhead(); return;
         }
     }
 
-    bool Pending()
-    {
+    bool Pending() {
         std::lock_guard lock(mutex_);
         return pending_;
     }
 
-    void SetHook(std::function<void(std::string_view)> hook)
-    {
+    void SetHook(std::function<void(std::string_view)> hook) {
         std::lock_guard lock(mutex_);
         hook_ = std::move(hook);
     }
 
 private:
     // The driver runs no further step while a picture is on its way.
-    void SetPending(bool pending)
-    {
-        if (pending == pending_)
-            return;
+    void SetPending(bool pending) {
+        if (pending == pending_) return;
         pending_ = pending;
         if (pending)
             win::BeginHandedOffWork();
@@ -194,38 +177,31 @@ private:
             win::EndHandedOffWork();
     }
 
-    void DropAhead()
-    {
-        if (ahead_ && ahead_->fd >= 0)
-            ::close(ahead_->fd);
-        if (ahead_ && ahead_->source >= 0)
-            ::close(ahead_->source);
+    void DropAhead() {
+        if (ahead_ && ahead_->fd >= 0) ::close(ahead_->fd);
+        if (ahead_ && ahead_->source >= 0) ::close(ahead_->source);
         ahead_.reset();
     }
 
     // Begins decoding content ahead for target, in place of any earlier one.
     // Under the lock.
-    bool StartAhead(const std::filesystem::path& target, int content)
-    {
+    bool StartAhead(const std::filesystem::path& target, int content) {
         DropAhead();
         const int fd = ::fcntl(content, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            return false;
+        if (fd < 0) return false;
         ahead_.emplace();
         ahead_->host = target;
         ahead_->fd = fd;
         ahead_->cx = lastCx_;
         ahead_->cy = lastCy_;
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { Run(); });
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         wake_.notify_all();
         return true;
     }
 
     // The picture decoded ahead for this request, when the file it names is
     // still the one that was decoded; it is used once. Under the lock.
-    std::optional<gpi::Surface> TakeAhead(const wp::Request& request)
-    {
+    std::optional<gpi::Surface> TakeAhead(const wp::Request& request) {
         if (!ahead_ || !ahead_->decoded || !ahead_->inPlace || !ahead_->picture || ahead_->cx != request.cx ||
             ahead_->cy != request.cy)
             return std::nullopt;
@@ -239,18 +215,15 @@ private:
         return picture;
     }
 
-    void Run()
-    {
+    void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || waiting_ || (ahead_ && ahead_->fd >= 0); });
-            if (stopping_)
-                return;
+            if (stopping_) return;
             // A replacement's content goes first unless a request for another
             // file waits: that request would not take it.
             std::filesystem::path waitingHost;
-            if (waiting_ && dos::MapToHost(waiting_->path, waitingHost) != NO_ERROR)
-                waitingHost.clear();
+            if (waiting_ && dos::MapToHost(waiting_->path, waitingHost) != NO_ERROR) waitingHost.clear();
             if (ahead_ && ahead_->fd >= 0 && (!waiting_ || waitingHost == ahead_->host)) {
                 // Decodes the replacement ahead, while it is copied and flushed.
                 const int fd = ahead_->fd;
@@ -282,11 +255,9 @@ private:
                 std::lock_guard hookLock(mutex_);
                 hook = hook_;
             }
-            if (hook)
-                hook(request.path);
+            if (hook) hook(request.path);
             lock.lock();
-            if (request.number != newest_)
-                continue;  // overtaken while it decoded: dropped here
+            if (request.number != newest_) continue;  // overtaken while it decoded: dropped here
             finished_ = Finished{request.number, std::move(result)};
             lock.unlock();
             WinPostMsg(request.hwnd, kMsgBackgroundReady, MPFROMLONG(request.number), MPVOID);
@@ -310,41 +281,28 @@ private:
 
 // Made at the first use, after the window system's own state, so it is
 // destroyed (and its thread joined) before that state goes.
-Loader& TheLoader()
-{
+Loader& TheLoader() {
     static Loader loader;
     return loader;
 }
 
-void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage)
-{
+void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage) {
     TheLoader().Replacement(target, content, stage);
 }
 
 }  // namespace
 
-ULONG RequestBackground(HWND hwndNotify, std::string_view os2Path, int cx, int cy)
-{
+ULONG RequestBackground(HWND hwndNotify, std::string_view os2Path, int cx, int cy) {
     return TheLoader().Request(hwndNotify, os2Path, cx, cy);
 }
 
-std::optional<LoadedBackground> TakeBackground(ULONG request)
-{
-    return TheLoader().Take(request);
-}
+std::optional<LoadedBackground> TakeBackground(ULONG request) { return TheLoader().Take(request); }
 
-void CancelBackgroundRequests()
-{
-    TheLoader().Cancel();
-}
+void CancelBackgroundRequests() { TheLoader().Cancel(); }
 
-bool BackgroundPending()
-{
-    return TheLoader().Pending();
-}
+bool BackgroundPending() { return TheLoader().Pending(); }
 
-void SetBackgroundDecodedHookForTesting(std::function<void(std::string_view os2Path)> hook)
-{
+void SetBackgroundDecodedHookForTesting(std::function<void(std::string_view os2Path)> hook) {
     TheLoader().SetHook(std::move(hook));
 }
 

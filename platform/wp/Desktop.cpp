@@ -33,33 +33,29 @@ HWND g_hwndDesktop = NULLHANDLE;
 // Made from the prefix's entries when first asked for.
 std::optional<DesktopObject> g_object;
 
-void ForgetPrefix()
-{
+void ForgetPrefix() {
     // Another prefix is another system: this one's picture goes, and the
     // other's is read from its profile when its desktop starts.
     g_object.reset();
     CancelBackgroundRequests();
     ClearBackground();
-    if (HWND hwnd = DesktopWindow())
-        WinInvalidateRect(hwnd, nullptr, FALSE);
+    if (HWND hwnd = DesktopWindow()) WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
 [[maybe_unused]] const bool g_registered = (dos::OnPrefixReset(&ForgetPrefix), true);
 
-DesktopObject& Object()
-{
+DesktopObject& Object() {
     if (!g_object) {
         const DesktopEntries& entries = SetUpWorkplace();
-        g_object = DesktopObject{entries.title, std::string(1, dos::BootDrive()) + ":\\", StoredBackground(),
-                                 entries.handle};
+        g_object =
+            DesktopObject{entries.title, std::string(1, dos::BootDrive()) + ":\\", StoredBackground(), entries.handle};
     }
     return *g_object;
 }
 
 // The desktop's own pop-up menu: "Lockup now" locks the system. The menu is
 // made once and shown again at every request.
-void ShowDesktopMenu(HWND hwnd, LONG x, LONG y)
-{
+void ShowDesktopMenu(HWND hwnd, LONG x, LONG y) {
     static HWND s_hwndMenu = NULLHANDLE;
     if (!s_hwndMenu || !WinIsWindow(NULLHANDLE, s_hwndMenu)) {
         s_hwndMenu = WinCreateWindow(hwnd, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwnd, HWND_TOP, 0, nullptr, nullptr);
@@ -73,8 +69,7 @@ void ShowDesktopMenu(HWND hwnd, LONG x, LONG y)
                  PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_MOUSEBUTTON2 | PU_KEYBOARD);
 }
 
-MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: {
         RECTL rclPaint, rclWindow;
@@ -119,8 +114,7 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         // (and the kept background as it is, for when the file is back); a
         // result that a later request overtook changes nothing.
         std::optional<LoadedBackground> loaded = TakeBackground(LONGFROMMP(mp1));
-        if (!loaded)
-            return MRFROMLONG(0);
+        if (!loaded) return MRFROMLONG(0);
         if (loaded->picture) {
             SetBackground(std::move(*loaded->picture));
         } else {
@@ -131,19 +125,15 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         WinInvalidateRect(hwnd, nullptr, TRUE);
         return MRFROMLONG(0);
     }
-    case WM_DESTROY:
-        CancelBackgroundRequests();
-        break;
+    case WM_DESTROY: CancelBackgroundRequests(); break;
     }
-    if (HandleSystemEvent(hwnd, msg, mp1, mp2))
-        return MRFROMLONG(0);
+    if (HandleSystemEvent(hwnd, msg, mp1, mp2)) return MRFROMLONG(0);
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
 }  // namespace
 
-HWND DesktopWindow()
-{
+HWND DesktopWindow() {
     return g_hwndDesktop != NULLHANDLE && WinIsWindow(NULLHANDLE, g_hwndDesktop) ? g_hwndDesktop : NULLHANDLE;
 }
 
@@ -153,10 +143,8 @@ const bool g_startRegistered = (win::SetDesktopStart([] { EnsureDesktopWindow();
 
 }  // namespace
 
-HWND EnsureDesktopWindow()
-{
-    if (HWND hwnd = DesktopWindow())
-        return hwnd;
+HWND EnsureDesktopWindow() {
+    if (HWND hwnd = DesktopWindow()) return hwnd;
     // Every start of the desktop reads its settings anew from the profiles,
     // whatever an earlier desktop of this process showed.
     g_object.reset();
@@ -166,8 +154,8 @@ HWND EnsureDesktopWindow()
     SWP swpScreen{};
     WinQueryWindowPos(HWND_DESKTOP, &swpScreen);
     LONG cx = swpScreen.cx, cy = swpScreen.cy;
-    g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS,
-                                    0, 0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+    g_hwndDesktop = WinCreateWindow(HWND_DESKTOP, kDesktopClass, object.title.c_str(), WS_VISIBLE | WS_CLIPSIBLINGS, 0,
+                                    0, cx, cy, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
     StartHostSession();
     if (g_hwndDesktop) {
         // Beneath every other window, whatever z-order they ask for.
@@ -182,24 +170,18 @@ HWND EnsureDesktopWindow()
     return g_hwndDesktop;
 }
 
-DesktopObject QueryDesktopObject()
-{
-    return Object();
-}
+DesktopObject QueryDesktopObject() { return Object(); }
 
-std::string StoredBackground()
-{
+std::string StoredBackground() {
     const std::optional<std::string> kept = QueryObjectSetting(kDesktopObjectId, kBackgroundKey);
     return kept ? kept->substr(0, kept->find(',')) : std::string();
 }
 
-void SetDesktopObject(const DesktopObject& object, bool repaint)
-{
+void SetDesktopObject(const DesktopObject& object, bool repaint) {
     Object() = object;
     if (HWND hwnd = DesktopWindow()) {
         WinSetWindowText(hwnd, object.title.c_str());
-        if (repaint)
-            WinInvalidateRect(hwnd, nullptr, FALSE);
+        if (repaint) WinInvalidateRect(hwnd, nullptr, FALSE);
     }
 }
 

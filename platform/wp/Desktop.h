@@ -28,10 +28,10 @@ constexpr ULONG kMsgLoadBackground = win::kMsgLoadBackground;
 
 // The desktop object's settings.
 struct DesktopObject {
-    std::string title;        // the desktop folder's name, as the handle table has it
-    std::string location;     // the folder that holds the desktop: the boot drive's root
-    std::string background;   // OS/2 path of the background picture; empty for none
-    HOBJECT handle = 0;       // its object handle, the location value in the user profile
+    std::string title;       // the desktop folder's name, as the handle table has it
+    std::string location;    // the folder that holds the desktop: the boot drive's root
+    std::string background;  // OS/2 path of the background picture; empty for none
+    HOBJECT handle = 0;      // its object handle, the location value in the user profile
 };
 DesktopObject QueryDesktopObject();
 // The desktop's background as the user profile keeps it, read now: the

@@ -40,51 +40,41 @@ constexpr ULONG kBootVolumeSerial = 0x7A3D1E05;
 std::recursive_mutex g_mutex;
 std::optional<DesktopEntries> g_entries;
 
-void ForgetPrefix()
-{
+void ForgetPrefix() {
     std::lock_guard lock(g_mutex);
     g_entries.reset();
 }
 
 [[maybe_unused]] const bool g_registered = (dos::OnPrefixReset(&ForgetPrefix), true);
 
-std::string BootPath(const char* rest)
-{
-    return std::string(1, dos::BootDrive()) + ":\\" + rest;
-}
+std::string BootPath(const char* rest) { return std::string(1, dos::BootDrive()) + ":\\" + rest; }
 
-bool HasKey(HINI hini, const char* app, const char* key)
-{
+bool HasKey(HINI hini, const char* app, const char* key) {
     ULONG cb = 0;
     return PrfQueryProfileSize(hini, app, key, &cb);
 }
 
-std::optional<std::vector<uint8_t>> ReadValue(HINI hini, const char* app, const char* key)
-{
+std::optional<std::vector<uint8_t>> ReadValue(HINI hini, const char* app, const char* key) {
     ULONG cb = 0;
-    if (!PrfQueryProfileSize(hini, app, key, &cb))
-        return std::nullopt;
+    if (!PrfQueryProfileSize(hini, app, key, &cb)) return std::nullopt;
     std::vector<uint8_t> value(cb);
-    if (!PrfQueryProfileData(hini, app, key, value.data(), &cb))
-        return std::nullopt;
+    if (!PrfQueryProfileData(hini, app, key, value.data(), &cb)) return std::nullopt;
     value.resize(cb);
     return value;
 }
 
 // The application that holds the active handle table.
-std::string ActiveHandlesApp()
-{
+std::string ActiveHandlesApp() {
     auto name = ReadValue(HINI_SYSTEMPROFILE, kActiveHandlesApp, kHandlesAppNameKey);
-    if (!name || name->empty())
-        return kDefaultHandlesApp;
+    if (!name || name->empty()) return kDefaultHandlesApp;
     auto end = std::find(name->begin(), name->end(), uint8_t(0));
     return std::string(name->begin(), end);
 }
 
-bool WriteEntries()
-{
+bool WriteEntries() {
     const std::string root = std::string(1, dos::BootDrive()) + ":";
-    const HandleDrive drive{root + "\\", kBootVolumeSerial,
+    const HandleDrive drive{root + "\\",
+                            kBootVolumeSerial,
                             {{kRootNode, 0, root},
                              {kOs2Node, kRootNode, "OS2"},
                              {kBitmapNode, kOs2Node, "BITMAP"},
@@ -94,47 +84,36 @@ bool WriteEntries()
     const uint8_t location[4] = {uint8_t(handle), uint8_t(handle >> 8), uint8_t(handle >> 16), uint8_t(handle >> 24)};
     // The table before the names that lead to it, so that a failure part way
     // leaves no location pointing into nothing.
-    return PrfWriteProfileData(HINI_SYSTEMPROFILE, kHandlesApp, kBlockKey, block.data(),
-                               ULONG(block.size())) &&
+    return PrfWriteProfileData(HINI_SYSTEMPROFILE, kHandlesApp, kBlockKey, block.data(), ULONG(block.size())) &&
            PrfWriteProfileString(HINI_SYSTEMPROFILE, kActiveHandlesApp, kHandlesAppNameKey, kHandlesApp) &&
-           PrfWriteProfileData(HINI_USERPROFILE, kLocationApp, kDesktopObjectId, location,
-                               sizeof location);
+           PrfWriteProfileData(HINI_USERPROFILE, kLocationApp, kDesktopObjectId, location, sizeof location);
 }
 
 // The desktop as the entries name it.
-std::optional<DesktopEntries> ReadEntries()
-{
+std::optional<DesktopEntries> ReadEntries() {
     auto location = ReadValue(HINI_USERPROFILE, kLocationApp, kDesktopObjectId);
-    if (!location || location->size() < 2)
-        return std::nullopt;
+    if (!location || location->size() < 2) return std::nullopt;
     auto block = ReadValue(HINI_SYSTEMPROFILE, ActiveHandlesApp().c_str(), kBlockKey);
-    if (!block)
-        return std::nullopt;
+    if (!block) return std::nullopt;
     const USHORT node = Get16(*location, 0);
     auto name = FindNodeName(*block, node);
-    if (!name)
-        return std::nullopt;
+    if (!name) return std::nullopt;
     return DesktopEntries{*name, kFileSystemObject | node};
 }
 
-void MakeFolder(const std::string& os2Path)
-{
+void MakeFolder(const std::string& os2Path) {
     fs::path host;
     std::error_code ec;
-    if (dos::MapToHost(os2Path, host) == NO_ERROR)
-        fs::create_directories(host, ec);
-    if (ec)
-        std::fprintf(stderr, "pm: cannot make the folder %s: %s\n", os2Path.c_str(), ec.message().c_str());
+    if (dos::MapToHost(os2Path, host) == NO_ERROR) fs::create_directories(host, ec);
+    if (ec) std::fprintf(stderr, "pm: cannot make the folder %s: %s\n", os2Path.c_str(), ec.message().c_str());
 }
 
-void WriteSamples()
-{
+void WriteSamples() {
     for (const SamplePicture& sample : SamplePictures()) {
         const std::string os2 = BootPath("OS2\\BITMAP\\") + sample.name;
         fs::path host;
         std::error_code ec;
-        if (dos::MapToHost(os2, host) != NO_ERROR || fs::exists(host, ec))
-            continue;
+        if (dos::MapToHost(os2, host) != NO_ERROR || fs::exists(host, ec)) continue;
         const std::vector<uint8_t> bytes = sample.make();
         if (int err = dos::WriteFileAtomic(host, bytes))
             std::fprintf(stderr, "pm: cannot write the sample picture %s: %s\n", os2.c_str(), std::strerror(err));
@@ -143,11 +122,9 @@ void WriteSamples()
 
 }  // namespace
 
-const DesktopEntries& SetUpWorkplace()
-{
+const DesktopEntries& SetUpWorkplace() {
     std::lock_guard lock(g_mutex);
-    if (g_entries)
-        return *g_entries;
+    if (g_entries) return *g_entries;
     dos::EnsurePrefix();
     const bool haveLocation = HasKey(HINI_USERPROFILE, kLocationApp, kDesktopObjectId);
     const bool haveTable = HasKey(HINI_SYSTEMPROFILE, kActiveHandlesApp, kHandlesAppNameKey) ||

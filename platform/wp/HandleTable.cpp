@@ -15,8 +15,7 @@ constexpr size_t kNodeNameOffset = 32;
 constexpr size_t kNodeNameLengthOffset = 30;
 constexpr USHORT kNodeUsage = 1;
 
-void AppendRecord(std::vector<uint8_t>& out, const char* tag, size_t fixed, const std::string& name, size_t* at)
-{
+void AppendRecord(std::vector<uint8_t>& out, const char* tag, size_t fixed, const std::string& name, size_t* at) {
     *at = out.size();
     out.resize(out.size() + fixed, 0);
     std::memcpy(out.data() + *at, tag, 4);
@@ -26,8 +25,7 @@ void AppendRecord(std::vector<uint8_t>& out, const char* tag, size_t fixed, cons
 
 }  // namespace
 
-std::vector<uint8_t> BuildHandleBlock(std::span<const HandleDrive> drives)
-{
+std::vector<uint8_t> BuildHandleBlock(std::span<const HandleDrive> drives) {
     std::vector<uint8_t> out(kUpkeepBytes, 0);
     for (const HandleDrive& drive : drives) {
         size_t at = 0;
@@ -44,28 +42,21 @@ std::vector<uint8_t> BuildHandleBlock(std::span<const HandleDrive> drives)
     return out;
 }
 
-std::optional<std::string> FindNodeName(std::span<const uint8_t> block, USHORT handle)
-{
-    if (block.size() < kUpkeepBytes)
-        return std::nullopt;
+std::optional<std::string> FindNodeName(std::span<const uint8_t> block, USHORT handle) {
+    if (block.size() < kUpkeepBytes) return std::nullopt;
     size_t p = kUpkeepBytes;
     while (p < block.size()) {
         const size_t left = block.size() - p;
-        if (left < 4)
-            return std::nullopt;
+        if (left < 4) return std::nullopt;
         if (std::memcmp(block.data() + p, "DRIV", 4) == 0) {
-            if (left <= kDriveNameOffset)
-                return std::nullopt;
+            if (left <= kDriveNameOffset) return std::nullopt;
             const void* end = std::memchr(block.data() + p + kDriveNameOffset, 0, left - kDriveNameOffset);
-            if (!end)
-                return std::nullopt;
+            if (!end) return std::nullopt;
             p = size_t(static_cast<const uint8_t*>(end) - block.data()) + 1;
         } else if (std::memcmp(block.data() + p, "NODE", 4) == 0) {
-            if (left < kNodeNameOffset)
-                return std::nullopt;
+            if (left < kNodeNameOffset) return std::nullopt;
             const size_t cchName = Get16(block, p + kNodeNameLengthOffset);
-            if (left < kNodeNameOffset + cchName + 1 || block[p + kNodeNameOffset + cchName] != 0)
-                return std::nullopt;
+            if (left < kNodeNameOffset + cchName + 1 || block[p + kNodeNameOffset + cchName] != 0) return std::nullopt;
             if (Get16(block, p + 6) == handle)
                 return std::string(reinterpret_cast<const char*>(block.data()) + p + kNodeNameOffset, cchName);
             p += kNodeNameOffset + cchName + 1;

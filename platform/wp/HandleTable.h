@@ -29,12 +29,12 @@ namespace pm::wp {
 
 struct HandleNode {
     USHORT handle = 0;
-    USHORT parent = 0;   // 0 for a drive's root
+    USHORT parent = 0;  // 0 for a drive's root
     std::string name;
 };
 
 struct HandleDrive {
-    std::string name;    // "C:\"
+    std::string name;  // "C:\"
     ULONG serial = 0;
     std::vector<HandleNode> nodes;  // the root first
 };

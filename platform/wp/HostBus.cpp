@@ -9,8 +9,7 @@
 
 namespace pm::wp::host {
 
-const SdBus* LoadSdBus(std::string* error)
-{
+const SdBus* LoadSdBus(std::string* error) {
     static std::once_flag once;
     static SdBus sd;
     static bool loaded = false;
@@ -70,29 +69,23 @@ const SdBus* LoadSdBus(std::string* error)
 #undef PM_SD
         loaded = ok;
     });
-    if (!loaded)
-        *error = why;
+    if (!loaded) *error = why;
     return loaded ? &sd : nullptr;
 }
 
-sd_bus* OpenBus(const SdBus& sd, const std::string& address, bool system, std::string* error)
-{
+sd_bus* OpenBus(const SdBus& sd, const std::string& address, bool system, std::string* error) {
     sd_bus* bus = nullptr;
     int r;
     if (address.empty()) {
         r = system ? sd.open_system(&bus) : sd.open_user(&bus);
     } else {
         r = sd.bus_new(&bus);
-        if (r >= 0)
-            r = sd.set_address(bus, address.c_str());
-        if (r >= 0)
-            r = sd.set_bus_client(bus, 1);
-        if (r >= 0)
-            r = sd.start(bus);
+        if (r >= 0) r = sd.set_address(bus, address.c_str());
+        if (r >= 0) r = sd.set_bus_client(bus, 1);
+        if (r >= 0) r = sd.start(bus);
     }
     if (r < 0) {
-        if (bus)
-            sd.flush_close_unref(bus);
+        if (bus) sd.flush_close_unref(bus);
         *error = std::string("cannot reach the ") + (system ? "system" : "session") + " bus" +
                  (address.empty() ? "" : " at " + address) + ": " + std::strerror(-r);
         return nullptr;

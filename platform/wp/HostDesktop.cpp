@@ -32,12 +32,14 @@ struct DesktopEntry {
     bool (*show)(const std::filesystem::path&, std::string*);
 };
 
+// clang-format off
 constexpr DesktopEntry kDesktops[] = {
     {HostDesktop::Gnome, "gnome", host::SetGnome},      {HostDesktop::Kde, "kde", host::SetKde},
     {HostDesktop::Xfce, "xfce", host::SetXfce},         {HostDesktop::Cinnamon, "cinnamon", host::SetCinnamon},
     {HostDesktop::Mate, "mate", host::SetMate},         {HostDesktop::Sway, "sway", host::SetSway},
     {HostDesktop::X11, "x11", host::SetX11},
 };
+// clang-format on
 
 // How desktops name themselves in XDG_CURRENT_DESKTOP and DESKTOP_SESSION
 // (compared without regard to case). Budgie and Unity keep GNOME's
@@ -46,6 +48,7 @@ struct SessionName {
     const char* name;
     HostDesktop desktop;
 };
+// clang-format off
 constexpr SessionName kSessionNames[] = {
     {"gnome", HostDesktop::Gnome},       {"gnome-classic", HostDesktop::Gnome}, {"ubuntu", HostDesktop::Gnome},
     {"budgie", HostDesktop::Gnome},      {"budgie-desktop", HostDesktop::Gnome}, {"unity", HostDesktop::Gnome},
@@ -56,30 +59,27 @@ constexpr SessionName kSessionNames[] = {
     {"wlroots", HostDesktop::Sway},      {"hyprland", HostDesktop::Sway},       {"river", HostDesktop::Sway},
     {"labwc", HostDesktop::Sway},        {"wayfire", HostDesktop::Sway},
 };
+// clang-format on
 
 constexpr uintmax_t kMaxPictureBytes = 64u << 20;
 constexpr char kFreshStem[] = "wallpaper-";
 
-std::optional<HostDesktop> FromSessionName(std::string_view name)
-{
+std::optional<HostDesktop> FromSessionName(std::string_view name) {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     for (const SessionName& s : kSessionNames)
-        if (lower == s.name)
-            return s.desktop;
+        if (lower == s.name) return s.desktop;
     return std::nullopt;
 }
 
-std::string Env(const char* name)
-{
+std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
 }
 
 using dos::ReportOnce;
 
-bool ReadPicture(const std::filesystem::path& file, std::vector<uint8_t>* bytes, std::string* error)
-{
+bool ReadPicture(const std::filesystem::path& file, std::vector<uint8_t>* bytes, std::string* error) {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         *error = file.string() + ": " + std::strerror(errno);
@@ -99,11 +99,9 @@ bool ReadPicture(const std::filesystem::path& file, std::vector<uint8_t>* bytes,
 }
 
 // The number after the stem of a fresh copy's name, or 0.
-unsigned long FreshNumber(const std::filesystem::path& file)
-{
+unsigned long FreshNumber(const std::filesystem::path& file) {
     std::string name = file.filename().string();
-    if (name.rfind(kFreshStem, 0) != 0)
-        return 0;
+    if (name.rfind(kFreshStem, 0) != 0) return 0;
     const char* digits = name.c_str() + std::strlen(kFreshStem);
     char* end = nullptr;
     unsigned long n = std::strtoul(digits, &end, 10);
@@ -116,26 +114,21 @@ std::mutex g_shownMutex;
 std::string g_shownPath;
 uint64_t g_shownHash = 0;
 
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes)
-{
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
     uint64_t h = 14695981039346656037ull;
-    for (uint8_t b : bytes)
-        h = (h ^ b) * 1099511628211ull;
+    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
     return h;
 }
 
-void ShowBackground(std::string_view os2Path, bool onlyWhenNew)
-{
+void ShowBackground(std::string_view os2Path, bool onlyWhenNew) {
     std::string why;
     std::optional<HostDesktop> desktop = ChosenHostDesktop(&why);
     if (!desktop) {
         ReportOnce("pm: host desktop: " + why);
         return;
     }
-    if (*desktop == HostDesktop::Off)
-        return;
-    if (os2Path.empty())
-        return;
+    if (*desktop == HostDesktop::Off) return;
+    if (os2Path.empty()) return;
     std::filesystem::path hostPath;
     if (dos::MapToHost(os2Path, hostPath) != 0) {
         ReportOnce("pm: host desktop: " + std::string(os2Path) + " is not a path of the platform");
@@ -150,8 +143,7 @@ void ShowBackground(std::string_view os2Path, bool onlyWhenNew)
     const uint64_t hash = Fnv1a(bytes);
     {
         std::lock_guard lock(g_shownMutex);
-        if (onlyWhenNew && g_shownPath == hostPath.string() && g_shownHash == hash)
-            return;
+        if (onlyWhenNew && g_shownPath == hostPath.string() && g_shownHash == hash) return;
     }
     if (!ShowOnHost(*desktop, hostPath, &error)) {
         ReportOnce(std::string("pm: host desktop (") + HostDesktopName(*desktop) + "): " + error);
@@ -164,77 +156,57 @@ void ShowBackground(std::string_view os2Path, bool onlyWhenNew)
 
 }  // namespace
 
-const char* HostDesktopName(HostDesktop desktop)
-{
+const char* HostDesktopName(HostDesktop desktop) {
     for (const DesktopEntry& d : kDesktops)
-        if (d.desktop == desktop)
-            return d.name;
+        if (d.desktop == desktop) return d.name;
     return "off";
 }
 
-HostDesktop DetectHostDesktop(std::string* why)
-{
+HostDesktop DetectHostDesktop(std::string* why) {
     // XDG_CURRENT_DESKTOP lists names, most specific first ("ubuntu:GNOME").
     std::string current = Env("XDG_CURRENT_DESKTOP");
     for (size_t at = 0; at <= current.size();) {
         size_t colon = std::min(current.find(':', at), current.size());
-        if (auto d = FromSessionName(std::string_view(current).substr(at, colon - at)))
-            return *d;
+        if (auto d = FromSessionName(std::string_view(current).substr(at, colon - at))) return *d;
         at = colon + 1;
     }
-    if (auto d = FromSessionName(Env("DESKTOP_SESSION")))
-        return *d;
-    if (!Env("KDE_FULL_SESSION").empty())
-        return HostDesktop::Kde;
-    if (!Env("GNOME_DESKTOP_SESSION_ID").empty())
-        return HostDesktop::Gnome;
-    if (!Env("MATE_DESKTOP_SESSION_ID").empty())
-        return HostDesktop::Mate;
-    if (!Env("SWAYSOCK").empty())
-        return HostDesktop::Sway;
-    if (!Env("DISPLAY").empty() && Env("WAYLAND_DISPLAY").empty())
-        return HostDesktop::X11;
+    if (auto d = FromSessionName(Env("DESKTOP_SESSION"))) return *d;
+    if (!Env("KDE_FULL_SESSION").empty()) return HostDesktop::Kde;
+    if (!Env("GNOME_DESKTOP_SESSION_ID").empty()) return HostDesktop::Gnome;
+    if (!Env("MATE_DESKTOP_SESSION_ID").empty()) return HostDesktop::Mate;
+    if (!Env("SWAYSOCK").empty()) return HostDesktop::Sway;
+    if (!Env("DISPLAY").empty() && Env("WAYLAND_DISPLAY").empty()) return HostDesktop::X11;
     *why = "no host desktop found (XDG_CURRENT_DESKTOP \"" + current + "\", DESKTOP_SESSION \"" +
            Env("DESKTOP_SESSION") + "\"); name one in host_desktop";
     return HostDesktop::Off;
 }
 
-std::optional<HostDesktop> ChosenHostDesktop(std::string* why)
-{
+std::optional<HostDesktop> ChosenHostDesktop(std::string* why) {
     std::string setting = dos::HostSetting("host_desktop");
-    if (setting.empty() || setting == "off")
-        return HostDesktop::Off;
+    if (setting.empty() || setting == "off") return HostDesktop::Off;
     if (setting == "auto") {
         HostDesktop d = DetectHostDesktop(why);
-        if (d == HostDesktop::Off)
-            return std::nullopt;
+        if (d == HostDesktop::Off) return std::nullopt;
         return d;
     }
     for (const DesktopEntry& d : kDesktops)
-        if (setting == d.name)
-            return d.desktop;
+        if (setting == d.name) return d.desktop;
     *why = "host_desktop \"" + setting + "\" is none of off, auto, gnome, kde, xfce, cinnamon, mate, sway, x11";
     return std::nullopt;
 }
 
-std::filesystem::path HostCacheDir()
-{
-    return dos::XdgBaseDir("XDG_CACHE_HOME", ".cache") / dos::SystemFolderName();
-}
+std::filesystem::path HostCacheDir() { return dos::XdgBaseDir("XDG_CACHE_HOME", ".cache") / dos::SystemFolderName(); }
 
-bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::string* error)
-{
+bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::string* error) {
     const DesktopEntry* entry = nullptr;
     for (const DesktopEntry& d : kDesktops)
-        if (d.desktop == desktop)
-            entry = &d;
+        if (d.desktop == desktop) entry = &d;
     if (!entry) {
         *error = "no host desktop to show the picture on";
         return false;
     }
     std::vector<uint8_t> bytes;
-    if (!ReadPicture(picture, &bytes, error))
-        return false;
+    if (!ReadPicture(picture, &bytes, error)) return false;
 
     const std::filesystem::path dir = HostCacheDir();
     std::error_code ec;
@@ -254,8 +226,7 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::
     static const uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
     const bool png = bytes.size() >= sizeof kPng && std::equal(kPng, kPng + sizeof kPng, bytes.begin());
     const bool jpeg = bytes.size() >= sizeof kJpeg && std::equal(kJpeg, kJpeg + sizeof kJpeg, bytes.begin());
-    const std::filesystem::path fresh =
-        dir / (kFreshStem + std::to_string(last + 1) + (jpeg ? ".jpg" : ".png"));
+    const std::filesystem::path fresh = dir / (kFreshStem + std::to_string(last + 1) + (jpeg ? ".jpg" : ".png"));
     if (png || jpeg) {
         if (int rc = dos::WriteFileAtomic(fresh, bytes)) {
             *error = fresh.string() + ": " + std::strerror(rc);
@@ -268,8 +239,7 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::
             *error = picture.string() + " is not a picture: " + why;
             return false;
         }
-        if (!display::WritePng(surface, fresh.string(), error))
-            return false;
+        if (!display::WritePng(surface, fresh.string(), error)) return false;
     }
     if (!entry->show(fresh, error)) {
         std::filesystem::remove(fresh, ec);
@@ -277,31 +247,21 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::
     }
     // The host shows the new copy now; the older ones go.
     for (const auto& item : std::filesystem::directory_iterator(dir, ec))
-        if (FreshNumber(item.path()) != 0 && item.path() != fresh)
-            std::filesystem::remove(item.path(), ec);
+        if (FreshNumber(item.path()) != 0 && item.path() != fresh) std::filesystem::remove(item.path(), ec);
     return true;
 }
 
-void HostBackgroundChanged(std::string_view os2Path)
-{
-    ShowBackground(os2Path, false);
-}
+void HostBackgroundChanged(std::string_view os2Path) { ShowBackground(os2Path, false); }
 
-void CheckBackgroundForHost()
-{
-    ShowBackground(QueryDesktopObject().background, true);
-}
+void CheckBackgroundForHost() { ShowBackground(QueryDesktopObject().background, true); }
 
-void HostLockupStarted()
-{
+void HostLockupStarted() {
     std::string why;
     std::optional<HostDesktop> desktop = ChosenHostDesktop(&why);
     // The lockup's notices are in the queue already; the check is posted
     // after them, so it sees the picture file that they left.
-    if (desktop != HostDesktop::Off)
-        WinPostMsg(HostWindow(), kHostMsgCheckBackground, 0, 0);
-    if (!TakeHostStartedLockup() && HostLockWanted())
-        RequestHostLock();
+    if (desktop != HostDesktop::Off) WinPostMsg(HostWindow(), kHostMsgCheckBackground, 0, 0);
+    if (!TakeHostStartedLockup() && HostLockWanted()) RequestHostLock();
 }
 
 }  // namespace pm::wp

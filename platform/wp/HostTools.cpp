@@ -22,25 +22,21 @@ namespace {
 
 // Reads both pipes until the child closes them, so that neither fills up
 // while the other is waited on.
-void Drain(int fdOut, int fdErr, std::string* out, std::string* err)
-{
+void Drain(int fdOut, int fdErr, std::string* out, std::string* err) {
     pollfd fds[2] = {{fdOut, POLLIN, 0}, {fdErr, POLLIN, 0}};
     std::string* sinks[2] = {out, err};
     int open = 2;
     char buf[4096];
     while (open > 0) {
         if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             break;
         }
         for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
             if (n > 0) {
-                if (sinks[i])
-                    sinks[i]->append(buf, size_t(n));
+                if (sinks[i]) sinks[i]->append(buf, size_t(n));
             } else if (n == 0 || errno != EINTR) {
                 fds[i].fd = -1;
                 --open;
@@ -49,20 +45,16 @@ void Drain(int fdOut, int fdErr, std::string* out, std::string* err)
     }
 }
 
-std::string FirstLine(std::string text)
-{
-    if (size_t nl = text.find('\n'); nl != std::string::npos)
-        text.resize(nl);
+std::string FirstLine(std::string text) {
+    if (size_t nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
     return text;
 }
 
 // Runs a step; a refusal becomes "tool: its first line of complaint".
-bool Step(const std::vector<std::string>& argv, std::string* error, std::string* out = nullptr)
-{
+bool Step(const std::vector<std::string>& argv, std::string* error, std::string* out = nullptr) {
     std::string err;
     int status = RunTool(argv, out, &err);
-    if (status == 0)
-        return true;
+    if (status == 0) return true;
     if (status < 0)
         *error = argv[0] + " cannot be run: " + err;
     else
@@ -71,23 +63,18 @@ bool Step(const std::vector<std::string>& argv, std::string* error, std::string*
     return false;
 }
 
-std::string FirstOnPath(std::initializer_list<const char*> names)
-{
+std::string FirstOnPath(std::initializer_list<const char*> names) {
     for (const char* name : names)
-        if (OnPath(name))
-            return name;
+        if (OnPath(name)) return name;
     return {};
 }
 
 }  // namespace
 
-int RunTool(const std::vector<std::string>& argv, std::string* out, std::string* err)
-{
-    if (argv.empty())
-        return -1;
+int RunTool(const std::vector<std::string>& argv, std::string* out, std::string* err) {
+    if (argv.empty()) return -1;
     int pOut[2], pErr[2];
-    if (::pipe2(pOut, O_CLOEXEC) != 0)
-        return -1;
+    if (::pipe2(pOut, O_CLOEXEC) != 0) return -1;
     if (::pipe2(pErr, O_CLOEXEC) != 0) {
         ::close(pOut[0]);
         ::close(pOut[1]);
@@ -99,8 +86,7 @@ int RunTool(const std::vector<std::string>& argv, std::string* out, std::string*
     posix_spawn_file_actions_adddup2(&actions, pOut[1], 1);
     posix_spawn_file_actions_adddup2(&actions, pErr[1], 2);
     std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
     int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
@@ -110,8 +96,7 @@ int RunTool(const std::vector<std::string>& argv, std::string* out, std::string*
     if (rc != 0) {
         ::close(pOut[0]);
         ::close(pErr[0]);
-        if (err)
-            *err = std::strerror(rc);
+        if (err) *err = std::strerror(rc);
         return -1;
     }
     Drain(pOut[0], pErr[0], out, err);
@@ -119,31 +104,25 @@ int RunTool(const std::vector<std::string>& argv, std::string* out, std::string*
     ::close(pErr[0]);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0)
-        if (errno != EINTR)
-            return -1;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
+        if (errno != EINTR) return -1;
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
 }
 
-bool OnPath(std::string_view name)
-{
+bool OnPath(std::string_view name) {
     const char* path = std::getenv("PATH");
     std::string_view dirs = path ? path : "/usr/bin:/bin";
     while (true) {
         size_t colon = dirs.find(':');
         std::string dir(dirs.substr(0, colon));
         std::string file = (dir.empty() ? std::string(".") : dir) + "/" + std::string(name);
-        if (::access(file.c_str(), X_OK) == 0)
-            return true;
-        if (colon == std::string_view::npos)
-            return false;
+        if (::access(file.c_str(), X_OK) == 0) return true;
+        if (colon == std::string_view::npos) return false;
         dirs.remove_prefix(colon + 1);
     }
 }
 
-std::string FileUri(const std::filesystem::path& path)
-{
+std::string FileUri(const std::filesystem::path& path) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : path.string()) {
@@ -158,19 +137,16 @@ std::string FileUri(const std::filesystem::path& path)
     return uri;
 }
 
-std::string GVariantString(std::string_view text)
-{
+std::string GVariantString(std::string_view text) {
     std::string s = "'";
     for (char c : text) {
-        if (c == '\\' || c == '\'')
-            s += '\\';
+        if (c == '\\' || c == '\'') s += '\\';
         s += c;
     }
     return s + "'";
 }
 
-std::string JsString(std::string_view text)
-{
+std::string JsString(std::string_view text) {
     static const char kHex[] = "0123456789abcdef";
     std::string s = "\"";
     for (size_t i = 0; i < text.size(); ++i) {
@@ -194,11 +170,9 @@ std::string JsString(std::string_view text)
     return s + "\"";
 }
 
-bool SetGnome(const std::filesystem::path& picture, std::string* error)
-{
+bool SetGnome(const std::filesystem::path& picture, std::string* error) {
     const std::string uri = GVariantString(FileUri(picture));
-    if (!Step({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri}, error))
-        return false;
+    if (!Step({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri}, error)) return false;
     // Older schemas have no dark variant; the light one then serves both.
     std::string dark;
     if (RunTool({"gsettings", "writable", "org.gnome.desktop.background", "picture-uri-dark"}, &dark, nullptr) == 0 &&
@@ -207,21 +181,18 @@ bool SetGnome(const std::filesystem::path& picture, std::string* error)
     return Step({"gsettings", "set", "org.gnome.desktop.screensaver", "picture-uri", uri}, error);
 }
 
-bool SetCinnamon(const std::filesystem::path& picture, std::string* error)
-{
-    return Step({"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri",
-                 GVariantString(FileUri(picture))},
-                error);
+bool SetCinnamon(const std::filesystem::path& picture, std::string* error) {
+    return Step(
+        {"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", GVariantString(FileUri(picture))},
+        error);
 }
 
-bool SetMate(const std::filesystem::path& picture, std::string* error)
-{
+bool SetMate(const std::filesystem::path& picture, std::string* error) {
     return Step({"gsettings", "set", "org.mate.background", "picture-filename", GVariantString(picture.string())},
                 error);
 }
 
-bool SetXfce(const std::filesystem::path& picture, std::string* error)
-{
+bool SetXfce(const std::filesystem::path& picture, std::string* error) {
     // Every monitor and workspace has a backdrop of its own: all of their
     // last-image properties are set. A desktop that has none yet gets the
     // first monitor's.
@@ -245,13 +216,11 @@ bool SetXfce(const std::filesystem::path& picture, std::string* error)
                      "-n", "-t", "string", "-s", picture.string()},
                     error);
     for (const std::string& property : properties)
-        if (!Step({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", picture.string()}, error))
-            return false;
+        if (!Step({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", picture.string()}, error)) return false;
     return true;
 }
 
-std::string KdeScript(const std::filesystem::path& picture)
-{
+std::string KdeScript(const std::filesystem::path& picture) {
     return "var all = desktops();\n"
            "for (var i = 0; i < all.length; i++) {\n"
            "    var d = all[i];\n"
@@ -263,12 +232,12 @@ std::string KdeScript(const std::filesystem::path& picture)
            "}\n";
 }
 
-bool SetKde(const std::filesystem::path& picture, std::string* error)
-{
+bool SetKde(const std::filesystem::path& picture, std::string* error) {
     const std::string script = KdeScript(picture);
     bool shown = false;
     if (std::string qdbus = FirstOnPath({"qdbus6", "qdbus-qt6", "qdbus-qt5", "qdbus"}); !qdbus.empty())
-        shown = Step({qdbus, "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", script}, error);
+        shown =
+            Step({qdbus, "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", script}, error);
     else if (OnPath("dbus-send"))
         shown = Step({"dbus-send", "--session", "--type=method_call", "--print-reply", "--dest=org.kde.plasmashell",
                       "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", "string:" + script},
@@ -279,24 +248,22 @@ bool SetKde(const std::filesystem::path& picture, std::string* error)
                      error);
     else
         *error = "none of qdbus, dbus-send and gdbus is installed to reach the Plasma shell";
-    if (!shown)
-        return false;
+    if (!shown) return false;
     // The lock screen keeps its picture in its own configuration.
     std::string kwrite = FirstOnPath({"kwriteconfig6", "kwriteconfig5"});
     if (kwrite.empty()) {
         *error = "neither kwriteconfig6 nor kwriteconfig5 is installed to set the lock screen's picture";
         return false;
     }
-    return Step({kwrite, "--file", "kscreenlockerrc", "--group", "Greeter", "--key", "WallpaperPlugin",
-                 "org.kde.image"},
-                error) &&
+    return Step(
+               {kwrite, "--file", "kscreenlockerrc", "--group", "Greeter", "--key", "WallpaperPlugin", "org.kde.image"},
+               error) &&
            Step({kwrite, "--file", "kscreenlockerrc", "--group", "Greeter", "--group", "Wallpaper", "--group",
                  "org.kde.image", "--group", "General", "--key", "Image", "file://" + picture.string()},
                 error);
 }
 
-bool SetSway(const std::filesystem::path& picture, std::string* error)
-{
+bool SetSway(const std::filesystem::path& picture, std::string* error) {
     // swww answers "query" only while its daemon runs; else the compositor
     // draws the background itself (through swaybg).
     if (OnPath("swww") && RunTool({"swww", "query"}, nullptr, nullptr) == 0)

@@ -44,8 +44,7 @@ struct Xlib {
     decltype(&XGetErrorText) GetErrorText;
 };
 
-const Xlib* LoadXlib(std::string* error)
-{
+const Xlib* LoadXlib(std::string* error) {
     static std::once_flag once;
     static Xlib lib;
     static bool loaded = false;
@@ -84,8 +83,7 @@ const Xlib* LoadXlib(std::string* error)
         get(lib.GetErrorText, "XGetErrorText");
         loaded = ok;
     });
-    if (!loaded)
-        *error = why;
+    if (!loaded) *error = why;
     return loaded ? &lib : nullptr;
 }
 
@@ -93,20 +91,16 @@ const Xlib* LoadXlib(std::string* error)
 // server the first error is kept instead. Only one thread sets pictures.
 std::mutex g_xMutex;
 int g_xError = 0;
-int KeepError(Display*, XErrorEvent* event)
-{
-    if (!g_xError)
-        g_xError = event->error_code;
+int KeepError(Display*, XErrorEvent* event) {
+    if (!g_xError) g_xError = event->error_code;
     return 0;
 }
 
 // Position and width of a visual's colour mask, to place 8-bit channels.
-void MaskShift(unsigned long mask, int* shift, int* bits)
-{
+void MaskShift(unsigned long mask, int* shift, int* bits) {
     *shift = 0;
     *bits = 0;
-    if (!mask)
-        return;
+    if (!mask) return;
     while (!(mask & 1)) {
         mask >>= 1;
         ++*shift;
@@ -117,39 +111,33 @@ void MaskShift(unsigned long mask, int* shift, int* bits)
     }
 }
 
-unsigned long Channel(unsigned v8, int shift, int bits)
-{
+unsigned long Channel(unsigned v8, int shift, int bits) {
     unsigned long v = bits >= 8 ? (unsigned long)v8 << (bits - 8) : v8 >> (8 - bits);
     return v << shift;
 }
 
-Pixmap RootPixmapProperty(const Xlib& x, Display* dpy, Window root, Atom property)
-{
+Pixmap RootPixmapProperty(const Xlib& x, Display* dpy, Window root, Atom property) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     Pixmap pixmap = None;
-    if (x.GetWindowProperty(dpy, root, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after,
-                            &data) == Success &&
+    if (x.GetWindowProperty(dpy, root, property, 0, 1, False, AnyPropertyType, &type, &format, &count, &after, &data) ==
+            Success &&
         data && type == XA_PIXMAP && format == 32 && count == 1)
         pixmap = Pixmap(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        x.Free(data);
+    if (data) x.Free(data);
     return pixmap;
 }
 
 }  // namespace
 
-bool SetX11(const std::filesystem::path& picture, std::string* error)
-{
+bool SetX11(const std::filesystem::path& picture, std::string* error) {
     const Xlib* lib = LoadXlib(error);
-    if (!lib)
-        return false;
+    if (!lib) return false;
     const Xlib& x = *lib;
     gpi::Surface surface;
-    if (!display::ReadPng(picture.string(), &surface, error))
-        return false;
+    if (!display::ReadPng(picture.string(), &surface, error)) return false;
     const char* name = std::getenv("DISPLAY");
     if (!name || !*name) {
         *error = "DISPLAY is not set";
@@ -179,9 +167,9 @@ bool SetX11(const std::filesystem::path& picture, std::string* error)
         MaskShift(visual->green_mask, &gs, &gb);
         MaskShift(visual->blue_mask, &bs, &bb);
         char* data = static_cast<char*>(std::calloc(size_t(cx) * size_t(cy), 4));
-        XImage* image = data ? x.CreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, data, unsigned(cx),
-                                             unsigned(cy), 32, 0)
-                             : nullptr;
+        XImage* image =
+            data ? x.CreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, data, unsigned(cx), unsigned(cy), 32, 0)
+                 : nullptr;
         if (!image) {
             std::free(data);
             *error = "no memory for the root window's picture";
@@ -205,14 +193,13 @@ bool SetX11(const std::filesystem::path& picture, std::string* error)
             const Atom rootId = x.InternAtom(dpy, "_XROOTPMAP_ID", False);
             const Atom esetrootId = x.InternAtom(dpy, "ESETROOT_PMAP_ID", False);
             const Pixmap old = RootPixmapProperty(x, dpy, root, esetrootId);
-            if (old != None && old == RootPixmapProperty(x, dpy, root, rootId))
-                x.KillClient(dpy, old);
+            if (old != None && old == RootPixmapProperty(x, dpy, root, rootId)) x.KillClient(dpy, old);
             x.Sync(dpy, False);
             // Killing a client that is gone already is no fault of ours.
             g_xError = 0;
             unsigned long id = pixmap;
-            x.ChangeProperty(dpy, root, rootId, XA_PIXMAP, 32, PropModeReplace,
-                             reinterpret_cast<unsigned char*>(&id), 1);
+            x.ChangeProperty(dpy, root, rootId, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&id),
+                             1);
             x.ChangeProperty(dpy, root, esetrootId, XA_PIXMAP, 32, PropModeReplace,
                              reinterpret_cast<unsigned char*>(&id), 1);
             x.SetWindowBackgroundPixmap(dpy, root, pixmap);

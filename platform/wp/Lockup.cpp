@@ -38,10 +38,10 @@ constexpr ULONG kWatchMs = 1000;
 
 struct LockState {
     HWND hwnd = NULLHANDLE;
-    std::string path;                      // the picture file, as the desktop keeps it
-    FileStamp stamp;                       // that file when it was read
-    std::optional<gpi::Surface> picture;   // at screen size
-    std::optional<std::string> hash;       // the password's hash, when there is one
+    std::string path;                     // the picture file, as the desktop keeps it
+    FileStamp stamp;                      // that file when it was read
+    std::optional<gpi::Surface> picture;  // at screen size
+    std::optional<std::string> hash;      // the password's hash, when there is one
     std::string typed;
     std::string message;
 };
@@ -49,16 +49,14 @@ struct LockState {
 LockState g_lock;
 
 // The password box, centred in the window.
-RECTL PasswordBox(HWND hwnd)
-{
+RECTL PasswordBox(HWND hwnd) {
     RECTL rcl;
     WinQueryWindowRect(hwnd, &rcl);
     const LONG x = (rcl.xRight - kBoxCx) / 2, y = (rcl.yTop - kBoxCy) / 2;
     return RECTL{x, y, x + kBoxCx, y + kBoxCy};
 }
 
-void PaintPasswordBox(HPS hps, const RECTL& box)
-{
+void PaintPasswordBox(HPS hps, const RECTL& box) {
     RECTL rcl = box;
     WinFillRect(hps, &rcl, SYSCLR_DIALOGBACKGROUND);
     POINTL ptl{box.xLeft, box.yBottom};
@@ -84,29 +82,23 @@ void PaintPasswordBox(HPS hps, const RECTL& box)
     }
 }
 
-void Paint(HWND hwnd)
-{
+void Paint(HWND hwnd) {
     RECTL rclPaint;
     HPS hps = WinBeginPaint(hwnd, NULLHANDLE, &rclPaint);
-    if (!hps)
-        return;
+    if (!hps) return;
     RECTL rcl = rclPaint;
     WinFillRect(hps, &rcl, CLR_BLACK);
-    if (g_lock.picture)
-        gpi::DrawSurface(hps, *g_lock.picture, &rclPaint, rclPaint);
-    if (g_lock.hash)
-        PaintPasswordBox(hps, PasswordBox(hwnd));
+    if (g_lock.picture) gpi::DrawSurface(hps, *g_lock.picture, &rclPaint, rclPaint);
+    if (g_lock.hash) PaintPasswordBox(hps, PasswordBox(hwnd));
     WinEndPaint(hps);
 }
 
 // Reads the picture file for the screen; a missing or damaged one gives
 // plain black.
-void ReadPicture(int cx, int cy)
-{
+void ReadPicture(int cx, int cy) {
     g_lock.stamp = StampOf(g_lock.path);
     g_lock.picture.reset();
-    if (g_lock.path.empty())
-        return;
+    if (g_lock.path.empty()) return;
     std::string why;
     g_lock.picture = LoadScreenPicture(g_lock.path, cx, cy, &why);
     if (!g_lock.picture)
@@ -114,24 +106,20 @@ void ReadPicture(int cx, int cy)
 }
 
 // Reads the picture again when its file is not the one read before.
-void CheckPicture(HWND hwnd)
-{
-    if (g_lock.path.empty() || StampOf(g_lock.path) == g_lock.stamp)
-        return;
+void CheckPicture(HWND hwnd) {
+    if (g_lock.path.empty() || StampOf(g_lock.path) == g_lock.stamp) return;
     RECTL rcl;
     WinQueryWindowRect(hwnd, &rcl);
     ReadPicture(int(rcl.xRight - rcl.xLeft), int(rcl.yTop - rcl.yBottom));
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void RepaintBox(HWND hwnd)
-{
+void RepaintBox(HWND hwnd) {
     RECTL box = PasswordBox(hwnd);
     WinInvalidateRect(hwnd, &box, FALSE);
 }
 
-void TryPassword(HWND hwnd)
-{
+void TryPassword(HWND hwnd) {
     const bool right = PasswordMatches(g_lock.typed, *g_lock.hash);
     // The typed text is dropped either way; it is kept no longer than needed.
     g_lock.typed.assign(g_lock.typed.size(), '\0');
@@ -147,15 +135,13 @@ void TryPassword(HWND hwnd)
 
 // A key for the password field: characters are typed, Backspace takes the
 // last one back, Esc clears the field, Enter tries the password.
-void PasswordKey(HWND hwnd, USHORT fs, USHORT chr, USHORT vk)
-{
+void PasswordKey(HWND hwnd, USHORT fs, USHORT chr, USHORT vk) {
     if (fs & KC_VIRTUALKEY) {
         switch (vk) {
         case VK_NEWLINE:
         case VK_ENTER: TryPassword(hwnd); return;
         case VK_BACKSPACE:
-            if (!g_lock.typed.empty())
-                g_lock.typed.pop_back();
+            if (!g_lock.typed.empty()) g_lock.typed.pop_back();
             RepaintBox(hwnd);
             return;
         case VK_ESC:
@@ -173,13 +159,11 @@ void PasswordKey(HWND hwnd, USHORT fs, USHORT chr, USHORT vk)
     }
 }
 
-MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return MRFROMLONG(0);
     case WM_TIMER:
-        if (SHORT1FROMMP(mp1) != kIdWatchPicture)
-            break;
+        if (SHORT1FROMMP(mp1) != kIdWatchPicture) break;
         CheckPicture(hwnd);
         return MRFROMLONG(0);
     case kMsgCheckLockupPicture: CheckPicture(hwnd); return MRFROMLONG(0);
@@ -187,8 +171,7 @@ MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         const USHORT fs = SHORT1FROMMP(mp1);
         // A key ends the lockup when it goes down: the release of the key that
         // started the lockup must not end it at once.
-        if (fs & KC_KEYUP)
-            return MRFROMLONG(TRUE);
+        if (fs & KC_KEYUP) return MRFROMLONG(TRUE);
         if (g_lock.hash)
             PasswordKey(hwnd, fs, SHORT1FROMMP(mp2), SHORT2FROMMP(mp2));
         else
@@ -199,8 +182,7 @@ MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     case WM_BUTTON2DOWN:
     case WM_BUTTON3DOWN:
         // A press, not the release: the click that chose "Lockup" ends on this screen.
-        if (!g_lock.hash)
-            Unlock();
+        if (!g_lock.hash) Unlock();
         return MRFROMLONG(TRUE);
     case WM_CLOSE:
         // The lockup screen is not closed like a window; only Unlock ends it.
@@ -209,37 +191,19 @@ MRESULT EXPENTRY LockupWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-bool IsKeyOrClick(ULONG msg)
-{
-    return msg == WM_CHAR || (msg >= WM_MOUSEMOVE && msg <= WM_BUTTON3DBLCLK);
-}
+bool IsKeyOrClick(ULONG msg) { return msg == WM_CHAR || (msg >= WM_MOUSEMOVE && msg <= WM_BUTTON3DBLCLK); }
 
 }  // namespace
 
-bool IsLocked()
-{
-    return g_lock.hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, g_lock.hwnd);
-}
+bool IsLocked() { return g_lock.hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, g_lock.hwnd); }
 
-HWND LockupWindow()
-{
-    return IsLocked() ? g_lock.hwnd : NULLHANDLE;
-}
+HWND LockupWindow() { return IsLocked() ? g_lock.hwnd : NULLHANDLE; }
 
-const gpi::Surface* LockupPicture()
-{
-    return IsLocked() && g_lock.picture ? &*g_lock.picture : nullptr;
-}
+const gpi::Surface* LockupPicture() { return IsLocked() && g_lock.picture ? &*g_lock.picture : nullptr; }
 
-bool LockupWantsPassword()
-{
-    return IsLocked() && g_lock.hash.has_value();
-}
+bool LockupWantsPassword() { return IsLocked() && g_lock.hash.has_value(); }
 
-std::string LockupMessage()
-{
-    return IsLocked() ? g_lock.message : std::string();
-}
+std::string LockupMessage() { return IsLocked() ? g_lock.message : std::string(); }
 
 namespace {
 
@@ -247,10 +211,8 @@ namespace {
 // here is announced to the other processes on the prefix, which lock too;
 // one they announced is not announced again, and the host was told (when it
 // is to be) by the process where it began.
-bool Lock(HAB hab, bool fFromSystem)
-{
-    if (IsLocked())
-        return true;
+bool Lock(HAB hab, bool fFromSystem) {
+    if (IsLocked()) return true;
     WinRegisterClass(hab, kLockupClass, LockupWndProc, 0, 0);
     SWP swpScreen{};
     WinQueryWindowPos(HWND_DESKTOP, &swpScreen);
@@ -288,59 +250,36 @@ bool Lock(HAB hab, bool fFromSystem)
     return true;
 }
 
-void EndLock(bool fFromSystem)
-{
+void EndLock(bool fFromSystem) {
     HWND hwnd = g_lock.hwnd;
     g_lock = LockState{};
     if (hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd)) {
         WinDestroyWindow(hwnd);
-        if (!fFromSystem)
-            AnnounceUnlock();
+        if (!fFromSystem) AnnounceUnlock();
     }
 }
 
 }  // namespace
 
-bool LockupSystem(HAB hab)
-{
-    return Lock(hab, false);
-}
+bool LockupSystem(HAB hab) { return Lock(hab, false); }
 
-bool LockupFromSystem()
-{
-    return Lock(WinQueryAnchorBlock(HWND_DESKTOP), true);
-}
+bool LockupFromSystem() { return Lock(WinQueryAnchorBlock(HWND_DESKTOP), true); }
 
-void UnlockFromSystem()
-{
-    EndLock(true);
-}
+void UnlockFromSystem() { EndLock(true); }
 
-bool LockupFromOutside()
-{
-    return LockupSystem(WinQueryAnchorBlock(HWND_DESKTOP));
-}
+bool LockupFromOutside() { return LockupSystem(WinQueryAnchorBlock(HWND_DESKTOP)); }
 
-void Unlock()
-{
-    EndLock(false);
-}
+void Unlock() { EndLock(false); }
 
-bool RouteInputWhileLocked(QMSG* qmsg)
-{
-    if (!IsLocked() || !IsKeyOrClick(qmsg->msg) || qmsg->hwnd == g_lock.hwnd)
-        return false;
+bool RouteInputWhileLocked(QMSG* qmsg) {
+    if (!IsLocked() || !IsKeyOrClick(qmsg->msg) || qmsg->hwnd == g_lock.hwnd) return false;
     // The lockup window covers the screen from (0, 0): screen and window
     // coordinates are the same there.
-    if (qmsg->msg != WM_CHAR)
-        qmsg->mp1 = MPFROM2SHORT(qmsg->ptl.x, qmsg->ptl.y);
+    if (qmsg->msg != WM_CHAR) qmsg->mp1 = MPFROM2SHORT(qmsg->ptl.x, qmsg->ptl.y);
     qmsg->hwnd = g_lock.hwnd;
     return true;
 }
 
 }  // namespace pm::wp
 
-PMAPI BOOL APIENTRY WinLockupSystem(HAB hab)
-{
-    return pm::wp::LockupSystem(hab) ? TRUE : FALSE;
-}
+PMAPI BOOL APIENTRY WinLockupSystem(HAB hab) { return pm::wp::LockupSystem(hab) ? TRUE : FALSE; }

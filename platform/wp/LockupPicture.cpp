@@ -16,8 +16,7 @@
 
 namespace pm::wp {
 
-std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, int cy, std::string* why)
-{
+std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, int cy, std::string* why) {
     std::filesystem::path host;
     if (APIRET rc = dos::MapToHost(os2Path, host)) {
         *why = "not a valid path (error " + std::to_string(rc) + ")";
@@ -45,8 +44,7 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
     return picture;
 }
 
-std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::string* why)
-{
+std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::string* why) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uintmax_t(st.st_size) > kMaxPictureBytes) {
         *why = "cannot be read whole";
@@ -68,10 +66,8 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
     size_t done = 0;
     while (done < cb) {
         const ssize_t n = ::pread(fd, bytes.get() + done, cb - done, off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         done += size_t(n);
     }
     if (done != cb) {
@@ -81,8 +77,7 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
     gpi::Surface picture;
     const bool decoded = gpi::DecodePicture({bytes.get(), cb}, &picture, why);
     bytes.reset();
-    if (!decoded)
-        return std::nullopt;
+    if (!decoded) return std::nullopt;
     if (picture.width <= 0 || picture.height <= 0) {
         *why = "an empty picture";
         return std::nullopt;
@@ -92,17 +87,14 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
     return picture;
 }
 
-FileStamp StampOf(std::string_view os2Path)
-{
+FileStamp StampOf(std::string_view os2Path) {
     std::filesystem::path host;
     struct stat st {};
-    if (dos::MapToHost(os2Path, host) != NO_ERROR || ::stat(host.c_str(), &st) != 0)
-        return FileStamp{};
+    if (dos::MapToHost(os2Path, host) != NO_ERROR || ::stat(host.c_str(), &st) != 0) return FileStamp{};
     return StampOf(st);
 }
 
-FileStamp StampOf(const struct stat& st)
-{
+FileStamp StampOf(const struct stat& st) {
     return FileStamp{uint64_t(st.st_dev),
                      uint64_t(st.st_ino),
                      uint64_t(st.st_size),

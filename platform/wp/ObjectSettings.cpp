@@ -15,11 +15,9 @@ namespace {
 
 // The kept setup string of an object as stored, up to its zero; nothing
 // when the key is missing or cannot be read.
-std::optional<std::string> ReadKept(const std::string& objectId)
-{
+std::optional<std::string> ReadKept(const std::string& objectId) {
     ULONG cb = 0;
-    if (!PrfQueryProfileSize(HINI_USERPROFILE, kObjectSettingsApp, objectId.c_str(), &cb))
-        return std::nullopt;
+    if (!PrfQueryProfileSize(HINI_USERPROFILE, kObjectSettingsApp, objectId.c_str(), &cb)) return std::nullopt;
     std::string value(cb, '\0');
     if (cb && !PrfQueryProfileData(HINI_USERPROFILE, kObjectSettingsApp, objectId.c_str(), value.data(), &cb))
         return std::nullopt;
@@ -29,15 +27,13 @@ std::optional<std::string> ReadKept(const std::string& objectId)
 
 }  // namespace
 
-std::vector<SetupPair> SplitSetup(std::string_view setup)
-{
+std::vector<SetupPair> SplitSetup(std::string_view setup) {
     std::vector<SetupPair> pairs;
     while (!setup.empty()) {
         const size_t semi = setup.find(';');
         const std::string_view item = setup.substr(0, semi);
         setup = semi == std::string_view::npos ? std::string_view() : setup.substr(semi + 1);
-        if (item.empty())
-            continue;
+        if (item.empty()) continue;
         const size_t eq = item.find('=');
         if (eq == std::string_view::npos)
             pairs.push_back({item, {}, false});
@@ -47,48 +43,38 @@ std::vector<SetupPair> SplitSetup(std::string_view setup)
     return pairs;
 }
 
-bool SameSetupKey(std::string_view a, std::string_view b)
-{
+bool SameSetupKey(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::optional<std::string> QueryObjectSetting(std::string_view objectId, std::string_view key)
-{
+std::optional<std::string> QueryObjectSetting(std::string_view objectId, std::string_view key) {
     const std::optional<std::string> kept = ReadKept(std::string(objectId));
-    if (!kept)
-        return std::nullopt;
+    if (!kept) return std::nullopt;
     // The last of repeated keys counts, as when a setup string is applied.
     std::optional<std::string> value;
     for (const SetupPair& pair : SplitSetup(*kept))
-        if (SameSetupKey(pair.key, key))
-            value = std::string(pair.value);
+        if (SameSetupKey(pair.key, key)) value = std::string(pair.value);
     return value;
 }
 
 bool StoreObjectSetting(std::string_view objectId, std::string_view key, const std::optional<std::string>& value,
-                        std::string* error)
-{
+                        std::string* error) {
     const std::string id(objectId);
     const std::string kept = ReadKept(id).value_or("");
     std::string updated;
     auto append = [&updated](std::string_view item) {
-        if (!updated.empty())
-            updated += ';';
+        if (!updated.empty()) updated += ';';
         updated += item;
     };
     for (const SetupPair& pair : SplitSetup(kept))
         if (!SameSetupKey(pair.key, key))
             append(pair.hasValue ? std::string(pair.key) + "=" + std::string(pair.value) : std::string(pair.key));
-    if (value)
-        append(std::string(key) + "=" + *value);
-    if (updated == kept)
-        return true;
-    const bool ok = updated.empty()
-                        ? PrfWriteProfileData(HINI_USERPROFILE, kObjectSettingsApp, id.c_str(), nullptr, 0)
-                        : PrfWriteProfileData(HINI_USERPROFILE, kObjectSettingsApp, id.c_str(), updated.c_str(),
-                                              ULONG(updated.size() + 1));
-    if (!ok)
-        *error = std::string("the user profile cannot be written (") + kObjectSettingsApp + " / " + id + ")";
+    if (value) append(std::string(key) + "=" + *value);
+    if (updated == kept) return true;
+    const bool ok = updated.empty() ? PrfWriteProfileData(HINI_USERPROFILE, kObjectSettingsApp, id.c_str(), nullptr, 0)
+                                    : PrfWriteProfileData(HINI_USERPROFILE, kObjectSettingsApp, id.c_str(),
+                                                          updated.c_str(), ULONG(updated.size() + 1));
+    if (!ok) *error = std::string("the user profile cannot be written (") + kObjectSettingsApp + " / " + id + ")";
     return ok;
 }
 

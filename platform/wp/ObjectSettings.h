@@ -16,7 +16,7 @@ inline constexpr char kObjectSettingsApp[] = "PM_Workplace:ObjectSettings";
 
 struct SetupPair {
     std::string_view key;
-    std::string_view value;   // empty when the item has no '='
+    std::string_view value;  // empty when the item has no '='
     bool hasValue = false;
 };
 

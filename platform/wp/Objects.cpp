@@ -23,15 +23,14 @@ namespace {
 
 struct Setup {
     std::string objectId;
-    std::string background;   // the picture's path
+    std::string background;       // the picture's path
     std::string backgroundValue;  // the whole value as given, kept for the next start
     bool haveBackground = false;
 };
 
 // KEY=value pairs separated by ';'. Keys this shell does not know are
 // reported and left alone, as the shell leaves settings a class lacks.
-void ParseSetup(std::string_view s, Setup* setup)
-{
+void ParseSetup(std::string_view s, Setup* setup) {
     for (const pm::wp::SetupPair& pair : pm::wp::SplitSetup(s)) {
         if (pm::wp::SameSetupKey(pair.key, "OBJECTID")) {
             setup->objectId = pair.value;
@@ -50,10 +49,8 @@ void ParseSetup(std::string_view s, Setup* setup)
 
 }  // namespace
 
-PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupString, PCSZ, ULONG ulFlags)
-{
-    if (!pszClassName)
-        return NULLHANDLE;
+PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupString, PCSZ, ULONG ulFlags) {
+    if (!pszClassName) return NULLHANDLE;
     if (!pm::wp::SameSetupKey(pszClassName, "WPDesktop")) {
         std::fprintf(stderr, "pm: WinCreateObject of class %s is not implemented\n", pszClassName);
         return NULLHANDLE;
@@ -65,15 +62,13 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
         return NULLHANDLE;
     }
     // The desktop always exists.
-    if (ulFlags == CO_FAILIFEXISTS)
-        return NULLHANDLE;
-    if (ulFlags != CO_REPLACEIFEXISTS && ulFlags != CO_UPDATEIFEXISTS)
-        return NULLHANDLE;
+    if (ulFlags == CO_FAILIFEXISTS) return NULLHANDLE;
+    if (ulFlags != CO_REPLACEIFEXISTS && ulFlags != CO_UPDATEIFEXISTS) return NULLHANDLE;
     pm::wp::DesktopObject object = pm::wp::QueryDesktopObject();
     // The running desktop is not replaced: replacing resets its settings to
     // those of a new desktop before the setup string applies.
-    const bool clear = (ulFlags == CO_REPLACEIFEXISTS && !setup.haveBackground) ||
-                       (setup.haveBackground && setup.background.empty());
+    const bool clear =
+        (ulFlags == CO_REPLACEIFEXISTS && !setup.haveBackground) || (setup.haveBackground && setup.background.empty());
     // A plain bitmap whose pels lie within its file is taken at once and
     // decoded on the desktop's own time, as the shell works in a process of
     // its own; any other picture is decoded before the request is answered.
@@ -98,8 +93,7 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
     if (setup.haveBackground || clear) {
         std::string error;
         std::optional<std::string> kept;
-        if (!setup.background.empty())
-            kept = setup.backgroundValue;
+        if (!setup.background.empty()) kept = setup.backgroundValue;
         if (!pm::wp::StoreObjectSetting(pm::wp::kDesktopObjectId, pm::wp::kBackgroundKey, kept, &error)) {
             std::fprintf(stderr, "pm: desktop background %s refused: %s\n", setup.background.c_str(), error.c_str());
             return NULLHANDLE;
@@ -107,15 +101,11 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
         // Every desktop of the system shows it.
         pm::wp::AnnounceBackground(kept);
     }
-    if (picture)
-        pm::wp::SetBackground(std::move(*picture));
-    if (clear)
-        pm::wp::ClearBackground();
-    if (setup.haveBackground || clear)
-        object.background = setup.background;
+    if (picture) pm::wp::SetBackground(std::move(*picture));
+    if (clear) pm::wp::ClearBackground();
+    if (setup.haveBackground || clear) object.background = setup.background;
     pm::wp::SetDesktopObject(object, !deferred && (setup.haveBackground || clear));
     if (deferred) WinPostMsg(pm::wp::DesktopWindow(), pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
-    if (setup.haveBackground)
-        pm::wp::HostBackgroundChanged(object.background);
+    if (setup.haveBackground) pm::wp::HostBackgroundChanged(object.background);
     return object.handle;
 }

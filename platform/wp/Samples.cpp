@@ -17,8 +17,7 @@ constexpr int kCx = 320;
 constexpr int kCy = 240;
 constexpr double kPi = 3.14159265358979323846;
 
-uint32_t Mix(uint32_t a, uint32_t b, double t)
-{
+uint32_t Mix(uint32_t a, uint32_t b, double t) {
     t = std::clamp(t, 0.0, 1.0);
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
@@ -29,16 +28,13 @@ uint32_t Mix(uint32_t a, uint32_t b, double t)
 }
 
 // count entries from a to b, written at palette[first...].
-void Ramp(std::vector<uint32_t>& palette, size_t first, size_t count, uint32_t a, uint32_t b)
-{
-    for (size_t i = 0; i < count; ++i)
-        palette[first + i] = Mix(a, b, count > 1 ? double(i) / double(count - 1) : 0.0);
+void Ramp(std::vector<uint32_t>& palette, size_t first, size_t count, uint32_t a, uint32_t b) {
+    for (size_t i = 0; i < count; ++i) palette[first + i] = Mix(a, b, count > 1 ? double(i) / double(count - 1) : 0.0);
 }
 
 // A small, fixed pseudo-random value in [0, 1) for a pel: grain without a
 // random generator, so the picture never changes.
-double Grain(int x, int y)
-{
+double Grain(int x, int y) {
     uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
@@ -46,22 +42,19 @@ double Grain(int x, int y)
     return double(h & 0xFFFF) / 65536.0;
 }
 
-uint8_t Level(double v, int first, int count)
-{
+uint8_t Level(double v, int first, int count) {
     return uint8_t(first + std::clamp(int(v * double(count)), 0, count - 1));
 }
 
-std::vector<uint8_t> Encode8(const std::vector<uint32_t>& palette, const std::vector<uint8_t>& pels)
-{
+std::vector<uint8_t> Encode8(const std::vector<uint32_t>& palette, const std::vector<uint8_t>& pels) {
     return EncodeOs2Bitmap(kCx, kCy, 8, palette, pels);
 }
 
 // Palette: 0-127 the ground, 128-223 the pod from shadow to light, 224-255
 // the stalk.
-std::vector<uint8_t> MakePod()
-{
+std::vector<uint8_t> MakePod() {
     std::vector<uint32_t> palette(256);
-    Ramp(palette, 0, 128, 0xB9C99A, 0xF6EBC8);     // sage below to cream above
+    Ramp(palette, 0, 128, 0xB9C99A, 0xF6EBC8);  // sage below to cream above
     Ramp(palette, 128, 48, 0x2E1A0E, 0x7A4A2A);
     Ramp(palette, 176, 48, 0x7A4A2A, 0xD09A68);
     Ramp(palette, 224, 32, 0x3A2A1C, 0x8C7458);
@@ -76,8 +69,8 @@ std::vector<uint8_t> MakePod()
                 // The pod bends along an arc, swells over four seeds and
                 // narrows at both ends.
                 const double centre = arcMid + arcRise * std::sin(kPi * t);
-                const double r = radius * std::pow(std::sin(kPi * t), 0.35) *
-                                 (0.78 + 0.22 * std::fabs(std::sin(4 * kPi * t)));
+                const double r =
+                    radius * std::pow(std::sin(kPi * t), 0.35) * (0.78 + 0.22 * std::fabs(std::sin(4 * kPi * t)));
                 const double d = (double(y) - centre) / r;
                 if (std::fabs(d) < 1) {
                     const double z = std::sqrt(1 - d * d);
@@ -100,8 +93,7 @@ std::vector<uint8_t> MakePod()
 
 // Palette: 0-191 the sky from indigo to orange at the horizon, 192-223 the
 // sun, 224-255 the hills.
-std::vector<uint8_t> MakeDusk()
-{
+std::vector<uint8_t> MakeDusk() {
     std::vector<uint32_t> palette(256);
     Ramp(palette, 0, 96, 0xF29A4A, 0xA8466E);
     Ramp(palette, 96, 96, 0xA8466E, 0x1A1446);
@@ -115,12 +107,10 @@ std::vector<uint8_t> MakeDusk()
             double sky = (fy - horizon) / (kCy - horizon);
             uint8_t index = Level(sky, 0, 192);
             const double sun = std::hypot(fx - sunX, fy - sunY) / sunR;
-            if (sun < 1)
-                index = Level(1 - sun * sun * 0.8, 192, 32);
-            const double ridge = horizon + 10 * std::sin(fx / 37.0) + 7 * std::sin(fx / 13.0 + 1.3) +
-                                 12 * std::sin(fx / 91.0 + 0.4);
-            if (fy < ridge)
-                index = Level(fy / ridge, 224, 32);
+            if (sun < 1) index = Level(1 - sun * sun * 0.8, 192, 32);
+            const double ridge =
+                horizon + 10 * std::sin(fx / 37.0) + 7 * std::sin(fx / 13.0 + 1.3) + 12 * std::sin(fx / 91.0 + 0.4);
+            if (fy < ridge) index = Level(fy / ridge, 224, 32);
             pels[size_t(y) * kCx + size_t(x)] = index;
         }
     }
@@ -128,8 +118,7 @@ std::vector<uint8_t> MakeDusk()
 }
 
 // Sixteen colours round the colour circle, soft enough to work behind icons.
-std::vector<uint32_t> Palette16(uint32_t a, uint32_t b, uint32_t c)
-{
+std::vector<uint32_t> Palette16(uint32_t a, uint32_t b, uint32_t c) {
     std::vector<uint32_t> palette(16);
     Ramp(palette, 0, 6, a, b);
     Ramp(palette, 6, 5, b, c);
@@ -137,18 +126,15 @@ std::vector<uint32_t> Palette16(uint32_t a, uint32_t b, uint32_t c)
     return palette;
 }
 
-std::vector<uint8_t> MakeStripes()
-{
+std::vector<uint8_t> MakeStripes() {
     const std::vector<uint32_t> palette = Palette16(0xE8C07A, 0xC0607A, 0x5A7AB0);
     std::vector<uint8_t> pels(size_t(kCx) * kCy);
     for (int y = 0; y < kCy; ++y)
-        for (int x = 0; x < kCx; ++x)
-            pels[size_t(y) * kCx + size_t(x)] = uint8_t(((x + 2 * y) / 18) % 16);
+        for (int x = 0; x < kCx; ++x) pels[size_t(y) * kCx + size_t(x)] = uint8_t(((x + 2 * y) / 18) % 16);
     return EncodeOs2Bitmap(kCx, kCy, 4, palette, pels);
 }
 
-std::vector<uint8_t> MakeRipples()
-{
+std::vector<uint8_t> MakeRipples() {
     const std::vector<uint32_t> palette = Palette16(0x0E2A47, 0x2E8C9A, 0xCFEDE4);
     std::vector<uint8_t> pels(size_t(kCx) * kCy);
     for (int y = 0; y < kCy; ++y) {
@@ -172,15 +158,13 @@ const SamplePicture kSamples[] = {
 }  // namespace
 
 std::vector<uint8_t> EncodeOs2Bitmap(int cx, int cy, int bitCount, std::span<const uint32_t> palette,
-                                     std::span<const uint8_t> indices)
-{
+                                     std::span<const uint8_t> indices) {
     constexpr size_t kFileHeader = 14, kInfoHeader = 64;
     if ((bitCount != 4 && bitCount != 8) || cx <= 0 || cy <= 0 || palette.empty() ||
         palette.size() > (size_t(1) << bitCount) || indices.size() != size_t(cx) * size_t(cy))
         return {};
     for (uint8_t i : indices)
-        if (i >= palette.size())
-            return {};
+        if (i >= palette.size()) return {};
     const size_t cbRow = (size_t(cx) * size_t(bitCount) + 31) / 32 * 4;
     const size_t offBits = kFileHeader + kInfoHeader + 4 * palette.size();
     std::vector<uint8_t> out(offBits + cbRow * size_t(cy), 0);
@@ -192,13 +176,13 @@ std::vector<uint8_t> EncodeOs2Bitmap(int cx, int cy, int bitCount, std::span<con
     Put32(out, h, uint32_t(kInfoHeader));
     Put32(out, h + 4, uint32_t(cx));
     Put32(out, h + 8, uint32_t(cy));
-    Put16(out, h + 12, 1);                          // planes
+    Put16(out, h + 12, 1);  // planes
     Put16(out, h + 14, uint32_t(bitCount));
     Put32(out, h + 20, uint32_t(cbRow * size_t(cy)));  // image size; compression (h + 16) stays 0
-    Put32(out, h + 32, uint32_t(palette.size()));   // colours used
+    Put32(out, h + 32, uint32_t(palette.size()));      // colours used
     for (size_t i = 0; i < palette.size(); ++i) {
         const size_t at = kFileHeader + kInfoHeader + 4 * i;
-        out[at] = uint8_t(palette[i]);              // blue, green, red, zero
+        out[at] = uint8_t(palette[i]);  // blue, green, red, zero
         out[at + 1] = uint8_t(palette[i] >> 8);
         out[at + 2] = uint8_t(palette[i] >> 16);
     }
@@ -215,9 +199,6 @@ std::vector<uint8_t> EncodeOs2Bitmap(int cx, int cy, int bitCount, std::span<con
     return out;
 }
 
-std::span<const SamplePicture> SamplePictures()
-{
-    return kSamples;
-}
+std::span<const SamplePicture> SamplePictures() { return kSamples; }
 
 }  // namespace pm::wp

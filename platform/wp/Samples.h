@@ -18,7 +18,7 @@ std::vector<uint8_t> EncodeOs2Bitmap(int cx, int cy, int bitCount, std::span<con
                                      std::span<const uint8_t> indices);
 
 struct SamplePicture {
-    const char* name;   // file name in \OS2\BITMAP\ (8.3, upper case)
+    const char* name;  // file name in \OS2\BITMAP\ (8.3, upper case)
     int bitCount;
     std::vector<uint8_t> (*make)();
 };

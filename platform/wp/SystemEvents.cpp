@@ -21,8 +21,7 @@ using dos::BusRecord;
 
 // Hands a record over to the desktop window's thread; a record that cannot
 // be handed over is answered (when it asks for an answer) and dropped.
-void Forward(ULONG msg, const BusRecord& record, int fd)
-{
+void Forward(ULONG msg, const BusRecord& record, int fd) {
     const HWND hwnd = DesktopWindow();
     auto copy = std::make_unique<BusRecord>(record);
     if (hwnd && WinPostMsg(hwnd, msg, MPFROMP(copy.get()), MPFROMLONG(fd))) {
@@ -50,25 +49,21 @@ struct WireEntry {
 // Answered on the rendezvous thread: the switch list is the window
 // manager's, kept under its own lock, so two processes showing their Window
 // Lists at once never wait for each other's message loops.
-void OnSwitchList(const BusRecord&, int fd)
-{
+void OnSwitchList(const BusRecord&, int fd) {
     std::string payload;
     for (const win::SwitchEntry& e : win::SwitchEntries()) {
-        if (e.control.uchVisibility == SWL_INVISIBLE || !WinIsWindow(NULLHANDLE, e.control.hwnd))
-            continue;
+        if (e.control.uchVisibility == SWL_INVISIBLE || !WinIsWindow(NULLHANDLE, e.control.hwnd)) continue;
         WireEntry w;
         w.hsw = uint32_t(e.hsw);
         std::memcpy(w.title, e.control.szSwtitle, sizeof w.title);
         w.title[sizeof w.title - 1] = 0;
-        if (payload.size() + sizeof w > dos::kBusMaxPayload)
-            break;
+        if (payload.size() + sizeof w > dos::kBusMaxPayload) break;
         payload.append(reinterpret_cast<const char*>(&w), sizeof w);
     }
     dos::ReplyOnBusWith(fd, payload);
 }
 
-void Announce(dos::BusKind kind, const std::string& text = std::string())
-{
+void Announce(dos::BusKind kind, const std::string& text = std::string()) {
     BusRecord record;
     record.kind = kind;
     dos::SetBusText(record.text, sizeof record.text, text);
@@ -77,19 +72,15 @@ void Announce(dos::BusKind kind, const std::string& text = std::string())
 
 // The client of the frame of the switch entry titled title (letter case
 // does not count), or NULLHANDLE.
-HWND ProgramClient(const char* title)
-{
+HWND ProgramClient(const char* title) {
     for (const win::SwitchEntry& e : win::SwitchEntries()) {
-        if (strcasecmp(e.control.szSwtitle, title) != 0 || !WinIsWindow(NULLHANDLE, e.control.hwnd))
-            continue;
-        if (HWND hwndClient = WinWindowFromID(e.control.hwnd, FID_CLIENT))
-            return hwndClient;
+        if (strcasecmp(e.control.szSwtitle, title) != 0 || !WinIsWindow(NULLHANDLE, e.control.hwnd)) continue;
+        if (HWND hwndClient = WinWindowFromID(e.control.hwnd, FID_CLIENT)) return hwndClient;
     }
     return NULLHANDLE;
 }
 
-void DeliverToProgram(const BusRecord& r, int fd)
-{
+void DeliverToProgram(const BusRecord& r, int fd) {
     const HWND hwndClient = ProgramClient(r.title);
     if (!hwndClient) {
         dos::ReplyOnBus(fd, dos::BusReply{0, dos::kBusNoTarget, 0});
@@ -107,8 +98,7 @@ void DeliverToProgram(const BusRecord& r, int fd)
     dos::ReplyOnBus(fd, dos::BusReply{0, posted ? dos::kBusDone : dos::kBusFailed, 0});
 }
 
-void ShowAnnouncedBackground(HWND hwndDesktop, const std::string& kept)
-{
+void ShowAnnouncedBackground(HWND hwndDesktop, const std::string& kept) {
     DesktopObject object = QueryDesktopObject();
     object.background = kept.substr(0, kept.find(','));
     SetDesktopObject(object, false);
@@ -122,8 +112,7 @@ void ShowAnnouncedBackground(HWND hwndDesktop, const std::string& kept)
 
 }  // namespace
 
-std::vector<SystemSwitchEntry> OtherProcessesSwitchEntries()
-{
+std::vector<SystemSwitchEntry> OtherProcessesSwitchEntries() {
     std::vector<SystemSwitchEntry> entries;
     BusRecord record;
     record.kind = dos::kBusSwitchList;
@@ -138,8 +127,7 @@ std::vector<SystemSwitchEntry> OtherProcessesSwitchEntries()
     return entries;
 }
 
-bool SwitchToOtherProcessEntry(pid_t pid, HSWITCH hsw)
-{
+bool SwitchToOtherProcessEntry(pid_t pid, HSWITCH hsw) {
     BusRecord record;
     record.kind = dos::kBusSwitchTo;
     record.mp1 = uint64_t(hsw);
@@ -147,8 +135,7 @@ bool SwitchToOtherProcessEntry(pid_t pid, HSWITCH hsw)
     return dos::AskProcessOnBus(pid, record, &reply) && reply.status == dos::kBusDone;
 }
 
-void StartSystemEvents()
-{
+void StartSystemEvents() {
     dos::SetBusHandler(dos::kBusLockup, OnLockup);
     dos::SetBusHandler(dos::kBusUnlock, OnUnlock);
     dos::SetBusHandler(dos::kBusBackground, OnBackground);
@@ -162,14 +149,11 @@ void AnnounceLockup() { Announce(dos::kBusLockup); }
 void AnnounceUnlock() { Announce(dos::kBusUnlock); }
 void AnnounceBackground(const std::optional<std::string>& kept) { Announce(dos::kBusBackground, kept.value_or("")); }
 
-bool HandleSystemEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    if (msg < win::kMsgSystemFirst || msg > win::kMsgSystemLast)
-        return false;
+bool HandleSystemEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg < win::kMsgSystemFirst || msg > win::kMsgSystemLast) return false;
     const std::unique_ptr<BusRecord> record(static_cast<BusRecord*>(PVOIDFROMMP(mp1)));
     const int fd = int(LONGFROMMP(mp2));
-    if (!record)
-        return true;
+    if (!record) return true;
     switch (msg) {
     case win::kMsgSystemLockup: LockupFromSystem(); break;
     case win::kMsgSystemUnlock: UnlockFromSystem(); break;
@@ -182,16 +166,14 @@ bool HandleSystemEvent(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
         return true;
     }
     }
-    if (fd >= 0)
-        ::close(fd);
+    if (fd >= 0) ::close(fd);
     return true;
 }
 
 }  // namespace pm::wp
 
 PMAPI ULONG APIENTRY PmMsgToProgram(PCSZ pszSwitchTitle, ULONG msg, MPARAM mp1, MPARAM mp2, PCSZ pszText, ULONG fl,
-                                    MRESULT* pmr)
-{
+                                    MRESULT* pmr) {
     pm::dos::BusRecord record;
     record.kind = pm::dos::kBusProgram;
     record.flags = (fl & PMPM_SEND) ? pm::dos::kBusSend : 0;
@@ -207,8 +189,7 @@ PMAPI ULONG APIENTRY PmMsgToProgram(PCSZ pszSwitchTitle, ULONG msg, MPARAM mp1, 
         std::fprintf(stderr, "pm: the system's rendezvous cannot be used: %s\n", error.c_str());
         return PMPM_UNREACHABLE;
     }
-    if (pmr)
-        *pmr = MRESULT(uintptr_t(reply.result));
+    if (pmr) *pmr = MRESULT(uintptr_t(reply.result));
     switch (reply.status) {
     case pm::dos::kBusDone: return PMPM_DONE;
     case pm::dos::kBusNoTarget: return PMPM_NOPROGRAM;

@@ -56,8 +56,7 @@ TEST(Delete, FailureKeepsTheItem) {
         APIRET rc;
     } cases[] = {
         {"removed by someone else after the refresh", [](const fs::path& f) { fs::remove(f); }, ERROR_FILE_NOT_FOUND},
-        {"read-only",
-         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_write, fs::perm_options::remove); },
+        {"read-only", [](const fs::path& f) { fs::permissions(f, fs::perms::owner_write, fs::perm_options::remove); },
          ERROR_ACCESS_DENIED},
     };
     for (const Case& c : cases) {
@@ -73,7 +72,9 @@ TEST(Delete, FailureKeepsTheItem) {
             .Answer("OK")
             .ExpectBox(text)
             .Answer("OK")
-            .Do([] { EXPECT_EQ(ListItems(), (std::vector<std::string>{"A.BMP", "B.BMP"})); })
+            .Do([] {
+                EXPECT_EQ(ListItems(), (std::vector<std::string>{"A.BMP", "B.BMP"}));
+            })
             .Quit();
         env.Run(script);
         const auto boxes = pm::win::MessageBoxes();

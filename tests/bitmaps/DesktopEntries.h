@@ -33,12 +33,12 @@ inline void WriteDesktopEntries() {
     node(0x2A41, 0, "C:");
     node(0x2A44, 0x2A41, kTestDesktopTitle);
     const BYTE abLocation[4] = {0x44, 0x2A, 0x03, 0x00};
-    ASSERT_TRUE(PrfWriteProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:Handles0", "BLOCK1", block.data(),
-                                    (ULONG)block.size()));
+    ASSERT_TRUE(
+        PrfWriteProfileData(HINI_SYSTEMPROFILE, "PM_Workplace:Handles0", "BLOCK1", block.data(), (ULONG)block.size()));
     ASSERT_TRUE(PrfWriteProfileString(HINI_SYSTEMPROFILE, "PM_Workplace:ActiveHandles", "HandlesAppName",
                                       "PM_Workplace:Handles0"));
-    ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", abLocation,
-                                    sizeof abLocation));
+    ASSERT_TRUE(
+        PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", abLocation, sizeof abLocation));
 }
 
 }  // namespace tamrind::test

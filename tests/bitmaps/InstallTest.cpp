@@ -85,8 +85,7 @@ TEST(Install, ShuffleTakesItemsOutUntilTheLastRefills) {
         std::vector<std::string> files;
         std::vector<std::vector<std::string>> after;  // the list after each installation of its first item
     } cases[] = {
-        {{"A.BMP", "B.BMP", "C.BMP"},
-         {{"B.BMP", "C.BMP"}, {"C.BMP"}, {"A.BMP", "B.BMP", "C.BMP"}, {"B.BMP", "C.BMP"}}},
+        {{"A.BMP", "B.BMP", "C.BMP"}, {{"B.BMP", "C.BMP"}, {"C.BMP"}, {"A.BMP", "B.BMP", "C.BMP"}, {"B.BMP", "C.BMP"}}},
         {{"ONLY.BMP"}, {{"ONLY.BMP"}, {"ONLY.BMP"}}},
     };
     for (const Case& c : cases) {
@@ -177,10 +176,10 @@ TEST(Install, CopyFailureNamesBothFilesAndChangesNothingElse) {
     env.Run(script);
     const auto boxes = pm::win::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    ExpectBoxRecord(boxes[0],
-                    "Error RC " + std::to_string(ERROR_PATH_NOT_FOUND) +
-                        " copying C:\\BITMAPS\\A.BMP to C:\\NOFOLDER\\TAMRIND.BMP",
-                    "Select Bitmap - Error", IDMB_COPY_ERROR);
+    ExpectBoxRecord(
+        boxes[0],
+        "Error RC " + std::to_string(ERROR_PATH_NOT_FOUND) + " copying C:\\BITMAPS\\A.BMP to C:\\NOFOLDER\\TAMRIND.BMP",
+        "Select Bitmap - Error", IDMB_COPY_ERROR);
     EXPECT_FALSE(fs::exists(env.Log()));
     EXPECT_FALSE(fs::exists(env.Drive('C') / "NOFOLDER"));
 }
@@ -193,10 +192,10 @@ TEST(Install, DesktopFailureLeavesListAndLog) {
     std::string wholeWordMasks = "BM";
     auto u16 = [&](unsigned v) { wholeWordMasks += char(v & 0xFF), wholeWordMasks += char(v >> 8 & 0xFF); };
     auto u32 = [&](unsigned v) { u16(v & 0xFFFF), u16(v >> 16); };
-    u32(139), u16(0), u16(0), u32(66);                                // file header
-    u32(40), u32(18), u32(1), u16(1), u16(32), u32(3), u32(73);       // 18 x 1 pels, 32 bits, bit fields
+    u32(139), u16(0), u16(0), u32(66);                           // file header
+    u32(40), u32(18), u32(1), u16(1), u16(32), u32(3), u32(73);  // 18 x 1 pels, 32 bits, bit fields
     u32(0), u32(0), u32(0), u32(0);
-    u32(0xFFFFFFFF), u32(0xFFFFFFFF), u32(0xFFFFFFFF);                // red, green and blue masks
+    u32(0xFFFFFFFF), u32(0xFFFFFFFF), u32(0xFFFFFFFF);  // red, green and blue masks
     wholeWordMasks += std::string(73, '\xA5');
     ASSERT_EQ(wholeWordMasks.size(), 139u);
     const struct {

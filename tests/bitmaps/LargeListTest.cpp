@@ -56,9 +56,10 @@ struct Case {
 TEST(LargeList, EveryItemInstallsAndDeletesItsOwnFile) {
     const Case cases[] = {
         {kFiles - 1, How::EndAndEnter},  // its 16-bit index is 4,463
-        {32767, How::SelectAndEnter},    {32768, How::SelectAndEnter},
-        {65534, How::SelectAndEnter},    // 0xFFFE: a list index, not LIT_SORTASCENDING
-        {65536, How::SelectAndEnter},    // its 16-bit index is 0
+        {32767, How::SelectAndEnter},
+        {32768, How::SelectAndEnter},
+        {65534, How::SelectAndEnter},  // 0xFFFE: a list index, not LIT_SORTASCENDING
+        {65536, How::SelectAndEnter},  // its 16-bit index is 0
         // Deletions from the bottom up, so that item i still names F<i>.
         {kFiles - 1, How::Delete},  // its 16-bit index names F04463.BMP
         {65535, How::Delete},       // 0xFFFF: a list index, not LIT_NONE

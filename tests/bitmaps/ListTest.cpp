@@ -144,7 +144,9 @@ TEST(BitmapList, BarePatternResolvesAgainstTheCurrentFolder) {
     pm::test::WriteFile(env.Work() / "SAME.BMP", TinyBitmap(0x00FF00));
     pm::test::WriteFile(env.Work() / "OTHER.BMP", TinyBitmap(0x0000FF));
     AppScript script;
-    script.Do([] { EXPECT_EQ(ListItems(), (std::vector<std::string>{"OTHER.BMP", "SAME.BMP"})); })
+    script.Do([] {
+              EXPECT_EQ(ListItems(), (std::vector<std::string>{"OTHER.BMP", "SAME.BMP"}));
+          })
         .Do([] { SelectItem("SAME.BMP"); })
         .Do([] { Post(IDM_SELECT); })
         .Quit();
@@ -234,7 +236,10 @@ struct ForeignName {
 };
 const ForeignName kForeignNames[] = {
     {"caf\xC3\xA9.bmp", "caf\x82.bmp"},
-    {"na\xC3\xAFve \xC3\xBC" "ber.bmp", "na\x8Bve \x81" "ber.bmp"},
+    {"na\xC3\xAFve \xC3\xBC"
+     "ber.bmp",
+     "na\x8Bve \x81"
+     "ber.bmp"},
     {"\xE6\x97\xA5\xE6\x9C\xAC.bmp", "#E6#97#A5#E6#9C#AC.bmp"},  // two Japanese characters
     {"latin1 \xE9.bmp", "latin1 #E9.bmp"},                       // a byte that is not UTF-8
 };
@@ -249,7 +254,8 @@ TEST(BitmapList, NamesBeyondAsciiAreShownInstalledAndDeleted) {
         for (const ForeignName& each : kForeignNames) env.AddBitmaps({each.host});
         // In the list's order, where an accented letter sorts as its plain one.
         const std::vector<std::string> items = {"#E6#97#A5#E6#9C#AC.bmp", "caf\x82.bmp", "latin1 #E9.bmp",
-                                                "na\x8Bve \x81" "ber.bmp"};
+                                                "na\x8Bve \x81"
+                                                "ber.bmp"};
         std::vector<std::string> left = items;
         std::erase(left, n.item);
         AppScript script;

@@ -193,9 +193,7 @@ TEST(Random, ListsLongerThanOneDrawTakeTwoDraws) {
 // the list as much as the rest, and the counts of its 70 blocks of 1,000
 // pass a chi-square test at the 0.1 % level.
 TEST(Random, EveryPartOfALongListComesUp) {
-    const struct {
-        int cItems;
-    } cases[] = {{70000}};
+    const struct { int cItems; } cases[] = {{70000}};
     OnEachList(cases, [](const auto& c, HWND hwndClient, const std::vector<int>& counts) {
         const int cDraws = 420000;
         SeedRandom(20260307);

@@ -99,8 +99,8 @@ TEST(Unpack, SettingsExtensionsAndNames) {
         SCOPED_TRACE(c.what);
         UnpackEnv env(c.configSys);
         env.Store({.fileSpec = c.spec, .flOptions = OPT_LOG, .idDecompressor = c.idDecompressor});
-        const fs::path file = std::string(c.file).find('/') == std::string::npos ? env.Work() / c.file
-                                                                                 : env.Drive('C') / c.file;
+        const fs::path file =
+            std::string(c.file).find('/') == std::string::npos ? env.Work() / c.file : env.Drive('C') / c.file;
         const std::string item = file.filename().string();
         pm::test::WriteFile(file, BitmapEnv::PictureFor(item));
         const fs::path beside = file.parent_path() / (file.stem().string() + ".BMP");
@@ -162,8 +162,8 @@ TEST(Unpack, FailureShowsItsStatusAndInstallsTheFileItself) {
         {"status of UNSQZ2", kComspec, "exit 255", "SUNSET.RAM", "UNSQZ2", 255, true},
         {"killed", kComspec, "signal KILL", "SUNSET.ZIP", "PKUNZIP2", 99, true},
         {"trapped", kComspec, "signal SEGV", "SUNSET.ZIP", "PKUNZIP2", 99, true},
-        {"no command processor", "SET COMSPEC=C:\\NONE.EXE\nSET PATH=C:\\NOWHERE\n", "", "SUNSET.ZIP", "PKUNZIP2",
-         -1, false},
+        {"no command processor", "SET COMSPEC=C:\\NONE.EXE\nSET PATH=C:\\NOWHERE\n", "", "SUNSET.ZIP", "PKUNZIP2", -1,
+         false},
         {"no COMSPEC and no PATH", "SET COMSPEC=\nSET PATH=\n", "", "SUNSET.ZIP", "PKUNZIP2", -1, false},
         {"a percent sign is refused", kComspec, "", "A%PATH%.ZIP", "PKUNZIP2", 123, false},
     };
@@ -198,7 +198,9 @@ TEST(Unpack, NamesThatQuotingCannotCarryAreRefused) {
     } cases[] = {
         {"C:\\BITMAPS\\A|touch PWNED.ZIP", true},
         {"C:\\BITMAPS\\A\" & touch PWNED & \".ZIP", false},
-        {"C:\\BITMAPS\\A\x01" "B.ZIP", false},
+        {"C:\\BITMAPS\\A\x01"
+         "B.ZIP",
+         false},
         {"C:\\BITMAPS\\A\tB.ZIP", false},
     };
     for (const Case& c : cases) {

@@ -99,17 +99,27 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
     const fs::path hand = prefix.Root() / "hand.png", random = prefix.Root() / "random.png";
     pm::test::WriteFile(prefix.Root() / "bitmaps.pms",
                         "clock 1993-12-31 23:58:00\n"
-                        "expect-window " + kMainFrame + "\n"
-                        "select " + kMainList + " XFOLDER.BMP\n"
-                        "key Enter\n"
-                        "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
-                        "screenshot " + hand.string() + "\n"
-                        "pass 2m\n"
-                        "rightclick " + kMainList + "\n"
-                        "menu Bitmap\n"
-                        "menu Random\n"
-                        "screenshot " + random.string() + "\n"
-                        "quit\n");
+                        "expect-window " +
+                            kMainFrame +
+                            "\n"
+                            "select " +
+                            kMainList +
+                            " XFOLDER.BMP\n"
+                            "key Enter\n"
+                            "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
+                            "screenshot " +
+                            hand.string() +
+                            "\n"
+                            "pass 2m\n"
+                            "rightclick " +
+                            kMainList +
+                            "\n"
+                            "menu Bitmap\n"
+                            "menu Random\n"
+                            "screenshot " +
+                            random.string() +
+                            "\n"
+                            "quit\n");
     std::string output;
     ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "bitmaps.pms", work, &output), 0) << output;
 
@@ -143,28 +153,39 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
     pm::dos::SetPrefixForTesting(prefix.Root());
 
     std::string output;
-    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kMainFrame + "\n"
-                                        "select " + kMainList + " XFOLDER.BMP\nkey Enter\nquit\n");
+    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kMainFrame +
+                                                         "\n"
+                                                         "select " +
+                                                         kMainList + " XFOLDER.BMP\nkey Enter\nquit\n");
     ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "first.pms", work, &output), 0) << output;
 
     StoreSettings(prefix.Root(), "C:\\SECOND\\*.BMP", OPT_ONLY_ON_LOCKUP | OPT_RANDOM_AT_LOCKUP);
     pm::dos::SetPrefixForTesting(prefix.Root());
     const fs::path start = prefix.Root() / "start.png", locked = prefix.Root() / "locked.png",
                    unlocked = prefix.Root() / "unlocked.png";
-    pm::test::WriteFile(prefix.Root() / "second.pms",
-                        "expect-window " + kMainFrame + "\n"
-                        "screenshot " + start.string() + "\n"
-                        "rightclick " + kMainList + "\n"
-                        "menu Lockup\n"
-                        "screenshot " + locked.string() + "\n"
-                        "key Space\n"
-                        "screenshot " + unlocked.string() + "\n"
-                        "quit\n");
+    pm::test::WriteFile(prefix.Root() / "second.pms", "expect-window " + kMainFrame +
+                                                          "\n"
+                                                          "screenshot " +
+                                                          start.string() +
+                                                          "\n"
+                                                          "rightclick " +
+                                                          kMainList +
+                                                          "\n"
+                                                          "menu Lockup\n"
+                                                          "screenshot " +
+                                                          locked.string() +
+                                                          "\n"
+                                                          "key Space\n"
+                                                          "screenshot " +
+                                                          unlocked.string() +
+                                                          "\n"
+                                                          "quit\n");
     ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "second.pms", work, &output), 0) << output;
 
     const std::string xfolder = pm::test::ReadFile(first / "XFOLDER.BMP");
     const std::string target = pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP");
-    EXPECT_TRUE(target == pm::test::ReadFile(second / "PADLOCK.BMP") || target == pm::test::ReadFile(second / "WEASEL.BMP"))
+    EXPECT_TRUE(target == pm::test::ReadFile(second / "PADLOCK.BMP") ||
+                target == pm::test::ReadFile(second / "WEASEL.BMP"))
         << "the lockup's random choice was installed";
     EXPECT_TRUE(CornerShows(start, xfolder));
     EXPECT_TRUE(Shows(locked, target, 0, 0)) << "the lockup screen shows the new target";
@@ -178,7 +199,9 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
 TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
     const fs::path fixtures = fs::path(TAMRIND_FIXTURES) / "os2";
     const char* const files[][2] = {{"xfolder24-v2.bmp", "caf\xC3\xA9.bmp"},
-                                    {"padlock-rle8.bmp", "na\xC3\xAFve \xC3\xBC" "ber.bmp"},
+                                    {"padlock-rle8.bmp",
+                                     "na\xC3\xAFve \xC3\xBC"
+                                     "ber.bmp"},
                                     {"weasel8-v1.bmp", "\xE6\x97\xA5.bmp"}};
     for (const auto& f : files)
         if (!fs::exists(fixtures / f[0])) GTEST_SKIP() << "the OS/2 fixtures are not there: " << fixtures / f[0];
@@ -195,24 +218,40 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
     const fs::path shot = prefix.Root() / "accents.png";
     pm::test::WriteFile(prefix.Root() / "accents.pms",
                         "clock 1993-12-31 23:58:00\n"
-                        "expect-window " + kMainFrame + "\n"
-                        "click " + kMainPathField + "\n"
-                        "key End\n"
-                        "key Shift+Home\n"
-                        "type \"C:\\USERS\\ana\xC3\xAFs\\images #e5#86#99#e7#9c#9f\\*.bmp\"\n"
-                        "key Enter\n"
-                        "select " + kMainList + " caf\xC3\xA9.bmp\n"
-                        "key Enter\n"
-                        "screenshot " + shot.string() + "\n"
-                        "select " + kMainList + " \"na\xC3\xAFve \xC3\xBC" "ber.bmp\"\n"
-                        "rightclick " + kMainList + "\n"
-                        "menu Bitmap\n"
-                        "menu Delete\n"
-                        "expect-box \"na\xC3\xAFve \xC3\xBC" "ber.bmp\"\n"
-                        "answer OK\n"
-                        "select " + kMainList + " \"#E6#97#A5.bmp\"\n"
-                        "key Enter\n"
-                        "quit\n");
+                        "expect-window " +
+                            kMainFrame +
+                            "\n"
+                            "click " +
+                            kMainPathField +
+                            "\n"
+                            "key End\n"
+                            "key Shift+Home\n"
+                            "type \"C:\\USERS\\ana\xC3\xAFs\\images #e5#86#99#e7#9c#9f\\*.bmp\"\n"
+                            "key Enter\n"
+                            "select " +
+                            kMainList +
+                            " caf\xC3\xA9.bmp\n"
+                            "key Enter\n"
+                            "screenshot " +
+                            shot.string() +
+                            "\n"
+                            "select " +
+                            kMainList +
+                            " \"na\xC3\xAFve \xC3\xBC"
+                            "ber.bmp\"\n"
+                            "rightclick " +
+                            kMainList +
+                            "\n"
+                            "menu Bitmap\n"
+                            "menu Delete\n"
+                            "expect-box \"na\xC3\xAFve \xC3\xBC"
+                            "ber.bmp\"\n"
+                            "answer OK\n"
+                            "select " +
+                            kMainList +
+                            " \"#E6#97#A5.bmp\"\n"
+                            "key Enter\n"
+                            "quit\n");
     std::string output;
     ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "accents.pms", work, &output), 0) << output;
 
@@ -224,9 +263,9 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
     EXPECT_TRUE(fs::exists(bitmaps / files[2][1]));
     // The log is text of the system: its paths are in code page 437.
     const std::string folder = "C:\\USERS\\ana\x8Bs\\images #e5#86#99#e7#9c#9f\\";
-    EXPECT_EQ(pm::test::ReadFile(work / "TAMRIND.LOG"),
-              folder + "caf\x82.bmp selected at 23:58 on 1993/12/31\r\n" + folder +
-                  "#E6#97#A5.bmp selected at 23:58 on 1993/12/31\r\n");
+    EXPECT_EQ(pm::test::ReadFile(work / "TAMRIND.LOG"), folder + "caf\x82.bmp selected at 23:58 on 1993/12/31\r\n" +
+                                                            folder +
+                                                            "#E6#97#A5.bmp selected at 23:58 on 1993/12/31\r\n");
 }
 
 }  // namespace

@@ -122,14 +122,20 @@ bool MainWindowPositionStored() {
 // First start, a bitmap folder typed into the path field (kept only in
 // memory until the program saves at its end), then the marker file.
 std::string ScriptUpToTheMarker(const fs::path& marker) {
-    return "expect-window " + kProfilePathDialog + "\n"
-           "click " + ProfilePathItem(DID_OK) + "\n"
-           "click " + kMainPathField + "\n"
+    return "expect-window " + kProfilePathDialog +
+           "\n"
+           "click " +
+           ProfilePathItem(DID_OK) +
+           "\n"
+           "click " +
+           kMainPathField +
+           "\n"
            "key End\n"
            "key Shift+Home\n"
            "type C:\\OS2\\BITMAP\\R*.BMP\n"
            "key Enter\n"
-           "screenshot " + marker.string() + "\n";
+           "screenshot " +
+           marker.string() + "\n";
 }
 
 TEST(EndRun, EndingSignalsSaveTheSettingsAsClosingTheWindowDoes) {
@@ -171,26 +177,34 @@ TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
     // DUSK does not.
     const rlim_t limit = 50000;
     // A first run lays the system out and accepts the offered profile path.
-    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kProfilePathDialog + "\n"
-                                        "click " + ProfilePathItem(DID_OK) + "\nquit\n");
+    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kProfilePathDialog +
+                                                         "\n"
+                                                         "click " +
+                                                         ProfilePathItem(DID_OK) + "\nquit\n");
     {
         Program first;
         ASSERT_TRUE(first.Start(prefix.Root(), prefix.Root() / "first.pms", work));
         ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
     }
     pm::test::WriteFile(prefix.Root() / "limit.pms",
-                        "click " + kMainPathField + "\n"
-                        "key End\n"
-                        "key Shift+Home\n"
-                        "type C:\\OS2\\BITMAP\\*.BMP\n"
-                        "key Enter\n"
-                        "select " + kMainList + " RIPPLES.BMP\n"
-                        "key Enter\n"
-                        "select " + kMainList + " DUSK.BMP\n"
-                        "key Enter\n"
-                        "expect-box \"Error RC 112 copying C:\\\\OS2\\\\BITMAP\\\\DUSK.BMP to C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP\"\n"
-                        "answer OK\n"
-                        "quit\n");
+                        "click " + kMainPathField +
+                            "\n"
+                            "key End\n"
+                            "key Shift+Home\n"
+                            "type C:\\OS2\\BITMAP\\*.BMP\n"
+                            "key Enter\n"
+                            "select " +
+                            kMainList +
+                            " RIPPLES.BMP\n"
+                            "key Enter\n"
+                            "select " +
+                            kMainList +
+                            " DUSK.BMP\n"
+                            "key Enter\n"
+                            "expect-box \"Error RC 112 copying C:\\\\OS2\\\\BITMAP\\\\DUSK.BMP to "
+                            "C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP\"\n"
+                            "answer OK\n"
+                            "quit\n");
     const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
 
     Program program;
@@ -215,8 +229,9 @@ TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
     const fs::path unpacking = env.Root() / "unpacking";
     const fs::path unzip = env.Drive('C') / "OS2" / "PKUNZIP2.EXE";
     fs::remove(unzip);
-    pm::test::WriteFile(unzip, "#!/bin/sh\necho $$ > \"$PM_PREFIX/unpacking.tmp\"\n"
-                               "/bin/mv \"$PM_PREFIX/unpacking.tmp\" \"$PM_PREFIX/unpacking\"\nexec /bin/sleep 60\n");
+    pm::test::WriteFile(unzip,
+                        "#!/bin/sh\necho $$ > \"$PM_PREFIX/unpacking.tmp\"\n"
+                        "/bin/mv \"$PM_PREFIX/unpacking.tmp\" \"$PM_PREFIX/unpacking\"\nexec /bin/sleep 60\n");
     fs::permissions(unzip, fs::perms::owner_all);
     // This test's own process is a live one with a folder of its own there.
     DosCreateDir("C:\\OS2\\TEMP", nullptr);
@@ -257,8 +272,8 @@ TEST(EndRun, ChangesOthersMadeToTheProfilesWhileItRanSurviveItsEnd) {
     const fs::path os2 = prefix.Drive('C') / "OS2";
     const std::string prfutil = std::string(TAMRIND_BUILD_DIR) + "/prfutil";
     auto set = [&](const fs::path& file, const char* app, const char* key, const char* value) {
-        const std::string cmd = "'" + prfutil + "' set '" + file.string() + "' '" + app + "' '" + key + "' '" +
-                                value + "'";
+        const std::string cmd =
+            "'" + prfutil + "' set '" + file.string() + "' '" + app + "' '" + key + "' '" + value + "'";
         return std::system(cmd.c_str());
     };
 

@@ -113,9 +113,9 @@ class Installed : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string build = TAMRIND_BUILD_DIR;
-        const Shell r = RunShell("DESTDIR=" + Quote(stage_.Root()) + " cmake --install " + Quote(build) +
-                                " --prefix /opt/tamrind",
-                            stage_.Root() / "install.out");
+        const Shell r =
+            RunShell("DESTDIR=" + Quote(stage_.Root()) + " cmake --install " + Quote(build) + " --prefix /opt/tamrind",
+                     stage_.Root() / "install.out");
         ASSERT_EQ(r.code, 0) << r.output;
         root_ = stage_.Root() / "opt" / "tamrind";
         lib_ = root_ / LibDir(root_) / "tamrind";
@@ -125,8 +125,10 @@ protected:
     // with a script that accepts the first-start dialog and quits.
     Shell StartAndQuit(const fs::path& program, const fs::path& prefix) {
         const fs::path script = stage_.Root() / "start-quit.pms";
-        pm::test::WriteFile(script, "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n"
-                                    "expect-window " + kMainFrame + "\nquit\n");
+        pm::test::WriteFile(script, "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) +
+                                        "\n"
+                                        "expect-window " +
+                                        kMainFrame + "\nquit\n");
         return RunShell("cd " + Quote(stage_.Root()) + " && env -i PATH=/usr/bin:/bin HOME=" + Quote(stage_.Root()) +
                             " PM_PREFIX=" + Quote(prefix) + " PM_DISPLAY=headless PM_SCRIPT=" + Quote(script) +
                             " timeout 120 " + Quote(program),
@@ -138,17 +140,18 @@ protected:
 };
 
 TEST_F(Installed, FilesInTheirStandardPlaces) {
-    for (const fs::path& p : {lib_ / "tamrind", lib_ / "tamrind-standalone", lib_ / "libpm.so", lib_ / "libtamhook.so",
-                              lib_ / "TAMRIND.HLP", lib_ / "pmcmd", lib_ / "pkunzip2",
-                              root_ / "share/applications/tamrind.desktop",
-                              root_ / "share/icons/hicolor/32x32/apps/tamrind.png",
-                              root_ / "share/icons/hicolor/64x64/apps/tamrind.png", root_ / "share/man/man1/tamrind.1",
-                              lib_ / "prfutil", lib_ / "pmpasswd", root_ / "lib/systemd/user/tamrind.service"})
+    for (const fs::path& p :
+         {lib_ / "tamrind", lib_ / "tamrind-standalone", lib_ / "libpm.so", lib_ / "libtamhook.so",
+          lib_ / "TAMRIND.HLP", lib_ / "pmcmd", lib_ / "pkunzip2", root_ / "share/applications/tamrind.desktop",
+          root_ / "share/icons/hicolor/32x32/apps/tamrind.png", root_ / "share/icons/hicolor/64x64/apps/tamrind.png",
+          root_ / "share/man/man1/tamrind.1", lib_ / "prfutil", lib_ / "pmpasswd",
+          root_ / "lib/systemd/user/tamrind.service"})
         EXPECT_TRUE(fs::is_regular_file(p)) << p;
     // The tools' links carry the program's name, so that they clash with no
     // other package's commands.
-    for (const auto& [link, program] : {std::pair{"tamrind", "tamrind"}, std::pair{"tamrind-standalone", "tamrind-standalone"},
-                                        std::pair{"tamrind-prfutil", "prfutil"}, std::pair{"tamrind-passwd", "pmpasswd"}}) {
+    for (const auto& [link, program] :
+         {std::pair{"tamrind", "tamrind"}, std::pair{"tamrind-standalone", "tamrind-standalone"},
+          std::pair{"tamrind-prfutil", "prfutil"}, std::pair{"tamrind-passwd", "pmpasswd"}}) {
         const fs::path path = root_ / "bin" / link;
         ASSERT_TRUE(fs::is_symlink(path)) << path;
         EXPECT_TRUE(fs::read_symlink(path).is_relative()) << fs::read_symlink(path);
@@ -156,11 +159,12 @@ TEST_F(Installed, FilesInTheirStandardPlaces) {
     }
     // Each installed program and library finds the platform library in the
     // installed tree, not in the build.
-    for (const char* file : {"tamrind", "tamrind-standalone", "libtamhook.so", "pmcmd", "pkunzip2", "prfutil", "pmpasswd"}) {
+    for (const char* file :
+         {"tamrind", "tamrind-standalone", "libtamhook.so", "pmcmd", "pkunzip2", "prfutil", "pmpasswd"}) {
         const Shell r = RunShell("ldd " + Quote(lib_ / file), stage_.Root() / "ldd.out");
         ASSERT_EQ(r.code, 0) << file << "\n" << r.output;
-        EXPECT_NE(r.output.find("libpm.so => " + (lib_ / "libpm.so").string()), std::string::npos)
-            << file << "\n" << r.output;
+        EXPECT_NE(r.output.find("libpm.so => " + (lib_ / "libpm.so").string()), std::string::npos) << file << "\n"
+                                                                                                   << r.output;
         EXPECT_EQ(r.output.find("not found"), std::string::npos) << file << "\n" << r.output;
     }
 }
@@ -178,7 +182,8 @@ TEST_F(Installed, TheManualPageCoversEverySetting) {
         const std::string entry = ".BR " + (*it)[1].str() + " \" (\" " + (*it)[2].str() + " )";
         EXPECT_NE(page.find(entry), std::string::npos) << "the manual page has no entry " << entry;
     }
-    ASSERT_TRUE(keys.count("host_desktop") && keys.count("host_lock")) << "the settings table was not read: " << Join(keys);
+    ASSERT_TRUE(keys.count("host_desktop") && keys.count("host_lock"))
+        << "the settings table was not read: " << Join(keys);
     for (const char* topic : {".SH SETTINGS", "settings.conf", ".SH LOCKUP PASSWORD", "tamrind\\-passwd",
                               ".SH BACKGROUND MODE", "tamrind.service", ".SH FILES", "TAMRIND.LOG", ".SH EXIT STATUS"})
         EXPECT_NE(page.find(topic), std::string::npos) << topic;
@@ -201,15 +206,15 @@ TEST_F(Installed, TheInstalledProgramStartsAndQuits) {
     // The installed PKUNZIP2 through the installed command processor: a
     // missing archive gives its code (3).
     const Shell unzip = RunShell("env -i PM_PREFIX=" + Quote(prefix) + " PATH='C:\\OS2' " + Quote(lib_ / "pmcmd") +
-                                " /c PKUNZIP2 -o 'C:\\NONE.ZIP' 'C:\\OUT\\'",
-                            stage_.Root() / "unzip.out");
+                                     " /c PKUNZIP2 -o 'C:\\NONE.ZIP' 'C:\\OUT\\'",
+                                 stage_.Root() / "unzip.out");
     EXPECT_EQ(unzip.code, 3) << unzip.output;
 
     // The tools run from their links: prfutil reads the profile the program
     // wrote, tamrind-passwd prints a hash line for a password on stdin.
-    const Shell list = RunShell(Quote(root_ / "bin" / "tamrind-prfutil") + " list " +
-                                    Quote(prefix / "drive_c" / "OS2" / "TAMRIND.INI"),
-                                stage_.Root() / "prfutil.out");
+    const Shell list = RunShell(
+        Quote(root_ / "bin" / "tamrind-prfutil") + " list " + Quote(prefix / "drive_c" / "OS2" / "TAMRIND.INI"),
+        stage_.Root() / "prfutil.out");
     EXPECT_EQ(list.code, 0) << list.output;
     EXPECT_NE(list.output.find("Tamrind\tUser Profile Information\t"), std::string::npos) << list.output;
     const Shell hash = RunShell("printf 'secret\\nsecret\\n' | " + Quote(root_ / "bin" / "tamrind-passwd") + " --print",
@@ -231,10 +236,14 @@ TEST_F(Installed, TheUserServiceRunsInTheBackgroundAndEndsOnItsStopSignal) {
         const size_t eq = line.find('=');
         if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key == "ExecStart") execStart = value;
-        else if (key == "Environment") environment += " " + value;
-        else if (key == "KillSignal") killSignal = value;
-        else if (key == "Restart") restart = value;
+        if (key == "ExecStart")
+            execStart = value;
+        else if (key == "Environment")
+            environment += " " + value;
+        else if (key == "KillSignal")
+            killSignal = value;
+        else if (key == "Restart")
+            restart = value;
     }
     EXPECT_EQ(restart, "on-failure") << unit;
     ASSERT_EQ(execStart, "/opt/tamrind/bin/tamrind") << "ExecStart names the installed program\n" << unit;
@@ -249,9 +258,13 @@ TEST_F(Installed, TheUserServiceRunsInTheBackgroundAndEndsOnItsStopSignal) {
     // The script only plays the user of the first start and the one bitmap,
     // then holds: the rest is the service's own run.
     const fs::path script = stage_.Root() / "service.pms";
-    pm::test::WriteFile(script, "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n"
-                                "expect-window " + kMainFrame + "\nselect " + kMainList + " RIPPLES.BMP\n"
-                                "key Enter\nscreenshot " + ready.string() + "\nhold\n");
+    pm::test::WriteFile(script, "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) +
+                                    "\n"
+                                    "expect-window " +
+                                    kMainFrame + "\nselect " + kMainList +
+                                    " RIPPLES.BMP\n"
+                                    "key Enter\nscreenshot " +
+                                    ready.string() + "\nhold\n");
     const std::string program = (stage_.Root() / execStart.substr(1)).string();
     const Shell r = RunShell(
         "cd " + Quote(home) + " && env -i PATH=" + Quote(tools.string() + ":/usr/bin:/bin") + " HOME=" + Quote(home) +
@@ -264,7 +277,8 @@ TEST_F(Installed, TheUserServiceRunsInTheBackgroundAndEndsOnItsStopSignal) {
     EXPECT_TRUE(fs::exists(ready)) << r.output;
     EXPECT_NE(pm::test::ReadFile(told).find("set org.mate.background picture-filename '" + (home / ".cache").string()),
               std::string::npos)
-        << pm::test::ReadFile(told) << "\n" << r.output;
+        << pm::test::ReadFile(told) << "\n"
+        << r.output;
     EXPECT_TRUE(fs::exists(prefix / "drive_c" / "OS2" / "TAMRIND.INI")) << r.output;
 }
 
@@ -273,7 +287,8 @@ TEST_F(Installed, TheDebianPackage) {
     if (std::system("command -v dpkg-deb >/dev/null 2>&1 && command -v dpkg-shlibdeps >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "dpkg-deb and dpkg-shlibdeps (dpkg-dev) are needed to build the package";
     const fs::path out = stage_.Root() / "package";
-    const Shell pack = RunShell("cd " + Quote(TAMRIND_BUILD_DIR) + " && cpack -G DEB -B " + Quote(out), stage_.Root() / "cpack.out");
+    const Shell pack =
+        RunShell("cd " + Quote(TAMRIND_BUILD_DIR) + " && cpack -G DEB -B " + Quote(out), stage_.Root() / "cpack.out");
     ASSERT_EQ(pack.code, 0) << pack.output;
     fs::path deb;
     for (const auto& entry : fs::directory_iterator(out))
@@ -283,11 +298,19 @@ TEST_F(Installed, TheDebianPackage) {
     const Shell contents = RunShell("dpkg-deb -c " + Quote(deb), stage_.Root() / "contents.out");
     ASSERT_EQ(contents.code, 0) << contents.output;
     const std::string lib = "./usr/" + LibDir(root_) + "/tamrind/";
-    const std::vector<std::string> files = {"./usr/bin/tamrind -> ", "./usr/bin/tamrind-standalone -> ",
-                                            "./usr/bin/tamrind-prfutil -> ", "./usr/bin/tamrind-passwd -> ",
-                                            lib + "prfutil", lib + "pmpasswd", "./usr/lib/systemd/user/tamrind.service",
-                                            lib + "tamrind", lib + "libpm.so", lib + "libtamhook.so",
-                                            lib + "TAMRIND.HLP", lib + "pmcmd", lib + "pkunzip2",
+    const std::vector<std::string> files = {"./usr/bin/tamrind -> ",
+                                            "./usr/bin/tamrind-standalone -> ",
+                                            "./usr/bin/tamrind-prfutil -> ",
+                                            "./usr/bin/tamrind-passwd -> ",
+                                            lib + "prfutil",
+                                            lib + "pmpasswd",
+                                            "./usr/lib/systemd/user/tamrind.service",
+                                            lib + "tamrind",
+                                            lib + "libpm.so",
+                                            lib + "libtamhook.so",
+                                            lib + "TAMRIND.HLP",
+                                            lib + "pmcmd",
+                                            lib + "pkunzip2",
                                             "./usr/share/applications/tamrind.desktop",
                                             "./usr/share/icons/hicolor/64x64/apps/tamrind.png",
                                             "./usr/share/man/man1/tamrind.1"};
@@ -308,8 +331,8 @@ TEST_F(Installed, TheDebianPackage) {
 
     const Shell info = RunShell("dpkg-deb -I " + Quote(deb), stage_.Root() / "info.out");
     ASSERT_EQ(info.code, 0) << info.output;
-    for (const char* field : {"Package: tamrind", "Version: 1.20", "Depends: ", "libc6", "libfreetype6", "libarchive13",
-                              "Maintainer: "})
+    for (const char* field :
+         {"Package: tamrind", "Version: 1.20", "Depends: ", "libc6", "libfreetype6", "libarchive13", "Maintainer: "})
         EXPECT_NE(info.output.find(field), std::string::npos) << field << "\n" << info.output;
 
     // What the programs load at run time is not seen by dpkg-shlibdeps: each
@@ -329,8 +352,7 @@ TEST_F(Installed, TheDebianPackage) {
         const std::string package = OwningPackage("*/" + soname, stage_.Root() / "dpkg-S.out");
         ASSERT_FALSE(package.empty()) << "no package of this machine holds " << soname;
         EXPECT_TRUE(named.count(package)) << soname << " comes from " << package
-                                          << ", which the package neither depends on nor recommends: "
-                                          << Join(named);
+                                          << ", which the package neither depends on nor recommends: " << Join(named);
     }
     const std::string family = SystemFontFamily();
     ASSERT_FALSE(family.empty()) << "the system font's family is not found in platform/gpi/Font.cpp";
@@ -339,8 +361,8 @@ TEST_F(Installed, TheDebianPackage) {
     const std::string fontPackage = OwningPackage(font.output, stage_.Root() / "dpkg-S.out");
     ASSERT_FALSE(fontPackage.empty()) << "no package holds " << font.output;
     // Without its font the program cannot draw a letter: it is a Depends.
-    EXPECT_TRUE(required.count(fontPackage)) << family << " is in " << fontPackage << ", not in Depends: "
-                                             << Join(required);
+    EXPECT_TRUE(required.count(fontPackage))
+        << family << " is in " << fontPackage << ", not in Depends: " << Join(required);
 }
 
 }  // namespace

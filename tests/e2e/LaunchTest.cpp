@@ -51,7 +51,7 @@ struct RunResult {
 // Runs `command` in `cwd` with the prefix and the script; `env` is put in
 // front (for example "env -u DISPLAY").
 RunResult RunCommand(const std::string& env, const std::string& command, const fs::path& prefix, const fs::path& script,
-               const fs::path& cwd) {
+                     const fs::path& cwd) {
     const fs::path out = prefix / "run.out";
     const std::string line = "cd " + Quote(cwd.string()) + " && " + env + " PM_PREFIX=" + Quote(prefix.string()) +
                              " PM_SCRIPT=" + Quote(script.string()) + " timeout 120 " + command + " >" +
@@ -76,13 +76,15 @@ TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
     tamrind::test::StoreSettings(prefix.Root(), "*.BMP", OPT_LOG);
     if (HasFatalFailure()) return;
 
-    pm::test::WriteFile(prefix.Root() / "pick.pms",
-                        "expect-window " + kMainFrame + "\n"
-                        "select " + kMainList + " DUSK.BMP\n"
-                        "key Enter\n"
-                        "quit\n");
+    pm::test::WriteFile(prefix.Root() / "pick.pms", "expect-window " + kMainFrame +
+                                                        "\n"
+                                                        "select " +
+                                                        kMainList +
+                                                        " DUSK.BMP\n"
+                                                        "key Enter\n"
+                                                        "quit\n");
     const RunResult r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u PM_START_DIR", command, prefix.Root(),
-                             prefix.Root() / "pick.pms", elsewhere);
+                                   prefix.Root() / "pick.pms", elsewhere);
     ASSERT_EQ(r.exitCode, 0) << command << "\n" << r.output;
     const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
     EXPECT_EQ(pm::test::ReadFile(bitmaps / "TAMRIND.BMP"), pm::test::ReadFile(bitmaps / "DUSK.BMP"));
@@ -107,11 +109,14 @@ TEST(Launch, ChoosesTheDisplayAndSaysWhenItRunsHeadless) {
     };
     for (const Case& c : cases) {
         pm::test::TempPrefix prefix;
-        pm::test::WriteFile(prefix.Root() / "start.pms", "expect-window " + kProfilePathDialog + "\n"
-                                            "click " + ProfilePathItem(DID_OK) + "\nexpect-window " + kMainFrame + "\n"
-                                            "quit\n");
+        pm::test::WriteFile(prefix.Root() / "start.pms", "expect-window " + kProfilePathDialog +
+                                                             "\n"
+                                                             "click " +
+                                                             ProfilePathItem(DID_OK) + "\nexpect-window " + kMainFrame +
+                                                             "\n"
+                                                             "quit\n");
         const RunResult r = RunCommand(c.env, Quote(std::string(TAMRIND_BUILD_DIR) + "/tamrind"), prefix.Root(),
-                                 prefix.Root() / "start.pms", prefix.Root());
+                                       prefix.Root() / "start.pms", prefix.Root());
         SCOPED_TRACE(c.env);
         EXPECT_EQ(r.exitCode, 0) << r.output;
         // The profile path is stored only when the first-start dialog was answered.

@@ -30,9 +30,10 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const fs::path& prefix, const fs::path& script, const fs::path& cwd,
                      const std::string& args = "") {
     const fs::path out = prefix / "run.out";
-    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() + "' PM_DISPLAY=headless PM_SCRIPT='" +
-                                script.string() + "' timeout 120 '" + std::string(TAMRIND_BUILD_DIR) + "/" + program +
-                                "' " + args + " >'" + out.string() + "' 2>&1";
+    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() +
+                                "' PM_DISPLAY=headless PM_SCRIPT='" + script.string() + "' timeout 120 '" +
+                                std::string(TAMRIND_BUILD_DIR) + "/" + program + "' " + args + " >'" + out.string() +
+                                "' 2>&1";
     RunResult r;
     const int status = std::system(command.c_str());
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -47,10 +48,16 @@ TEST(ProgramRun, StartsAndQuitsStoringTheProfileAndThePosition) {
     fs::create_directories(work);
     pm::test::WriteFile(prefix.Root() / "start-quit.pms",
                         "# first start: accept the offered profile path\n"
-                        "expect-window " + kProfilePathDialog + "\n"
-                        "click " + ProfilePathItem(DID_OK) + "\n"
-                        "expect-window " + kMainFrame + "\n"
-                        "quit\n");
+                        "expect-window " +
+                            kProfilePathDialog +
+                            "\n"
+                            "click " +
+                            ProfilePathItem(DID_OK) +
+                            "\n"
+                            "expect-window " +
+                            kMainFrame +
+                            "\n"
+                            "quit\n");
     const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "start-quit.pms", work);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
@@ -85,8 +92,10 @@ TEST(ProgramRun, DocumentedExampleListsAndInstalls) {
 
 TEST(ProgramRun, FailingScriptStepEndsWithItsExitCode) {
     pm::test::TempPrefix prefix;
-    pm::test::WriteFile(prefix.Root() / "bad.pms", "expect-window " + kProfilePathDialog + "\n"
-                                        "click " + ProfilePathItem(DID_OK) + "\nclick 999\n");
+    pm::test::WriteFile(prefix.Root() / "bad.pms", "expect-window " + kProfilePathDialog +
+                                                       "\n"
+                                                       "click " +
+                                                       ProfilePathItem(DID_OK) + "\nclick 999\n");
     const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "bad.pms", prefix.Root());
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_NE(r.output.find("999"), std::string::npos) << r.output;

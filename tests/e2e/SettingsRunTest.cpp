@@ -87,12 +87,17 @@ private:
 
 // Opening the settings from the list's pop-up menu, with the focus put into
 // the Program page so the notebook hears the tab letters.
-const std::string kOpenSettings =
-    "expect-window " + kMainFrame + "\n"
-    "rightclick " + kMainList + "\n"
-    "menu Settings\n"
-    "expect-window " + kSettingsBook + "\n"
-    "click " + SettingsItem(ID_PROFILEPATH) + "\n";
+const std::string kOpenSettings = "expect-window " + kMainFrame +
+                                  "\n"
+                                  "rightclick " +
+                                  kMainList +
+                                  "\n"
+                                  "menu Settings\n"
+                                  "expect-window " +
+                                  kSettingsBook +
+                                  "\n"
+                                  "click " +
+                                  SettingsItem(ID_PROFILEPATH) + "\n";
 
 TEST(SettingsRun, TimedSelectionSwitchedOnMakesTwoChoicesInFourMinutes) {
     SettingsRun run(OPT_LOG);
@@ -100,13 +105,19 @@ TEST(SettingsRun, TimedSelectionSwitchedOnMakesTwoChoicesInFourMinutes) {
     std::string output;
     const int rc = run.Run(std::string(kOpenSettings) +
                                "key Alt+T\n"
-                               "click " + SettingsItem(ID_TIMED) + "\n"
-                               "click " + SettingsItem(ID_TIMEOUT) + "\n"
+                               "click " +
+                               SettingsItem(ID_TIMED) +
+                               "\n"
+                               "click " +
+                               SettingsItem(ID_TIMEOUT) +
+                               "\n"
                                "key End\n"
                                "key Shift+Home\n"
                                "type 2\n"
                                "# closing commits the page on top\n"
-                               "dblclick " + kSettingsSysMenu + "\n"
+                               "dblclick " +
+                               kSettingsSysMenu +
+                               "\n"
                                "pass 239s\n"
                                "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
                                "pass 1s\n"
@@ -125,18 +136,29 @@ TEST(SettingsRun, LogOptionSetOnTheOptionsPageMakesTheLogGrow) {
     SettingsRun run(0);
     if (!run.Missing().empty()) GTEST_SKIP() << "the OS/2 fixtures are not there: " << run.Missing();
     std::string output;
-    const int rc = run.Run("expect-window " + kMainFrame + "\n"
-                           "select " + kMainList + " WEASEL.BMP\n"
-                           "key Enter\n"
-                           "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n" +
+    const int rc = run.Run("expect-window " + kMainFrame +
+                               "\n"
+                               "select " +
+                               kMainList +
+                               " WEASEL.BMP\n"
+                               "key Enter\n"
+                               "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n" +
                                std::string(kOpenSettings) +
                                "key Alt+O\n"
-                               "click " + SettingsItem(ID_LOG) + "\n"
-                               "dblclick " + kSettingsSysMenu + "\n"
-                               "select " + kMainList + " PADLOCK.BMP\n"
+                               "click " +
+                               SettingsItem(ID_LOG) +
+                               "\n"
+                               "dblclick " +
+                               kSettingsSysMenu +
+                               "\n"
+                               "select " +
+                               kMainList +
+                               " PADLOCK.BMP\n"
                                "key Enter\n"
                                "contains TAMRIND.LOG PADLOCK.BMP\n"
-                               "select " + kMainList + " WEASEL.BMP\n"
+                               "select " +
+                               kMainList +
+                               " WEASEL.BMP\n"
                                "key Enter\n"
                                "contains TAMRIND.LOG WEASEL.BMP\n"
                                "quit\n",

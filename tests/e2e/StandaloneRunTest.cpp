@@ -21,8 +21,8 @@ namespace {
 using tamrind::test::kMainFrame;
 using tamrind::test::kMainList;
 using tamrind::test::kMainPathField;
-using tamrind::test::kSettings;
 using tamrind::test::kProfilePathDialog;
+using tamrind::test::kSettings;
 using tamrind::test::ProfilePathItem;
 using tamrind::test::SettingsItem;
 
@@ -60,11 +60,17 @@ TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {
     // typed, one bitmap installed.
     std::string output;
     ASSERT_EQ(RunBuild("tamrind", prefix.Root(),
-                       "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n"
-                       "expect-window " + kMainFrame + "\n"
-                       "click " + kMainPathField + "\nkey End\nkey Shift+Home\ntype \"C:\\\\BITMAPS\\\\*.BMP\"\n"
-                       "key Enter\n"
-                       "select " + kMainList + " XFOLDER.BMP\nkey Enter\nquit\n",
+                       "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) +
+                           "\n"
+                           "expect-window " +
+                           kMainFrame +
+                           "\n"
+                           "click " +
+                           kMainPathField +
+                           "\nkey End\nkey Shift+Home\ntype \"C:\\\\BITMAPS\\\\*.BMP\"\n"
+                           "key Enter\n"
+                           "select " +
+                           kMainList + " XFOLDER.BMP\nkey Enter\nquit\n",
                        &output),
               0)
         << output;
@@ -74,15 +80,28 @@ TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {
     // The stand-alone program on the same prefix.
     const fs::path before = prefix.Root() / "before.txt", locked = prefix.Root() / "locked.txt";
     ASSERT_EQ(RunBuild("tamrind-standalone", prefix.Root(),
-                       "expect-window " + kMainFrame + "\n"
-                       "dump " + before.string() + "\n"
-                       "select " + kMainList + " PADLOCK.BMP\nkey Enter\n"
-                       "rightclick " + kMainList + "\nmenu Settings\nexpect-window " + kSettings + "\n"
-                       "click " + SettingsItem(ID_DESKTOPNAME) + "\nkey End\nkey Shift+Home\ntype \"Work Desk\"\n"
-                       "key Alt+PageDown\nkey Alt+F4\n"
-                       "rightclick " + kMainList + "\nmenu Lockup\n"
-                       "dump " + locked.string() + "\n"
-                       "quit\n",
+                       "expect-window " + kMainFrame +
+                           "\n"
+                           "dump " +
+                           before.string() +
+                           "\n"
+                           "select " +
+                           kMainList +
+                           " PADLOCK.BMP\nkey Enter\n"
+                           "rightclick " +
+                           kMainList + "\nmenu Settings\nexpect-window " + kSettings +
+                           "\n"
+                           "click " +
+                           SettingsItem(ID_DESKTOPNAME) +
+                           "\nkey End\nkey Shift+Home\ntype \"Work Desk\"\n"
+                           "key Alt+PageDown\nkey Alt+F4\n"
+                           "rightclick " +
+                           kMainList +
+                           "\nmenu Lockup\n"
+                           "dump " +
+                           locked.string() +
+                           "\n"
+                           "quit\n",
                        &output),
               0)
         << output;

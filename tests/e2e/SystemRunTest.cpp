@@ -82,11 +82,11 @@ private:
 
 // Runs a program to its end; its exit status, with what it printed in *output.
 int RunOnce(const std::string& program, const fs::path& prefix, const fs::path& cwd, const std::string& args,
-        std::string* output, const fs::path& script = fs::path()) {
+            std::string* output, const fs::path& script = fs::path()) {
     const fs::path out = cwd / "once.out";
-    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() +
-                                "' PM_SCRIPT='" + script.string() + "' PM_DISPLAY=headless timeout 120 '" + Program(program) + "' " + args + " >'" +
-                                out.string() + "' 2>&1";
+    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() + "' PM_SCRIPT='" +
+                                script.string() + "' PM_DISPLAY=headless timeout 120 '" + Program(program) + "' " +
+                                args + " >'" + out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     *output = pm::test::ReadFile(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -125,7 +125,7 @@ struct SystemRun : ::testing::Test {
     }
 
     static constexpr const char* kFiles[][2] = {{"xfolder24-v2.bmp", "XFOLDER.BMP"},
-                                                 {"padlock-rle8.bmp", "PADLOCK.BMP"}};
+                                                {"padlock-rle8.bmp", "PADLOCK.BMP"}};
     pm::test::TempPrefix prefix;
     fs::path bitmaps = prefix.Drive('C') / "BITMAPS";
 };
@@ -144,8 +144,9 @@ TEST_F(SystemRun, ALockupInOneProcessReachesTheOthersHook) {
         ASSERT_TRUE(Log("a").empty()) << "a choice before any lockup";
 
         const fs::path script = prefix.Root() / "b" / "lock.pms";
-        pm::test::WriteFile(script, "expect-window " + kMainFrame + "\nrightclick " + kMainList + "\nmenu Lockup\n"
-                                    "quit\n");
+        pm::test::WriteFile(script, "expect-window " + kMainFrame + "\nrightclick " + kMainList +
+                                        "\nmenu Lockup\n"
+                                        "quit\n");
         std::string output;
         ASSERT_EQ(RunOnce(locker, prefix.Root(), prefix.Root() / "b", "", &output, script), 0) << output;
 
@@ -216,12 +217,9 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
         const char* arg;       // as typed in the shell, UTF-8
         const char* hostFile;  // the file it selects, "" when none is listed
     } cases[] = {
-        {"café.bmp", "café.bmp"},
-        {"CAFÉ.BMP", "café.bmp"},  // É is é's capital in the code page
-        {"日本.bmp", "日本.bmp"},
-        {"Möwe.bmp", ""},
-        {"東京.bmp", ""},
-        {"caf#82.bmp", ""},  // an escape of a byte the code page has is no é
+        {"café.bmp", "café.bmp"}, {"CAFÉ.BMP", "café.bmp"},  // É is é's capital in the code page
+        {"日本.bmp", "日本.bmp"}, {"Möwe.bmp", ""},
+        {"東京.bmp", ""},         {"caf#82.bmp", ""},  // an escape of a byte the code page has is no é
     };
     fs::copy_file(bitmaps / "XFOLDER.BMP", bitmaps / "café.bmp");
     fs::copy_file(bitmaps / "PADLOCK.BMP", bitmaps / "日本.bmp");
@@ -235,12 +233,14 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
         std::string ready;
         ASSERT_TRUE(Eventually([&] {
             return RunOnce(sender, prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &ready) == RC_REMOTE_DONE;
-        })) << ready << a.Output();
+        })) << ready
+            << a.Output();
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.arg) + " sent by " + sender);
             fs::remove(target);
             std::string output;
-            const int rc = RunOnce(sender, prefix.Root(), prefix.Root() / "b", std::string("/SELECT '") + c.arg + "'", &output);
+            const int rc =
+                RunOnce(sender, prefix.Root(), prefix.Root() / "b", std::string("/SELECT '") + c.arg + "'", &output);
             if (*c.hostFile) {
                 EXPECT_EQ(rc, RC_REMOTE_DONE) << output;
                 EXPECT_TRUE(pm::test::ReadFile(target) == pm::test::ReadFile(bitmaps / c.hostFile))
@@ -267,7 +267,8 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
         ASSERT_TRUE(gone.Listening()) << gone.Output();
     }  // killed with SIGKILL
     ASSERT_FALSE(NoSockets()) << "the killed process's socket is not there to test with";
-    EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/NEXT", &output), RC_REMOTE_NOT_RUNNING) << output;
+    EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/NEXT", &output), RC_REMOTE_NOT_RUNNING)
+        << output;
     EXPECT_TRUE(NoSockets()) << "the dead socket was not removed";
 
     Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
@@ -276,7 +277,8 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
     // selected once it is.
     ASSERT_TRUE(Eventually([&] {
         return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &output) == RC_REMOTE_DONE;
-    })) << output << a.Output();
+    })) << output
+        << a.Output();
     EXPECT_EQ(Installed(), "XFOLDER.BMP");
     ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/QUIT", &output), RC_REMOTE_DONE) << output;
     EXPECT_EQ(a.Ended(), 0) << a.Output();

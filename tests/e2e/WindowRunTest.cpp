@@ -42,9 +42,7 @@ using pm::gpi::Surface;
 
 constexpr int kCx = 1024, kCy = 768;
 
-bool OnPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string Quote(const std::string& s) {
     std::string q = "'";
@@ -129,7 +127,8 @@ std::map<int, Rect> ReadDump(const fs::path& path) {
 int CountDiffering(const Surface& a, const Surface& b, const Rect& r) {
     int differ = 0;
     for (long y = r.yb; y < r.yt; ++y)
-        for (long x = r.xl; x < r.xr; ++x) differ += (a.At(int(x), int(y)) & 0xFFFFFF) != (b.At(int(x), int(y)) & 0xFFFFFF);
+        for (long x = r.xl; x < r.xr; ++x)
+            differ += (a.At(int(x), int(y)) & 0xFFFFFF) != (b.At(int(x), int(y)) & 0xFFFFFF);
     return differ;
 }
 
@@ -143,9 +142,7 @@ protected:
     }
 
     // Runs a shell command with the test's X display; its exit code.
-    int Sh(const std::string& command) {
-        return std::system(("DISPLAY=" + display_ + " " + command).c_str());
-    }
+    int Sh(const std::string& command) { return std::system(("DISPLAY=" + display_ + " " + command).c_str()); }
     void Xdo(const std::string& args) { ASSERT_EQ(Sh("xdotool " + args), 0) << "xdotool " << args; }
 
     // The host window's picture as the X server shows it, one pel of the
@@ -155,7 +152,8 @@ protected:
         if (Sh("import -window " + window_ + " PNG24:" + Quote(png.string()) + " 2>/dev/null") != 0) return false;
         std::string error;
         Surface host;
-        if (!pm::display::ReadPng(png.string(), &host, &error) || host.width != kCx * scale_ || host.height != kCy * scale_)
+        if (!pm::display::ReadPng(png.string(), &host, &error) || host.width != kCx * scale_ ||
+            host.height != kCy * scale_)
             return false;
         if (scale_ == 1) {
             *shot = std::move(host);
@@ -167,23 +165,24 @@ protected:
                 const uint32_t pel = host.At(x * scale_, y * scale_) & 0xFFFFFF;
                 bool same = true;
                 for (int dy = 0; dy < scale_; ++dy)
-                    for (int dx = 0; dx < scale_; ++dx) same &= (host.At(x * scale_ + dx, y * scale_ + dy) & 0xFFFFFF) == pel;
+                    for (int dx = 0; dx < scale_; ++dx)
+                        same &= (host.At(x * scale_ + dx, y * scale_ + dy) & 0xFFFFFF) == pel;
                 shot->Row(y)[x] = same ? 0xFF000000u | pel : 0x01000000u;
             }
         return true;
     }
 
     // Waits (watchdog: 30 s) until no pel that `differing` counts is left.
-    ::testing::AssertionResult WaitForScreen(const std::string& what, const std::function<int(const Surface&)>& differing,
-                                             Surface* shot) {
+    ::testing::AssertionResult WaitForScreen(const std::string& what,
+                                             const std::function<int(const Surface&)>& differing, Surface* shot) {
         int last = -1;
         const fs::path png = grabs_ / (what + ".png");
         for (int i = 0; i < 150; ++i) {
             if (Grab(shot, png) && (last = differing(*shot)) == 0) return ::testing::AssertionSuccess();
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
-        return ::testing::AssertionFailure() << what << ": the window never showed it (" << last
-                                             << " pels differ in the last look, " << png << ")";
+        return ::testing::AssertionFailure()
+               << what << ": the window never showed it (" << last << " pels differ in the last look, " << png << ")";
     }
 
     // Clicks a PM screen point in the host window (the middle of its block
@@ -206,19 +205,29 @@ protected:
         const fs::path dialogShot = layout.Root() / "dialog.png", listShot = layout.Root() / "list.png";
         const fs::path dialogDump = layout.Root() / "dialog.txt", mainDump = layout.Root() / "main.txt";
         pm::test::WriteFile(layout.Root() / "layout.pms",
-                            "screenshot " + dialogShot.string() + "\n"
-                            "dump " + dialogDump.string() + "\n"
-                            "click 407/text:OK\n"
-                            "expect-window " + kMainFrame + "\n"
-                            "dump " + mainDump.string() + "\n"
-                            "click " + kMainPathField + "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
-                            "key Enter\n"
-                            "screenshot " + listShot.string() + "\n");
-        const std::string headless = "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" +
-                                     std::to_string(kCx) + "x" + std::to_string(kCy) + " PM_SCRIPT=" +
-                                     Quote((layout.Root() / "layout.pms").string()) + " timeout 120 " +
-                                     Quote((build / "tamrind").string()) + " >" +
-                                     Quote((layout.Root() / "out").string()) + " 2>&1";
+                            "screenshot " + dialogShot.string() +
+                                "\n"
+                                "dump " +
+                                dialogDump.string() +
+                                "\n"
+                                "click 407/text:OK\n"
+                                "expect-window " +
+                                kMainFrame +
+                                "\n"
+                                "dump " +
+                                mainDump.string() +
+                                "\n"
+                                "click " +
+                                kMainPathField +
+                                "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
+                                "key Enter\n"
+                                "screenshot " +
+                                listShot.string() + "\n");
+        const std::string headless =
+            "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" + std::to_string(kCx) +
+            "x" + std::to_string(kCy) + " PM_SCRIPT=" + Quote((layout.Root() / "layout.pms").string()) +
+            " timeout 120 " + Quote((build / "tamrind").string()) + " >" + Quote((layout.Root() / "out").string()) +
+            " 2>&1";
         ASSERT_EQ(std::system(headless.c_str()), 0) << pm::test::ReadFile(layout.Root() / "out");
         std::string error;
         ASSERT_TRUE(pm::display::ReadPng(dialogShot.string(), &out->dialogPicture, &error)) << error;
@@ -272,8 +281,8 @@ protected:
     void ListTheSystemsBitmaps(const Layout& layout) {
         Surface shot;
         const Rect dlg = layout.dialog.at(407);
-        ASSERT_TRUE(WaitForScreen("dialog", [&](const Surface& s) { return CountDiffering(s, layout.dialogPicture, dlg); },
-                                  &shot));
+        ASSERT_TRUE(WaitForScreen(
+            "dialog", [&](const Surface& s) { return CountDiffering(s, layout.dialogPicture, dlg); }, &shot));
         Xdo("mousemove --window " + window_ + " 5 5");
         Xdo("key Return");
         const Rect field = layout.main.at(404), list = layout.main.at(402);
@@ -281,8 +290,8 @@ protected:
         Xdo("key End shift+Home");
         Xdo("type --delay 20 'C:\\OS2\\BITMAP\\*.BMP'");
         Xdo("key Return");
-        ASSERT_TRUE(
-            WaitForScreen("list", [&](const Surface& s) { return CountDiffering(s, layout.listPicture, list); }, &shot));
+        ASSERT_TRUE(WaitForScreen(
+            "list", [&](const Surface& s) { return CountDiffering(s, layout.listPicture, list); }, &shot));
     }
 
     int scale_ = 1;
@@ -350,15 +359,16 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
     ClickAt(list.xl + 40, list.yt - 8, 1);
     // The row shows selected before the pop-up menu is asked for: otherwise
     // the selection's own repaint, late under load, passes for the menu's.
-    ASSERT_TRUE(WaitForScreen("selected",
-                              [&](const Surface& s) { return CountDiffering(s, layout.listPicture, list) ? 0 : 1; }, &shot));
+    ASSERT_TRUE(WaitForScreen(
+        "selected", [&](const Surface& s) { return CountDiffering(s, layout.listPicture, list) ? 0 : 1; }, &shot));
     // Each key waits for the menu it is meant for to show.
     auto changes = [&](const std::string& what, const std::function<void()>& act) {
         Surface before;
         ASSERT_TRUE(Grab(&before, grabs_ / (what + "-before.png")));
         act();
         const Rect all{0, 0, kCx, kCy};
-        ASSERT_TRUE(WaitForScreen(what, [&](const Surface& s) { return CountDiffering(s, before, all) ? 0 : 1; }, &shot));
+        ASSERT_TRUE(WaitForScreen(
+            what, [&](const Surface& s) { return CountDiffering(s, before, all) ? 0 : 1; }, &shot));
     };
     changes("popup", [&] { ClickAt(list.xl + 40, list.yt - 8, 3); });
     if (HasFatalFailure()) return;
@@ -374,7 +384,8 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
     const Surface scaled = pm::gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, kCx, kCy);
     const Rect frame = main.count(400) ? main.at(400) : Rect{0, kCy - 24, kCx, kCy};
     const Rect above{0, std::min<long>(frame.yt, kCy - 8), kCx, kCy};
-    EXPECT_TRUE(WaitForScreen("desktop", [&](const Surface& s) { return CountDiffering(s, scaled, above); }, &shot))
+    EXPECT_TRUE(WaitForScreen(
+        "desktop", [&](const Surface& s) { return CountDiffering(s, scaled, above); }, &shot))
         << names.front();
     std::string copyError;
     EXPECT_TRUE(pm::display::WritePng(shot, (artifacts / "window-run.png").string(), &copyError)) << copyError;
@@ -391,7 +402,8 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
     if (HasFatalFailure()) return;
     Xdo("key alt+o");
     const Rect all{0, 0, kCx, kCy};
-    EXPECT_TRUE(WaitForScreen("product-closed", [&](const Surface& s) { return CountDiffering(s, before, all); }, &shot));
+    EXPECT_TRUE(WaitForScreen(
+        "product-closed", [&](const Surface& s) { return CountDiffering(s, before, all); }, &shot));
 
     // Closing the host window ends the program as its own Close does.
     ASSERT_TRUE(CloseWindow(display_, std::stoul(window_)));
@@ -415,18 +427,27 @@ TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
         pm::test::WriteFile(prefix.Root() / "run.pms",
                             "clock 1993-12-31 23:58:00\n"
                             "click 407/text:OK\n"
-                            "expect-window " + kMainFrame + "\n"
-                            "click " + kMainPathField + "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
-                            "key Enter\n"
-                            "select " + kMainList + " RIPPLES.BMP\n"
-                            "rightclick " + kMainList + "\nmenu Bitmap\nmenu Select\n"
-                            "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
-                            "screenshot " + shot.string() + "\n");
-        const std::string command = runs[i].env + "LSAN_OPTIONS=suppressions=" + Quote((prefix.Root() / "lsan.supp").string()) +
-                                    " PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + runs[i].display +
-                                    " PM_SCREEN=1024x768 PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) +
-                                    " timeout 120 " + Quote((build / "tamrind").string()) + " >" +
-                                    Quote((prefix.Root() / "out").string()) + " 2>&1";
+                            "expect-window " +
+                                kMainFrame +
+                                "\n"
+                                "click " +
+                                kMainPathField +
+                                "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
+                                "key Enter\n"
+                                "select " +
+                                kMainList +
+                                " RIPPLES.BMP\n"
+                                "rightclick " +
+                                kMainList +
+                                "\nmenu Bitmap\nmenu Select\n"
+                                "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
+                                "screenshot " +
+                                shot.string() + "\n");
+        const std::string command =
+            runs[i].env + "LSAN_OPTIONS=suppressions=" + Quote((prefix.Root() / "lsan.supp").string()) +
+            " PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + runs[i].display +
+            " PM_SCREEN=1024x768 PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
+            Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) + " 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pm::test::ReadFile(prefix.Root() / "out");
         std::string error;
@@ -499,12 +520,11 @@ TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
         pm::test::TempPrefix prefix;
         const fs::path shot = prefix.Root() / "shot.png";
         pm::test::WriteFile(prefix.Root() / "run.pms", "screenshot " + shot.string() + "\n");
-        const std::string command = "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : "") +
-                                    " SDL_VIDEODRIVER=x11 PM_PREFIX=" + Quote(prefix.Root().string()) +
-                                    " PM_DISPLAY=" + c.display + " PM_SCREEN=auto PM_SCRIPT=" +
-                                    Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
-                                    Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) +
-                                    " 2>&1";
+        const std::string command =
+            "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : "") +
+            " SDL_VIDEODRIVER=x11 PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + c.display +
+            " PM_SCREEN=auto PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
+            Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) + " 2>&1";
         ASSERT_EQ(Sh(command), 0) << pm::test::ReadFile(prefix.Root() / "out");
         Surface picture;
         std::string error;
@@ -560,13 +580,15 @@ TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhen
     pm::test::TempPrefix prefix;
     // A first run lays the system out and turns AUTO de-compression on.
     pm::test::WriteFile(prefix.Root() / "setup.pms",
-                        "click 407/text:OK\nexpect-window " + kMainFrame + "\nrightclick " + kMainList + "\n"
-                        "menu Settings\n"
-                        "expect-window " + kSettings + "\nkey Alt+C\nclick text:AUTO\nkey Alt+F4\nquit\n");
-    const std::string setup = "PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=headless PM_SCRIPT=" +
-                              Quote((prefix.Root() / "setup.pms").string()) + " timeout 120 " +
-                              Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) +
-                              " 2>&1";
+                        "click 407/text:OK\nexpect-window " + kMainFrame + "\nrightclick " + kMainList +
+                            "\n"
+                            "menu Settings\n"
+                            "expect-window " +
+                            kSettings + "\nkey Alt+C\nclick text:AUTO\nkey Alt+F4\nquit\n");
+    const std::string setup = "PM_PREFIX=" + Quote(prefix.Root().string()) +
+                              " PM_DISPLAY=headless PM_SCRIPT=" + Quote((prefix.Root() / "setup.pms").string()) +
+                              " timeout 120 " + Quote((build / "tamrind").string()) + " >" +
+                              Quote((prefix.Root() / "out").string()) + " 2>&1";
     ASSERT_EQ(std::system(setup.c_str()), 0) << pm::test::ReadFile(prefix.Root() / "out");
     const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
     fs::copy_file(bitmaps / "RIPPLES.BMP", bitmaps / "SLOW.ZIP");
@@ -574,14 +596,17 @@ TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhen
     const fs::path unzip = prefix.Drive('C') / "OS2" / "PKUNZIP2.EXE";
     fs::remove(unzip);
     pm::test::WriteFile(unzip, "#!/bin/sh\n: > " + Quote(started.string()) + "\ni=0\nwhile [ ! -e " +
-                                   Quote(release.string()) + " ] && [ $i -lt 600 ]; do /bin/sleep 0.1; i=$((i+1)); done\n");
+                                   Quote(release.string()) +
+                                   " ] && [ $i -lt 600 ]; do /bin/sleep 0.1; i=$((i+1)); done\n");
     fs::permissions(unzip, fs::perms::owner_all);
 
     const fs::path ready = prefix.Root() / "ready.png";
-    pm::test::WriteFile(prefix.Root() / "slow.pms",
-                        "expect-window " + kMainFrame + "\nclick " + kMainPathField + "\nkey End\nkey Shift+Home\n"
-                        "type \"C:\\OS2\\BITMAP\\*\"\n"
-                        "key Enter\nselect " + kMainList + " SLOW.ZIP\nscreenshot " + ready.string() + "\nhold\n");
+    pm::test::WriteFile(prefix.Root() / "slow.pms", "expect-window " + kMainFrame + "\nclick " + kMainPathField +
+                                                        "\nkey End\nkey Shift+Home\n"
+                                                        "type \"C:\\OS2\\BITMAP\\*\"\n"
+                                                        "key Enter\nselect " +
+                                                        kMainList + " SLOW.ZIP\nscreenshot " + ready.string() +
+                                                        "\nhold\n");
     Child program;
     StartInWindow(&program, prefix, (prefix.Root() / "slow.pms").string());
     if (HasFatalFailure()) return;
@@ -594,8 +619,8 @@ TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhen
     const fs::path rootPng = prefix.Root() / "root.png";
     auto screen = [&](Surface* shot) {
         std::string error;
-        return Sh("import -window root -crop " + std::to_string(kCx) + "x" + std::to_string(kCy) + "+0+0 +repage PNG24:" +
-                  Quote(rootPng.string()) + " 2>/dev/null") == 0 &&
+        return Sh("import -window root -crop " + std::to_string(kCx) + "x" + std::to_string(kCy) +
+                  "+0+0 +repage PNG24:" + Quote(rootPng.string()) + " 2>/dev/null") == 0 &&
                pm::display::ReadPng(rootPng.string(), shot, &error) && shot->width == kCx && shot->height == kCy;
     };
     // Looks until the screen shows what `done` wants (watchdog: 30 s).

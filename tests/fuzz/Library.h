@@ -5,10 +5,8 @@
 
 namespace fuzz {
 
-inline bool SameLibrary(const pm::help::Library& a, const pm::help::Library& b)
-{
-    if (a.title != b.title || a.panels.size() != b.panels.size())
-        return false;
+inline bool SameLibrary(const pm::help::Library& a, const pm::help::Library& b) {
+    if (a.title != b.title || a.panels.size() != b.panels.size()) return false;
     for (size_t i = 0; i < a.panels.size(); ++i) {
         const auto& x = a.panels[i];
         const auto& y = b.panels[i];

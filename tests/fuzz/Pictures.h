@@ -9,8 +9,7 @@
 
 namespace fuzz {
 
-inline void CheckSurface(const pm::gpi::Surface& s)
-{
+inline void CheckSurface(const pm::gpi::Surface& s) {
     FUZZ_CHECK(s.width > 0 && s.height > 0);
     FUZZ_CHECK(s.width <= 32768 && s.height <= 32768);
     FUZZ_CHECK(s.pixels.size() == size_t(s.width) * size_t(s.height));
@@ -21,8 +20,7 @@ inline void CheckSurface(const pm::gpi::Surface& s)
 // a whole surface.
 using Decoder = bool (*)(std::span<const uint8_t>, pm::gpi::Surface*, std::string*);
 
-inline int DecodeAndCheck(Decoder decode, const uint8_t* data, size_t size)
-{
+inline int DecodeAndCheck(Decoder decode, const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     pm::gpi::Surface surface;
     std::string error;

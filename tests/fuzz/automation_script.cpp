@@ -3,8 +3,7 @@
 #include "FuzzSupport.h"
 #include "driver/Driver.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<pm::driver::Step> steps;
     std::string error;
     if (!pm::driver::ParseScript(fuzz::Text(data, size), &steps, &error)) {
@@ -13,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     std::string again;
-    for (const auto& step : steps)
-        again += pm::driver::DescribeStep(step) + "\n";
+    for (const auto& step : steps) again += pm::driver::DescribeStep(step) + "\n";
     std::vector<pm::driver::Step> back;
     FUZZ_CHECK(pm::driver::ParseScript(again, &back, &error));
     FUZZ_CHECK(back.size() == steps.size());
@@ -22,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(back[i].kind == steps[i].kind);
         FUZZ_CHECK(back[i].ms == steps[i].ms);
         // A duration is written back in milliseconds.
-        if (steps[i].kind != pm::driver::StepKind::Pass)
-            FUZZ_CHECK(back[i].a == steps[i].a && back[i].b == steps[i].b);
+        if (steps[i].kind != pm::driver::StepKind::Pass) FUZZ_CHECK(back[i].a == steps[i].a && back[i].b == steps[i].b);
     }
     return 0;
 }

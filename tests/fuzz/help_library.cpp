@@ -4,8 +4,7 @@
 #include "FuzzSupport.h"
 #include "Library.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     pm::help::Library lib;
     lib.title = "untouched";

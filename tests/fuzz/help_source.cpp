@@ -4,8 +4,7 @@
 #include "Library.h"
 #include "help/HelpSource.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pm::help::Library lib;
     std::string error;
     if (!pm::help::ParseHelpSource(fuzz::Text(data, size), &lib, &error)) {

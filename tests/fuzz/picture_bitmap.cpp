@@ -4,8 +4,7 @@
 #include "Pictures.h"
 #include "gpi/BitmapDecode.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);  // exactly the input's size
     pm::gpi::Surface surface;
     pm::gpi::BitmapFacts facts;
@@ -13,14 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pm::gpi::DecodeBitmap(bytes, &surface, &error, &facts)) {
         fuzz::CheckSurface(surface);
         FUZZ_CHECK(facts.cx == surface.width && facts.cy == surface.height);
-        for (pm::gpi::Pixel p : surface.pixels)
-            FUZZ_CHECK((p >> 24) == 0xFF);  // bitmaps are opaque
+        for (pm::gpi::Pixel p : surface.pixels) FUZZ_CHECK((p >> 24) == 0xFF);  // bitmaps are opaque
     } else {
         FUZZ_CHECK(!error.empty());
     }
     // The desktop's way in: any picture, bitmaps first.
     pm::gpi::Surface any;
-    if (pm::gpi::DecodePicture(bytes, &any, &error))
-        fuzz::CheckSurface(any);
+    if (pm::gpi::DecodePicture(bytes, &any, &error)) fuzz::CheckSurface(any);
     return 0;
 }

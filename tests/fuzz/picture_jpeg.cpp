@@ -3,7 +3,6 @@
 #include "Pictures.h"
 #include "gpi/PictureDecode.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return fuzz::DecodeAndCheck(pm::gpi::DecodeJpeg, data, size);
 }

@@ -3,8 +3,7 @@
 #include "Pictures.h"
 #include "gpi/BitmapDecode.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);  // exactly the input's size
     for (int cxWanted : {32, 16, 40}) {
         pm::gpi::PointerImage image;
@@ -12,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pm::gpi::DecodePointer(bytes, cxWanted, &image, &error)) {
             fuzz::CheckSurface(image.image);
             FUZZ_CHECK(image.invert.size() == image.image.pixels.size());
-            for (uint8_t v : image.invert)
-                FUZZ_CHECK(v <= 1);
+            for (uint8_t v : image.invert) FUZZ_CHECK(v <= 1);
         } else {
             FUZZ_CHECK(!error.empty());
         }

@@ -8,8 +8,7 @@
 
 namespace fs = std::filesystem;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path dir = fuzz::Scratch() / "unzip";
     const fs::path archive = dir / "IN.ZIP";
     const fs::path target = dir / "out" / "target";
@@ -24,10 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const pkunzip2::Status status = pkunzip2::Extract(archive, target, true, limits);
     FUZZ_CHECK(status >= pkunzip2::kOk && status <= pkunzip2::kWriteFailed);
     // Only the archive and the target folder are there.
-    for (const auto& e : fs::directory_iterator(dir))
-        FUZZ_CHECK(e.path() == archive || e.path() == dir / "out");
-    for (const auto& e : fs::directory_iterator(dir / "out"))
-        FUZZ_CHECK(e.path() == target);
+    for (const auto& e : fs::directory_iterator(dir)) FUZZ_CHECK(e.path() == archive || e.path() == dir / "out");
+    for (const auto& e : fs::directory_iterator(dir / "out")) FUZZ_CHECK(e.path() == target);
     for (auto it = fs::recursive_directory_iterator(dir / "out"); it != fs::recursive_directory_iterator(); ++it)
         FUZZ_CHECK(!it->is_symlink());
     return 0;

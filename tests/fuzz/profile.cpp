@@ -5,26 +5,21 @@
 
 namespace {
 
-bool SameContent(const pm::prf::ProfileData& a, const pm::prf::ProfileData& b)
-{
-    if (a.apps.size() != b.apps.size())
-        return false;
+bool SameContent(const pm::prf::ProfileData& a, const pm::prf::ProfileData& b) {
+    if (a.apps.size() != b.apps.size()) return false;
     for (size_t i = 0; i < a.apps.size(); ++i) {
         const auto& x = a.apps[i];
         const auto& y = b.apps[i];
-        if (x.name != y.name || x.keys.size() != y.keys.size())
-            return false;
+        if (x.name != y.name || x.keys.size() != y.keys.size()) return false;
         for (size_t k = 0; k < x.keys.size(); ++k)
-            if (x.keys[k].name != y.keys[k].name || x.keys[k].value != y.keys[k].value)
-                return false;
+            if (x.keys[k].name != y.keys[k].name || x.keys[k].value != y.keys[k].value) return false;
     }
     return true;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pm::prf::ProfileData first;
     std::string error;
     if (!pm::prf::ParseProfile({data, size}, first, error)) {

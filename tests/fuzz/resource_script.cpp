@@ -12,8 +12,7 @@
 
 namespace {
 
-const std::filesystem::path& ScriptDir()
-{
+const std::filesystem::path& ScriptDir() {
     static const std::filesystem::path dir = [] {
         const std::filesystem::path d = fuzz::Scratch() / "rc";
         std::filesystem::create_directories(d);
@@ -27,17 +26,14 @@ const std::filesystem::path& ScriptDir()
 }
 
 // "file:line: message", the file being any name without a colon.
-bool NamesFileAndLine(const std::string& error)
-{
+bool NamesFileAndLine(const std::string& error) {
     const size_t colon = error.find(':');
     size_t at = colon + 1;
-    while (colon != std::string::npos && at < error.size() && std::isdigit(static_cast<unsigned char>(error[at])))
-        ++at;
+    while (colon != std::string::npos && at < error.size() && std::isdigit(static_cast<unsigned char>(error[at]))) ++at;
     return colon != std::string::npos && colon > 0 && at > colon + 1 && error.compare(at, 2, ": ") == 0;
 }
 
-bool Loads(HMODULE hmod, const pmrc::Resource& r)
-{
+bool Loads(HMODULE hmod, const pmrc::Resource& r) {
     switch (r.type) {
     case RT_DIALOG: {
         pm::res::DialogTemplate t;
@@ -71,7 +67,8 @@ bool Loads(HMODULE hmod, const pmrc::Resource& r)
         size_t n = 0;
         pm::gpi::PointerImage image;
         std::string error;
-        return pm::res::LoadBitmapFile(hmod, r.type, r.id, &p, &n) && pm::gpi::DecodePointer({p, n}, 32, &image, &error);
+        return pm::res::LoadBitmapFile(hmod, r.type, r.id, &p, &n) &&
+               pm::gpi::DecodePointer({p, n}, 32, &image, &error);
     }
     }
     return false;
@@ -79,8 +76,7 @@ bool Loads(HMODULE hmod, const pmrc::Resource& r)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path name = ScriptDir() / "fuzz.rc";
     pmrc::Result result = pmrc::CompileText(fuzz::Text(data, size), name, {});
     if (!result.ok) {
@@ -103,7 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     table.push_back({0, 0, nullptr, 0});
     const HMODULE hmod = next++;
     pm::res::RegisterModule(hmod, table.data());
-    for (const auto& r : result.resources)
-        FUZZ_CHECK(Loads(hmod, r));
+    for (const auto& r : result.resources) FUZZ_CHECK(Loads(hmod, r));
     return 0;
 }

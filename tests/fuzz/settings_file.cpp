@@ -10,16 +10,14 @@
 
 namespace {
 
-void CheckValue(const std::string& v)
-{
+void CheckValue(const std::string& v) {
     FUZZ_CHECK(v.find('\n') == std::string::npos);
     FUZZ_CHECK(v.empty() || (v.front() != ' ' && v.front() != '\t' && v.back() != ' ' && v.back() != '\t'));
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = fuzz::Text(data, size);
     const pm::dos::SystemSettings settings = pm::dos::ParseSettings(fuzz::Scratch(), text);
     FUZZ_CHECK(settings.bootDrive >= 'A' && settings.bootDrive <= 'Z');
@@ -33,12 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(boot);
     for (const char* key : {"lock_password_hash", "screen", "boot_drive"})
-        if (auto v = pm::dos::ConfigValueIn(text, key))
-            CheckValue(*v);
+        if (auto v = pm::dos::ConfigValueIn(text, key)) CheckValue(*v);
     std::string value;
     std::vector<int> badLines;
-    if (pm::dos::FindHostSetting(text, "lock_password_hash", &value, &badLines))
-        CheckValue(value);
+    if (pm::dos::FindHostSetting(text, "lock_password_hash", &value, &badLines)) CheckValue(value);
     for (size_t i = 0; i < badLines.size(); ++i)
         FUZZ_CHECK(badLines[i] >= 1 && (i == 0 || badLines[i - 1] < badLines[i]));
     return 0;

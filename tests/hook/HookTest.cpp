@@ -33,11 +33,9 @@ bool g_failLoads = false;
 
 }  // namespace
 
-extern "C" APIRET APIENTRY DosLoadModule(PSZ pszFailName, ULONG cbFailName, PCSZ pszModName, PHMODULE phmod)
-{
+extern "C" APIRET APIENTRY DosLoadModule(PSZ pszFailName, ULONG cbFailName, PCSZ pszModName, PHMODULE phmod) {
     ++g_cLoads;
-    if (g_failLoads)
-        return ERROR_MOD_NOT_FOUND;
+    if (g_failLoads) return ERROR_MOD_NOT_FOUND;
     using Fn = APIRET (*)(PSZ, ULONG, PCSZ, PHMODULE);
     static Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "DosLoadModule"));
     if (!real) {
@@ -49,12 +47,12 @@ extern "C" APIRET APIENTRY DosLoadModule(PSZ pszFailName, ULONG cbFailName, PCSZ
 
 namespace {
 
-#define REQUIRE(cond)                                                               \
-    do {                                                                            \
-        if (!(cond)) {                                                              \
-            std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #cond);   \
-            std::_Exit(1);                                                          \
-        }                                                                           \
+#define REQUIRE(cond)                                                             \
+    do {                                                                          \
+        if (!(cond)) {                                                            \
+            std::fprintf(stderr, "check failed, line %d: %s\n", __LINE__, #cond); \
+            std::_Exit(1);                                                        \
+        }                                                                         \
     } while (0)
 
 const std::string kLibrary = std::string(TAMRIND_BUILD_DIR) + "/libtamhook.so";
@@ -66,8 +64,7 @@ struct Notice {
 };
 std::vector<Notice> g_notices;
 
-MRESULT EXPENTRY NoticeWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY NoticeWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == WM_COMMAND) {
         g_notices.push_back({hwnd, LONGFROMMP(mp1), LONGFROMMP(mp2)});
         return MRFROMLONG(0);
@@ -84,8 +81,7 @@ struct World {
     HWND hwndB = NULLHANDLE;
     PFNWPSHOOK pfnWPSHook = nullptr;
 
-    World()
-    {
+    World() {
         std::filesystem::path prefix =
             std::filesystem::temp_directory_path() / ("hook-test-" + std::to_string(::getpid()));
         pm::dos::SetPrefixForTesting(prefix);
@@ -98,24 +94,21 @@ struct World {
                                 nullptr);
         REQUIRE(hwndA != NULLHANDLE && hwndB != NULLHANDLE);
         void* lib = dlopen(kLibrary.c_str(), RTLD_NOW);
-        if (!lib)
-            std::fprintf(stderr, "%s\n", dlerror());
+        if (!lib) std::fprintf(stderr, "%s\n", dlerror());
         REQUIRE(lib != nullptr);
         pfnWPSHook = reinterpret_cast<PFNWPSHOOK>(dlsym(lib, "WPSHook"));
         REQUIRE(pfnWPSHook != nullptr);
     }
 
     // Dispatches what is queued; a bounded loop, so nothing can hang here.
-    std::vector<Notice> Pump()
-    {
+    std::vector<Notice> Pump() {
         g_notices.clear();
         pm::test::DispatchQueued(hab);
         return g_notices;
     }
 
     // A lockup the program did not start; returns the notices it caused.
-    std::vector<Notice> LockupAndUnlock()
-    {
+    std::vector<Notice> LockupAndUnlock() {
         REQUIRE(pm::wp::LockupFromOutside());
         std::vector<Notice> notices = Pump();
         pm::wp::Unlock();
@@ -123,13 +116,11 @@ struct World {
     }
 };
 
-bool OneNoticeTo(const std::vector<Notice>& notices, HWND hwnd)
-{
+bool OneNoticeTo(const std::vector<Notice>& notices, HWND hwnd) {
     return notices.size() == 1 && notices[0].hwnd == hwnd && notices[0].mp1 == 418 && notices[0].mp2 == 0;
 }
 
-void FirstCallLoadsTheModuleLaterCallsDoNot()
-{
+void FirstCallLoadsTheModuleLaterCallsDoNot() {
     World w;
     REQUIRE(g_cLoads == 0);
     REQUIRE(w.pfnWPSHook(w.hwndA, TRUE) == TRUE);
@@ -140,8 +131,7 @@ void FirstCallLoadsTheModuleLaterCallsDoNot()
     std::exit(0);
 }
 
-void LockupNotStartedByTheProgramPostsOneNoticeEach()
-{
+void LockupNotStartedByTheProgramPostsOneNoticeEach() {
     World w;
     REQUIRE(w.pfnWPSHook(w.hwndA, TRUE) == TRUE);
     REQUIRE(OneNoticeTo(w.LockupAndUnlock(), w.hwndA));
@@ -149,13 +139,12 @@ void LockupNotStartedByTheProgramPostsOneNoticeEach()
     std::exit(0);
 }
 
-void ReleaseReplacesTheWindowAndEndsNotices()
-{
+void ReleaseReplacesTheWindowAndEndsNotices() {
     World w;
     REQUIRE(w.pfnWPSHook(w.hwndA, TRUE) == TRUE);
     std::vector<pm::win::HookEntry> hooks = pm::win::QueryHooks(HK_LOCKUP);
     REQUIRE(hooks.size() == 1);
-    REQUIRE(hooks[0].hmq == NULLHANDLE);   // system-wide
+    REQUIRE(hooks[0].hmq == NULLHANDLE);  // system-wide
     REQUIRE(hooks[0].hmod != NULLHANDLE);
     REQUIRE(w.pfnWPSHook(w.hwndB, FALSE) == TRUE);
     REQUIRE(pm::win::QueryHooks(HK_LOCKUP).empty());
@@ -166,8 +155,7 @@ void ReleaseReplacesTheWindowAndEndsNotices()
     std::exit(0);
 }
 
-void NoModuleHandleChangesNothing()
-{
+void NoModuleHandleChangesNothing() {
     World w;
     g_failLoads = true;
     REQUIRE(w.pfnWPSHook(w.hwndB, TRUE) == FALSE);
@@ -184,37 +172,30 @@ void NoModuleHandleChangesNothing()
 
 class HookLibrary : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        if (!std::filesystem::exists(kLibrary))
-            GTEST_SKIP() << kLibrary << " is not built (target tamhook)";
+        if (!std::filesystem::exists(kLibrary)) GTEST_SKIP() << kLibrary << " is not built (target tamhook)";
     }
 };
 
-TEST_F(HookLibrary, FirstCallLoadsTheModuleLaterCallsDoNot)
-{
+TEST_F(HookLibrary, FirstCallLoadsTheModuleLaterCallsDoNot) {
     EXPECT_EXIT(FirstCallLoadsTheModuleLaterCallsDoNot(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(HookLibrary, LockupNotStartedByTheProgramPostsOneNoticeEach)
-{
+TEST_F(HookLibrary, LockupNotStartedByTheProgramPostsOneNoticeEach) {
     EXPECT_EXIT(LockupNotStartedByTheProgramPostsOneNoticeEach(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(HookLibrary, ReleaseReplacesTheWindowAndEndsNotices)
-{
+TEST_F(HookLibrary, ReleaseReplacesTheWindowAndEndsNotices) {
     EXPECT_EXIT(ReleaseReplacesTheWindowAndEndsNotices(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST_F(HookLibrary, NoModuleHandleChangesNothing)
-{
+TEST_F(HookLibrary, NoModuleHandleChangesNothing) {
     EXPECT_EXIT(NoModuleHandleChangesNothing(), ::testing::ExitedWithCode(0), "");
 }
 
 // The dynamic symbol table defines WPSHook and nothing else of the library.
-TEST_F(HookLibrary, ExportsWPSHookOnly)
-{
+TEST_F(HookLibrary, ExportsWPSHookOnly) {
     std::string cmd = "nm -D --defined-only " + kLibrary + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -223,8 +204,7 @@ TEST_F(HookLibrary, ExportsWPSHookOnly)
     while (std::fgets(line, sizeof line, p)) {
         char type = 0;
         char name[400];
-        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 && type != 'A')
-            names.insert(name);
+        if (std::sscanf(line, "%*s %c %399s", &type, name) == 2 && type != 'A') names.insert(name);
     }
     ASSERT_EQ(pclose(p), 0) << "nm failed";
     EXPECT_EQ(names, std::set<std::string>{"WPSHook"});

@@ -179,10 +179,14 @@ TEST(CompressPage, StoredValueMarksItsButtonAndAnyOtherMarksNone) {
     struct Case {
         USHORT idStored;
         USHORT idMarked;  // 0: no button
-    } cases[] = {{ID_DECOMP_NONE, ID_DECOMP_NONE},   {ID_DECOMP_PKUNZIP2, ID_DECOMP_PKUNZIP2},
-                 {ID_DECOMP_UNSQZ2, ID_DECOMP_UNSQZ2}, {ID_DECOMP_AUTO, ID_DECOMP_AUTO},
-                 {510, 0},                             {515, 0},
-                 {0, 0},                               {600, 0}};
+    } cases[] = {{ID_DECOMP_NONE, ID_DECOMP_NONE},
+                 {ID_DECOMP_PKUNZIP2, ID_DECOMP_PKUNZIP2},
+                 {ID_DECOMP_UNSQZ2, ID_DECOMP_UNSQZ2},
+                 {ID_DECOMP_AUTO, ID_DECOMP_AUTO},
+                 {510, 0},
+                 {515, 0},
+                 {0, 0},
+                 {600, 0}};
     for (const Case& c : cases) {
         SettingsEnv env(CompressBlock(c.idStored));
         AppScript script;

@@ -50,9 +50,7 @@ inline ULONG PageId(Page page) {
     }
     return MainState()->aPages[page].ulPageId;
 }
-inline ULONG TopPageId() {
-    return LONGFROMMR(WinSendMsg(Book(), BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_TOP, 0)));
-}
+inline ULONG TopPageId() { return LONGFROMMR(WinSendMsg(Book(), BKM_QUERYPAGEID, MPVOID, MPFROM2SHORT(BKA_TOP, 0))); }
 inline HWND PageWindow(Page page) {
     return (HWND)LONGFROMMR(WinSendMsg(Book(), BKM_QUERYPAGEWINDOWHWND, MPFROMLONG(PageId(page)), MPVOID));
 }

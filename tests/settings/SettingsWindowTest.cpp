@@ -17,10 +17,11 @@ bool SettingsPositionStored() {
 TEST(SettingsWindow, OpensOnTheProgramPageAndLoadsOtherPagesWhenFirstSelected) {
     SettingsEnv env;
     AppScript script;
-    script.Do([] {
-              MainState()->fFirstRun = 1;
-              OpenSettings();
-          })
+    script
+        .Do([] {
+            MainState()->fFirstRun = 1;
+            OpenSettings();
+        })
         .Do([] {
             ASSERT_NE(SettingsFrame(), NULLHANDLE);
             EXPECT_TRUE(WinIsWindowVisible(SettingsFrame()));
@@ -183,13 +184,15 @@ TEST(SettingsWindow, MajorTabsAreSizedFromTheFont) {
     for (const Case& c : cases) {
         SettingsEnv env;
         AppScript script;
-        script.Do([&] {
-                  pm::gpi::OverrideFontMetrics(c.lAveCharWidth, c.lMaxBaselineExt);
-                  OpenSettings();
-              })
+        script
+            .Do([&] {
+                pm::gpi::OverrideFontMetrics(c.lAveCharWidth, c.lMaxBaselineExt);
+                OpenSettings();
+            })
             .Do([&] {
                 pm::gpi::OverrideFontMetrics(0, 0);
-                const auto* pState = (const pm::win::controls::BookState*)WinQueryWindowPtr(Book(), pm::win::kQwpControlState);
+                const auto* pState =
+                    (const pm::win::controls::BookState*)WinQueryWindowPtr(Book(), pm::win::kQwpControlState);
                 ASSERT_NE(pState, nullptr);
                 EXPECT_EQ(pState->dims.cxMajor, c.cxTab) << c.lAveCharWidth;
                 EXPECT_EQ(pState->dims.cyMajor, c.cyTab) << c.lMaxBaselineExt;

@@ -116,7 +116,6 @@ private:
     std::string failure_;
 };
 
-
 // A prefix, a working directory and a virtual clock for one or more runs.
 class AppEnv {
 public:

@@ -82,63 +82,63 @@ TEST_P(DesktopLookup, FindsTheDesktopNodeOrLeavesTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, DesktopLookup,
-    testing::Values(
-        Make("Found", true, "My Desk", [](Profiles& p) { p.block = Bytes("xx") + Node(kHandle, 1, "My Desk"); }),
-        Make("NoLocation", false, "unchanged",
-             [](Profiles& p) {
-                 p.fLocation = false;
-                 p.block = Node(kHandle, 1, "My Desk");
-             }),
-        Make("LocationTooShort", false, "unchanged",
-             [](Profiles& p) {
-                 p.location = Bytes("\x34", 1);
-                 p.block = Node(Bytes("\x34\x00", 2), 1, "My Desk");
-             }),
-        Make("ActiveHandlesNamesAnotherTable", true, "Other Desk",
-             [](Profiles& p) {
-                 p.fActiveHandles = true;
-                 p.activeApp = "PM_Workplace:HandlesX";
-                 p.blockApp = "PM_Workplace:HandlesX";
-                 p.block = Node(kHandle, 1, "Other Desk");
-             }),
-        Make("NamedTableWithoutBlock", false, "unchanged",
-             [](Profiles& p) {
-                 // The named table has no BLOCK1; the default table is not consulted.
-                 p.fActiveHandles = true;
-                 p.activeApp = "PM_Workplace:HandlesY";
-                 p.block = Node(kHandle, 1, "Default Desk");
-             }),
-        Make("FlagNotOneSkipped", true, "Second",
-             [](Profiles& p) { p.block = Node(kHandle, 2, "First") + Node(kHandle, 1, "Second"); }),
-        Make("TagWithoutZeroBefore", false, "unchanged",
-             [](Profiles& p) { p.block = Bytes("x") + Node(kHandle, 1, "Desk").substr(1); }),
-        Make("FirstOfTwoMatches", true, "Near",
-             [](Profiles& p) { p.block = Node(kHandle, 1, "Near") + Node(kHandle, 1, "Far"); }),
-        Make("OtherHandleOnly", false, "unchanged",
-             [](Profiles& p) { p.block = Node(Bytes("\x35\x12", 2), 1, "Desk"); }),
-        Make("OnlyInLaterBlock", false, "unchanged",
-             [](Profiles& p) {
-                 p.blockKey = "BLOCK2";
-                 p.block = Node(kHandle, 1, "Desk");
-             }),
-        Make("EmptyBlock", false, "unchanged", [](Profiles& p) { p.block = Bytes(); }),
-        Make("NameRunsPastTheEnd", false, "unchanged",
-             [](Profiles& p) {
-                 Bytes b = Node(kHandle, 1, "Cut");
-                 p.block = b.substr(0, b.size() - 1);
-             }),
-        Make("FixedFieldsPastTheEnd", false, "unchanged",
-             [](Profiles& p) { p.block = Node(kHandle, 1, "X").substr(0, 20); }),
-        Make("NameLongerThanTheTitleField", false, "unchanged",
-             [](Profiles& p) { p.block = Node(kHandle, 1, std::string(128, 'n')); }),
-        Make("RecordInsideARejectedCandidate", true, "Inner",
-             [](Profiles& p) {
-                 // A rejected candidate whose unread bytes hold a real record: the scan
-                 // moves on byte by byte and still finds it.
-                 Bytes outer = Node(kHandle, 3, "");
-                 Bytes inner = Node(kHandle, 1, "Inner");
-                 p.block = outer.substr(0, 10) + inner;
-             })),
+    testing::Values(Make("Found", true, "My Desk",
+                         [](Profiles& p) { p.block = Bytes("xx") + Node(kHandle, 1, "My Desk"); }),
+                    Make("NoLocation", false, "unchanged",
+                         [](Profiles& p) {
+                             p.fLocation = false;
+                             p.block = Node(kHandle, 1, "My Desk");
+                         }),
+                    Make("LocationTooShort", false, "unchanged",
+                         [](Profiles& p) {
+                             p.location = Bytes("\x34", 1);
+                             p.block = Node(Bytes("\x34\x00", 2), 1, "My Desk");
+                         }),
+                    Make("ActiveHandlesNamesAnotherTable", true, "Other Desk",
+                         [](Profiles& p) {
+                             p.fActiveHandles = true;
+                             p.activeApp = "PM_Workplace:HandlesX";
+                             p.blockApp = "PM_Workplace:HandlesX";
+                             p.block = Node(kHandle, 1, "Other Desk");
+                         }),
+                    Make("NamedTableWithoutBlock", false, "unchanged",
+                         [](Profiles& p) {
+                             // The named table has no BLOCK1; the default table is not consulted.
+                             p.fActiveHandles = true;
+                             p.activeApp = "PM_Workplace:HandlesY";
+                             p.block = Node(kHandle, 1, "Default Desk");
+                         }),
+                    Make("FlagNotOneSkipped", true, "Second",
+                         [](Profiles& p) { p.block = Node(kHandle, 2, "First") + Node(kHandle, 1, "Second"); }),
+                    Make("TagWithoutZeroBefore", false, "unchanged",
+                         [](Profiles& p) { p.block = Bytes("x") + Node(kHandle, 1, "Desk").substr(1); }),
+                    Make("FirstOfTwoMatches", true, "Near",
+                         [](Profiles& p) { p.block = Node(kHandle, 1, "Near") + Node(kHandle, 1, "Far"); }),
+                    Make("OtherHandleOnly", false, "unchanged",
+                         [](Profiles& p) { p.block = Node(Bytes("\x35\x12", 2), 1, "Desk"); }),
+                    Make("OnlyInLaterBlock", false, "unchanged",
+                         [](Profiles& p) {
+                             p.blockKey = "BLOCK2";
+                             p.block = Node(kHandle, 1, "Desk");
+                         }),
+                    Make("EmptyBlock", false, "unchanged", [](Profiles& p) { p.block = Bytes(); }),
+                    Make("NameRunsPastTheEnd", false, "unchanged",
+                         [](Profiles& p) {
+                             Bytes b = Node(kHandle, 1, "Cut");
+                             p.block = b.substr(0, b.size() - 1);
+                         }),
+                    Make("FixedFieldsPastTheEnd", false, "unchanged",
+                         [](Profiles& p) { p.block = Node(kHandle, 1, "X").substr(0, 20); }),
+                    Make("NameLongerThanTheTitleField", false, "unchanged",
+                         [](Profiles& p) { p.block = Node(kHandle, 1, std::string(128, 'n')); }),
+                    Make("RecordInsideARejectedCandidate", true, "Inner",
+                         [](Profiles& p) {
+                             // A rejected candidate whose unread bytes hold a real record: the scan
+                             // moves on byte by byte and still finds it.
+                             Bytes outer = Node(kHandle, 3, "");
+                             Bytes inner = Node(kHandle, 1, "Inner");
+                             p.block = outer.substr(0, 10) + inner;
+                         })),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,18 +40,19 @@ TEST(HostLock, LockingTheHostSessionMakesTheRandomChoice) {
     app.StoreSettings(OPT_RANDOM_AT_LOCKUP | OPT_LOG);
     const auto logFile = app.Work() / "TAMRIND.LOG";
     AppScript script;
-    script.Do([&] {
-              EXPECT_FALSE(std::filesystem::exists(logFile));
-              sd->emit_signal(logind, "/org/freedesktop/login1/session/_32", "org.freedesktop.login1.Session",
-                              "Lock", "");
-              // A round trip to the bus: the signal is out when it returns.
-              sd_bus_error err = SD_BUS_ERROR_NULL;
-              sd_bus_message* reply = nullptr;
-              sd->call_method(logind, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
-                              &err, &reply, "");
-              sd->message_unref(reply);
-              sd->error_free(&err);
-          })
+    script
+        .Do([&] {
+            EXPECT_FALSE(std::filesystem::exists(logFile));
+            sd->emit_signal(logind, "/org/freedesktop/login1/session/_32", "org.freedesktop.login1.Session", "Lock",
+                            "");
+            // A round trip to the bus: the signal is out when it returns.
+            sd_bus_error err = SD_BUS_ERROR_NULL;
+            sd_bus_message* reply = nullptr;
+            sd->call_method(logind, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+                            &err, &reply, "");
+            sd->message_unref(reply);
+            sd->error_free(&err);
+        })
         // The signals come in on the bus thread; let real time bring them.
         .Do([&] {
             for (int i = 0; i < 200 && !pm::wp::IsLocked(); ++i) {

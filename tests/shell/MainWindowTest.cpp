@@ -34,8 +34,11 @@ TEST(MainWindow, ProductInformationClosesByEachOfItsKeys) {
     struct Case {
         StepKind kind;
         std::string what;
-    } cases[] = {{StepKind::Click, kProductInfoOk}, {StepKind::Key, "Alt+O"}, {StepKind::Key, "Alt+o"},
-                 {StepKind::Key, "Enter"},   {StepKind::Key, "Esc"}};
+    } cases[] = {{StepKind::Click, kProductInfoOk},
+                 {StepKind::Key, "Alt+O"},
+                 {StepKind::Key, "Alt+o"},
+                 {StepKind::Key, "Enter"},
+                 {StepKind::Key, "Esc"}};
     for (const Case& c : cases) {
         AppEnv env;
         env.SkipFirstStart();
@@ -259,10 +262,11 @@ TEST(MainWindow, LockupFromTheDesktopsMenuMakesTheRandomChoice) {
     pm::test::WriteFile(env.Work() / "ONE.BMP", TinyBitmap());
     env.StoreSettings(OPT_RANDOM_AT_LOCKUP | OPT_LOG);
     AppScript script;
-    script.Do([] {
-              // Button 2 on the desktop, in a corner the main window leaves free.
-              WinPostMsg(pm::wp::DesktopWindow(), WM_CONTEXTMENU, MPFROM2SHORT(5, 5), MPFROM2SHORT(TRUE, 0));
-          })
+    script
+        .Do([] {
+            // Button 2 on the desktop, in a corner the main window leaves free.
+            WinPostMsg(pm::wp::DesktopWindow(), WM_CONTEXTMENU, MPFROM2SHORT(5, 5), MPFROM2SHORT(TRUE, 0));
+        })
         .Step1(StepKind::Menu, "Lockup now")
         .Do([] { EXPECT_TRUE(pm::wp::IsLocked()); })
         .Step1(StepKind::Idle)
@@ -341,9 +345,7 @@ TEST(MainWindow, KeyboardReachesTheListFromTheStart) {
         .Step1(StepKind::Type, "b")
         .Do([] { EXPECT_EQ(SelectedItem(), "BRAVO.BMP"); })
         .Step1(StepKind::Key, "Enter")
-        .Do([&] {
-            EXPECT_TRUE(pm::test::ReadFile(env.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP") == TinyBitmap());
-        })
+        .Do([&] { EXPECT_TRUE(pm::test::ReadFile(env.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP") == TinyBitmap()); })
         .Step1(StepKind::Key, "Tab")
         .Do(FocusOn(PathField))
         .Step1(StepKind::Key, "Tab")

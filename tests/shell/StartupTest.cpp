@@ -32,10 +32,11 @@ TEST(Startup, FirstStartOnDriveDOffersItsPathAndCancelAsksAgain) {
     EXPECT_EQ(StoredProfilePath(), "D:\\OS2\\TAMRIND.INI");
 
     AppScript third;
-    third.Do([] {
-             EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH), NULLHANDLE);
-             EXPECT_NE(MainFrame(), NULLHANDLE);
-         })
+    third
+        .Do([] {
+            EXPECT_EQ(WinWindowFromID(HWND_DESKTOP, IDD_PROFILEPATH), NULLHANDLE);
+            EXPECT_NE(MainFrame(), NULLHANDLE);
+        })
         .Quit();
     env.Run(third);
 }
@@ -72,12 +73,14 @@ TEST(Startup, CentredWhenNothingIsStoredAndPositionSavedAtTheEnd) {
 
 // A frame stored minimised comes up minimised, unless the first argument is /R.
 TEST(Startup, CommandLineRestoreFlag) {
+    // clang-format off
     struct Case {
         std::vector<std::string> args;
         bool fRestored;
     } cases[] = {
         {{"/R"}, true}, {{"/r"}, true}, {{"/R2"}, false}, {{"-R"}, false}, {{"x", "/R"}, false}, {{}, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         AppEnv env;
         env.SkipFirstStart();
@@ -182,9 +185,9 @@ TEST(Startup, UnreadableHelpLibraryGivesItsBoxAndNoHelp) {
         .Quit();
     env.Run(script);
     const std::string err = testing::internal::GetCapturedStderr();
-    const std::string refused = "pm: help library TAMRIND.HLP refused: " +
-                                (env.Drive('C') / "HELPDIR" / "TAMRIND.HLP").string() +
-                                ": not a help library (wrong magic)\n";
+    const std::string refused =
+        "pm: help library TAMRIND.HLP refused: " + (env.Drive('C') / "HELPDIR" / "TAMRIND.HLP").string() +
+        ": not a help library (wrong magic)\n";
     EXPECT_NE(err.find(refused), std::string::npos) << err;
     const auto boxes = pm::win::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -206,8 +209,8 @@ namespace {
 TEST(Startup, MainWindowComesUpAboveTheDesktopAfterABoxOrDialogAtStart) {
     struct Case {
         const char* name;
-        bool fFirstStart;           // the profile path dialog comes, and is cancelled
-        bool fNoDesktop;            // box 447 comes, and is answered
+        bool fFirstStart;  // the profile path dialog comes, and is cancelled
+        bool fNoDesktop;   // box 447 comes, and is answered
     } cases[] = {
         {"profile path dialog cancelled", true, false},
         {"desktop not found", false, true},
@@ -229,11 +232,12 @@ TEST(Startup, MainWindowComesUpAboveTheDesktopAfterABoxOrDialogAtStart) {
         if (c.fFirstStart)
             second.Step1(StepKind::ExpectWindow, kProfilePathDialog)
                 .Step1(StepKind::Click, ProfilePathItem(DID_CANCEL));
-        second.Do([] {
-                  EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), MainFrame());
-                  EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), MainFrame());
-                  EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(MainClient(), ID_LISTBOX));
-              })
+        second
+            .Do([] {
+                EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), MainFrame());
+                EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), MainFrame());
+                EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), WinWindowFromID(MainClient(), ID_LISTBOX));
+            })
             .Step1(StepKind::RightClick, kMainList)
             .Step1(StepKind::Menu, "Settings")
             .Step1(StepKind::ExpectWindow, kSettings)

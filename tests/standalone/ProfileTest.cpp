@@ -27,7 +27,8 @@ AppScript& Install(AppScript& script, const std::string& item) {
 TEST(FullBuildProfile, AutoDecompressorUnpacksNothingAndMarksNoButton) {
     StandaloneEnv env;
     StoreBlock(FullBuildBlock(OPT_LOG, ID_DECOMP_AUTO));
-    for (const char* name : {"SUNSET.ZIP", "SUNSET.RAM"}) pm::test::WriteFile(env.Bitmaps() / name, BitmapEnv::PictureFor(name));
+    for (const char* name : {"SUNSET.ZIP", "SUNSET.RAM"})
+        pm::test::WriteFile(env.Bitmaps() / name, BitmapEnv::PictureFor(name));
     AppScript script;
     Install(script, "SUNSET.ZIP");
     Install(script, "SUNSET.RAM")
@@ -80,7 +81,8 @@ TEST(FullBuildProfile, OnlyOnLockupBitIsIgnoredAndKept) {
             PageCommand(IDD_OPTIONS, DID_OK);
             EXPECT_EQ(MainState()->flOptions, (ULONG)(OPT_ONLY_ON_LOCKUP | OPT_LOG | OPT_SHUFFLE));
             PageCommand(IDD_OPTIONS, ID_SA_OPTIONS_DEFAULT);
-            for (USHORT id : {ID_AT_LOCKUP, ID_AT_STARTUP, ID_SHUFFLE, ID_LOG}) EXPECT_FALSE(IsChecked(IDD_OPTIONS, id));
+            for (USHORT id : {ID_AT_LOCKUP, ID_AT_STARTUP, ID_SHUFFLE, ID_LOG})
+                EXPECT_FALSE(IsChecked(IDD_OPTIONS, id));
             PageCommand(IDD_OPTIONS, DID_OK);
             EXPECT_EQ(MainState()->flOptions, (ULONG)OPT_ONLY_ON_LOCKUP);
             CloseSettings();
@@ -99,8 +101,8 @@ TEST(DesktopTitle, FirstStartDefaultAndCommit) {
     pm::test::WriteFile(env.Drive('C') / "BITMAPS" / "A.BMP", BitmapEnv::PictureFor("A.BMP"));
     AppScript script;
     script
-        .Steps({MakeStep(StepKind::ExpectWindow, kProfilePathDialog),
-                MakeStep(StepKind::Click, ProfilePathItem(DID_OK))})
+        .Steps(
+            {MakeStep(StepKind::ExpectWindow, kProfilePathDialog), MakeStep(StepKind::Click, ProfilePathItem(DID_OK))})
         .Do([] { SetPathField("C:\\BITMAPS\\*.BMP"); })
         .Do([] { Post(IDM_REFRESH); })
         .Do([] { Post(IDM_SETTINGS); })

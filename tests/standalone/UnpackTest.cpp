@@ -36,8 +36,8 @@ TEST(Unpack, FailureEndsTheInstallation) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         StandaloneEnv env(c.configSys, c.mode);
-        env.Store({.fileSpec = "C:\\BITMAPS\\*", .flOptions = OPT_SHUFFLE | OPT_LOG,
-                   .idDecompressor = c.idDecompressor});
+        env.Store(
+            {.fileSpec = "C:\\BITMAPS\\*", .flOptions = OPT_SHUFFLE | OPT_LOG, .idDecompressor = c.idDecompressor});
         pm::test::WriteFile(env.Bitmaps() / c.file, c.bytes);
         pm::test::WriteFile(env.Bitmaps() / "OTHER.BMP", BitmapEnv::PictureFor("OTHER.BMP"));
         const std::string before = TinyBitmap(0x404040);
@@ -78,13 +78,23 @@ TEST(Unpack, IntoADirectoryOfItsOwnWithEveryNameWhole) {
     const std::vector<SuccessCase> cases = {
         {"PKUNZIP2", ID_DECOMP_PKUNZIP2, "SUNSET.ZIP", {"/c", "PKUNZIP2", "-o", "C:\\BITMAPS\\SUNSET.ZIP", "<dir>"}},
         {"UNSQZ2", ID_DECOMP_UNSQZ2, "SUNSET.RAM", {"/c", "UNSQZ2", "C:\\BITMAPS\\SUNSET.RAM", "<dir>", "/r/x"}},
-        {"under TMP", ID_DECOMP_PKUNZIP2, "SUNSET.ZIP", {"/c", "PKUNZIP2", "-o", "C:\\BITMAPS\\SUNSET.ZIP", "<dir>"},
-         "SET COMSPEC=C:\\TOOLS\\TESTCMD.EXE\nSET TMP=C:\\SCRATCH\\\n", "C:\\SCRATCH\\"},
-        {"blanks", ID_DECOMP_PKUNZIP2, "MY  SUNSET.ZIP",
+        {"under TMP",
+         ID_DECOMP_PKUNZIP2,
+         "SUNSET.ZIP",
+         {"/c", "PKUNZIP2", "-o", "C:\\BITMAPS\\SUNSET.ZIP", "<dir>"},
+         "SET COMSPEC=C:\\TOOLS\\TESTCMD.EXE\nSET TMP=C:\\SCRATCH\\\n",
+         "C:\\SCRATCH\\"},
+        {"blanks",
+         ID_DECOMP_PKUNZIP2,
+         "MY  SUNSET.ZIP",
          {"/c", "PKUNZIP2", "-o", "C:\\BITMAPS\\MY  SUNSET.ZIP", "<dir>"}},
-        {"ampersand and semicolon", ID_DECOMP_PKUNZIP2, "A&touch PWNED;touch PWNED.ZIP",
+        {"ampersand and semicolon",
+         ID_DECOMP_PKUNZIP2,
+         "A&touch PWNED;touch PWNED.ZIP",
          {"/c", "PKUNZIP2", "-o", "C:\\BITMAPS\\A&touch PWNED;touch PWNED.ZIP", "<dir>"}},
-        {"command substitution", ID_DECOMP_UNSQZ2, "$(touch PWNED)`touch PWNED`.RAM",
+        {"command substitution",
+         ID_DECOMP_UNSQZ2,
+         "$(touch PWNED)`touch PWNED`.RAM",
          {"/c", "UNSQZ2", "C:\\BITMAPS\\$(touch PWNED)`touch PWNED`.RAM", "<dir>", "/r/x"}},
     };
     for (const SuccessCase& c : cases) {

@@ -68,7 +68,8 @@ TEST(MainClient, NothingHappensBeforeUmInitClient) {
     WinSetWindowPtr(hwndClient, QWL_USER, pAppState);
     WinSendMsg(hwndClient, UM_INITCLIENT, MPVOID, MPVOID);
     EXPECT_EQ(pAppState->hwndClient, hwndClient);
-    for (USHORT id : {ID_PATHLABEL, ID_PATHFIELD, ID_LISTBOX}) EXPECT_NE(WinWindowFromID(hwndClient, id), NULLHANDLE) << id;
+    for (USHORT id : {ID_PATHLABEL, ID_PATHFIELD, ID_LISTBOX})
+        EXPECT_NE(WinWindowFromID(hwndClient, id), NULLHANDLE) << id;
     ExpectControlsFill(hwndClient);
     CHAR szTitle[40] = "";
     WinQueryWindowText(hwndFrame, sizeof szTitle, szTitle);

@@ -8,6 +8,7 @@
 
 namespace pm::test {
 
+// clang-format off
 #define PM_TEST_NAME(m) {m, #m}
 
 std::string MessageName(ULONG msg) {
@@ -70,6 +71,7 @@ std::string MessageName(ULONG msg) {
         PM_TEST_NAME(SPBM_SETARRAY), PM_TEST_NAME(SPBM_SETLIMITS), PM_TEST_NAME(SPBM_SETCURRENTVALUE),
         PM_TEST_NAME(SPBM_SETMASTER),
     };
+    // clang-format on
     auto it = names.find(msg);
     if (it != names.end()) return it->second;
     char buf[24];

@@ -66,8 +66,8 @@ protected:
     }
     HWND Create(PSZ pszClass, PCSZ pszText, ULONG style, ULONG id, PVOID pCtlData = nullptr, LONG cx = 200,
                 LONG cy = 24) {
-        return WinCreateWindow(hwndOwner, pszClass, pszText, WS_VISIBLE | style, 10, 10, cx, cy, hwndOwner,
-                               HWND_BOTTOM, id, pCtlData, nullptr);
+        return WinCreateWindow(hwndOwner, pszClass, pszText, WS_VISIBLE | style, 10, 10, cx, cy, hwndOwner, HWND_BOTTOM,
+                               id, pCtlData, nullptr);
     }
     // A key press (or release) sent as WM_CHAR.
     static MRESULT Key(HWND hwnd, USHORT fs, USHORT chr, USHORT vk) {

@@ -86,8 +86,8 @@ inline bool ReadBlock(PCSZ pszProfile, UserProfile* pBlock) {
 inline bool HoldsBlock(PCSZ pszProfile) {
     const HINI hini = PrfOpenProfile(NULLHANDLE, pszProfile);
     ULONG cb = 0;
-    const bool fHolds = hini && PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb) &&
-                        cb == CB_USERPROFILE;
+    const bool fHolds =
+        hini && PrfQueryProfileSize(hini, "Tamrind", "User Profile Information", &cb) && cb == CB_USERPROFILE;
     if (hini) PrfCloseProfile(hini);
     return fHolds;
 }

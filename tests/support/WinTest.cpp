@@ -18,9 +18,7 @@ Recorder& Recorder::Get() {
     return r;
 }
 
-void Recorder::ResetIgnored() {
-    ignored_ = {WM_PAINT, WM_QUERYWINDOWPARAMS, WM_MOUSEMOVE};
-}
+void Recorder::ResetIgnored() { ignored_ = {WM_PAINT, WM_QUERYWINDOWPARAMS, WM_MOUSEMOVE}; }
 
 void Recorder::Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (std::find(ignored_.begin(), ignored_.end(), msg) != ignored_.end()) return;

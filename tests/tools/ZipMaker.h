@@ -16,9 +16,9 @@ namespace pm::test {
 
 struct ZipEntry {
     std::string name;
-    std::string data;         // the contents of a plain file
-    mode_t type = AE_IFREG;   // AE_IFREG, AE_IFDIR or AE_IFLNK
-    std::string link;         // the target of a symbolic link
+    std::string data;        // the contents of a plain file
+    mode_t type = AE_IFREG;  // AE_IFREG, AE_IFDIR or AE_IFLNK
+    std::string link;        // the target of a symbolic link
 };
 
 inline ZipEntry File(std::string name, std::string data) { return {std::move(name), std::move(data), AE_IFREG, {}}; }
@@ -38,8 +38,7 @@ inline bool WriteZip(const std::filesystem::path& file, const std::vector<ZipEnt
         archive_entry_set_pathname(entry, e.name.c_str());
         archive_entry_set_filetype(entry, e.type);
         archive_entry_set_perm(entry, 0644);
-        if (e.type == AE_IFLNK)
-            archive_entry_set_symlink(entry, e.link.c_str());
+        if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.link.c_str());
         if (e.type == AE_IFREG) archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
         ok = archive_write_header(a, entry) == ARCHIVE_OK;
         if (ok && !e.data.empty())

@@ -16,8 +16,8 @@ namespace {
 std::set<std::string> Untouched(const fs::path& root) {
     std::set<std::string> names = pm::test::TreeOf(root);
     std::erase_if(names, [](const std::string& n) {
-        return n.rfind("drive_c/OS2/TEMP", 0) == 0 || n.rfind("drive_c/OS2/BITMAP", 0) == 0 ||
-               n.ends_with(".INI") || n.ends_with(".LOG") ||
+        return n.rfind("drive_c/OS2/TEMP", 0) == 0 || n.rfind("drive_c/OS2/BITMAP", 0) == 0 || n.ends_with(".INI") ||
+               n.ends_with(".LOG") ||
                // the font file's record, written at the first text drawn
                n == "cache" || n == "cache/system-font" ||
                // the running process's rendezvous socket, there while it lives
@@ -33,17 +33,24 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
         const char* file;
         std::vector<pm::test::ZipEntry> entries;  // none: the bytes below
         std::string bytes;
-        const char* box;  // none: the unpacked bitmap is installed
+        const char* box;            // none: the unpacked bitmap is installed
         const char* tmp = nullptr;  // TMP of CONFIG.SYS
     } cases[] = {
         {"a ZIP of a bitmap", "SUNSET.ZIP", {pm::test::File("SUNSET.BMP", bmp)}, "", nullptr},
-        {"damaged", "BAD.ZIP", {}, "PK\x03\x04 this is no archive", "Error RC 2 de-compressing C:\\BITMAPS\\BAD.ZIP with PKUNZIP2"},
+        {"damaged",
+         "BAD.ZIP",
+         {},
+         "PK\x03\x04 this is no archive",
+         "Error RC 2 de-compressing C:\\BITMAPS\\BAD.ZIP with PKUNZIP2"},
         {"escaping names",
          "EVIL.ZIP",
          {pm::test::File("EVIL.BMP", bmp), pm::test::File("../../ESCAPED.BMP", bmp)},
          "",
          "Error RC 4 de-compressing C:\\BITMAPS\\EVIL.ZIP with PKUNZIP2"},
-        {"a link", "LINK.ZIP", {pm::test::Symlink("LINK.BMP", "/etc/passwd")}, "",
+        {"a link",
+         "LINK.ZIP",
+         {pm::test::Symlink("LINK.BMP", "/etc/passwd")},
+         "",
          "Error RC 4 de-compressing C:\\BITMAPS\\LINK.ZIP with PKUNZIP2"},
         {"a sub-folder beside the bitmap",
          "NESTED.ZIP",
@@ -52,7 +59,11 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
          "",
          nullptr},
         {"TMP names a missing folder", "SUNSET.ZIP", {pm::test::File("SUNSET.BMP", bmp)}, "", nullptr, "C:\\NOSUCH"},
-        {"no UNSQZ2 on the system", "SUNSET.RAM", {}, "squeezed", "Error RC 1 de-compressing C:\\BITMAPS\\SUNSET.RAM with UNSQZ2"},
+        {"no UNSQZ2 on the system",
+         "SUNSET.RAM",
+         {},
+         "squeezed",
+         "Error RC 1 de-compressing C:\\BITMAPS\\SUNSET.RAM with UNSQZ2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

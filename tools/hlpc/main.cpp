@@ -9,8 +9,7 @@
 #include "help/HelpLibrary.h"
 #include "help/HelpSource.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: hlpc SOURCE OUTPUT\n");
         return 2;

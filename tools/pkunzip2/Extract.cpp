@@ -38,7 +38,7 @@ struct Node {
     std::string name;  // the stored name when the host has one, else the archive's first spelling
     Node* parent = nullptr;
     bool folder = true;
-    bool onHost = false;  // the host has it already: a folder, or a file that -o replaces
+    bool onHost = false;    // the host has it already: a folder, or a file that -o replaces
     size_t hostLength = 0;  // of its host path
     std::unordered_map<std::string, std::unique_ptr<Node>> children;  // by folded name
     bool listed = false;
@@ -70,8 +70,7 @@ std::string Shown(const Plan& plan, const Node* node) {
 // The stored name of a name in a folder the host has: the name itself when
 // it is there, else the smallest match by byte order, as the path mapping
 // chooses.
-std::optional<std::string> StoredName(const Plan& plan, Node* folder, const std::string& name,
-                                      const std::string& key) {
+std::optional<std::string> StoredName(const Plan& plan, Node* folder, const std::string& name, const std::string& key) {
     if (!folder->listed) {
         folder->listed = true;
         std::error_code ec;
@@ -138,8 +137,8 @@ Status Refuse(Status status, const char* format, const std::string& a, const std
 // folder, the last a folder or a file. A name that is a file in one entry
 // and a folder in another, or a file twice, is refused; so is a name whose
 // host counterpart is in the way or (without -o) already a file.
-Status AddEntry(Plan& plan, const fs::path& file, const std::vector<std::string>& names, bool folder,
-                bool overwrite, dev_t device) {
+Status AddEntry(Plan& plan, const fs::path& file, const std::vector<std::string>& names, bool folder, bool overwrite,
+                dev_t device) {
     Node* at = &plan.root;
     for (size_t i = 0; i < names.size(); ++i) {
         const bool asFolder = folder || i + 1 < names.size();
@@ -222,8 +221,8 @@ Status CheckEntries(const fs::path& file, bool overwrite, uint64_t allowed, cons
         }
         auto names = SafeNames(path);
         if (!names) {
-            std::fprintf(stderr, "PKUNZIP2: %s: refused: %s would be written outside the target folder\n",
-                         file.c_str(), path);
+            std::fprintf(stderr, "PKUNZIP2: %s: refused: %s would be written outside the target folder\n", file.c_str(),
+                         path);
             return kUnsafeEntry;
         }
         if (archive_entry_is_encrypted(e)) {
@@ -288,8 +287,8 @@ Status UnpackInto(const fs::path& file, const fs::path& staging, uint64_t allowe
             if (n == 0) break;
             if (n < 0) {
                 ::close(fd);
-                std::fprintf(stderr, "PKUNZIP2: %s: damaged data in %s: %s\n", file.c_str(),
-                             Shown(plan, node).c_str(), archive_error_string(a.get()));
+                std::fprintf(stderr, "PKUNZIP2: %s: damaged data in %s: %s\n", file.c_str(), Shown(plan, node).c_str(),
+                             archive_error_string(a.get()));
                 return kDamaged;
             }
             total += static_cast<uint64_t>(n);
@@ -422,8 +421,7 @@ Status Extract(const fs::path& archive, const fs::path& target, bool overwrite, 
     if (Status s = CheckEntries(archive, overwrite, allowed, limits, plan); s != kOk) return s;
     Journal journal;
     if (!MakeFolder(target, journal)) {
-        std::fprintf(stderr, "PKUNZIP2: %s: cannot make the target folder: %s\n", target.c_str(),
-                     std::strerror(errno));
+        std::fprintf(stderr, "PKUNZIP2: %s: cannot make the target folder: %s\n", target.c_str(), std::strerror(errno));
         journal.UndoFolders();
         return kWriteFailed;
     }

@@ -10,14 +10,14 @@ namespace pkunzip2 {
 // Exit codes of the program.
 enum Status : int {
     kOk = 0,
-    kUsage = 1,          // bad arguments, or a path OS/2 cannot name
-    kDamaged = 2,        // not a ZIP archive, or damaged (bad header, bad data, CRC)
-    kNoArchive = 3,      // the archive does not exist or cannot be read
-    kUnsafeEntry = 4,    // an entry would leave the target folder or is no plain file
-    kTooLarge = 5,       // the contents exceed the size or compression-ratio bound
-    kExists = 6,         // a file exists and -o was not given
-    kWriteFailed = 7,    // the target folder or a file cannot be written
-    kTooManyEntries = 8, // the archive holds more entries than the bound
+    kUsage = 1,           // bad arguments, or a path OS/2 cannot name
+    kDamaged = 2,         // not a ZIP archive, or damaged (bad header, bad data, CRC)
+    kNoArchive = 3,       // the archive does not exist or cannot be read
+    kUnsafeEntry = 4,     // an entry would leave the target folder or is no plain file
+    kTooLarge = 5,        // the contents exceed the size or compression-ratio bound
+    kExists = 6,          // a file exists and -o was not given
+    kWriteFailed = 7,     // the target folder or a file cannot be written
+    kTooManyEntries = 8,  // the archive holds more entries than the bound
 };
 
 // Bounds on what one archive may unpack to.

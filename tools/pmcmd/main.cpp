@@ -35,7 +35,8 @@ extern char** environ;
 
 int main(int argc, char** argv) {
     int first = 1;
-    if (first < argc && (std::strcmp(argv[first], "/c") == 0 || std::strcmp(argv[first], "/C") == 0)) ++first;
+    if (first < argc && (std::strcmp(argv[first], "/c") == 0 || std::strcmp(argv[first], "/C") == 0))
+        ++first;
     else {
         std::fprintf(stderr, "CMD: usage: %s /c COMMAND [ARGUMENTS...]\n", argc > 0 ? argv[0] : "pmcmd");
         return 1;

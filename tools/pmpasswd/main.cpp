@@ -21,15 +21,13 @@
 
 namespace {
 
-int Usage()
-{
+int Usage() {
     std::fprintf(stderr, "usage: pmpasswd [--prefix DIR] [--clear | --print]\n");
     return 2;
 }
 
 // One line from standard input, without echo when it is a terminal.
-bool ReadLine(const char* prompt, std::string* line)
-{
+bool ReadLine(const char* prompt, std::string* line) {
     const bool tty = ::isatty(STDIN_FILENO);
     termios old{};
     if (tty) {
@@ -49,8 +47,7 @@ bool ReadLine(const char* prompt, std::string* line)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string prefix;
     bool clear = false, print = false;
     for (int i = 1; i < argc; ++i) {
@@ -63,8 +60,7 @@ int main(int argc, char** argv)
         else
             return Usage();
     }
-    if (clear && print)
-        return Usage();
+    if (clear && print) return Usage();
 
     std::string hash;
     if (!clear) {
@@ -73,22 +69,18 @@ int main(int argc, char** argv)
             return std::fprintf(stderr, "pmpasswd: no password given\n"), 1;
         if (::isatty(STDIN_FILENO) && (!ReadLine("Again: ", &again) || again != password))
             return std::fprintf(stderr, "pmpasswd: the two passwords differ; nothing changed\n"), 1;
-        if (password.empty())
-            return std::fprintf(stderr, "pmpasswd: an empty password; use --clear to remove it\n"), 1;
+        if (password.empty()) return std::fprintf(stderr, "pmpasswd: an empty password; use --clear to remove it\n"), 1;
         std::string error;
         hash = pm::wp::HashPassword(password, &error);
         password.assign(password.size(), '\0');
-        if (hash.empty())
-            return std::fprintf(stderr, "pmpasswd: %s\n", error.c_str()), 1;
+        if (hash.empty()) return std::fprintf(stderr, "pmpasswd: %s\n", error.c_str()), 1;
     }
     if (print) {
         std::printf("%s = %s\n", pm::wp::kLockHashKey, hash.c_str());
         return 0;
     }
-    if (!prefix.empty())
-        pm::dos::SetPrefixForTesting(prefix);
-    if (!pm::dos::EnsurePrefix())
-        return 1;
+    if (!prefix.empty()) pm::dos::SetPrefixForTesting(prefix);
+    if (!pm::dos::EnsurePrefix()) return 1;
     std::string error;
     if (!pm::wp::StoreLockHash(pm::dos::SettingsFile(), hash, &error))
         return std::fprintf(stderr, "pmpasswd: %s\n", error.c_str()), 1;

@@ -27,8 +27,8 @@ enum class Tok { End, Ident, Number, String, Punct };
 
 struct Token {
     Tok kind = Tok::End;
-    std::string text;      // identifier, string contents, or the punctuation
-    int64_t value = 0;     // numbers
+    std::string text;   // identifier, string contents, or the punctuation
+    int64_t value = 0;  // numbers
     std::string file;
     int line = 0;
 };
@@ -173,8 +173,8 @@ private:
         while (*i < line.size() && std::isalnum(static_cast<unsigned char>(line[*i]))) ++*i;
         std::string digits(line.substr(s, *i - s));
         // C suffixes (10L, 0x8000UL) are allowed so that headers read alike.
-        while (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l' || digits.back() == 'U' ||
-                                   digits.back() == 'u'))
+        while (!digits.empty() &&
+               (digits.back() == 'L' || digits.back() == 'l' || digits.back() == 'U' || digits.back() == 'u'))
             digits.pop_back();
         size_t used = 0;
         int64_t v = 0;
@@ -436,13 +436,15 @@ private:
     uint16_t U16Expr(const char* what) {
         const Token& at = Peek();
         int64_t v = Expr();
-        if (v < -32768 || v > 65535) ErrorAt(at.file, at.line, std::string(what) + " out of range: " + std::to_string(v));
+        if (v < -32768 || v > 65535)
+            ErrorAt(at.file, at.line, std::string(what) + " out of range: " + std::to_string(v));
         return uint16_t(v);
     }
     int16_t CoordExpr(const char* what) {
         const Token& at = Peek();
         int64_t v = Expr();
-        if (v < -32768 || v > 32767) ErrorAt(at.file, at.line, std::string(what) + " out of range: " + std::to_string(v));
+        if (v < -32768 || v > 32767)
+            ErrorAt(at.file, at.line, std::string(what) + " out of range: " + std::to_string(v));
         return int16_t(v);
     }
     uint32_t U32Expr() { return uint32_t(Expr()); }
@@ -504,9 +506,8 @@ private:
         src_.inputs.push_back(path);
         pmrc::Picture pic;
         std::vector<uint8_t> blob;
-        bool ok = ParseXpm(text, &pic, &error) &&
-                  (type == RT_BITMAP ? EncodeBitmapArray(pic, &blob, &error)
-                                     : EncodeColorIcon(pic, pointer, &blob, &error));
+        bool ok = ParseXpm(text, &pic, &error) && (type == RT_BITMAP ? EncodeBitmapArray(pic, &blob, &error)
+                                                                     : EncodeColorIcon(pic, pointer, &blob, &error));
         if (!ok) ErrorAt(at.file, at.line, name + ": " + error);
         Add(type, id, std::move(blob), at);
     }
@@ -598,7 +599,8 @@ private:
             e.cmd = U16Expr("command");
             while (MoreArgs()) e.fs |= AccelOption();
             if (charKey && !(e.fs & (AF_CHAR | AF_VIRTUALKEY | AF_SCANCODE))) e.fs |= AF_CHAR;
-            if (!(e.fs & (AF_CHAR | AF_VIRTUALKEY | AF_SCANCODE))) Fail("accelerator needs CHAR, VIRTUALKEY or SCANCODE");
+            if (!(e.fs & (AF_CHAR | AF_VIRTUALKEY | AF_SCANCODE)))
+                Fail("accelerator needs CHAR, VIRTUALKEY or SCANCODE");
             entries.push_back(e);
         }
         w.U16(uint16_t(entries.size()));
@@ -734,8 +736,7 @@ private:
         } else {
             const Token& at = Peek();
             uint32_t v = U32Expr();
-            if ((v & 0xFFFF0000u) != 0xFFFF0000u)
-                ErrorAt(at.file, at.line, "a class is a string or a WC_* value");
+            if ((v & 0xFFFF0000u) != 0xFFFF0000u) ErrorAt(at.file, at.line, "a class is a string or a WC_* value");
             cls = "#" + std::to_string(v & 0xFFFFu);
         }
         ExpectComma();

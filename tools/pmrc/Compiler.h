@@ -23,9 +23,9 @@ struct Options {
 
 struct Result {
     bool ok = false;
-    std::string error;                            // "file:line: message" when !ok
-    std::vector<Resource> resources;              // in script order
-    std::vector<std::filesystem::path> inputs;    // every file read, the script first
+    std::string error;                          // "file:line: message" when !ok
+    std::vector<Resource> resources;            // in script order
+    std::vector<std::filesystem::path> inputs;  // every file read, the script first
 };
 
 Result CompileFile(const std::filesystem::path& script, const Options& options);

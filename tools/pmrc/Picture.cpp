@@ -89,22 +89,22 @@ void InfoHeader(Writer& w, uint32_t cx, uint32_t cy, int bits, uint32_t cbImage,
     w.U32(kInfoSize);
     w.U32(cx);
     w.U32(cy);
-    w.U16(1);             // planes
+    w.U16(1);  // planes
     w.U16(uint16_t(bits));
-    w.U32(0);             // no compression
+    w.U32(0);  // no compression
     w.U32(cbImage);
-    w.U32(0);             // resolutions
+    w.U32(0);  // resolutions
     w.U32(0);
-    w.U32(colours);       // colours used
-    w.U32(0);             // all important
-    for (int i = 0; i < 4; ++i) w.U16(0);   // units, reserved, recording, rendering
-    for (int i = 0; i < 4; ++i) w.U32(0);   // halftoning sizes, encoding, identifier
+    w.U32(colours);                        // colours used
+    w.U32(0);                              // all important
+    for (int i = 0; i < 4; ++i) w.U16(0);  // units, reserved, recording, rendering
+    for (int i = 0; i < 4; ++i) w.U32(0);  // halftoning sizes, encoding, identifier
 }
 
 void ArrayHeader(Writer& w) {
     w.Bytes("BA", 2);
     w.U32(kArrayHeaderSize);
-    w.U32(0);   // the only entry
+    w.U32(0);  // the only entry
     w.U16(0);
     w.U16(0);
 }

@@ -11,10 +11,10 @@ namespace pmrc {
 struct Picture {
     int width = 0;
     int height = 0;
-    int xHotspot = -1, yHotspot = -1;     // from the XPM header, -1 when not given
-    std::vector<uint32_t> palette;        // 0x00RRGGBB
-    int transparent = -1;                 // palette index of "None", -1 if none
-    std::vector<uint8_t> pels;            // palette indexes, top row first
+    int xHotspot = -1, yHotspot = -1;  // from the XPM header, -1 when not given
+    std::vector<uint32_t> palette;     // 0x00RRGGBB
+    int transparent = -1;              // palette index of "None", -1 if none
+    std::vector<uint8_t> pels;         // palette indexes, top row first
 };
 
 // Parses XPM text (the C-array form: quoted strings in order: the values

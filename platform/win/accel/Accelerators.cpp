@@ -22,9 +22,9 @@ struct AccelTable {
 };
 
 std::mutex g_accelLock;
-std::vector<AccelTable> g_tables(1);             // slot 0 is never a table
-std::map<HWND, HACCEL> g_windowTables;           // frame -> table
-std::map<HMQ, HACCEL> g_queueTables;             // the tables of whole queues
+std::vector<AccelTable> g_tables(1);    // slot 0 is never a table
+std::map<HWND, HACCEL> g_windowTables;  // frame -> table
+std::map<HMQ, HACCEL> g_queueTables;    // the tables of whole queues
 
 AccelTable* FindTable(HACCEL haccel) {
     size_t slot = haccel & 0xFFFF;
@@ -110,16 +110,20 @@ PMAPI BOOL APIENTRY WinSetAccelTable(HAB hab, HACCEL haccel, HWND hwndFrame) {
             SetError(PMERR_INVALID_HWND);
             return FALSE;
         }
-        if (haccel) g_windowTables[hwndFrame] = haccel;
-        else g_windowTables.erase(hwndFrame);
+        if (haccel)
+            g_windowTables[hwndFrame] = haccel;
+        else
+            g_windowTables.erase(hwndFrame);
     } else {
         HMQ hmq = CallerQueueHandle();
         if (!hmq) {
             SetError(PMERR_NO_MSG_QUEUE);
             return FALSE;
         }
-        if (haccel) g_queueTables[hmq] = haccel;
-        else g_queueTables.erase(hmq);
+        if (haccel)
+            g_queueTables[hmq] = haccel;
+        else
+            g_queueTables.erase(hmq);
     }
     return TRUE;
 }

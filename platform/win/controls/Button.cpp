@@ -16,10 +16,10 @@ using namespace controls;
 
 struct ButtonState {
     std::string text;
-    USHORT usCheck = 0;     // 0 unchecked, 1 checked, 2 indeterminate
-    bool fHilite = false;   // drawn pressed
+    USHORT usCheck = 0;    // 0 unchecked, 1 checked, 2 indeterminate
+    bool fHilite = false;  // drawn pressed
     bool fFocus = false;
-    bool fTracking = false; // button 1 went down on us and the pointer is captured
+    bool fTracking = false;  // button 1 went down on us and the pointer is captured
 };
 
 ULONG KindOf(HWND hwnd) { return StyleOf(hwnd) & BS_PRIMARYSTYLES; }
@@ -159,8 +159,10 @@ MRESULT QueryDlgCode(HWND hwnd) {
     ULONG style = StyleOf(hwnd);
     ULONG kind = style & BS_PRIMARYSTYLES;
     ULONG code = DLGC_BUTTON;
-    if (IsRadioKind(kind)) code |= DLGC_RADIOBUTTON;
-    else if (IsCheckKind(kind)) code |= DLGC_CHECKBOX;
+    if (IsRadioKind(kind))
+        code |= DLGC_RADIOBUTTON;
+    else if (IsCheckKind(kind))
+        code |= DLGC_CHECKBOX;
     else {
         code |= DLGC_PUSHBUTTON;
         if (style & BS_DEFAULT) code |= DLGC_DEFAULT;
@@ -216,15 +218,12 @@ MRESULT EXPENTRY ButtonWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case WM_SETFOCUS: return FocusChange(hwnd, mp2);
     case WM_ENABLE: Redraw(hwnd); return 0;
     case WM_QUERYDLGCODE: return QueryDlgCode(hwnd);
-    case WM_MATCHMNEMONIC:
-        return MRFROMLONG(MatchesMnemonic(StateOf<ButtonState>(hwnd)->text, mp1) ? TRUE : FALSE);
+    case WM_MATCHMNEMONIC: return MRFROMLONG(MatchesMnemonic(StateOf<ButtonState>(hwnd)->text, mp1) ? TRUE : FALSE);
     case WM_SETWINDOWPARAMS: return SetParams(hwnd, mp1);
     case WM_QUERYWINDOWPARAMS:
         AnswerTextParams(StateOf<ButtonState>(hwnd)->text, static_cast<WNDPARAMS*>(PVOIDFROMMP(mp1)));
         return MRFROMLONG(TRUE);
-    case BM_CLICK:
-        Click(hwnd, false);
-        return 0;
+    case BM_CLICK: Click(hwnd, false); return 0;
     case BM_SETCHECK: return MRFROMSHORT(SetCheck(hwnd, SHORT1FROMMP(mp1)));
     case BM_QUERYCHECK: return MRFROMSHORT(StateOf<ButtonState>(hwnd)->usCheck);
     case BM_QUERYCHECKINDEX: return MRFROMSHORT(USHORT(CheckedIndexInGroup(hwnd)));

@@ -16,6 +16,7 @@ struct CharPair {
 
 // Accented letters of code page 437 and the plain letter they collate as,
 // closed by a zero row.
+// clang-format off
 constexpr CharPair kAccentBase[] = {
     {0x80, 'C'}, {0x81, 'U'}, {0x82, 'E'}, {0x83, 'A'}, {0x84, 'A'}, {0x85, 'A'}, {0x86, 'A'},
     {0x87, 'C'}, {0x88, 'E'}, {0x89, 'E'}, {0x8A, 'E'}, {0x8B, 'I'}, {0x8C, 'I'}, {0x8D, 'I'},
@@ -23,6 +24,7 @@ constexpr CharPair kAccentBase[] = {
     {0x97, 'U'}, {0x98, 'Y'}, {0x99, 'O'}, {0x9A, 'U'}, {0xA0, 'A'}, {0xA1, 'I'}, {0xA2, 'O'},
     {0xA3, 'U'}, {0xA4, 'N'}, {0xA5, 'N'}, {0, 0},
 };
+// clang-format on
 
 struct Tables {
     std::array<unsigned char, 256> weight{};

@@ -19,8 +19,8 @@ using namespace controls;
 
 struct EntryState {
     EditBuffer buf;
-    size_t firstChar = 0;  // first character shown at the left edge
-    bool fChanged = false; // text changed since the last EM_QUERYCHANGED
+    size_t firstChar = 0;   // first character shown at the left edge
+    bool fChanged = false;  // text changed since the last EM_QUERYCHANGED
     bool fFocus = false;
     bool fReadOnly = false;
     bool fTracking = false;  // button 1 is selecting with the pointer captured
@@ -246,12 +246,15 @@ void Paint(HWND hwnd) {
     }
     RECTL rcl = TextArea(hwnd, fs);
     std::string shown = Shown(hwnd, st);
-    std::string_view visible = std::string_view(shown).substr(st.firstChar < shown.size() ? st.firstChar : shown.size());
+    std::string_view visible =
+        std::string_view(shown).substr(st.firstChar < shown.size() ? st.firstChar : shown.size());
     LONG xText = rcl.xLeft;
     LONG cxAll = TextWidth(hps, visible);
     if (st.firstChar == 0 && cxAll < rcl.xRight - rcl.xLeft) {
-        if (style & ES_CENTER) xText += (rcl.xRight - rcl.xLeft - cxAll) / 2;
-        else if (style & ES_RIGHT) xText = rcl.xRight - cxAll;
+        if (style & ES_CENTER)
+            xText += (rcl.xRight - rcl.xLeft - cxAll) / 2;
+        else if (style & ES_RIGHT)
+            xText = rcl.xRight - cxAll;
     }
     LONG yBase = rcl.yBottom + (rcl.yTop - rcl.yBottom - fs.cyChar) / 2 + fs.cyDescender;
     LONG clrText = WinIsWindowEnabled(hwnd) ? SYSCLR_WINDOWTEXT : SYSCLR_MENUDISABLEDTEXT;

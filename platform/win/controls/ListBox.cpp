@@ -21,7 +21,7 @@ using namespace controls;
 
 struct ListState {
     ItemList items;
-    LONG top = 0;         // first item in view
+    LONG top = 0;  // first item in view
     LONG cursor = LIT_NONE;
     LONG sel = LIT_NONE;  // the selected item of a single-selection list
     LONG cyItemSet = 0;   // LM_SETITEMHEIGHT; 0: the font's height
@@ -29,10 +29,10 @@ struct ListState {
     LONG cxWidest = 0;    // widest item text, when !fWidthDirty
     bool fWidthDirty = true;
     bool fFocus = false;
-    bool fTracking = false;        // button 1 is choosing items with the pointer
-    bool fThumbVert = false;       // dragging a thumb: which bar
+    bool fTracking = false;   // button 1 is choosing items with the pointer
+    bool fThumbVert = false;  // dragging a thumb: which bar
     ScrollHit drag = ScrollHit::None;
-    LONG dragGrab = 0;             // pointer offset inside the dragged thumb
+    LONG dragGrab = 0;  // pointer offset inside the dragged thumb
 };
 
 struct Layout {
@@ -145,8 +145,10 @@ void SetXScroll(HWND hwnd, ListState& st, LONG x) {
 void ShowItem(HWND hwnd, ListState& st, LONG index) {
     if (index < 0) return;
     Layout lay = LayoutOf(hwnd, st);
-    if (index < st.top) SetTop(hwnd, st, index);
-    else if (index >= st.top + lay.rows) SetTop(hwnd, st, index - lay.rows + 1);
+    if (index < st.top)
+        SetTop(hwnd, st, index);
+    else if (index >= st.top + lay.rows)
+        SetTop(hwnd, st, index - lay.rows + 1);
 }
 
 // Selects or deselects one item (LIT_NONE with !fSelect: every item); the
@@ -181,8 +183,10 @@ bool Select(HWND hwnd, ListState& st, LONG index, bool fSelect) {
 void ShiftIndexes(ListState& st, LONG at, LONG delta) {
     for (LONG* p : {&st.sel, &st.cursor}) {
         if (*p == LIT_NONE) continue;
-        if (delta < 0 && *p == at) *p = LIT_NONE;
-        else if (*p >= at) *p += delta;
+        if (delta < 0 && *p == at)
+            *p = LIT_NONE;
+        else if (*p >= at)
+            *p += delta;
     }
     if (delta < 0 && st.top > at) --st.top;
 }
@@ -192,11 +196,16 @@ MRESULT InsertItem(HWND hwnd, ListState& st, MPARAM mp1, MPARAM mp2) {
     const char* psz = static_cast<const char*>(PVOIDFROMMP(mp2));
     std::string text = psz ? psz : "";
     size_t index;
-    if (where == LIT_END) index = st.items.Size();
-    else if (where == LIT_SORTASCENDING) index = st.items.InsertSorted(std::move(text), false);
-    else if (where == LIT_SORTDESCENDING) index = st.items.InsertSorted(std::move(text), true);
-    else if (where >= 0 && where <= Count(st)) index = size_t(where);
-    else return MRFROMLONG(LIT_ERROR);
+    if (where == LIT_END)
+        index = st.items.Size();
+    else if (where == LIT_SORTASCENDING)
+        index = st.items.InsertSorted(std::move(text), false);
+    else if (where == LIT_SORTDESCENDING)
+        index = st.items.InsertSorted(std::move(text), true);
+    else if (where >= 0 && where <= Count(st))
+        index = size_t(where);
+    else
+        return MRFROMLONG(LIT_ERROR);
     if (where == LIT_END || where >= 0) st.items.InsertAt(index, std::move(text));
     ShiftIndexes(st, LONG(index), 1);
     st.fWidthDirty = true;
@@ -261,10 +270,10 @@ MRESULT SearchString(const ListState& st, MPARAM mp1, MPARAM mp2) {
     for (LONG k = 0; k < n; ++k) {
         LONG i = (first + k) % n;
         std::string_view text = st.items.At(size_t(i)).text;
-        bool fHit = (fs & LSS_SUBSTRING)  ? Contains(text, want, fCase)
-                    : (fs & LSS_PREFIX)   ? StartsWith(text, want, fCase)
-                    : fCase               ? text == want
-                                          : EqualNoCase(text, want);
+        bool fHit = (fs & LSS_SUBSTRING) ? Contains(text, want, fCase)
+                    : (fs & LSS_PREFIX)  ? StartsWith(text, want, fCase)
+                    : fCase              ? text == want
+                                         : EqualNoCase(text, want);
         if (fHit) return MRFROMLONG(i);
     }
     return MRFROMLONG(LIT_NONE);
@@ -341,8 +350,10 @@ void ScrollBy(HWND hwnd, ListState& st, const Layout& lay, bool fVert, ScrollHit
                  : hit == ScrollHit::LineForward ? line
                  : hit == ScrollHit::PageBack    ? -page
                                                  : page;
-    if (fVert) SetTop(hwnd, st, st.top + delta);
-    else SetXScroll(hwnd, st, st.xScroll + delta);
+    if (fVert)
+        SetTop(hwnd, st, st.top + delta);
+    else
+        SetXScroll(hwnd, st, st.xScroll + delta);
 }
 
 bool StartScroll(HWND hwnd, ListState& st, const Layout& lay, LONG x, LONG y) {
@@ -391,8 +402,10 @@ MRESULT MouseMove(HWND hwnd, ListState& st, MPARAM mp1, MPARAM mp2) {
         const ScrollBarPart& sb = st.fThumbVert ? lay.vert : lay.horz;
         LONG c = st.fThumbVert ? sb.rcl.yTop - 1 - y - st.dragGrab : x - sb.rcl.xLeft - st.dragGrab;
         LONG pos = PositionFromThumb(sb, c);
-        if (st.fThumbVert) SetTop(hwnd, st, pos);
-        else SetXScroll(hwnd, st, pos);
+        if (st.fThumbVert)
+            SetTop(hwnd, st, pos);
+        else
+            SetXScroll(hwnd, st, pos);
         return MRFROMLONG(TRUE);
     }
     LONG index = ItemAt(st, lay, x, y);
@@ -442,8 +455,7 @@ void Paint(HWND hwnd, ListState& st) {
         if (item.fSelected) WinFillRect(hps, &rclRow, SYSCLR_HILITEBACKGROUND);
         GpiSetColor(hps, item.fSelected ? SYSCLR_HILITEFOREGROUND : SYSCLR_WINDOWTEXT);
         POINTL ptl{lay.rclItems.xLeft + 2 - st.xScroll, yTop - lay.cyItem + cyPad + fs.cyDescender};
-        if (ptl.y >= lay.rclItems.yBottom)
-            GpiCharStringAt(hps, &ptl, LONG(item.text.size()), item.text.c_str());
+        if (ptl.y >= lay.rclItems.yBottom) GpiCharStringAt(hps, &ptl, LONG(item.text.size()), item.text.c_str());
         if (st.fFocus && LONG(i) == st.cursor) DrawFocusRect(hps, rclRow);
     });
     // Text that ran past the items area is covered by the bars and the border.
@@ -470,8 +482,7 @@ MRESULT ListMessage(HWND hwnd, ListState& st, ULONG msg, MPARAM mp1, MPARAM mp2)
     }
     case LM_QUERYSELECTION: return QuerySelection(hwnd, st, mp1);
     case LM_QUERYITEMTEXT: return QueryItemText(st, mp1, mp2);
-    case LM_QUERYITEMTEXTLENGTH:
-        return MRFROMLONG(fValid ? LONG(st.items.At(size_t(index)).text.size()) : LIT_ERROR);
+    case LM_QUERYITEMTEXTLENGTH: return MRFROMLONG(fValid ? LONG(st.items.At(size_t(index)).text.size()) : LIT_ERROR);
     case LM_SETITEMTEXT:
         if (!fValid || !mp2) return MRFROMLONG(FALSE);
         st.items.At(size_t(index)).text = static_cast<const char*>(PVOIDFROMMP(mp2));

@@ -106,8 +106,10 @@ MRESULT Insert(HWND hwnd, BookState& st, MPARAM mp1, MPARAM mp2) {
     if (!id) return 0;
     Redraw(hwnd);
     // The first page goes on top by itself, without a selection notice.
-    if (fWasEmpty) st.rclPageShown = LayOutBook(hwnd, st).rclPage;
-    else Relayout(hwnd, st);  // a first minor page brings the minor tab row
+    if (fWasEmpty)
+        st.rclPageShown = LayOutBook(hwnd, st).rclPage;
+    else
+        Relayout(hwnd, st);  // a first minor page brings the minor tab row
     return MRFROMLONG(id);
 }
 
@@ -148,8 +150,10 @@ MRESULT SetPageWindow(HWND hwnd, BookState& st, ULONG id, HWND hwndPage) {
     const BookPage* top = st.pages.Find(st.pages.Top());
     const HWND hwndTop = top ? top->hwnd : NULLHANDLE;
     if (hwndOld && hwndOld != hwndTop && !UsedByOthers(st, hwndOld)) HideWindow(hwnd, hwndOld);
-    if (id == st.pages.Top()) ShowTopWindow(hwnd, st);
-    else if (hwndPage && hwndPage != hwndTop) HideWindow(hwnd, hwndPage);
+    if (id == st.pages.Top())
+        ShowTopWindow(hwnd, st);
+    else if (hwndPage && hwndPage != hwndTop)
+        HideWindow(hwnd, hwndPage);
     return MRFROMLONG(TRUE);
 }
 
@@ -166,9 +170,18 @@ MRESULT AnswerText(const std::string& text, BOOKTEXT* pbt) {
 MRESULT SetDimensions(HWND hwnd, BookState& st, MPARAM mp1, MPARAM mp2) {
     const LONG cx = SHORT1FROMMP(mp1), cy = SHORT2FROMMP(mp1);
     switch (SHORT1FROMMP(mp2)) {
-    case BKA_MAJORTAB: st.dims.cxMajor = cx; st.dims.cyMajor = cy; break;
-    case BKA_MINORTAB: st.dims.cxMinor = cx; st.dims.cyMinor = cy; break;
-    case BKA_PAGEBUTTON: st.dims.cxButton = cx; st.dims.cyButton = cy; break;
+    case BKA_MAJORTAB:
+        st.dims.cxMajor = cx;
+        st.dims.cyMajor = cy;
+        break;
+    case BKA_MINORTAB:
+        st.dims.cxMinor = cx;
+        st.dims.cyMinor = cy;
+        break;
+    case BKA_PAGEBUTTON:
+        st.dims.cxButton = cx;
+        st.dims.cyButton = cy;
+        break;
     default: return MRFROMLONG(FALSE);
     }
     Relayout(hwnd, st);
@@ -291,8 +304,10 @@ MRESULT ButtonDown(HWND hwnd, MPARAM mp1) {
         return MRFROMLONG(TRUE);
     }
     const ULONG idTop = st.pages.Top();
-    if (PointIn(l.rclBack, x, y) && st.pages.Neighbour(idTop, -1)) st.pressed = PageButton::Back;
-    else if (PointIn(l.rclForward, x, y) && st.pages.Neighbour(idTop, 1)) st.pressed = PageButton::Forward;
+    if (PointIn(l.rclBack, x, y) && st.pages.Neighbour(idTop, -1))
+        st.pressed = PageButton::Back;
+    else if (PointIn(l.rclForward, x, y) && st.pages.Neighbour(idTop, 1))
+        st.pressed = PageButton::Forward;
     if (st.pressed != PageButton::None) {
         WinSetCapture(HWND_DESKTOP, hwnd);
         Redraw(hwnd);
@@ -342,26 +357,36 @@ MRESULT Char(HWND hwnd, MPARAM mp1, MPARAM mp2) {
         bool fUsed = true;
         switch (CHARMSG_VKEY(mp2)) {
         case VK_PAGEUP:
-            if (!fAlt && !fMine) fUsed = false;
-            else id = st.pages.Neighbour(idTop, -1);
+            if (!fAlt && !fMine)
+                fUsed = false;
+            else
+                id = st.pages.Neighbour(idTop, -1);
             break;
         case VK_PAGEDOWN:
-            if (!fAlt && !fMine) fUsed = false;
-            else id = st.pages.Neighbour(idTop, 1);
+            if (!fAlt && !fMine)
+                fUsed = false;
+            else
+                id = st.pages.Neighbour(idTop, 1);
             break;
         case VK_UP:
         case VK_LEFT:
-            if (!fMine || fAlt) fUsed = false;
-            else id = st.pages.NeighbourMajor(idTop, -1);
+            if (!fMine || fAlt)
+                fUsed = false;
+            else
+                id = st.pages.NeighbourMajor(idTop, -1);
             break;
         case VK_DOWN:
         case VK_RIGHT:
-            if (!fMine || fAlt) fUsed = false;
-            else id = st.pages.NeighbourMajor(idTop, 1);
+            if (!fMine || fAlt)
+                fUsed = false;
+            else
+                id = st.pages.NeighbourMajor(idTop, 1);
             break;
         case VK_TAB:
-            if (!fMine) fUsed = false;
-            else FocusIntoPage(st);
+            if (!fMine)
+                fUsed = false;
+            else
+                FocusIntoPage(st);
             break;
         default: fUsed = false; break;
         }

@@ -127,12 +127,13 @@ BookLayout LayOut(LONG cx, LONG cy, ULONG style, const BookDims& dims, const Boo
     const LONG xEnd = s.xRight - 1 - kPagePad;
     l.rclForward = RECTL{xEnd - dims.cxButton, yRow, xEnd, yRow + dims.cyButton};
     l.rclBack = RECTL{xEnd - 2 * dims.cxButton, yRow, xEnd - dims.cxButton, yRow + dims.cyButton};
-    l.rclStatus = RECTL{s.xLeft + 1 + kPagePad, s.yBottom + 1, std::max(s.xLeft + 1 + kPagePad, l.rclBack.xLeft - kPagePad),
-                        s.yBottom + 1 + StatusRowHeight(dims, cyText)};
+    l.rclStatus =
+        RECTL{s.xLeft + 1 + kPagePad, s.yBottom + 1, std::max(s.xLeft + 1 + kPagePad, l.rclBack.xLeft - kPagePad),
+              s.yBottom + 1 + StatusRowHeight(dims, cyText)};
 
     const LONG back = kBackSheets * kBackStep;
-    l.majorTabs = LineUp(pages, 0, pages.Count(), BKA_MAJOR, sides.major, s, l.rclWindow, back,
-                         dims.cxMajor, dims.cyMajor);
+    l.majorTabs =
+        LineUp(pages, 0, pages.Count(), BKA_MAJOR, sides.major, s, l.rclWindow, back, dims.cxMajor, dims.cyMajor);
     if (fMinor) {
         // The minor tabs of the section that holds the top page.
         int top = pages.IndexOf(pages.Top());
@@ -141,8 +142,8 @@ BookLayout LayOut(LONG cx, LONG cy, ULONG style, const BookDims& dims, const Boo
             while (first > 0 && !(pages.All()[first].style & BKA_MAJOR)) --first;
             if (!(pages.All()[first].style & BKA_MAJOR)) first = 0;
             while (last < pages.Count() && !(pages.All()[last].style & BKA_MAJOR)) ++last;
-            l.minorTabs = LineUp(pages, first, last, BKA_MINOR, sides.minor, s, l.rclWindow, back,
-                                 dims.cxMinor, dims.cyMinor);
+            l.minorTabs =
+                LineUp(pages, first, last, BKA_MINOR, sides.minor, s, l.rclWindow, back, dims.cxMinor, dims.cyMinor);
         }
     }
     return l;

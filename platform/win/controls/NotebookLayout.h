@@ -21,11 +21,11 @@ struct BookDims {
 enum class Side { Left, Right, Top, Bottom };
 
 struct BookSides {
-    Side major = Side::Right;  // where the major tabs stand
-    Side minor = Side::Bottom; // where the minor tabs stand
-    Side bind = Side::Left;    // the binding, opposite the major tabs
-    bool backRight = true;     // back pages recede to the right (else left)
-    bool backBottom = true;    // and to the bottom (else top)
+    Side major = Side::Right;   // where the major tabs stand
+    Side minor = Side::Bottom;  // where the minor tabs stand
+    Side bind = Side::Left;     // the binding, opposite the major tabs
+    bool backRight = true;      // back pages recede to the right (else left)
+    bool backBottom = true;     // and to the bottom (else top)
 };
 BookSides SidesOf(ULONG style);
 
@@ -36,14 +36,14 @@ struct TabRect {
 
 struct BookLayout {
     RECTL rclWindow{};
-    RECTL rclTopPage{};   // the top sheet, border included
-    RECTL rclPage{};      // where the page window goes (BKM_CALCPAGERECT)
+    RECTL rclTopPage{};  // the top sheet, border included
+    RECTL rclPage{};     // where the page window goes (BKM_CALCPAGERECT)
     RECTL rclBind{};
-    RECTL rclStatus{};    // the status line, left of the page buttons
-    RECTL rclBack{};      // page button: previous page
-    RECTL rclForward{};   // page button: next page
-    int cBackPages = 0;   // back sheets drawn behind the top page
-    LONG dxBack = 0, dyBack = 0;  // offset of one back sheet from the next
+    RECTL rclStatus{};               // the status line, left of the page buttons
+    RECTL rclBack{};                 // page button: previous page
+    RECTL rclForward{};              // page button: next page
+    int cBackPages = 0;              // back sheets drawn behind the top page
+    LONG dxBack = 0, dyBack = 0;     // offset of one back sheet from the next
     std::vector<TabRect> majorTabs;  // only the tabs that fit
     std::vector<TabRect> minorTabs;  // of the top page's section
 };

@@ -69,9 +69,12 @@ std::vector<BookPage> BookPages::Delete(ULONG id, USHORT how) {
     int top = IndexOf(top_);
     std::vector<BookPage> gone(pages_.begin() + long(first), pages_.begin() + long(last));
     if (top >= int(first) && top < int(last)) {
-        if (last < pages_.size()) top_ = pages_[last].id;
-        else if (first > 0) top_ = pages_[first - 1].id;
-        else top_ = 0;
+        if (last < pages_.size())
+            top_ = pages_[last].id;
+        else if (first > 0)
+            top_ = pages_[first - 1].id;
+        else
+            top_ = 0;
     }
     pages_.erase(pages_.begin() + long(first), pages_.begin() + long(last));
     return gone;
@@ -82,8 +85,14 @@ ULONG BookPages::Query(ULONG idRef, USHORT order, USHORT style) const {
     if (order == BKA_TOP) return top_;
     int from = 0, step = 1;
     switch (order) {
-    case BKA_FIRST: from = 0; step = 1; break;
-    case BKA_LAST: from = int(pages_.size()) - 1; step = -1; break;
+    case BKA_FIRST:
+        from = 0;
+        step = 1;
+        break;
+    case BKA_LAST:
+        from = int(pages_.size()) - 1;
+        step = -1;
+        break;
     case BKA_NEXT:
     case BKA_PREV: {
         int ref = IndexOf(idRef);
@@ -107,8 +116,10 @@ ULONG BookPages::CountFrom(ULONG idRef, USHORT style) const {
     int from = idRef ? IndexOf(idRef) : 0;
     if (from < 0) return ULONG(BOOKERR_INVALID_PARAMETERS);
     USHORT stop = 0;
-    if (style & BKA_MAJOR) stop = BKA_MAJOR;
-    else if (style & BKA_MINOR) stop = BKA_MAJOR | BKA_MINOR;
+    if (style & BKA_MAJOR)
+        stop = BKA_MAJOR;
+    else if (style & BKA_MINOR)
+        stop = BKA_MAJOR | BKA_MINOR;
     ULONG n = 0;
     for (size_t i = size_t(from); i < pages_.size(); ++i) {
         if (stop && i > size_t(from) && HasTab(pages_[i], stop)) break;

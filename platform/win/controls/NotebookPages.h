@@ -12,11 +12,11 @@ namespace pm::win::controls {
 
 struct BookPage {
     ULONG id = 0;
-    USHORT style = 0;     // BKA_MAJOR, BKA_MINOR, BKA_AUTOPAGESIZE, BKA_STATUSTEXTON
-    std::string tab;      // tab text, with its mnemonic tilde
-    std::string status;   // status line text
+    USHORT style = 0;        // BKA_MAJOR, BKA_MINOR, BKA_AUTOPAGESIZE, BKA_STATUSTEXTON
+    std::string tab;         // tab text, with its mnemonic tilde
+    std::string status;      // status line text
     HWND hwnd = NULLHANDLE;  // the application's page window
-    ULONG data = 0;       // BKM_SETPAGEDATA
+    ULONG data = 0;          // BKM_SETPAGEDATA
 };
 
 class BookPages {

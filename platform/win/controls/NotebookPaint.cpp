@@ -37,8 +37,8 @@ void DrawTabFace(HPS hps, HWND hwnd, const BookState& st, const TabRect& t, cons
 }
 
 // The tabs that lie behind the top page: each a raised box in the tab colour.
-void DrawTabs(HPS hps, HWND hwnd, const BookState& st, const std::vector<TabRect>& tabs, LONG clrBack,
-              LONG clrText, ULONG idCurrent) {
+void DrawTabs(HPS hps, HWND hwnd, const BookState& st, const std::vector<TabRect>& tabs, LONG clrBack, LONG clrText,
+              ULONG idCurrent) {
     for (const TabRect& t : tabs) {
         if (t.id == idCurrent) continue;
         Fill(hps, t.rcl, clrBack);
@@ -105,8 +105,7 @@ void DrawStatusRow(HPS hps, HWND hwnd, const BookState& st, const BookLayout& l)
     }
     const ULONG id = st.pages.Top();
     PaintArrowButton(hps, l.rclBack, Side::Left, st.pages.Neighbour(id, -1) != 0, st.pressed == PageButton::Back);
-    PaintArrowButton(hps, l.rclForward, Side::Right, st.pages.Neighbour(id, 1) != 0,
-                     st.pressed == PageButton::Forward);
+    PaintArrowButton(hps, l.rclForward, Side::Right, st.pages.Neighbour(id, 1) != 0, st.pressed == PageButton::Forward);
 }
 
 }  // namespace

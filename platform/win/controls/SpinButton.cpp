@@ -27,7 +27,7 @@ struct SpinState {
     HWND hwndField = NULLHANDLE;  // the entry field holding the text
     USHORT cchLimit = 32;         // the field's text limit
     LONG lower = 0, upper = 0;
-    LONG value = 0;  // the current, last valid value
+    LONG value = 0;            // the current, last valid value
     Arrow held = Arrow::None;  // an arrow held down with the pointer
     int repeats = 0;           // spins since the arrow went down
     bool fOverArrow = false;   // the pointer is on the held arrow
@@ -152,7 +152,8 @@ void Spin(HWND hwnd, SpinState& st, int64_t steps) {
 void SpinByUser(HWND hwnd, SpinState& st, Arrow a) {
     int64_t steps = 1;
     // SPBS_FASTSPIN doubles the step every ten repeats, up to 16.
-    if ((StyleOf(hwnd) & SPBS_FASTSPIN) && st.repeats >= 10) steps = int64_t(1) << (st.repeats / 10 < 4 ? st.repeats / 10 : 4);
+    if ((StyleOf(hwnd) & SPBS_FASTSPIN) && st.repeats >= 10)
+        steps = int64_t(1) << (st.repeats / 10 < 4 ? st.repeats / 10 : 4);
     Spin(hwnd, st, a == Arrow::Up ? steps : -steps);
     ++st.repeats;
     NotifyOwner(hwnd, a == Arrow::Up ? SPBN_UPARROW : SPBN_DOWNARROW);
@@ -240,13 +241,15 @@ MRESULT Create(HWND hwnd, MPARAM mp2) {
     const ULONG style = StyleOf(hwnd);
     ULONG flField = WS_VISIBLE | ES_AUTOSCROLL;
     if (style & SPBS_READONLY) flField |= ES_READONLY;
-    if ((style & SPBS_JUSTCENTER) == SPBS_JUSTCENTER) flField |= ES_CENTER;
-    else if (style & SPBS_JUSTRIGHT) flField |= ES_RIGHT;
+    if ((style & SPBS_JUSTCENTER) == SPBS_JUSTCENTER)
+        flField |= ES_CENTER;
+    else if (style & SPBS_JUSTRIGHT)
+        flField |= ES_RIGHT;
     const RECTL r = TextRect(hwnd);
     std::string text = TextFromCreate(mp2);
     if (text.empty()) text = Format(hwnd, *st, 0);
-    st->hwndField = WinCreateWindow(hwnd, WC_ENTRYFIELD, text.c_str(), flField, r.xLeft, r.yBottom,
-                                    r.xRight - r.xLeft, r.yTop - r.yBottom, hwnd, HWND_TOP, kFieldId, nullptr, nullptr);
+    st->hwndField = WinCreateWindow(hwnd, WC_ENTRYFIELD, text.c_str(), flField, r.xLeft, r.yBottom, r.xRight - r.xLeft,
+                                    r.yTop - r.yBottom, hwnd, HWND_TOP, kFieldId, nullptr, nullptr);
     if (!st->hwndField) return MRFROMLONG(TRUE);  // creation fails
     PFNWP pfn = WinSubclassWindow(st->hwndField, FieldProc);
     if (!g_pfnField) g_pfnField = pfn;
@@ -303,8 +306,10 @@ MRESULT ButtonDown(HWND hwnd, MPARAM mp1) {
     const LONG x = (SHORT)SHORT1FROMMP(mp1), y = (SHORT)SHORT2FROMMP(mp1);
     WinSetFocus(HWND_DESKTOP, st.hwndField);
     Arrow a = Arrow::None;
-    if (PointIn(UpArrow(hwnd), x, y)) a = Arrow::Up;
-    else if (PointIn(DownArrow(hwnd), x, y)) a = Arrow::Down;
+    if (PointIn(UpArrow(hwnd), x, y))
+        a = Arrow::Up;
+    else if (PointIn(DownArrow(hwnd), x, y))
+        a = Arrow::Down;
     if (a == Arrow::None) return MRFROMLONG(TRUE);
     st.held = a;
     st.fOverArrow = true;

@@ -75,17 +75,15 @@ void PaintGroupBox(HPS hps, const RECTL& rcl, const StaticState& st) {
     RECTL rclFrame = rcl;
     rclFrame.yTop -= fs.cyChar / 2;
     // An etched groove: a grey line with a white one a pel below and right of it.
-    DrawFrame(hps, RECTL{rclFrame.xLeft + 1, rclFrame.yBottom, rclFrame.xRight, rclFrame.yTop - 1},
-              SYSCLR_BUTTONLIGHT);
-    DrawFrame(hps, RECTL{rclFrame.xLeft, rclFrame.yBottom + 1, rclFrame.xRight - 1, rclFrame.yTop},
-              SYSCLR_BUTTONDARK);
+    DrawFrame(hps, RECTL{rclFrame.xLeft + 1, rclFrame.yBottom, rclFrame.xRight, rclFrame.yTop - 1}, SYSCLR_BUTTONLIGHT);
+    DrawFrame(hps, RECTL{rclFrame.xLeft, rclFrame.yBottom + 1, rclFrame.xRight - 1, rclFrame.yTop}, SYSCLR_BUTTONDARK);
     if (st.text.empty()) return;
     std::string shown = StripMnemonic(st.text);
     LONG xText = rcl.xLeft + fs.cxAve;
     RECTL rclText{xText, rcl.yTop - fs.cyChar, xText + TextWidth(hps, shown) + 4, rcl.yTop};
     if (rclText.xRight > rcl.xRight) rclText.xRight = rcl.xRight;
-    WinDrawText(hps, LONG(st.text.size()), st.text.c_str(), &rclText, SYSCLR_WINDOWSTATICTEXT,
-                SYSCLR_DIALOGBACKGROUND, DT_CENTER | DT_MNEMONIC | DT_ERASERECT);
+    WinDrawText(hps, LONG(st.text.size()), st.text.c_str(), &rclText, SYSCLR_WINDOWSTATICTEXT, SYSCLR_DIALOGBACKGROUND,
+                DT_CENTER | DT_MNEMONIC | DT_ERASERECT);
 }
 
 void PaintPicture(HPS hps, const RECTL& rcl, ULONG type, const StaticState& st) {

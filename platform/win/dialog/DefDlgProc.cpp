@@ -205,7 +205,8 @@ PMAPI HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code) {
     if (code == EDI_LASTGROUPITEM) return items[size_t(last)];
     const int count = last - first + 1, step = code == EDI_NEXTGROUPITEM ? 1 : -1;
     for (int k = 1; k <= count; ++k)
-        if (const int i = first + wrap(at - first + step * k, count); CanFocus(items[size_t(i)])) return items[size_t(i)];
+        if (const int i = first + wrap(at - first + step * k, count); CanFocus(items[size_t(i)]))
+            return items[size_t(i)];
     return NULLHANDLE;
 }
 

@@ -39,10 +39,9 @@ HWND CreateItem(HWND hwndDlg, const res::DialogItem& item, const DialogFont& fon
     // the control reads (ENTRYFDATA and the like).
     std::vector<uint64_t> ctl((item.ctlData.size() + 7) / 8);
     if (!item.ctlData.empty()) std::memcpy(ctl.data(), item.ctlData.data(), item.ctlData.size());
-    return WinCreateWindow(hwndDlg, ClassArg(item.className), item.text.c_str(), item.style,
-                           DluToPelsX(item.x, font), DluToPelsY(item.y, font), DluToPelsX(item.cx, font),
-                           DluToPelsY(item.cy, font), hwndDlg, HWND_BOTTOM, item.id,
-                           item.ctlData.empty() ? nullptr : ctl.data(), nullptr);
+    return WinCreateWindow(hwndDlg, ClassArg(item.className), item.text.c_str(), item.style, DluToPelsX(item.x, font),
+                           DluToPelsY(item.y, font), DluToPelsX(item.cx, font), DluToPelsY(item.cy, font), hwndDlg,
+                           HWND_BOTTOM, item.id, item.ctlData.empty() ? nullptr : ctl.data(), nullptr);
 }
 
 }  // namespace
@@ -152,8 +151,8 @@ PMAPI HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc
     FRAMECDATA fcd{};
     fcd.cb = sizeof fcd;
     if (fr.ctlData.size() >= 4)
-        fcd.flCreateFlags = ULONG(fr.ctlData[0]) | ULONG(fr.ctlData[1]) << 8 | ULONG(fr.ctlData[2]) << 16 |
-                            ULONG(fr.ctlData[3]) << 24;
+        fcd.flCreateFlags =
+            ULONG(fr.ctlData[0]) | ULONG(fr.ctlData[1]) << 8 | ULONG(fr.ctlData[2]) << 16 | ULONG(fr.ctlData[3]) << 24;
     fcd.hmodResources = hmod;
     fcd.idResources = USHORT(idDlg);
     // The template's area lies below the title bar: a dialog with one is made

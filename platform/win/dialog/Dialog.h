@@ -10,11 +10,11 @@
 namespace pm::win {
 
 struct DialogState {
-    PFNWP pfnFrame = nullptr;    // the frame's own procedure (under the dialog procedure)
-    HWND hwndFocus = NULLHANDLE; // the control to focus when the dialog is shown
+    PFNWP pfnFrame = nullptr;     // the frame's own procedure (under the dialog procedure)
+    HWND hwndFocus = NULLHANDLE;  // the control to focus when the dialog is shown
     bool dismissed = false;
     ULONG result = 0;
-    int modalDepth = 0;          // > 0 while WinProcessDlg runs for it
+    int modalDepth = 0;  // > 0 while WinProcessDlg runs for it
 };
 
 // The record of a dialog window, or nullptr for any other window.

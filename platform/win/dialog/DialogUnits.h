@@ -7,8 +7,8 @@
 namespace pm::win {
 
 struct DialogFont {
-    LONG cxChar = 0;   // average character width, pels
-    LONG cyChar = 0;   // character height (maximum baseline extent), pels
+    LONG cxChar = 0;  // average character width, pels
+    LONG cyChar = 0;  // character height (maximum baseline extent), pels
 };
 
 // The metrics of the dialog font, read from a presentation space of the desktop.

@@ -133,9 +133,7 @@ MRESULT EXPENTRY MessageBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (id) WinDismissDlg(hwnd, id);
         return nullptr;
     }
-    case WM_HELP:
-        SendMessageBoxHelp(info->hwndOwner, info->idWindow);
-        return nullptr;
+    case WM_HELP: SendMessageBoxHelp(info->hwndOwner, info->idWindow); return nullptr;
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }
 }
@@ -266,8 +264,8 @@ PMAPI ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText
     fcd.cb = sizeof fcd;
     fcd.flCreateFlags = FCF_TITLEBAR | FCF_DLGBORDER | ((flStyle & MB_MOVEABLE) ? FCF_SYSMENU : 0);
     HWND parent = hwndParent ? hwndParent : HWND_DESKTOP;
-    HWND hwnd = WinCreateWindow(parent, WC_FRAME, caption.c_str(),
-                                WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER, (screenW - frameW) / 2, (screenH - frameH) / 2, frameW, frameH, hwndOwner, HWND_TOP,
+    HWND hwnd = WinCreateWindow(parent, WC_FRAME, caption.c_str(), WS_CLIPSIBLINGS | WS_SAVEBITS | FS_DLGBORDER,
+                                (screenW - frameW) / 2, (screenH - frameH) / 2, frameW, frameH, hwndOwner, HWND_TOP,
                                 idWindow, &fcd, nullptr);
     if (!hwnd) return MBID_ERROR;
 
@@ -275,8 +273,8 @@ PMAPI ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText
     const LONG bodyY = bottom + buttonH + margin;
     if (const char* mark = IconMark(flStyle)) {
         WinRegisterClass(WinQueryAnchorBlock(hwnd), kIconClass, IconWndProc, 0, 0);
-        WinCreateWindow(hwnd, kIconClass, mark, WS_VISIBLE, left,
-                        bodyY + bodyH - iconSize, iconSize, iconSize, hwnd, HWND_BOTTOM, 0xFFFF, nullptr, nullptr);
+        WinCreateWindow(hwnd, kIconClass, mark, WS_VISIBLE, left, bodyY + bodyH - iconSize, iconSize, iconSize, hwnd,
+                        HWND_BOTTOM, 0xFFFF, nullptr, nullptr);
     }
     WinCreateWindow(hwnd, WC_STATIC, wrapped.c_str(), WS_VISIBLE | SS_TEXT | DT_LEFT | DT_TOP | DT_WORDBREAK,
                     left + iconSize + (iconSize ? margin : 0), bodyY + bodyH - textH, textW, textH, hwnd, HWND_BOTTOM,

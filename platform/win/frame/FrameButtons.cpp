@@ -126,8 +126,8 @@ HWND SystemMenuOf(HWND hwndButton) {
     frame::FrameData* fd = frame::DataOf(hwndFrame);
     if (!fd) return NULLHANDLE;
     if (fd->hwndSysMenu && WinIsWindow(NULLHANDLE, fd->hwndSysMenu)) return fd->hwndSysMenu;
-    const HWND hwndMenu = WinCreateWindow(hwndButton, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndFrame, HWND_TOP,
-                                          FID_SYSMENU, nullptr, nullptr);
+    const HWND hwndMenu = WinCreateWindow(hwndButton, WC_MENU, nullptr, 0, 0, 0, 0, 0, hwndFrame, HWND_TOP, FID_SYSMENU,
+                                          nullptr, nullptr);
     for (const SysItem* item = kSysItems; item->pszText; ++item) {
         MENUITEM mi{};
         mi.iPosition = MIT_END;

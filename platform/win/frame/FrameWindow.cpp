@@ -17,19 +17,22 @@
 namespace pm::win::frame {
 namespace {
 
-const USHORT kControlIds[] = {FID_SYSMENU, FID_TITLEBAR, FID_MINMAX, FID_MENU, FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT, 0};
+const USHORT kControlIds[] = {FID_SYSMENU,    FID_TITLEBAR,   FID_MINMAX, FID_MENU,
+                              FID_VERTSCROLL, FID_HORZSCROLL, FID_CLIENT, 0};
 
 // Frame styles that follow from the creation flags.
 struct FlagStyle {
     ULONG fcf;
     ULONG fs;
 };
+// clang-format off
 const FlagStyle kFlagStyles[] = {
     {FCF_SIZEBORDER, FS_SIZEBORDER}, {FCF_DLGBORDER, FS_DLGBORDER},       {FCF_BORDER, FS_BORDER},
     {FCF_TASKLIST, FS_TASKLIST},     {FCF_NOMOVEWITHOWNER, FS_NOMOVEWITHOWNER}, {FCF_SYSMODAL, FS_SYSMODAL},
     {FCF_SHELLPOSITION, FS_SHELLPOSITION}, {FCF_ICON, FS_ICON},            {FCF_ACCELTABLE, FS_ACCELTABLE},
     {0, 0},
 };
+// clang-format on
 
 void CreateControls(HWND hwnd, FrameData* fd, PCSZ pszTitle) {
     const ULONG fcf = fd->flCreateFlags;
@@ -252,7 +255,8 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
     case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM, !fPointer); break;
     case SC_SYSMENU: ShowSystemMenu(hwnd, true); break;
     case SC_APPMENU:
-        if (HWND menu = WinWindowFromID(hwnd, FID_MENU)) WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
+        if (HWND menu = WinWindowFromID(hwnd, FID_MENU))
+            WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
         break;
     case SC_TASKMANAGER:
         // The Window List belongs to the shell, which takes Ctrl+Esc from
@@ -292,12 +296,14 @@ struct SystemKey {
     USHORT vk;
     USHORT cmd;
 };
+// clang-format off
 const SystemKey kSystemKeys[] = {
     {KC_ALT, VK_F4, SC_CLOSE},       {KC_ALT, VK_F5, SC_RESTORE},   {KC_ALT, VK_F7, SC_MOVE},
     {KC_ALT, VK_F8, SC_SIZE},        {KC_ALT, VK_F9, SC_MINIMIZE},  {KC_ALT, VK_F10, SC_MAXIMIZE},
     {KC_ALT, VK_SPACE, SC_SYSMENU},  {KC_SHIFT, VK_ESC, SC_SYSMENU}, {0, VK_F10, SC_APPMENU},
     {0, 0, 0},
 };
+// clang-format on
 
 }  // namespace
 
@@ -362,8 +368,15 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
         // formatting shows them, whatever style they were created with, as
         // PM's frame does.
         if (minimized) x = y = cx = cy = 0;
-        aswp[n++] = SWP{static_cast<ULONG>(SWP_SIZE | SWP_MOVE | (minimized ? SWP_HIDE : SWP_SHOW)), cy < 0 ? 0 : cy, cx < 0 ? 0 : cx, y, x,
-                        HWND_TOP, h, 0, 0};
+        aswp[n++] = SWP{static_cast<ULONG>(SWP_SIZE | SWP_MOVE | (minimized ? SWP_HIDE : SWP_SHOW)),
+                        cy < 0 ? 0 : cy,
+                        cx < 0 ? 0 : cx,
+                        y,
+                        x,
+                        HWND_TOP,
+                        h,
+                        0,
+                        0};
     };
     const HWND sysmenu = WinWindowFromID(hwnd, FID_SYSMENU), titlebar = WinWindowFromID(hwnd, FID_TITLEBAR),
                minmax = WinWindowFromID(hwnd, FID_MINMAX);
@@ -377,7 +390,8 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
         }
         if (minmax) {
             FrameData* fd = DataOf(hwnd);
-            const int buttons = fd ? ((fd->flCreateFlags & FCF_MINBUTTON) ? 1 : 0) + ((fd->flCreateFlags & FCF_MAXBUTTON) ? 1 : 0) : 2;
+            const int buttons =
+                fd ? ((fd->flCreateFlags & FCF_MINBUTTON) ? 1 : 0) + ((fd->flCreateFlags & FCF_MAXBUTTON) ? 1 : 0) : 2;
             const LONG w = buttons * WinQuerySysValue(HWND_DESKTOP, SV_CXMINMAXBUTTON);
             place(FID_MINMAX, right - w, y, w, th);
             right -= w;

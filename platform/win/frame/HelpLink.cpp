@@ -38,9 +38,7 @@ HWND NewestInstance() {
 
 }  // namespace
 
-HWND FrameHelpInstance(HWND hwndFrame) {
-    return HWND(WinQueryWindowULong(hwndFrame, kQwlHelpInstance));
-}
+HWND FrameHelpInstance(HWND hwndFrame) { return HWND(WinQueryWindowULong(hwndFrame, kQwlHelpInstance)); }
 
 bool SendFrameHelp(HWND hwndFrame, HWND hwndFocus) {
     const HWND hwndHelp = WinQueryHelpInstance(hwndFrame);
@@ -60,7 +58,8 @@ void SendMessageBoxHelp(HWND hwndOwner, ULONG idWindow) {
     // A box owned by the desktop: the instance of the program, which on this
     // platform is the one most recently created and still alive.
     if (hwndHelp == NULLHANDLE) hwndHelp = NewestInstance();
-    if (hwndHelp != NULLHANDLE) WinSendMsg(hwndHelp, kMsgHelpForMessageBox, MPFROMHWND(hwndOwner), MPFROMLONG(idWindow));
+    if (hwndHelp != NULLHANDLE)
+        WinSendMsg(hwndHelp, kMsgHelpForMessageBox, MPFROMHWND(hwndOwner), MPFROMLONG(idWindow));
 }
 
 }  // namespace pm::win

@@ -39,9 +39,7 @@ Found FindItem(HWND hwnd, USHORT id, bool fSub) {
     return {};
 }
 
-MenuEntry* EntryOf(const Found& f) {
-    return f.hwndMenu ? &MenuOf(f.hwndMenu)->items[size_t(f.index)] : nullptr;
-}
+MenuEntry* EntryOf(const Found& f) { return f.hwndMenu ? &MenuOf(f.hwndMenu)->items[size_t(f.index)] : nullptr; }
 
 void Redraw(HWND hwnd) { WinInvalidateRect(hwnd, nullptr, FALSE); }
 
@@ -59,8 +57,8 @@ MRESULT InsertItem(HWND hwnd, MenuState& st, MPARAM mp1, MPARAM mp2) {
         if (MenuState* sub = MenuOf(e.mi.hwndSubMenu)) sub->hwndParentMenu = hwnd;
         WinSetOwner(e.mi.hwndSubMenu, hwnd);
     }
-    size_t pos = pmi->iPosition < 0 || size_t(pmi->iPosition) > st.items.size() ? st.items.size()
-                                                                                 : size_t(pmi->iPosition);
+    size_t pos =
+        pmi->iPosition < 0 || size_t(pmi->iPosition) > st.items.size() ? st.items.size() : size_t(pmi->iPosition);
     e.mi.iPosition = SHORT(pos);
     st.items.insert(st.items.begin() + ptrdiff_t(pos), std::move(e));
     if (st.hilite >= int(pos)) ++st.hilite;
@@ -74,8 +72,10 @@ MRESULT RemoveItem(HWND hwnd, MPARAM mp1, bool fDestroy) {
     if (!f.hwndMenu) return MRFROMSHORT(MenuOf(hwnd)->items.size());
     MenuState* st = MenuOf(f.hwndMenu);
     HWND hwndSub = st->items[size_t(f.index)].mi.hwndSubMenu;
-    if (st->hilite == f.index) Hilite(f.hwndMenu, -1);
-    else if (st->hilite > f.index) --st->hilite;
+    if (st->hilite == f.index)
+        Hilite(f.hwndMenu, -1);
+    else if (st->hilite > f.index)
+        --st->hilite;
     st->items.erase(st->items.begin() + f.index);
     if (hwndSub && fDestroy) WinDestroyWindow(hwndSub);
     Redraw(f.hwndMenu);
@@ -206,14 +206,15 @@ MRESULT MenuMessage(HWND hwnd, MenuState& st, ULONG msg, MPARAM mp1, MPARAM mp2)
         MenuEntry* e = EntryOf(FindItem(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0));
         return MRFROMSHORT(e ? (e->mi.afAttribute & SHORT1FROMMP(mp2)) : 0);
     }
-    case MM_ISITEMVALID:
-        return MRFROMLONG(IsItemValid(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0) ? TRUE : FALSE);
+    case MM_ISITEMVALID: return MRFROMLONG(IsItemValid(hwnd, SHORT1FROMMP(mp1), SHORT2FROMMP(mp1) != 0) ? TRUE : FALSE);
     case MM_SELECTITEM: return SelectItem(hwnd, mp1, mp2);
     case MM_QUERYSELITEMID: return QuerySelItemId(hwnd, mp1);
     case MM_QUERYITEMRECT: return QueryItemRect(hwnd, mp1, mp2);
     case MM_STARTMENUMODE:
-        if (IsActionBar(hwnd)) EnterBarMode(hwnd, true);
-        else WinSetCapture(HWND_DESKTOP, hwnd);
+        if (IsActionBar(hwnd))
+            EnterBarMode(hwnd, true);
+        else
+            WinSetCapture(HWND_DESKTOP, hwnd);
         if (st.hilite < 0 && !st.items.empty()) Hilite(hwnd, 0);
         return MRFROMLONG(TRUE);
     case MM_ENDMENUMODE: EndMenu(hwnd); return MRFROMLONG(TRUE);
@@ -242,8 +243,10 @@ MRESULT EXPENTRY MenuWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_DESTROY: Destroy(hwnd); return 0;
     case WM_PAINT:
-        if (IsActionBar(hwnd)) PaintActionBar(hwnd);
-        else PaintMenu(hwnd);
+        if (IsActionBar(hwnd))
+            PaintActionBar(hwnd);
+        else
+            PaintMenu(hwnd);
         return 0;
     case WM_QUERYDLGCODE: return MRFROMLONG(DLGC_MENU);
     case WM_MOUSEMOVE:

@@ -15,9 +15,9 @@ namespace {
 
 using namespace controls;
 
-constexpr LONG kBorder = 2;           // the frame: an outer and an inner line
-constexpr LONG kPadTop = 1;           // between the frame and the first item
-constexpr LONG kPadLeft = 3;          // between the frame and an item's highlight
+constexpr LONG kBorder = 2;   // the frame: an outer and an inner line
+constexpr LONG kPadTop = 1;   // between the frame and the first item
+constexpr LONG kPadLeft = 3;  // between the frame and an item's highlight
 constexpr LONG kPadRight = 2;
 constexpr LONG kSeparatorHeight = 8;  // the etched line is its fourth and fifth row
 constexpr LONG kArrowWidth = 6, kArrowHeight = 12, kArrowMargin = 6;

@@ -18,14 +18,14 @@ struct MenuEntry {
 
 struct MenuState {
     std::vector<MenuEntry> items;
-    int hilite = -1;                // highlighted item, or -1
-    HWND hwndOpenSub = NULLHANDLE;  // submenu shown from the highlighted item
+    int hilite = -1;                   // highlighted item, or -1
+    HWND hwndOpenSub = NULLHANDLE;     // submenu shown from the highlighted item
     HWND hwndParentMenu = NULLHANDLE;  // the menu this one is a submenu of
     // A pop-up menu that is up (set on the menu WinPopupMenu showed).
     bool fUp = false;
-    ULONG fsPopup = 0;               // PU_* flags
+    ULONG fsPopup = 0;  // PU_* flags
     HWND hwndFocusBefore = NULLHANDLE;
-    USHORT cButtonsDown = 0;         // the button that was down when it came up (1..3), or 0
+    USHORT cButtonsDown = 0;  // the button that was down when it came up (1..3), or 0
 };
 
 MenuState* MenuOf(HWND hwnd);

@@ -100,9 +100,12 @@ Hit HitAt(HWND hwndRoot, POINTL ptScreen) {
 // Which button a mouse message is about (1..3), and whether it is a press.
 int ButtonOf(ULONG msg, bool* pfDown) {
     switch (msg) {
-    case WM_BUTTON1DOWN: case WM_BUTTON1DBLCLK: *pfDown = true; return 1;
-    case WM_BUTTON2DOWN: case WM_BUTTON2DBLCLK: *pfDown = true; return 2;
-    case WM_BUTTON3DOWN: case WM_BUTTON3DBLCLK: *pfDown = true; return 3;
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK: *pfDown = true; return 1;
+    case WM_BUTTON2DOWN:
+    case WM_BUTTON2DBLCLK: *pfDown = true; return 2;
+    case WM_BUTTON3DOWN:
+    case WM_BUTTON3DBLCLK: *pfDown = true; return 3;
     case WM_BUTTON1UP: *pfDown = false; return 1;
     case WM_BUTTON2UP: *pfDown = false; return 2;
     case WM_BUTTON3UP: *pfDown = false; return 3;
@@ -159,8 +162,10 @@ bool BarKey(HWND hwndBar, HWND m, USHORT vk) {
     if (ms->hwndParentMenu != hwndBar || (vk != VK_LEFT && vk != VK_RIGHT)) return false;
     if (vk == VK_RIGHT && ms->hilite >= 0 && (ms->items[size_t(ms->hilite)].mi.afStyle & MIS_SUBMENU)) return false;
     const int next = NextSelectable(*bar, bar->hilite, vk == VK_LEFT ? -1 : 1);
-    if (next >= 0 && (bar->items[size_t(next)].mi.afStyle & MIS_SUBMENU)) EnterSub(hwndBar, next);
-    else Hilite(hwndBar, next);
+    if (next >= 0 && (bar->items[size_t(next)].mi.afStyle & MIS_SUBMENU))
+        EnterSub(hwndBar, next);
+    else
+        Hilite(hwndBar, next);
     return true;
 }
 
@@ -211,10 +216,11 @@ void EndMenu(HWND hwnd) {
     if (!fWasUp) return;
     // A pop-up lives on, hidden, for the program to reuse or destroy; an
     // action bar stays in its frame.
-    if (IsActionBar(hwndRoot)) WinInvalidateRect(hwndRoot, nullptr, FALSE);
-    else WinShowWindow(hwndRoot, FALSE);
-    if (st->hwndFocusBefore && WinQueryFocus(HWND_DESKTOP) == hwndRoot)
-        WinSetFocus(HWND_DESKTOP, st->hwndFocusBefore);
+    if (IsActionBar(hwndRoot))
+        WinInvalidateRect(hwndRoot, nullptr, FALSE);
+    else
+        WinShowWindow(hwndRoot, FALSE);
+    if (st->hwndFocusBefore && WinQueryFocus(HWND_DESKTOP) == hwndRoot) WinSetFocus(HWND_DESKTOP, st->hwndFocusBefore);
     st->hwndFocusBefore = NULLHANDLE;
     HWND hwndOwner = WinQueryWindow(hwndRoot, QW_OWNER);
     if (hwndOwner)
@@ -237,8 +243,10 @@ MRESULT TrackMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
     bool fDown = false;
     int n = ButtonOf(msg, &fDown);
     if (fDown) {
-        if (!hit.hwndMenu) EndMenu(hwndRoot);  // a click outside dismisses the menu
-        else if (hit.index >= 0) Hilite(hit.hwndMenu, hit.index);
+        if (!hit.hwndMenu)
+            EndMenu(hwndRoot);  // a click outside dismisses the menu
+        else if (hit.index >= 0)
+            Hilite(hit.hwndMenu, hit.index);
         return MRFROMLONG(TRUE);
     }
     bool fChooses = ButtonChooses(*st, n);
@@ -261,8 +269,10 @@ MRESULT TrackChar(HWND hwnd, MPARAM mp1, MPARAM mp2) {
     USHORT vk = (fs & KC_VIRTUALKEY) ? CHARMSG_VKEY(mp2) : 0;
     if (vk == VK_ESC) {
         // On an action bar, Esc first closes the submenu open from it.
-        if (m == hwndRoot && !(IsActionBar(hwndRoot) && ms->hwndOpenSub)) EndMenu(hwndRoot);
-        else CloseSub(m == hwndRoot ? hwndRoot : ms->hwndParentMenu);
+        if (m == hwndRoot && !(IsActionBar(hwndRoot) && ms->hwndOpenSub))
+            EndMenu(hwndRoot);
+        else
+            CloseSub(m == hwndRoot ? hwndRoot : ms->hwndParentMenu);
         return MRFROMLONG(TRUE);
     }
     if (!(st->fsPopup & PU_KEYBOARD)) return MRFROMLONG(TRUE);

@@ -12,7 +12,8 @@
 namespace {
 
 std::string TempPath(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("tamrind-display-" + std::to_string(getpid()) + "-" + name)).string();
+    return (std::filesystem::temp_directory_path() / ("tamrind-display-" + std::to_string(getpid()) + "-" + name))
+        .string();
 }
 
 uint32_t BigEndian32(const std::vector<uint8_t>& v, size_t at) {
@@ -71,14 +72,15 @@ struct SizeCase {
 };
 
 TEST(HeadlessDisplay, ScreenSizeComesFromTheSetting) {
-    if (pm::display::IsOpen())
-        GTEST_SKIP() << "the window system of this process holds the display open";
+    if (pm::display::IsOpen()) GTEST_SKIP() << "the window system of this process holds the display open";
+    // clang-format off
     const SizeCase cases[] = {
         {nullptr, true, 1024, 768}, {"800x600", true, 800, 600}, {"640X480", true, 640, 480},
         {"0x600", false, 0, 0},     {"800", false, 0, 0},        {"800x600x2", false, 0, 0},
         {"wide", false, 0, 0},      {"99999x10", false, 0, 0},   {"", true, 1024, 768},
         {"auto", true, 1024, 768},  {"Auto", false, 0, 0},
     };
+    // clang-format on
     for (const SizeCase& c : cases) {
         if (c.setting)
             setenv("PM_SCREEN", c.setting, 1);
@@ -97,8 +99,7 @@ TEST(HeadlessDisplay, ScreenSizeComesFromTheSetting) {
 }
 
 TEST(HeadlessDisplay, ScreenshotShowsTheScreen) {
-    if (pm::display::IsOpen())
-        GTEST_SKIP() << "the window system of this process holds the display open";
+    if (pm::display::IsOpen()) GTEST_SKIP() << "the window system of this process holds the display open";
     setenv("PM_SCREEN", "4x3", 1);
     ASSERT_TRUE(pm::display::Open());
     pm::display::Screen().Row(2)[0] = 0xFF00FF00;

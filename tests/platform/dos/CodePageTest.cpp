@@ -63,9 +63,9 @@ TEST(CodePage, Utf8TextConvertsWhereTheCodePageHasIt) {
         {"caf\xC3\xA9 \xE2\x94\x9C", true, "caf\x82 \xC3"},
         {"", true, ""},
         {"\xE6\x97\xA5", false, ""},
-        {"caf\xE9", false, ""},        // Latin-1, not UTF-8
-        {"\xED\xA0\x80", false, ""},   // a surrogate
-        {"\xC1\x81", false, ""},       // an overlong 'A'
+        {"caf\xE9", false, ""},       // Latin-1, not UTF-8
+        {"\xED\xA0\x80", false, ""},  // a surrogate
+        {"\xC1\x81", false, ""},      // an overlong 'A'
     };
     for (const Case& c : cases) {
         std::string out = "before";

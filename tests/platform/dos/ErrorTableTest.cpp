@@ -7,6 +7,7 @@
 
 // The OS/2 numbers themselves are part of the interface: programs show them.
 TEST(ErrorTable, HostErrorsBecomeOs2ReturnCodes) {
+    // clang-format off
     struct Case {
         int err;
         APIRET rc;
@@ -15,6 +16,7 @@ TEST(ErrorTable, HostErrorsBecomeOs2ReturnCodes) {
         {EBADF, 6},   {ENOMEM, 8},   {EROFS, 19},   {ETXTBSY, 32},     {EEXIST, 80}, {EINVAL, 87},
         {ENOSPC, 112}, {ENAMETOOLONG, 206}, {ENOTEMPTY, 145}, {EXDEV, 17}, {EIO, 31}, {EHOSTDOWN, 31},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(pm::dos::ErrorFromErrno(c.err), c.rc) << "errno " << c.err;
 }
 

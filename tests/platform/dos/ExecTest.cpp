@@ -100,10 +100,8 @@ TEST_F(ExecTest, SearchPathFindsFilesAlongAVariable) {
     auto* buf = reinterpret_cast<PBYTE>(found);
     ASSERT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "PATH", "cmd.EXE", buf, sizeof found), (APIRET)NO_ERROR);
     EXPECT_STREQ(found, "C:\\Tools\\cmd.exe") << "the name as stored";
-    EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "PATH", "NOSUCH.EXE", buf, sizeof found),
-              (APIRET)ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "NOVAR", "cmd.exe", buf, sizeof found),
-              (APIRET)ERROR_ENVVAR_NOT_FOUND);
+    EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "PATH", "NOSUCH.EXE", buf, sizeof found), (APIRET)ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(DosSearchPath(SEARCH_ENVIRONMENT, "NOVAR", "cmd.exe", buf, sizeof found), (APIRET)ERROR_ENVVAR_NOT_FOUND);
     EXPECT_EQ(DosSearchPath(SEARCH_PATH, "C:\\OS2;C:\\TOOLS", "CMD.EXE", buf, 5), (APIRET)ERROR_BUFFER_OVERFLOW);
     {
         pm::test::ScopedCwd cwd(c_ / "Tools");

@@ -132,8 +132,8 @@ TEST_F(FilesTest, CopyReplacesTheTargetWholeOrNotAtAll) {
     WriteFile(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP", "old");
     EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", 0), (APIRET)ERROR_ACCESS_DENIED)
         << "an existing target needs DCPY_EXISTING";
-    for (const pm::dos::SaveFault fault : {pm::dos::SaveFault{pm::dos::SaveStep::Write, 4},
-                                           pm::dos::SaveFault{pm::dos::SaveStep::Rename, 0}}) {
+    for (const pm::dos::SaveFault fault :
+         {pm::dos::SaveFault{pm::dos::SaveStep::Write, 4}, pm::dos::SaveFault{pm::dos::SaveStep::Rename, 0}}) {
         pm::dos::SetSaveFaultForTesting(fault);
         EXPECT_NE(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)NO_ERROR);
         EXPECT_EQ(ReadFile(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP"), "old");
@@ -208,7 +208,8 @@ TEST_F(FilesTest, PathInfoReportsAndChangesAttributesAndTimes) {
         APIRET query, set;
     } refusals[] = {
         {"C:\\NONE.BMP", FIL_STANDARD, sizeof(FILESTATUS3), FILE_ARCHIVED, ERROR_FILE_NOT_FOUND, ERROR_FILE_NOT_FOUND},
-        {"C:\\NODIR\\A.BMP", FIL_STANDARD, sizeof(FILESTATUS3), FILE_ARCHIVED, ERROR_PATH_NOT_FOUND, ERROR_PATH_NOT_FOUND},
+        {"C:\\NODIR\\A.BMP", FIL_STANDARD, sizeof(FILESTATUS3), FILE_ARCHIVED, ERROR_PATH_NOT_FOUND,
+         ERROR_PATH_NOT_FOUND},
         {"C:\\DIR", FIL_STANDARD, sizeof(FILESTATUS3) - 1, FILE_ARCHIVED, ERROR_BUFFER_OVERFLOW, ERROR_BUFFER_OVERFLOW},
         {"C:\\DIR", 7, sizeof(FILESTATUS3), FILE_ARCHIVED, ERROR_INVALID_LEVEL, ERROR_INVALID_LEVEL},
         {"C:\\DIR", FIL_STANDARD, sizeof(FILESTATUS3), 0x0100, NO_ERROR, ERROR_ACCESS_DENIED},

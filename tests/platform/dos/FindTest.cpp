@@ -35,8 +35,8 @@ protected:
             WriteFile(dir_ / name, "data");
         fs::create_directories(dir_ / "Sub.bmp");
         WriteFile(dir_ / "locked.bmp", "x");
-        fs::permissions(dir_ / "locked.bmp", fs::perms::owner_write | fs::perms::group_write |
-                                                 fs::perms::others_write, fs::perm_options::remove);
+        fs::permissions(dir_ / "locked.bmp", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
     }
 
     // Every name a search returns, one entry a call as the bitmap list asks.
@@ -68,6 +68,7 @@ protected:
 }  // namespace
 
 TEST(Wildcards, Os2Rules) {
+    // clang-format off
     struct Case {
         const char* name;
         const char* pattern;
@@ -86,6 +87,7 @@ TEST(Wildcards, Os2Rules) {
         {"aXbXd", "*x*c", false},        {"lake.bmp", "*E.BMP", true},   {"lake", "*e.*", true},
         {"lak", "*e.*", false},          {"\x82t\x82", "*\x90", true},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(pm::dos::MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
@@ -170,7 +172,8 @@ TEST_F(FindTest, NamesComeInTheCodePageAndLeadBackToTheirFiles) {
     const fs::path dir = prefix_.Drive('C') / "Fotos";
     for (const char* name : {"caf\xC3\xA9.bmp", "\xC3\x89t\xC3\xA9.bmp", "\xE6\x97\xA5.bmp", "raw\xE9.bmp", "n#E9.bmp"})
         WriteFile(dir / name, name);
-    const std::vector<std::string> listed = {"#E6#97#A5.bmp", "caf\x82.bmp", "n#23E9.bmp", "raw#E9.bmp", "\x90t\x82.bmp"};
+    const std::vector<std::string> listed = {"#E6#97#A5.bmp", "caf\x82.bmp", "n#23E9.bmp", "raw#E9.bmp",
+                                             "\x90t\x82.bmp"};
     EXPECT_EQ(Find("C:\\FOTOS\\*.BMP"), listed);
     EXPECT_EQ(Find("C:\\Fotos\\CAF\x90*"), (std::vector<std::string>{"caf\x82.bmp"}));
     EXPECT_EQ(Find("C:\\Fotos\\\x82T\x90.BMP"), (std::vector<std::string>{"\x90t\x82.bmp"}));
@@ -236,9 +239,9 @@ TEST_F(FindTest, AttributesAfterTheNoteAreStillReported) {
         GTEST_SKIP() << "no user xattrs on this file system";
     struct Case {
         const char* what;
-        const char* name;                                           // the entry that ends up hidden
-        std::function<void(const fs::path& dir)> before, after;  // around the first search
-        bool noted;                                                 // the first search leaves a note
+        const char* name;                                       // the entry that ends up hidden
+        std::function<void(const fs::path&dir)> before, after;  // around the first search
+        bool noted;                                             // the first search leaves a note
     } const cases[] = {
         {"hidden by another process", "LATE.BMP", [](const fs::path& dir) { WriteFile(dir / "LATE.BMP", "x"); },
          [](const fs::path& dir) { HideInAnotherProcess(dir / "LATE.BMP"); }, true},

@@ -112,10 +112,7 @@ TEST_F(PathMapTest, HostPathsGetTheirClosestDrive) {
         fs::path host;
         std::string os2;
     } const cases[] = {
-        {c_ / "OS2" / "Bitmap", "C:\\OS2\\Bitmap"},
-        {c_, "C:\\"},
-        {"/", "Z:\\"},
-        {"/etc/hostname", "Z:\\etc\\hostname"},
+        {c_ / "OS2" / "Bitmap", "C:\\OS2\\Bitmap"}, {c_, "C:\\"}, {"/", "Z:\\"}, {"/etc/hostname", "Z:\\etc\\hostname"},
         {c_ / "OS2" / ".." / "OS2", "C:\\OS2"},
     };
     for (const auto& c : cases) {
@@ -158,7 +155,11 @@ TEST(HostNames, TranslateToTheCodePageAndBack) {
     } const cases[] = {
         {"plain", "SUNSET.BMP", "SUNSET.BMP"},
         {"accents", "caf\xC3\xA9.bmp", "caf\x82.bmp"},
-        {"diaeresis and capitals", "na\xC3\xAFve \xC3\xBC" "ber \xC3\x89t\xC3\xA9.bmp", "na\x8Bve \x81" "ber \x90t\x82.bmp"},
+        {"diaeresis and capitals",
+         "na\xC3\xAFve \xC3\xBC"
+         "ber \xC3\x89t\xC3\xA9.bmp",
+         "na\x8Bve \x81"
+         "ber \x90t\x82.bmp"},
         {"box drawing and Greek of the code page", "\xE2\x94\x9C\xCE\xB1", "\xC3\xE0"},
         {"a character the code page lacks", "\xE6\x97\xA5.bmp", "#E6#97#A5.bmp"},
         {"beyond the BMP", "\xF0\x9F\x98\x80", "#F0#9F#98#80"},
@@ -242,7 +243,8 @@ TEST_F(PathMapTest, NamesBeyondTheCodePageMapBothWays) {
         ASSERT_EQ(pm::dos::MapToHost(os2, back), (APIRET)NO_ERROR) << os2;
         EXPECT_EQ(back, dir / name) << os2;
     }
-    EXPECT_EQ(Host("C:\\PICTURES #E5#86#99#E7#9C#9F\\CAF\x90.BMP"), "drive_c/Pictures \xE5\x86\x99\xE7\x9C\x9F/caf\xC3\xA9.bmp");
+    EXPECT_EQ(Host("C:\\PICTURES #E5#86#99#E7#9C#9F\\CAF\x90.BMP"),
+              "drive_c/Pictures \xE5\x86\x99\xE7\x9C\x9F/caf\xC3\xA9.bmp");
     EXPECT_EQ(Host("c:\\pictures #e5#86#99#e7#9c#9f\\new \x82t\x82.bmp"),
               "drive_c/Pictures \xE5\x86\x99\xE7\x9C\x9F/new \xC3\xA9t\xC3\xA9.bmp");
 }

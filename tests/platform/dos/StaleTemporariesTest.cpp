@@ -54,14 +54,15 @@ TEST(StaleTemporaries, AGoneProcessesLeftoversGoAtTheNextStartALiveOnesStay) {
 
     // A process killed in the middle of a save and of an unpacking.
     pid_t killed = 0;
-    ASSERT_EQ(InChild([&] {
-                  auto* save = new pm::dos::AtomicWriter;  // never ends: the process is gone first
-                  const uint8_t bytes[] = {'n', 'e', 'w'};
-                  return save->Open(os2 / "TAMRIND.INI") == 0 && save->Write(bytes) == 0 &&
-                         DosCreateDir("C:\\OS2\\TEMP\\GONE", nullptr) == NO_ERROR &&
-                         DosCreateDir("C:\\OS2\\TEMP\\GONE\\SUB", nullptr) == NO_ERROR;
-              },
-                      &killed),
+    ASSERT_EQ(InChild(
+                  [&] {
+                      auto* save = new pm::dos::AtomicWriter;  // never ends: the process is gone first
+                      const uint8_t bytes[] = {'n', 'e', 'w'};
+                      return save->Open(os2 / "TAMRIND.INI") == 0 && save->Write(bytes) == 0 &&
+                             DosCreateDir("C:\\OS2\\TEMP\\GONE", nullptr) == NO_ERROR &&
+                             DosCreateDir("C:\\OS2\\TEMP\\GONE\\SUB", nullptr) == NO_ERROR;
+                  },
+                  &killed),
               0);
     const fs::path killedList = prefix.Root() / "run" / (std::to_string(killed) + ".held");
     ASSERT_TRUE(fs::exists(killedList));

@@ -64,20 +64,32 @@ TEST(SystemBus, AFolderNotOursOrOpenToOthersIsRefusedAndLeftAlone) {
         void (*make)(const fs::path& run);
         bool rootOnly;
     } cases[] = {
-        {"open to its group and others", "mode 0755", [](const fs::path& run) { fs::create_directory(run); ::chmod(run.c_str(), 0755); }, false},
-        {"writable by its group", "mode 0770", [](const fs::path& run) { fs::create_directory(run); ::chmod(run.c_str(), 0770); }, false},
+        {"open to its group and others", "mode 0755",
+         [](const fs::path& run) {
+             fs::create_directory(run);
+             ::chmod(run.c_str(), 0755);
+         },
+         false},
+        {"writable by its group", "mode 0770",
+         [](const fs::path& run) {
+             fs::create_directory(run);
+             ::chmod(run.c_str(), 0770);
+         },
+         false},
         {"a link to a folder", "is not a folder",
          [](const fs::path& run) {
              fs::create_directory(run.string() + ".real");
              ::chmod((run.string() + ".real").c_str(), 0700);
              fs::create_directory_symlink(run.string() + ".real", run);
-         }, false},
+         },
+         false},
         {"another user's", "belongs to another user",
          [](const fs::path& run) {
              fs::create_directory(run);
              ::chmod(run.c_str(), 0700);
              if (::chown(run.c_str(), kOtherUid, kOtherUid) != 0) std::abort();
-         }, true},
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -28,35 +28,29 @@ Seen g_seen;
 
 MRESULT EXPENTRY TestWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
-        case WM_BUTTON1DOWN:
-            g_seen.clicks.push_back(POINTL{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))});
-            WinSetFocus(HWND_DESKTOP, hwnd);
-            break;
-        case WM_BUTTON1DBLCLK:
-            ++g_seen.doubleClicks;
-            break;
-        case WM_CONTEXTMENU:
-            g_seen.contextMenus.push_back(1);
-            return 0;
-        case WM_CHAR:
-            if (!(CHARMSG_FS(mp1) & KC_KEYUP)) {
-                if (CHARMSG_VKEY(mp2))
-                    g_seen.vkeys.push_back(CHARMSG_VKEY(mp2));
-                else if (CHARMSG_CHR(mp2) == 'm')
-                    g_seen.boxResult = WinMessageBox(HWND_DESKTOP, hwnd, "Really go?", "Ask", 0, MB_YESNO);
-                else if (CHARMSG_CHR(mp2))
-                    g_seen.chars.push_back(char(CHARMSG_CHR(mp2)));
-            }
-            return MRFROMLONG(TRUE);
-        case WM_TIMER:
-            g_seen.timerTicks.push_back(pm::clock::TickMs());
-            return 0;
-        case WM_PAINT: {
-            HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
-            GpiErase(hps);
-            WinEndPaint(hps);
-            return 0;
+    case WM_BUTTON1DOWN:
+        g_seen.clicks.push_back(POINTL{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))});
+        WinSetFocus(HWND_DESKTOP, hwnd);
+        break;
+    case WM_BUTTON1DBLCLK: ++g_seen.doubleClicks; break;
+    case WM_CONTEXTMENU: g_seen.contextMenus.push_back(1); return 0;
+    case WM_CHAR:
+        if (!(CHARMSG_FS(mp1) & KC_KEYUP)) {
+            if (CHARMSG_VKEY(mp2))
+                g_seen.vkeys.push_back(CHARMSG_VKEY(mp2));
+            else if (CHARMSG_CHR(mp2) == 'm')
+                g_seen.boxResult = WinMessageBox(HWND_DESKTOP, hwnd, "Really go?", "Ask", 0, MB_YESNO);
+            else if (CHARMSG_CHR(mp2))
+                g_seen.chars.push_back(char(CHARMSG_CHR(mp2)));
         }
+        return MRFROMLONG(TRUE);
+    case WM_TIMER: g_seen.timerTicks.push_back(pm::clock::TickMs()); return 0;
+    case WM_PAINT: {
+        HPS hps = WinBeginPaint(hwnd, NULLHANDLE, nullptr);
+        GpiErase(hps);
+        WinEndPaint(hps);
+        return 0;
+    }
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
@@ -79,12 +73,9 @@ protected:
     }
     void TearDown() override {
         driver_.Uninstall();
-        if (hwnd_)
-            WinDestroyWindow(hwnd_);
-        if (hmq_)
-            WinDestroyMsgQueue(hmq_);
-        if (hab_)
-            WinTerminate(hab_);
+        if (hwnd_) WinDestroyWindow(hwnd_);
+        if (hmq_) WinDestroyMsgQueue(hmq_);
+        if (hab_) WinTerminate(hab_);
         pm::clock::UseReal();
     }
     void Run() { Run(driver_); }
@@ -92,16 +83,14 @@ protected:
         pm::test::Watchdog watchdog(30, "the message loop did not end");
         driver.Install();
         QMSG qmsg;
-        while (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0))
-            WinDispatchMsg(hab_, &qmsg);
+        while (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab_, &qmsg);
         driver.Uninstall();
     }
     // Runs a script of its own, and tells how it failed ("" if it did not).
     std::string FailureOf(const std::string& script) {
         std::vector<pm::driver::Step> steps;
         std::string error;
-        if (!pm::driver::ParseScript(script, &steps, &error))
-            return "does not parse: " + error;
+        if (!pm::driver::ParseScript(script, &steps, &error)) return "does not parse: " + error;
         pm::driver::Driver driver;
         driver.OnFailure([](const std::string&) {});
         driver.Add(steps);
@@ -150,7 +139,8 @@ TEST_F(DriverRun, EachStepTellsWhyItFails) {
     } cases[] = {
         {"key Hyper+X", "line 1: key \"Hyper+X\": unknown modifier 'Hyper' in 'Hyper+X'"},
         {"dblclick 99", "line 1: dblclick \"99\": no visible window matches '99'"},
-        {"rightclick 77/what:x", "line 1: rightclick \"77/what:x\": 'what:x' in '77/what:x' is not an id, text: or class: part"},
+        {"rightclick 77/what:x",
+         "line 1: rightclick \"77/what:x\": 'what:x' in '77/what:x' is not an id, text: or class: part"},
         {"menu File", "line 1: menu \"File\": no menu is shown"},
         {"answer OK", "line 1: answer \"OK\": no message box is up"},
         {"click 77\ntype m\nanswer Maybe",
@@ -162,7 +152,8 @@ TEST_F(DriverRun, EachStepTellsWhyItFails) {
         {"clock 1993-12-31 12:00:00",
          "line 1: clock \"1993-12-31\" \"12:00:00\": the clock cannot be set back once the program runs"},
         {"exists /nonexistent/a.bmp", "line 1: exists \"/nonexistent/a.bmp\": there is no file /nonexistent/a.bmp"},
-        {"contains /nonexistent/a.log x", "line 1: contains \"/nonexistent/a.log\" \"x\": cannot read /nonexistent/a.log"},
+        {"contains /nonexistent/a.log x",
+         "line 1: contains \"/nonexistent/a.log\" \"x\": cannot read /nonexistent/a.log"},
         {"dump /nonexistent/tree.txt", "line 1: dump \"/nonexistent/tree.txt\": cannot write /nonexistent/tree.txt"},
         {"idle\nclock 1994-01-01 00:00:00\npass 5s\nexpect-window 77\nquit", ""},
     };
@@ -196,8 +187,7 @@ TEST_F(DriverRun, PassingTimeFiresEachTimerAtItsTime) {
     Run();
     EXPECT_FALSE(driver_.Failed()) << driver_.Failure();
     ASSERT_EQ(g_seen.timerTicks.size(), 3u);
-    for (size_t i = 0; i < 3; ++i)
-        EXPECT_EQ(g_seen.timerTicks[i] - start, 1000u * (i + 1)) << "tick " << i;
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(g_seen.timerTicks[i] - start, 1000u * (i + 1)) << "tick " << i;
     EXPECT_EQ(pm::clock::TickMs() - start, 3500u);
 }
 
@@ -240,12 +230,12 @@ TEST_F(DriverRun, AnUnexpectedBoxFailsTheNextStep) {
 }
 
 TEST_F(DriverRun, ListItemsAreClickedByTheirText) {
-    HWND list = WinCreateWindow(hwnd_, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 150, 80, hwnd_, HWND_TOP, 5, nullptr, nullptr);
+    HWND list =
+        WinCreateWindow(hwnd_, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 150, 80, hwnd_, HWND_TOP, 5, nullptr, nullptr);
     ASSERT_NE(list, NULLHANDLE);
-    const char* items[] = {"ALPHA.BMP", "BETA.BMP", "GAMMA.BMP", "DELTA.BMP", "EPSILON.BMP", "ZETA.BMP",
-                           "ETA.BMP", "THETA.BMP"};
-    for (const char* item : items)
-        WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
+    const char* items[] = {"ALPHA.BMP",   "BETA.BMP", "GAMMA.BMP", "DELTA.BMP",
+                           "EPSILON.BMP", "ZETA.BMP", "ETA.BMP",   "THETA.BMP"};
+    for (const char* item : items) WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
     driver_.OnFailure([](const std::string&) {});
     driver_.SelectItem("77/5", "gamma.bmp");
     driver_.SelectItem("77/5", "THETA.BMP");  // below the visible rows: scrolled into view first
@@ -262,20 +252,25 @@ TEST_F(DriverRun, ListItemsAreClickedByTheirText) {
 // case in the code page too (E-acute finds e-acute), and a failure tells the
 // items in UTF-8 again.
 TEST_F(DriverRun, ScriptsFindItemsWithAccentsWhateverTheirCase) {
-    HWND list = WinCreateWindow(hwnd_, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 150, 80, hwnd_, HWND_TOP, 5, nullptr, nullptr);
+    HWND list =
+        WinCreateWindow(hwnd_, WC_LISTBOX, "", WS_VISIBLE, 10, 10, 150, 80, hwnd_, HWND_TOP, 5, nullptr, nullptr);
     ASSERT_NE(list, NULLHANDLE);
     for (const char* item : {"cafe.bmp", "caf\x82.bmp"})
         WinSendMsg(list, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(item));
     std::vector<pm::driver::Step> steps;
     std::string error;
-    ASSERT_TRUE(pm::driver::ParseScript("select 77/5 CAF\xC3\x89.BMP\nselect 77/5 \xC3\x87" "A.bmp\n", &steps, &error))
+    ASSERT_TRUE(
+        pm::driver::ParseScript("select 77/5 CAF\xC3\x89.BMP\nselect 77/5 \xC3\x87"
+                                "A.bmp\n",
+                                &steps, &error))
         << error;
     driver_.OnFailure([](const std::string&) {});
     driver_.Add(steps);
     Run();
     EXPECT_EQ(driver_.StepsRun(), 1u) << driver_.Failure();
     EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(list, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID))), 1);
-    EXPECT_NE(driver_.Failure().find("the list has no item \"\xC3\x87" "A.bmp\" (it has 2: cafe.bmp, caf\xC3\xA9.bmp)"),
+    EXPECT_NE(driver_.Failure().find("the list has no item \"\xC3\x87"
+                                     "A.bmp\" (it has 2: cafe.bmp, caf\xC3\xA9.bmp)"),
               std::string::npos)
         << driver_.Failure();
 }
@@ -290,16 +285,17 @@ TEST_F(DriverRun, FilesAreCheckedForTheirText) {
     }
     std::vector<pm::driver::Step> steps;
     std::string error;
-    ASSERT_TRUE(pm::driver::ParseScript("exists " + path + "\ncontains " + path + " \"selected at 23:59\"\n" +
-                                             "contains " + path + " \"at noon\"\n",
-                                         &steps, &error))
+    ASSERT_TRUE(pm::driver::ParseScript(
+        "exists " + path + "\ncontains " + path + " \"selected at 23:59\"\n" + "contains " + path + " \"at noon\"\n",
+        &steps, &error))
         << error;
     driver_.OnFailure([](const std::string&) {});
     driver_.Add(steps);
     Run();
     ASSERT_TRUE(driver_.Failed());
     EXPECT_EQ(driver_.StepsRun(), 2u);
-    EXPECT_EQ(driver_.Failure(), "line 3: contains \"" + path + "\" \"at noon\": " + path + " does not contain \"at noon\"");
+    EXPECT_EQ(driver_.Failure(),
+              "line 3: contains \"" + path + "\" \"at noon\": " + path + " does not contain \"at noon\"");
     std::remove(path.c_str());
 }
 

@@ -38,6 +38,7 @@ TEST(Script, ParsesEveryCommand) {
         const char* b;
         int line;
     };
+    // clang-format off
     const Want want[] = {
         {StepKind::Clock, "1993-12-31", "23:59:00", 2}, {StepKind::Type, "*.BMP", "", 4},
         {StepKind::Key, "Enter", "", 5},               {StepKind::SelectItem, "400/402", "CASTLE.BMP", 6},
@@ -47,6 +48,7 @@ TEST(Script, ParsesEveryCommand) {
         {StepKind::Screenshot, "/tmp/a.png", "", 13},  {StepKind::FileContains, "TAMRIND.LOG", "say \"hi\"", 14},
         {StepKind::Dump, "", "", 15},                  {StepKind::Quit, "", "", 16},
     };
+    // clang-format on
     ASSERT_EQ(steps.size(), std::size(want));
     for (size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].kind, want[i].kind) << "step " << i;
@@ -165,11 +167,12 @@ TEST(Script, ErrorsNameTheLine) {
 
 struct KeyCase {
     const char* name;
-    std::vector<USHORT> vks;   // of the presses, in order
-    USHORT chr;                // of the key itself
+    std::vector<USHORT> vks;  // of the presses, in order
+    USHORT chr;               // of the key itself
 };
 
 TEST(Keys, NamesGiveTheKeysAUserPresses) {
+    // clang-format off
     const KeyCase cases[] = {
         {"Enter", {VK_NEWLINE}, 0x0D},           {"esc", {VK_ESC}, 0x1B},
         {"Tab", {VK_TAB}, 0x09},                 {"F1", {VK_F1}, 0},
@@ -177,6 +180,7 @@ TEST(Keys, NamesGiveTheKeysAUserPresses) {
         {"Alt+Shift+o", {VK_ALT, VK_SHIFT, 0}, 'O'}, {"Ctrl+PageDown", {VK_CTRL, VK_PAGEDOWN}, 0},
         {"x", {0}, 'x'},                         {"+", {0}, '+'},
     };
+    // clang-format on
     for (const KeyCase& c : cases) {
         std::vector<pm::win::InputEvent> ev;
         std::string error;

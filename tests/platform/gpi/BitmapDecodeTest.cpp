@@ -23,11 +23,13 @@ Pixel PelByHand(const std::vector<uint8_t>& f, size_t base, int x, int y) {
     const uint32_t bits = old ? Get16(f, base + 24) : Get16(f, base + 28);
     const size_t stride = (cx * bits + 31) / 32 * 4;
     const size_t row = offBits + size_t(y) * stride;
-    auto bgr = [&](size_t at) { return 0xFF000000u | (uint32_t(f[at + 2]) << 16) | (uint32_t(f[at + 1]) << 8) | f[at]; };
-    if (bits == 24)
-        return bgr(row + size_t(x) * 3);
-    uint32_t index = bits == 8 ? f[row + size_t(x)] : bits == 4 ? (f[row + size_t(x) / 2] >> (x % 2 ? 0 : 4)) & 15
-                                                               : (f[row + size_t(x) / 8] >> (7 - x % 8)) & 1;
+    auto bgr = [&](size_t at) {
+        return 0xFF000000u | (uint32_t(f[at + 2]) << 16) | (uint32_t(f[at + 1]) << 8) | f[at];
+    };
+    if (bits == 24) return bgr(row + size_t(x) * 3);
+    uint32_t index = bits == 8   ? f[row + size_t(x)]
+                     : bits == 4 ? (f[row + size_t(x) / 2] >> (x % 2 ? 0 : 4)) & 15
+                                 : (f[row + size_t(x) / 8] >> (7 - x % 8)) & 1;
     return bgr(base + 14 + cbFix + index * (old ? 3 : 4));
 }
 
@@ -54,8 +56,7 @@ const FixtureCase kFixtures[] = {
 };
 
 TEST(BitmapFixtures, DecodeToTheirSizeWithTheirPels) {
-    if (ReadFixture("weasel8-v1.bmp").empty())
-        GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
+    if (ReadFixture("weasel8-v1.bmp").empty()) GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
     for (const FixtureCase* c = kFixtures; c->file; ++c) {
         std::vector<uint8_t> f = ReadFixture(c->file);
         ASSERT_FALSE(f.empty()) << c->file;
@@ -68,19 +69,16 @@ TEST(BitmapFixtures, DecodeToTheirSizeWithTheirPels) {
         EXPECT_EQ(facts.bitCount, c->bits) << c->file;
         EXPECT_EQ(facts.cbFix, c->cbFix) << c->file;
         EXPECT_EQ(facts.compression, c->compression) << c->file;
-        if (c->base == SIZE_MAX)
-            continue;
+        if (c->base == SIZE_MAX) continue;
         const int xs[] = {0, c->cx / 3, c->cx / 2, c->cx - 1}, ys[] = {0, c->cy / 4, c->cy / 2, c->cy - 1};
         for (int x : xs)
-            for (int y : ys)
-                EXPECT_EQ(s.At(x, y), PelByHand(f, c->base, x, y)) << c->file << " at " << x << "," << y;
+            for (int y : ys) EXPECT_EQ(s.At(x, y), PelByHand(f, c->base, x, y)) << c->file << " at " << x << "," << y;
     }
 }
 
 TEST(BitmapFixtures, RunLengthPelsMatchTheRunsInTheFile) {
     std::vector<uint8_t> rle8 = ReadFixture("padlock-rle8.bmp"), rle24 = ReadFixture("logo-rle24.bmp");
-    if (rle8.empty() || rle24.empty())
-        GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
+    if (rle8.empty() || rle24.empty()) GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
     Surface s;
     std::string error;
     // Padlock: two rows of 40 pels of colour 0, then on row 2 a run of 21,
@@ -106,8 +104,7 @@ TEST(BitmapFixtures, RunLengthPelsMatchTheRunsInTheFile) {
     ASSERT_TRUE(DecodeBitmap(rle24, &s, &error)) << error;
     ASSERT_EQ(rle24[0xD4], 4);
     const Pixel grey = 0xFF000000u | (uint32_t(rle24[0xD7]) << 16) | (uint32_t(rle24[0xD6]) << 8) | rle24[0xD5];
-    for (int x = 22; x < 26; ++x)
-        EXPECT_EQ(s.At(x, 13), grey) << x;
+    for (int x = 22; x < 26; ++x) EXPECT_EQ(s.At(x, 13), grey) << x;
     EXPECT_NE(s.At(21, 13), grey);
     EXPECT_EQ(s.At(0, 0), 0xFF000000u);
 }
@@ -122,19 +119,48 @@ struct MadeCase {
 TEST(BitmapDecode, ReadsEveryDepthAndCompression) {
     const uint32_t red = 0xFF0000, green = 0x00FF00, blue = 0x0000FF;
     const MadeCase cases[] = {
-        {"1-bit 1.x", MakeBitmap(12, 3, 2, 1, 0, {red, blue}, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}), 3, 2,
-         {{{0, 0}, 0xFF0000FF}, {{1, 0}, 0xFFFF0000}, {{2, 0}, 0xFF0000FF}, {{1, 1}, 0xFF0000FF}, {{0, 1}, 0xFFFF0000}}},
-        {"4-bit 2.x short header", MakeBitmap(16, 3, 1, 4, 0, std::vector<uint32_t>(16, green), {0x00, 0x00, 0, 0}), 3, 1,
+        {"1-bit 1.x",
+         MakeBitmap(12, 3, 2, 1, 0, {red, blue}, {0xA0, 0, 0, 0, 0x40, 0, 0, 0}),
+         3,
+         2,
+         {{{0, 0}, 0xFF0000FF},
+          {{1, 0}, 0xFFFF0000},
+          {{2, 0}, 0xFF0000FF},
+          {{1, 1}, 0xFF0000FF},
+          {{0, 1}, 0xFFFF0000}}},
+        {"4-bit 2.x short header",
+         MakeBitmap(16, 3, 1, 4, 0, std::vector<uint32_t>(16, green), {0x00, 0x00, 0, 0}),
+         3,
+         1,
          {{{2, 0}, 0xFF00FF00}}},
-        {"16-bit 5-5-5", MakeBitmap(40, 2, 1, 16, 0, {}, {0x00, 0x7C, 0x1F, 0x00}), 2, 1,
+        {"16-bit 5-5-5",
+         MakeBitmap(40, 2, 1, 16, 0, {}, {0x00, 0x7C, 0x1F, 0x00}),
+         2,
+         1,
          {{{0, 0}, 0xFFFF0000}, {{1, 0}, 0xFF0000FF}}},
-        {"32-bit", MakeBitmap(40, 1, 2, 32, 0, {}, {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}), 1, 2,
+        {"32-bit",
+         MakeBitmap(40, 1, 2, 32, 0, {}, {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0}),
+         1,
+         2,
          {{{0, 0}, 0xFF332211}, {{0, 1}, 0xFF665544}}},
-        {"RLE8 with a jump", MakeBitmap(40, 4, 2, 8, 1, {red, green}, {2, 1, 0, 2, 1, 1, 1, 1, 0, 1}), 4, 2,
-         {{{0, 0}, 0xFF00FF00}, {{1, 0}, 0xFF00FF00}, {{2, 0}, 0xFFFF0000}, {{0, 1}, 0xFFFF0000}, {{3, 1}, 0xFF00FF00}}},
-        {"RLE4 alternating run and literal", MakeBitmap(40, 5, 1, 4, 2, {red, green, blue}, {3, 0x12, 0, 3, 0x21, 0x00, 0, 1}),
-         6, 1, {}},  // 6 pels on a 5-pel row: refused below
-        {"RLE24 literal", MakeBitmap(64, 3, 1, 24, 4, {}, {0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1}), 3, 1,
+        {"RLE8 with a jump",
+         MakeBitmap(40, 4, 2, 8, 1, {red, green}, {2, 1, 0, 2, 1, 1, 1, 1, 0, 1}),
+         4,
+         2,
+         {{{0, 0}, 0xFF00FF00},
+          {{1, 0}, 0xFF00FF00},
+          {{2, 0}, 0xFFFF0000},
+          {{0, 1}, 0xFFFF0000},
+          {{3, 1}, 0xFF00FF00}}},
+        {"RLE4 alternating run and literal",
+         MakeBitmap(40, 5, 1, 4, 2, {red, green, blue}, {3, 0x12, 0, 3, 0x21, 0x00, 0, 1}),
+         6,
+         1,
+         {}},  // 6 pels on a 5-pel row: refused below
+        {"RLE24 literal",
+         MakeBitmap(64, 3, 1, 24, 4, {}, {0, 3, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 1}),
+         3,
+         1,
          {{{0, 0}, 0xFF030201}, {{1, 0}, 0xFF060504}, {{2, 0}, 0xFF090807}}},
     };
     for (const MadeCase& c : cases) {
@@ -154,13 +180,13 @@ TEST(BitmapDecode, ReadsEveryDepthAndCompression) {
 }
 
 TEST(BitmapDecode, RleFourAlternatesTheTwoColoursOfARun) {
-    std::vector<uint8_t> f = MakeBitmap(40, 5, 1, 4, 2, {0xFF0000, 0x00FF00, 0x0000FF}, {2, 0x12, 0, 3, 0x12, 0x00, 0, 1});
+    std::vector<uint8_t> f =
+        MakeBitmap(40, 5, 1, 4, 2, {0xFF0000, 0x00FF00, 0x0000FF}, {2, 0x12, 0, 3, 0x12, 0x00, 0, 1});
     Surface s;
     std::string error;
     ASSERT_TRUE(DecodeBitmap(f, &s, &error)) << error;
     const Pixel want[] = {0xFF00FF00, 0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFFFF0000};  // run 1 2, literal 1 2 0
-    for (int x = 0; x < 5; ++x)
-        EXPECT_EQ(s.At(x, 0), want[x]) << x;
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(s.At(x, 0), want[x]) << x;
 }
 
 TEST(BitmapDecode, WindowsTopDownRowsComeOutBottomFirst) {
@@ -291,7 +317,12 @@ TEST(BitmapDecode, ColourMasksOfAnyWidthAndPlaceGiveEightBitChannels) {
         {"5-6-5, green alone", 16, 0xF800, 0x07E0, 0x001F, {0xE0, 0x07}, 0xFF00FF00},
         {"4-4-4 widened", 16, 0x0F00, 0x00F0, 0x000F, {0x08, 0x0F}, 0xFFFF0088},
         {"one bit each at the top", 16, 0x8000, 0x4000, 0x2000, {0x00, 0xA0}, 0xFFFF00FF},
-        {"10-11-11 to the pel's last bit", 32, 0xFFC00000, 0x003FF800, 0x000007FF, {0xFF, 0x07, 0x00, 0xFF},
+        {"10-11-11 to the pel's last bit",
+         32,
+         0xFFC00000,
+         0x003FF800,
+         0x000007FF,
+         {0xFF, 0x07, 0x00, 0xFF},
          0xFFFF00FF},
         {"blue in the top byte", 32, 0x0000FF00, 0x00FF0000, 0xFF000000, {0x00, 0x12, 0x34, 0x56}, 0xFF123456},
         {"a 32-bit channel", 32, 0xFFFFFFFF - 3, 2, 1, {0x02, 0x00, 0x00, 0x80}, 0xFF80FF00},
@@ -341,8 +372,7 @@ TEST(BitmapDecode, BitmapArraysThatLoopOrPointOutsideAreRefused) {
 }
 
 TEST(BitmapDecode, EveryCutOfEveryFixtureIsRefusedOrWhole) {
-    if (ReadFixture("weasel8-v1.bmp").empty())
-        GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
+    if (ReadFixture("weasel8-v1.bmp").empty()) GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
     for (const FixtureCase* c = kFixtures; c->file; ++c) {
         std::vector<uint8_t> f = ReadFixture(c->file);
         Surface whole;
@@ -367,10 +397,9 @@ TEST(BitmapDecode, EveryCutOfEveryFixtureIsRefusedOrWhole) {
 }
 
 TEST(BitmapDecode, MutatedFixturesNeverCrashTheDecoder) {
-    const char* files[] = {"padlock-rle8.bmp", "weasel8-v1.bmp", "xwpminilogo-ba.bmp", "actsclok.ico",
-                           "lastitem-ba.ico", "base_ew4-v1.bmp"};
-    if (ReadFixture(files[0]).empty())
-        GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
+    const char* files[] = {"padlock-rle8.bmp", "weasel8-v1.bmp",  "xwpminilogo-ba.bmp",
+                           "actsclok.ico",     "lastitem-ba.ico", "base_ew4-v1.bmp"};
+    if (ReadFixture(files[0]).empty()) GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
     std::mt19937 rng(1993);
     int decoded = 0, refused = 0;
     for (const char* name : files) {
@@ -382,8 +411,7 @@ TEST(BitmapDecode, MutatedFixturesNeverCrashTheDecoder) {
                 size_t at = rng() % std::min<size_t>(f.size(), round % 2 ? f.size() : 120);
                 f[at] = uint8_t(rng());
             }
-            if (round % 5 == 0)
-                f.resize(rng() % f.size());
+            if (round % 5 == 0) f.resize(rng() % f.size());
             Surface s;
             std::string error;
             if (pm::gpi::DecodePicture(f, &s, &error)) {
@@ -410,8 +438,7 @@ int MaskBit(const std::vector<uint8_t>& f, size_t header, int x, int y) {
 
 TEST(Pointers, IconArraysGiveTheNearestSizeWithItsMasks) {
     std::vector<uint8_t> clock = ReadFixture("actsclok.ico"), last = ReadFixture("lastitem-ba.ico");
-    if (clock.empty() || last.empty())
-        GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
+    if (clock.empty() || last.empty()) GTEST_SKIP() << "fixtures not found in " << TAMRIND_FIXTURES;
     pm::gpi::PointerImage p;
     std::string error;
     ASSERT_TRUE(pm::gpi::DecodePointer(clock, 32, &p, &error)) << error;

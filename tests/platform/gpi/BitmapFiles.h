@@ -12,8 +12,7 @@ namespace gpitest {
 // The bytes of a fixture, or an empty vector when the folder is missing.
 inline std::vector<uint8_t> ReadFixture(const std::string& name) {
     std::ifstream f(std::string(TAMRIND_FIXTURES) + "/os2/" + name, std::ios::binary);
-    if (!f)
-        return {};
+    if (!f) return {};
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
@@ -25,12 +24,8 @@ inline void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
     Put16(v, at, x & 0xFFFF);
     Put16(v, at + 2, x >> 16);
 }
-inline uint32_t Get16(const std::vector<uint8_t>& v, size_t at) {
-    return uint32_t(v[at] | (v[at + 1] << 8));
-}
-inline uint32_t Get32(const std::vector<uint8_t>& v, size_t at) {
-    return Get16(v, at) | (Get16(v, at + 2) << 16);
-}
+inline uint32_t Get16(const std::vector<uint8_t>& v, size_t at) { return uint32_t(v[at] | (v[at + 1] << 8)); }
+inline uint32_t Get32(const std::vector<uint8_t>& v, size_t at) { return Get16(v, at) | (Get16(v, at + 2) << 16); }
 
 // A bitmap file: "BM" file header, an info header of cbFix bytes (12 gives
 // the 1.x layout), the palette (0x00RRGGBB values), then the pel bytes.
@@ -54,10 +49,8 @@ inline std::vector<uint8_t> MakeBitmap(uint32_t cbFix, int cx, int cy, int bits,
         Put32(v, 22, uint32_t(cy));
         Put16(v, 26, 1);
         Put16(v, 28, uint32_t(bits));
-        if (cbFix >= 20)
-            Put32(v, 30, compression);
-        if (cbFix >= 36)
-            Put32(v, 46, uint32_t(palette.size()));
+        if (cbFix >= 20) Put32(v, 30, compression);
+        if (cbFix >= 36) Put32(v, 46, uint32_t(palette.size()));
     }
     for (size_t i = 0; i < palette.size(); ++i) {
         size_t at = 14 + cbFix + i * entry;

@@ -15,8 +15,8 @@ constexpr HMODULE kModule = 0x4D00;
 const uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
 
 // A 4 x 2 picture: left half red, right half blue; and a 2 x 1 two-colour one.
-const std::vector<uint8_t> kHalves =
-    MakeBitmap(12, 4, 2, 24, 0, {}, {0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0});
+const std::vector<uint8_t> kHalves = MakeBitmap(
+    12, 4, 2, 24, 0, {}, {0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0});
 const std::vector<uint8_t> kMono = MakeBitmap(12, 2, 1, 1, 0, {0x000000, 0xFFFFFF}, {0x80, 0, 0, 0});
 const pm::res::ResourceEntry kResources[] = {
     {RT_BITMAP, 430, kHalves.data(), kHalves.size()},
@@ -42,8 +42,7 @@ TEST(Resample, ShrinkingAveragesAndGrowingKeepsTheEdges) {
     ASSERT_EQ(wide.height, 3);
     EXPECT_EQ(wide.At(0, 1), 0xFF000000u);
     EXPECT_EQ(wide.At(7, 1), 0xFFFFFFFFu);
-    for (int x = 1; x < 8; ++x)
-        EXPECT_GE(wide.At(x, 1) & 0xFF, wide.At(x - 1, 1) & 0xFF) << "a smooth ramp at " << x;
+    for (int x = 1; x < 8; ++x) EXPECT_GE(wide.At(x, 1) & 0xFF, wide.At(x - 1, 1) & 0xFF) << "a smooth ramp at " << x;
     Surface part = pm::gpi::Resample(bar, RECTL{1, 0, 2, 1}, 3, 3);
     EXPECT_EQ(part.At(1, 1), 0xFFFFFFFFu);
 }
@@ -69,8 +68,8 @@ TEST(Bitmaps, LoadedStretchedAndDrawnAtAPointOrIntoARectangle) {
 
     // DBM_STRETCH: the point argument is the target rectangle.
     RECTL target{0, 0, 8, 4};
-    ASSERT_TRUE(WinDrawBitmap(s.hps, hbm, nullptr, reinterpret_cast<PPOINTL>(&target), CLR_BLUE, CLR_BACKGROUND,
-                              DBM_STRETCH));
+    ASSERT_TRUE(
+        WinDrawBitmap(s.hps, hbm, nullptr, reinterpret_cast<PPOINTL>(&target), CLR_BLUE, CLR_BACKGROUND, DBM_STRETCH));
     EXPECT_EQ(s.At(1, 1), Rgb(kRed));
     EXPECT_EQ(s.At(8, 4), Rgb(kBlue));
     EXPECT_EQ(s.At(9, 1), kSentinel);

@@ -14,6 +14,7 @@ struct ColorCase {
 };
 
 TEST(Colors, FillRectResolvesEveryKindOfColour) {
+    // clang-format off
     const ColorCase cases[] = {
         {CLR_WHITE, 0xFFFFFF},         {CLR_BLACK, 0x000000},       {CLR_BACKGROUND, 0xFFFFFF},
         {CLR_BLUE, 0x0000FF},          {CLR_RED, 0xFF0000},         {CLR_NEUTRAL, 0x000000},
@@ -22,6 +23,7 @@ TEST(Colors, FillRectResolvesEveryKindOfColour) {
         {SYSCLR_DIALOGBACKGROUND, 0xCCCCCC}, {SYSCLR_BUTTONDARK, 0x808080}, {SYSCLR_HELPHILITE, 0x008080},
         {0, 0},
     };
+    // clang-format on
     for (const ColorCase* c = cases; c->rgb != 0 || c->lColor != 0; ++c) {
         SmallScreen s(4, 4);
         RECTL r{1, 1, 3, 3};
@@ -102,8 +104,7 @@ TEST(Lines, BothEndsAreDrawnAndThePositionFollows) {
     // A vertical line back down.
     POINTL down{6, 0};
     ASSERT_EQ(GpiLine(s.hps, &down), GPI_OK);
-    for (int y = 0; y <= 4; ++y)
-        EXPECT_EQ(s.At(6, y), Rgb(0)) << y;
+    for (int y = 0; y <= 4; ++y) EXPECT_EQ(s.At(6, y), Rgb(0)) << y;
 }
 
 struct BoxCase {
@@ -113,7 +114,8 @@ struct BoxCase {
 };
 
 TEST(Boxes, OutlineAndFillIncludeBothCorners) {
-    const BoxCase cases[] = {{DRO_OUTLINE, 10, false}, {DRO_FILL, 12, true}, {DRO_OUTLINEFILL, 12, true}, {0, 0, false}};
+    const BoxCase cases[] = {
+        {DRO_OUTLINE, 10, false}, {DRO_FILL, 12, true}, {DRO_OUTLINEFILL, 12, true}, {0, 0, false}};
     for (const BoxCase* c = cases; c->lControl != 0; ++c) {
         SmallScreen s(8, 8);
         ASSERT_TRUE(GpiSetColor(s.hps, CLR_GREEN));

@@ -16,19 +16,16 @@ namespace fs = std::filesystem;
 int g_cLookups = 0;
 fs::path g_fontFile;
 
-pm::gpi::FontFile CountedLookup(const std::string& family)
-{
+pm::gpi::FontFile CountedLookup(const std::string& family) {
     ++g_cLookups;
     return {g_fontFile.string(), family == "Second Family" ? 2 : 1};
 }
 
-void Write(const fs::path& file, const std::string& text)
-{
+void Write(const fs::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-TEST(FontCache, TheLookupIsRememberedUntilWhatItDependsOnChanges)
-{
+TEST(FontCache, TheLookupIsRememberedUntilWhatItDependsOnChanges) {
     pm::test::TempPrefix prefix;
     g_fontFile = prefix.Root() / "font.ttf";
     Write(g_fontFile, "outlines");
@@ -44,22 +41,20 @@ TEST(FontCache, TheLookupIsRememberedUntilWhatItDependsOnChanges)
         {"the next start remembers", nullptr, "First Family", 1, 1},
         {"another family asks again", nullptr, "Second Family", 2, 2},
         {"and is remembered in turn", nullptr, "Second Family", 2, 2},
-        {"a font file written anew", [](const fs::path&) { Write(g_fontFile, "other outlines"); }, "Second Family",
-         3, 2},
+        {"a font file written anew", [](const fs::path&) { Write(g_fontFile, "other outlines"); }, "Second Family", 3,
+         2},
         {"a font file removed and put back", [](const fs::path&) { fs::remove(g_fontFile); }, "Second Family", 4, 2},
-        {"a damaged record", [](const fs::path& r) { Write(r, "pm system font 1\nSecond Family\n"); },
-         "Second Family", 5, 2},
-        {"a record of another version", [](const fs::path& r) { Write(r, "pm system font 0\n"); }, "Second Family",
-         6, 2},
+        {"a damaged record", [](const fs::path& r) { Write(r, "pm system font 1\nSecond Family\n"); }, "Second Family",
+         5, 2},
+        {"a record of another version", [](const fs::path& r) { Write(r, "pm system font 0\n"); }, "Second Family", 6,
+         2},
         {"the replaced record is good", nullptr, "Second Family", 6, 2},
     };
     g_cLookups = 0;
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        if (s.change)
-            s.change(record);
-        if (!fs::exists(g_fontFile))
-            Write(g_fontFile, "outlines again");
+        if (s.change) s.change(record);
+        if (!fs::exists(g_fontFile)) Write(g_fontFile, "outlines again");
         const pm::gpi::FontFile found = pm::gpi::CachedFontFile(s.family, &CountedLookup);
         EXPECT_EQ(g_cLookups, s.cLookups);
         EXPECT_EQ(found.path, g_fontFile.string());

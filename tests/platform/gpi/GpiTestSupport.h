@@ -10,9 +10,7 @@ namespace gpitest {
 
 constexpr pm::gpi::Pixel kSentinel = 0xFF123456u;
 
-inline pm::gpi::Pixel Rgb(ULONG rgb) {
-    return 0xFF000000u | rgb;
-}
+inline pm::gpi::Pixel Rgb(ULONG rgb) { return 0xFF000000u | rgb; }
 
 struct SmallScreen {
     pm::gpi::Surface surface;
@@ -44,8 +42,7 @@ struct SmallScreen {
                     b.xRight = std::max<LONG>(b.xRight, x + 1);
                     b.yTop = std::max<LONG>(b.yTop, y + 1);
                 }
-        if (box)
-            *box = b;
+        if (box) *box = b;
         return n;
     }
 };

@@ -14,15 +14,13 @@ namespace {
 
 using gpitest::MakeBitmap;
 
-std::vector<uint8_t> Noise(size_t n, uint32_t seed)
-{
+std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
     std::vector<uint8_t> v(n);
     for (uint8_t& b : v) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
     return v;
 }
 
-std::vector<uint32_t> Palette(int n)
-{
+std::vector<uint32_t> Palette(int n) {
     std::vector<uint32_t> pal;
     for (int i = 0; i < n; ++i) pal.push_back(uint32_t(i) * 0x010307u * 37u & 0xFFFFFF);
     return pal;
@@ -31,8 +29,7 @@ std::vector<uint32_t> Palette(int n)
 // A file holding the bytes, open for reading; closed when it goes.
 class MemoryFile {
 public:
-    explicit MemoryFile(const std::vector<uint8_t>& bytes) : fd_(::memfd_create("bitmap", MFD_CLOEXEC))
-    {
+    explicit MemoryFile(const std::vector<uint8_t>& bytes) : fd_(::memfd_create("bitmap", MFD_CLOEXEC)) {
         EXPECT_EQ(::write(fd_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
     ~MemoryFile() { ::close(fd_); }
@@ -42,14 +39,13 @@ private:
     int fd_;
 };
 
-bool RowsOf(const MemoryFile& file, size_t cb, pm::gpi::RowSource* rows)
-{
+bool RowsOf(const MemoryFile& file, size_t cb, pm::gpi::RowSource* rows) {
     return pm::gpi::BitmapFileRows(file.fd(), cb, rows);
 }
 
-TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling)
-{
+TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling) {
     constexpr int cx = 37, cy = 23;
+    // clang-format off
     struct Case {
         const char* what;
         uint32_t cbFix;
@@ -60,13 +56,14 @@ TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling)
         {"1 bit", 40, 1, false},        {"16 bits", 40, 16, false}, {"32 bits", 40, 32, false},
         {"24 bits, top row first", 40, 24, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t stride = (size_t(cx) * size_t(c.bits) + 31) / 32 * 4;
-        std::vector<uint8_t> file = MakeBitmap(c.cbFix, cx, cy, c.bits, 0, c.bits <= 8 ? Palette(1 << c.bits) : std::vector<uint32_t>{},
-                                               Noise(stride * cy, uint32_t(c.bits)));
-        if (c.topDown)
-            gpitest::Put32(file, 22, uint32_t(-cy));
+        std::vector<uint8_t> file =
+            MakeBitmap(c.cbFix, cx, cy, c.bits, 0, c.bits <= 8 ? Palette(1 << c.bits) : std::vector<uint32_t>{},
+                       Noise(stride * cy, uint32_t(c.bits)));
+        if (c.topDown) gpitest::Put32(file, 22, uint32_t(-cy));
         pm::gpi::Surface whole;
         std::string error;
         ASSERT_TRUE(pm::gpi::DecodeBitmap(file, &whole, &error)) << error;
@@ -91,8 +88,7 @@ TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling)
 // pictures: 2 x 2 means premultiplied by alpha as often as the picture stays
 // at least twice the target, then a triangle filter as wide as one target
 // pel, across every row into a full intermediate picture, then down.
-pm::gpi::Surface ReferenceReduction(pm::gpi::Surface from, int cx, int cy)
-{
+pm::gpi::Surface ReferenceReduction(pm::gpi::Surface from, int cx, int cy) {
     using pm::gpi::Pixel;
     while (from.width >= 2 * cx && from.height >= 2 * cy) {
         pm::gpi::Surface half(from.width / 2, from.height / 2, 0);
@@ -156,9 +152,9 @@ pm::gpi::Surface ReferenceReduction(pm::gpi::Surface from, int cx, int cy)
             float acc[4] = {0, 0, 0, 0};
             const Weights& t = down[size_t(y)];
             for (size_t k = 0; k < t.w.size(); ++k)
-                for (int c = 0; c < 4; ++c) acc[c] += t.w[k] * mid[((size_t(t.first) + k) * size_t(cx) + size_t(x)) * 4 + size_t(c)];
-            if (acc[3] <= 0)
-                continue;
+                for (int c = 0; c < 4; ++c)
+                    acc[c] += t.w[k] * mid[((size_t(t.first) + k) * size_t(cx) + size_t(x)) * 4 + size_t(c)];
+            if (acc[3] <= 0) continue;
             auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
             const uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
             out.Row(y)[x] = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
@@ -170,8 +166,7 @@ pm::gpi::Surface ReferenceReduction(pm::gpi::Surface from, int cx, int cy)
 // each keeping only the few rows it works on: the pels are those of the plain
 // reduction, at every band's edge, for opaque and for partly transparent
 // pictures, taken whole or row by row.
-TEST(RowDecode, LargeReductionsEqualThePlainReduction)
-{
+TEST(RowDecode, LargeReductionsEqualThePlainReduction) {
     struct Case {
         const char* what;
         int width, height, cx, cy;
@@ -194,7 +189,8 @@ TEST(RowDecode, LargeReductionsEqualThePlainReduction)
         const pm::gpi::Surface expected = ReferenceReduction(picture, c.cx, c.cy);
         const pm::gpi::Surface whole = pm::gpi::Resample(picture, RECTL{0, 0, c.width, c.height}, c.cx, c.cy);
         const pm::gpi::Surface byRows = pm::gpi::ResampleRows(
-            c.width, c.height, [&](int y, pm::gpi::Pixel* dst) { std::copy_n(picture.Row(y), c.width, dst); }, c.cx, c.cy);
+            c.width, c.height, [&](int y, pm::gpi::Pixel* dst) { std::copy_n(picture.Row(y), c.width, dst); }, c.cx,
+            c.cy);
         for (const pm::gpi::Surface* got : {&whole, &byRows}) {
             ASSERT_EQ(got->width, c.cx);
             ASSERT_EQ(got->height, c.cy);
@@ -205,8 +201,7 @@ TEST(RowDecode, LargeReductionsEqualThePlainReduction)
     }
 }
 
-TEST(RowDecode, OtherDataIsLeftToTheWholeDecoder)
-{
+TEST(RowDecode, OtherDataIsLeftToTheWholeDecoder) {
     const std::vector<uint8_t> plain = MakeBitmap(40, 16, 16, 24, 0, {}, Noise(48 * 16, 7));
     std::vector<uint8_t> cut(plain.begin(), plain.end() - 5);
     const std::vector<uint8_t> rle = MakeBitmap(40, 16, 16, 8, 1, Palette(2), {0, 1});

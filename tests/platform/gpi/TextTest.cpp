@@ -140,12 +140,14 @@ struct AlignCase {
 };
 
 TEST(DrawText, PlacesTheLineInItsRectangle) {
+    // clang-format off
     const AlignCase cases[] = {
         {DT_LEFT | DT_TOP, "left top"},           {DT_CENTER | DT_TOP, "centre top"},
         {DT_RIGHT | DT_TOP, "right top"},         {DT_LEFT | DT_VCENTER, "left vcentre"},
         {DT_CENTER | DT_VCENTER, "centre vcentre"}, {DT_RIGHT | DT_BOTTOM, "right bottom"},
         {0xFFFFFFFF, nullptr},
     };
+    // clang-format on
     const RECTL rect{10, 5, 90, 45};
     for (const AlignCase* c = cases; c->name; ++c) {
         WhiteScreen s(100, 50);
@@ -277,8 +279,7 @@ TEST(DrawText, TextAttributesUseTheSpaceColours) {
     // Red mixed into white keeps its red channel full; black would not.
     int ink = 0;
     for (pm::gpi::Pixel p : s.surface.pixels) {
-        if (p == kWhite)
-            continue;
+        if (p == kWhite) continue;
         ++ink;
         EXPECT_EQ((p >> 16) & 0xFF, 0xFFu);
         EXPECT_EQ((p >> 8) & 0xFF, p & 0xFF);
@@ -293,6 +294,7 @@ TEST(DrawText, TextAttributesUseTheSpaceColours) {
 // above it, 0x90 a capital E with one, 0xB5 a box-drawing piece that runs
 // the whole height of the line (in code page 850 it would be A-acute).
 TEST(CharString, DrawsTheCharactersOfTheCodePage) {
+    // clang-format off
     struct Case {
         const char* text;
         const char* what;
@@ -302,6 +304,7 @@ TEST(CharString, DrawsTheCharactersOfTheCodePage) {
         {"\x82", "e-acute", "e", false},     {"\x90", "E-acute", "E", false}, {"\x81", "u-diaeresis", "u", false},
         {"\xA4", "n-tilde", "n", false},     {"\xB5", "box piece", "E", true}, {"\xDB", "full block", "E", true},
     };
+    // clang-format on
     constexpr LONG kBaseline = 12;
     auto inkOf = [](const char* text) {
         WhiteScreen s(30, 40);

@@ -31,8 +31,7 @@ constexpr char kSmallSource[] =
     ".title Second panel\n"
     "Text.\n";
 
-Library SmallLibrary()
-{
+Library SmallLibrary() {
     Library lib;
     std::string error;
     EXPECT_TRUE(ParseHelpSource(kSmallSource, &lib, &error)) << error;
@@ -41,8 +40,7 @@ Library SmallLibrary()
 
 }  // namespace
 
-TEST(HelpSource, ParsesPanelsParagraphsAndLinks)
-{
+TEST(HelpSource, ParsesPanelsParagraphsAndLinks) {
     Library lib = SmallLibrary();
     EXPECT_EQ(lib.title, "Test Help");
     ASSERT_EQ(lib.panels.size(), 2u);
@@ -56,11 +54,10 @@ TEST(HelpSource, ParsesPanelsParagraphsAndLinks)
     EXPECT_EQ(lib.FindByName(""), nullptr);
 }
 
-TEST(HelpSource, ErrorsNameTheLine)
-{
+TEST(HelpSource, ErrorsNameTheLine) {
     struct Case {
         const char* source;
-        const char* expected;   // part of the message
+        const char* expected;  // part of the message
     } cases[] = {
         {"text first\n", "line 1: text outside a panel"},
         {".panel 0\n.title x\n", "line 1:"},
@@ -85,8 +82,7 @@ TEST(HelpSource, ErrorsNameTheLine)
     }
 }
 
-TEST(HelpLibraryFile, RoundTrip)
-{
+TEST(HelpLibraryFile, RoundTrip) {
     Library lib = SmallLibrary();
     std::vector<uint8_t> image = SerializeLibrary(lib);
     Library back;
@@ -103,8 +99,7 @@ TEST(HelpLibraryFile, RoundTrip)
     }
 }
 
-TEST(HelpLibraryFile, EveryTruncationIsRefused)
-{
+TEST(HelpLibraryFile, EveryTruncationIsRefused) {
     std::vector<uint8_t> image = SerializeLibrary(SmallLibrary());
     for (size_t n = 0; n < image.size(); ++n) {
         // A copy of exactly n bytes, so a read past its end shows under ASan.
@@ -114,12 +109,10 @@ TEST(HelpLibraryFile, EveryTruncationIsRefused)
     }
 }
 
-TEST(HelpLibraryFile, DamageIsRefused)
-{
+TEST(HelpLibraryFile, DamageIsRefused) {
     const std::vector<uint8_t> good = SerializeLibrary(SmallLibrary());
     auto set32 = [](std::vector<uint8_t>& v, size_t at, uint32_t x) {
-        for (int i = 0; i < 4; ++i)
-            v[at + i] = uint8_t(x >> (8 * i));
+        for (int i = 0; i < 4; ++i) v[at + i] = uint8_t(x >> (8 * i));
     };
     auto fixCrc = [&](std::vector<uint8_t>& v) {
         set32(v, 16, Crc32(std::span<const uint8_t>(v).subspan(kHeaderSize)));
@@ -137,12 +130,38 @@ TEST(HelpLibraryFile, DamageIsRefused)
         {"magic", [](auto& v) { v[0] = 'X'; }, "magic"},
         {"version", [](auto& v) { v[4] = 9; }, "version"},
         {"a byte of text", [](auto& v) { v[v.size() - 3] ^= 0x20; }, "checksum"},
-        {"extra byte", [&](auto& v) { v.push_back(0); set32(v, 8, uint32_t(v.size())); fixCrc(v); }, "after the last"},
+        {"extra byte",
+         [&](auto& v) {
+             v.push_back(0);
+             set32(v, 8, uint32_t(v.size()));
+             fixCrc(v);
+         },
+         "after the last"},
         {"record count", [&](auto& v) { set32(v, 12, 9); }, "past the end"},
-        {"record length", [&](auto& v) { set32(v, panel + 4, 0xFFFFFF00u); fixCrc(v); }, "past the end"},
-        {"text length", [&](auto& v) { set32(v, panel + 8 + 8, 1000); fixCrc(v); }, "do not match"},
-        {"link target", [&](auto& v) { v[firstLink] = 99; fixCrc(v); }, "missing panel"},
-        {"record type", [&](auto& v) { v[panel] = 7; fixCrc(v); }, "unknown type"},
+        {"record length",
+         [&](auto& v) {
+             set32(v, panel + 4, 0xFFFFFF00u);
+             fixCrc(v);
+         },
+         "past the end"},
+        {"text length",
+         [&](auto& v) {
+             set32(v, panel + 8 + 8, 1000);
+             fixCrc(v);
+         },
+         "do not match"},
+        {"link target",
+         [&](auto& v) {
+             v[firstLink] = 99;
+             fixCrc(v);
+         },
+         "missing panel"},
+        {"record type",
+         [&](auto& v) {
+             v[panel] = 7;
+             fixCrc(v);
+         },
+         "unknown type"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bad = good;
@@ -155,8 +174,7 @@ TEST(HelpLibraryFile, DamageIsRefused)
     }
 }
 
-TEST(HelpLibraryFile, WriteIsAtomicAndLoadReportsHelpErrors)
-{
+TEST(HelpLibraryFile, WriteIsAtomicAndLoadReportsHelpErrors) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("hlp-test-" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -182,8 +200,7 @@ TEST(HelpLibraryFile, WriteIsAtomicAndLoadReportsHelpErrors)
 }
 
 // Every panel the program's help tables name is in its help library.
-TEST(TamrindHelpLibrary, HasEveryPanelTheHelpTablesName)
-{
+TEST(TamrindHelpLibrary, HasEveryPanelTheHelpTablesName) {
     std::ifstream in(std::string(TAMRIND_SOURCE_DIR) + "/resources/tamrind.hlp.txt");
     ASSERT_TRUE(in) << "resources/tamrind.hlp.txt is missing";
     std::stringstream text;
@@ -191,10 +208,12 @@ TEST(TamrindHelpLibrary, HasEveryPanelTheHelpTablesName)
     Library lib;
     std::string error;
     ASSERT_TRUE(ParseHelpSource(text.str(), &lib, &error)) << error;
+    // clang-format off
     const std::pair<USHORT, USHORT> ranges[] = {
         {400, 402}, {406, 407}, {410, 415}, {417, 417}, {420, 420}, {423, 423}, {440, 447},
         {462, 463}, {480, 485}, {491, 494}, {501, 506}, {511, 515},
     };
+    // clang-format on
     for (auto [first, last] : ranges)
         for (USHORT id = first; id <= last; ++id) {
             const Panel* p = lib.FindById(id);

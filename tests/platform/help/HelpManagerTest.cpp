@@ -25,8 +25,7 @@ using pm::help::ShownPanel;
 // What the client gets from the help manager, in the one message log.
 pm::test::MessageLog& Received() { return pm::test::MessageLog::Get(); }
 
-MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY ClientProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == HM_ERROR || msg == HM_HELPSUBITEM_NOT_FOUND) {
         Received().Add(hwnd, msg, mp1, mp2);
         return MRFROMLONG(FALSE);
@@ -40,8 +39,7 @@ HELPTABLE g_table[] = {{100, g_subtable, 20}, {440, nullptr, 30}, {0, nullptr, 0
 
 class HelpManager : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         dir_ = fs::temp_directory_path() / ("help-test-" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         pm::dos::SetPrefixForTesting(dir_ / "prefix");
@@ -59,8 +57,8 @@ protected:
         WinRegisterClass(hab_, "HelpTestClient", ClientProc, 0, 0);
         ULONG fl = FCF_TITLEBAR;
         HWND hwndClient = NULLHANDLE;
-        hwndFrame_ = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fl, "HelpTestClient", "App", 0, NULLHANDLE, 100,
-                                        &hwndClient);
+        hwndFrame_ =
+            WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fl, "HelpTestClient", "App", 0, NULLHANDLE, 100, &hwndClient);
         ASSERT_NE(hwndFrame_, NULLHANDLE);
         hwndItem_ = WinCreateWindow(hwndClient, WC_STATIC, "", WS_VISIBLE, 0, 0, 10, 10, hwndClient, HWND_TOP, 11,
                                     nullptr, nullptr);
@@ -68,18 +66,15 @@ protected:
                                      nullptr, nullptr);
         Received().Clear();
     }
-    void TearDown() override
-    {
-        if (hwndHelp_)
-            WinDestroyHelpInstance(hwndHelp_);
+    void TearDown() override {
+        if (hwndHelp_) WinDestroyHelpInstance(hwndHelp_);
         WinDestroyWindow(hwndFrame_);
         WinDestroyMsgQueue(hmq_);
         WinTerminate(hab_);
         pm::dos::SetPrefixForTesting({});
         fs::remove_all(dir_);
     }
-    HELPINIT Init(const std::string& library)
-    {
+    HELPINIT Init(const std::string& library) {
         library_ = library;
         HELPINIT hi{};
         hi.cb = sizeof hi;
@@ -88,8 +83,7 @@ protected:
         hi.pszHelpLibraryName = library_.data();
         return hi;
     }
-    void CreateInstance()
-    {
+    void CreateInstance() {
         HELPINIT hi = Init(libraryPath_);
         hwndHelp_ = WinCreateHelpInstance(hab_, &hi);
         ASSERT_NE(hwndHelp_, NULLHANDLE);
@@ -106,8 +100,7 @@ protected:
 
 // The return code tells the program; stderr tells the user what was looked
 // for, where, and why a file was refused.
-TEST_F(HelpManager, MissingOrDamagedLibraryIsReportedInTheReturnCode)
-{
+TEST_F(HelpManager, MissingOrDamagedLibraryIsReportedInTheReturnCode) {
     HELPINIT hi = Init("NOSUCH.HLP");
     testing::internal::CaptureStderr();
     HWND hwnd = WinCreateHelpInstance(hab_, &hi);
@@ -130,11 +123,10 @@ TEST_F(HelpManager, MissingOrDamagedLibraryIsReportedInTheReturnCode)
               std::string::npos)
         << err;
     EXPECT_TRUE(WinDestroyHelpInstance(hwnd));
-    EXPECT_FALSE(WinDestroyHelpInstance(hwnd));   // stale handle
+    EXPECT_FALSE(WinDestroyHelpInstance(hwnd));  // stale handle
 }
 
-TEST_F(HelpManager, FrameHelpResolvesThroughTheTables)
-{
+TEST_F(HelpManager, FrameHelpResolvesThroughTheTables) {
     CreateInstance();
     EXPECT_EQ(WinQueryHelpInstance(hwndItem_), hwndHelp_);
     struct Case {
@@ -144,15 +136,15 @@ TEST_F(HelpManager, FrameHelpResolvesThroughTheTables)
     } cases[] = {{&hwndItem_, 21, false}, {&hwndOther_, 20, true}};
     for (const Case& c : cases) {
         Received().Clear();
-        ASSERT_TRUE(LONGFROMMR(WinSendMsg(hwndHelp_, pm::win::kMsgHelpForFrame, MPFROMHWND(hwndFrame_), MPFROMHWND(*c.focus))));
+        ASSERT_TRUE(
+            LONGFROMMR(WinSendMsg(hwndHelp_, pm::win::kMsgHelpForFrame, MPFROMHWND(hwndFrame_), MPFROMHWND(*c.focus))));
         EXPECT_EQ(ShownPanel().id, c.panel);
         EXPECT_EQ(!Received().Empty() && Received().Log()[0].msg == HM_HELPSUBITEM_NOT_FOUND, c.subitemNotice);
     }
     EXPECT_EQ(ShownPanel().listIds, std::vector<USHORT>{21});
 }
 
-TEST_F(HelpManager, DisplayHelpAndItsErrors)
-{
+TEST_F(HelpManager, DisplayHelpAndItsErrors) {
     CreateInstance();
     EXPECT_EQ(LONGFROMMR(WinSendMsg(hwndHelp_, HM_DISPLAY_HELP, MPFROMSHORT(30), MPFROMSHORT(HM_RESOURCEID))), 0u);
     EXPECT_EQ(ShownPanel().id, 30);
@@ -173,8 +165,7 @@ TEST_F(HelpManager, DisplayHelpAndItsErrors)
     for (ULONG idBox : {441, 440})
         WinSendMsg(hwndHelp_, pm::win::kMsgHelpForMessageBox, MPFROMHWND(hwndFrame_), MPFROMLONG(idBox));
     EXPECT_EQ(ShownPanel().id, 30);
-    const pm::test::Row expected[] = {
-        {HM_ERROR, HMERR_PANEL_NOT_FOUND}, {HM_ERROR, HMERR_HELPITEM_NOT_FOUND}, {0}};
+    const pm::test::Row expected[] = {{HM_ERROR, HMERR_PANEL_NOT_FOUND}, {HM_ERROR, HMERR_HELPITEM_NOT_FOUND}, {0}};
     EXPECT_TRUE(Received().Matches("errors of a missing panel and a missing help item", expected));
 }
 
@@ -184,8 +175,7 @@ TEST_F(HelpManager, DisplayHelpAndItsErrors)
 class HelpWindow : public HelpManager {
 protected:
     void Pump() { pm::test::DispatchQueued(hab_); }
-    void Press(USHORT vk)
-    {
+    void Press(USHORT vk) {
         pm::win::InputEvent ev{pm::win::InputKind::Key};
         ev.fs = KC_VIRTUALKEY;
         ev.vk = vk;
@@ -194,15 +184,13 @@ protected:
     }
     HWND Client() { return WinWindowFromID(ShownPanel().hwndHelpFrame, FID_CLIENT); }
     HWND Child(USHORT id) { return WinWindowFromID(Client(), id); }
-    void Display(USHORT id)
-    {
+    void Display(USHORT id) {
         WinSendMsg(hwndHelp_, HM_DISPLAY_HELP, MPFROMSHORT(id), MPFROMSHORT(HM_RESOURCEID));
         Pump();
     }
 };
 
-TEST_F(HelpWindow, ButtonsListAndGoingBack)
-{
+TEST_F(HelpWindow, ButtonsListAndGoingBack) {
     CreateInstance();
     Display(30);
     ASSERT_NE(ShownPanel().hwndHelpFrame, NULLHANDLE);
@@ -210,8 +198,10 @@ TEST_F(HelpWindow, ButtonsListAndGoingBack)
         USHORT id;
         const char* text;
     };
-    const ButtonRow buttons[] = {{pm::help::kCmdPrevious, "Previous"}, {pm::help::kCmdSearch, "Search..."},
-                                 {pm::help::kCmdIndex, "Index"},       {pm::help::kCmdContents, "Contents"},
+    const ButtonRow buttons[] = {{pm::help::kCmdPrevious, "Previous"},
+                                 {pm::help::kCmdSearch, "Search..."},
+                                 {pm::help::kCmdIndex, "Index"},
+                                 {pm::help::kCmdContents, "Contents"},
                                  {0, nullptr}};
     for (const ButtonRow* b = buttons; b->text; ++b) {
         char sz[32] = "";
@@ -247,8 +237,7 @@ TEST_F(HelpWindow, ButtonsListAndGoingBack)
     EXPECT_EQ(ShownPanel().hwndHelpFrame, NULLHANDLE);
 }
 
-TEST_F(HelpWindow, SearchListsThePanelsThatHoldTheText)
-{
+TEST_F(HelpWindow, SearchListsThePanelsThatHoldTheText) {
     CreateInstance();
     Display(30);
     WinSendMsg(Client(), WM_COMMAND, MPFROMSHORT(pm::help::kCmdSearch), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
@@ -268,8 +257,7 @@ TEST_F(HelpWindow, SearchListsThePanelsThatHoldTheText)
 
 // The menu bar: Services, Options and Help, worked with the pointer and with
 // F10 and the arrows.
-TEST_F(HelpWindow, MenuBarOpensBelowAndChoosesCommands)
-{
+TEST_F(HelpWindow, MenuBarOpensBelowAndChoosesCommands) {
     CreateInstance();
     Display(30);
     const HWND hwndFrame = ShownPanel().hwndHelpFrame;
@@ -280,8 +268,10 @@ TEST_F(HelpWindow, MenuBarOpensBelowAndChoosesCommands)
         USHORT id;
         const char* text;
     };
-    const Entry bar[] = {{pm::help::kMenuServices, "~Services"}, {pm::help::kMenuOptions, "~Options"},
-                         {pm::help::kMenuHelp, "~Help"}, {0, nullptr}};
+    const Entry bar[] = {{pm::help::kMenuServices, "~Services"},
+                         {pm::help::kMenuOptions, "~Options"},
+                         {pm::help::kMenuHelp, "~Help"},
+                         {0, nullptr}};
     LONG xLast = -1;
     for (const Entry* e = bar; e->text; ++e) {
         char sz[32] = "";
@@ -306,31 +296,30 @@ TEST_F(HelpWindow, MenuBarOpensBelowAndChoosesCommands)
     WinMapWindowPoints(hwndBar, HWND_DESKTOP, &pt, 1);
     EXPECT_EQ(swpSub.x, pt.x);
     EXPECT_EQ(swpSub.y + swpSub.cy, pt.y);
-    Press(VK_ESC);   // the submenu goes
-    Press(VK_ESC);   // and the menu mode
+    Press(VK_ESC);  // the submenu goes
+    Press(VK_ESC);  // and the menu mode
     EXPECT_FALSE(WinIsWindowVisible(mi.hwndSubMenu));
     EXPECT_TRUE(WinIsWindowVisible(hwndBar));
     EXPECT_NE(ShownPanel().hwndHelpFrame, NULLHANDLE) << "Esc in the menu is the menu's";
     // F10, Right to Options, Down into it (Previous, disabled), Down to
     // Contents, Enter.
     WinSetFocus(HWND_DESKTOP, hwndFrame);
-    for (USHORT vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN, VK_NEWLINE})
-        Press(vk);
+    for (USHORT vk : {VK_F10, VK_RIGHT, VK_DOWN, VK_DOWN, VK_NEWLINE}) Press(vk);
     EXPECT_TRUE(ShownPanel().contents);
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), hwndFrame);
 }
 
 // The index names each title once, whatever panels share it.
-TEST(HelpIndex, EachTitleOnce)
-{
+TEST(HelpIndex, EachTitleOnce) {
     const fs::path dir = fs::temp_directory_path() / ("help-index-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     pm::dos::SetPrefixForTesting(dir / "prefix");
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     pm::help::Library lib;
-    lib.panels = {{1, "", "Zebra", "", {}}, {2, "", "apple", "", {}}, {3, "", "Zebra", "", {}}, {4, "", "Mango", "", {}}};
+    lib.panels = {
+        {1, "", "Zebra", "", {}}, {2, "", "apple", "", {}}, {3, "", "Zebra", "", {}}, {4, "", "Mango", "", {}}};
     std::string error, path;
     ASSERT_TRUE(pm::help::WriteLibraryFile(dir / "IDX.HLP", lib, &error)) << error;
     ASSERT_EQ(pm::dos::MapToOs2(dir / "IDX.HLP", path), NO_ERROR);

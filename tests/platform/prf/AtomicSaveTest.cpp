@@ -51,8 +51,8 @@ protected:
 // old file whole, the old content in memory, and no temporary file.
 TEST_F(AtomicSave, AFailedSaveAtAnyPointKeepsTheOldFile) {
     const size_t files = FilesInDir();
-    std::vector<SaveFault> faults = {{SaveStep::Open, 0}, {SaveStep::Sync, 0}, {SaveStep::Close, 0},
-                                     {SaveStep::Rename, 0}};
+    std::vector<SaveFault> faults = {
+        {SaveStep::Open, 0}, {SaveStep::Sync, 0}, {SaveStep::Close, 0}, {SaveStep::Rename, 0}};
     const size_t newSize = old_.size() + 1;  // "new value!" is one byte longer
     for (size_t n = 0; n < newSize; ++n) faults.push_back({SaveStep::Write, n});
     for (const auto& fault : faults) {

@@ -22,8 +22,8 @@ inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
 }  // namespace pm::test
 
 // Skips the test when the fixture is not there.
-#define REQUIRE_FIXTURE(name)                                                                  \
-    do {                                                                                       \
-        if (!std::filesystem::exists(pm::test::FixturePath(name)))                             \
+#define REQUIRE_FIXTURE(name)                                                                   \
+    do {                                                                                        \
+        if (!std::filesystem::exists(pm::test::FixturePath(name)))                              \
             GTEST_SKIP() << "fixture " << pm::test::FixturePath(name) << " not found; skipped"; \
     } while (0)

@@ -122,8 +122,7 @@ TEST(ProfileFormat, DamagedFilesAreRefused) {
         {"length field too large", [](auto& b) { Put32(b, 8, static_cast<uint32_t>(b.size() + 1)); }},
         {"first application past the end", [](auto& b) { Put32(b, 4, static_cast<uint32_t>(b.size() + 4)); }},
         {"first application inside the header", [](auto& b) { Put32(b, 4, 8); }},
-        {"application record straddling the end",
-         [](auto& b) { Put32(b, 4, static_cast<uint32_t>(b.size() - 10)); }},
+        {"application record straddling the end", [](auto& b) { Put32(b, 4, static_cast<uint32_t>(b.size() - 10)); }},
         {"application chain loops on itself", [&](auto& b) { Put32(b, kApp, kApp); }},
         {"name lengths disagree", [&](auto& b) { Put16(b, kApp + 12, 5); }},
         {"name past the end", [&](auto& b) { Put32(b, kApp + 16, static_cast<uint32_t>(b.size() - 2)); }},
@@ -133,7 +132,8 @@ TEST(ProfileFormat, DamagedFilesAreRefused) {
         {"key chain loops back", [&](auto& b) { Put32(b, kKey1, kKey1); }},
         {"key chain runs into an application", [&](auto& b) { Put32(b, kKey1, kApp); }},
         {"value lengths disagree", [&](auto& b) { Put16(b, kKey1 + 18, 2); }},
-        {"value past the end", [&](auto& b) {
+        {"value past the end",
+         [&](auto& b) {
              Put16(b, kKey1 + 16, 0xFFFF);
              Put16(b, kKey1 + 18, 0xFFFF);
          }},

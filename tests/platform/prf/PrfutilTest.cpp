@@ -81,8 +81,8 @@ TEST_F(PrfutilTool, FailuresSayWhyAndChangeNothing) {
     {
         auto bytes = ReadBytes(file_);
         bytes.resize(bytes.size() - 1);
-        std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                       static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(damaged, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     const auto damagedBefore = ReadBytes(damaged);
     const auto before = ReadBytes(file_);

@@ -97,8 +97,7 @@ TEST_F(ProfileApi, IntegersAreTheLeadingDecimalNumber) {
     struct Case {
         const char* stored;
         LONG value;
-    } const cases[] = {{"42", 42}, {"-7", -7}, {"15 minutes", 15}, {"abc", 0}, {"", 0}, {"  8", 8},
-                       {"4294967295", -1}};
+    } const cases[] = {{"42", 42}, {"-7", -7}, {"15 minutes", 15}, {"abc", 0}, {"", 0}, {"  8", 8}, {"4294967295", -1}};
     for (const auto& c : cases) {
         ASSERT_TRUE(PrfWriteProfileString(hini_, "Ints", "v", c.stored));
         EXPECT_EQ(PrfQueryProfileInt(hini_, "Ints", "v", 99), c.value) << '"' << c.stored << '"';
@@ -195,8 +194,7 @@ TEST_F(ProfileApi, FailedCallsLeaveTheirError) {
         {"write through a closed handle", [&] { return !PrfWriteProfileString(closed, "A", "k", "v"); },
          PMERR_INVALID_PARM},
         {"write a value too long",
-         [&] { return !PrfWriteProfileData(hini_, "App", "Big", big.data(), ULONG(big.size())); },
-         PMERR_INVALID_PARM},
+         [&] { return !PrfWriteProfileData(hini_, "App", "Big", big.data(), ULONG(big.size())); }, PMERR_INVALID_PARM},
         {"delete a key that is not there", [&] { return !PrfWriteProfileData(hini_, "App", "None", nullptr, 0); },
          PMERR_INVALID_PARM},
         {"size of a key that is not there", [&] { return !PrfQueryProfileSize(hini_, "App", "None", &cb); },

@@ -79,8 +79,7 @@ std::string Query(HINI hini, const char* app, const char* key) {
 bool AwaitSignal(int fd) {
     char c;
     ssize_t n;
-    do
-        n = ::read(fd, &c, 1);
+    do n = ::read(fd, &c, 1);
     while (n < 0 && errno == EINTR);
     return n == 1;
 }
@@ -332,7 +331,8 @@ TEST_F(SharedProfile, SavesKeepTheModeAndTheLockFileIsNeverWorldWritable) {
         ASSERT_TRUE(PrfWriteProfileString(hini, "App", "Key", "value"));
         PrfCloseProfile(hini);
 
-        struct stat profile {}, lock {};
+        struct stat profile {
+        }, lock{};
         ASSERT_EQ(::stat(host.c_str(), &profile), 0);
         ASSERT_EQ(::stat(ProfileLock::LockPathOf(host).c_str(), &lock), 0);
         EXPECT_EQ(profile.st_mode & 07777, c.profile);

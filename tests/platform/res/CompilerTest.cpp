@@ -109,8 +109,8 @@ TEST(Pmrc, BadScriptsAreRefusedWithTheirLine) {
         {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"\", 1, 0, 0, 10, 10\n BEGIN\n  CONTROL \"\", 1, 0, 0, 1, 1, 5, 0\n "
          "END\nEND\n",
          "test.rc:5:", "a class is a string or a WC_* value"},
-        {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"\", 1, 0, 40000, 10, 10\n BEGIN\n END\nEND\n", "test.rc:3:",
-         "y out of range"},
+        {"DLGTEMPLATE 1\nBEGIN\n DIALOG \"\", 1, 0, 40000, 10, 10\n BEGIN\n END\nEND\n",
+         "test.rc:3:", "y out of range"},
         {"MENU 1\nBEGIN\n  MENUITEM \"a\", 1\n", "test.rc:3:", "END expected before the end"},
         {"#include \"missing.rc\"\n", "test.rc:1:", "cannot find include file"},
         {"STRINGTABLE\n", "test.rc:1:", "unknown statement 'STRINGTABLE'"},
@@ -125,10 +125,8 @@ TEST(Pmrc, BadScriptsAreRefusedWithTheirLine) {
         {"\n\nBITMAP 1 \"" + longName + ".xpm\"\n", "test.rc:3:", "File name too long"},
         {"ICON 1 \"./" + longName + "\"\n", "test.rc:1:", "File name too long"},
         {"BITMAP 1 \"a.xpm\\0b\"\n", "test.rc:1:", "no zero character"},
-        {"MENU 1\nBEGIN\n MENUITEM \"a\", " + std::string(100000, '(') + "1\nEND\n", "test.rc:3:",
-         "nested too deep"},
-        {"MENU 1\nBEGIN\n MENUITEM \"a\", " + std::string(50000, '-') + "1\nEND\n", "test.rc:3:",
-         "nested too deep"},
+        {"MENU 1\nBEGIN\n MENUITEM \"a\", " + std::string(100000, '(') + "1\nEND\n", "test.rc:3:", "nested too deep"},
+        {"MENU 1\nBEGIN\n MENUITEM \"a\", " + std::string(50000, '-') + "1\nEND\n", "test.rc:3:", "nested too deep"},
         {"MENU 0x7FFFFFFFFFFFFFFF + 1\nBEGIN\nEND\n", "test.rc:1:", "resource id out of range"},
     };
     for (const auto& c : cases) {
@@ -141,8 +139,9 @@ TEST(Pmrc, BadScriptsAreRefusedWithTheirLine) {
 }
 
 TEST(Pmrc, AcceleratorKeysAreStoredAsWritten) {
-    auto r = Compile("ACCELTABLE 9\nBEGIN\n \"O\", 1, CHAR, ALT\n \"o\", 1, ALT\n VK_F3, 7, VIRTUALKEY, SHIFT\n"
-                     " VK_F4, SC_CLOSE, VIRTUALKEY, ALT, SYSCOMMAND\nEND\n");
+    auto r = Compile(
+        "ACCELTABLE 9\nBEGIN\n \"O\", 1, CHAR, ALT\n \"o\", 1, ALT\n VK_F3, 7, VIRTUALKEY, SHIFT\n"
+        " VK_F4, SC_CLOSE, VIRTUALKEY, ALT, SYSCOMMAND\nEND\n");
     ASSERT_TRUE(r.ok) << r.error;
     pm::res::AccelTemplate t;
     ASSERT_TRUE(pm::res::LoadAccel(Register(r.resources), 9, &t));
@@ -161,8 +160,9 @@ TEST(Pmrc, AcceleratorKeysAreStoredAsWritten) {
 // A 3 x 2 picture of three colours: every pel lands in its place, bottom
 // row first, rows padded to four bytes.
 TEST(Pmrc, XpmBecomesABitmapArrayPelByPel) {
-    const char* xpm = "/* XPM */ static const char* p[] = {\"3 2 3 1\", \"a c #FF0000\", \"b c #00FF00\","
-                      " \"c c #0000FF\", \"abc\", \"cba\"};";
+    const char* xpm =
+        "/* XPM */ static const char* p[] = {\"3 2 3 1\", \"a c #FF0000\", \"b c #00FF00\","
+        " \"c c #0000FF\", \"abc\", \"cba\"};";
     pmrc::Picture pic;
     std::string error;
     ASSERT_TRUE(pmrc::ParseXpm(xpm, &pic, &error)) << error;
@@ -183,11 +183,11 @@ TEST(Pmrc, XpmBecomesABitmapArrayPelByPel) {
 
 TEST(Pmrc, BadPicturesAreRefused) {
     const char* cases[] = {
-        "\"2 1 1 1\", \"a c #000000\", \"aaa\"",            // row too long
-        "\"2 1 1 1\", \"a c #000000\", \"ab\"",             // undefined colour
-        "\"2 1 1 1\", \"a c #00000\", \"aa\"",              // bad colour
-        "\"2 2 1 1\", \"a c #000000\", \"aa\"",             // rows missing
-        "\"0 1 1 1\", \"a c #000000\", \"\"",               // no width
+        "\"2 1 1 1\", \"a c #000000\", \"aaa\"",  // row too long
+        "\"2 1 1 1\", \"a c #000000\", \"ab\"",   // undefined colour
+        "\"2 1 1 1\", \"a c #00000\", \"aa\"",    // bad colour
+        "\"2 2 1 1\", \"a c #000000\", \"aa\"",   // rows missing
+        "\"0 1 1 1\", \"a c #000000\", \"\"",     // no width
     };
     for (const char* c : cases) {
         pmrc::Picture pic;

@@ -124,9 +124,9 @@ TEST(Damaged, TruncatedOrOverlongBlobsAreRefused) {
 // item is read.
 TEST(Damaged, CountsLargerThanTheBlobAreRefused) {
     static const uint8_t menu[] = {'M', 'N', 'U', '1', 0xB5, 0x01, 0xFF, 0xFF};
-    static const uint8_t dialog[] = {'D', 'L', 'G', '1', 0xB5, 0x01, 0, 0,  // code page, focus
-                                     0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // style, id, box
-                                     2, 0, '#', '1', 0, 0, 0, 0, 0xFF, 0xFF};  // class, text, ctl, count
+    static const uint8_t dialog[] = {'D', 'L', 'G', '1', 0xB5, 0x01, 0, 0,                         // code page, focus
+                                     0,   0,   0,   0,   1,    0,    0, 0, 0,    0,   0, 0, 0, 0,  // style, id, box
+                                     2,   0,   '#', '1', 0,    0,    0, 0, 0xFF, 0xFF};  // class, text, ctl, count
     static const pm::res::ResourceEntry entries[] = {
         {RT_MENU, 1, menu, sizeof menu}, {RT_DIALOG, 1, dialog, sizeof dialog}, {0, 0, nullptr, 0}};
     pm::res::RegisterModule(0x7E00, entries);

@@ -125,9 +125,9 @@ std::vector<std::pair<USHORT, USHORT>> Same(std::initializer_list<USHORT> ids) {
 }
 
 std::vector<std::pair<USHORT, USHORT>> MainItems(bool withList) {
-    std::vector<std::pair<USHORT, USHORT>> v = {{410, 410}, {411, 411}, {412, 412}, {413, 413}, {414, 414},
-                                                {415, 415}, {417, 417}, {420, 420}, {SC_HELPINDEX, 420},
-                                                {421, 462}, {422, 463}, {423, 423}};
+    std::vector<std::pair<USHORT, USHORT>> v = {{410, 410},          {411, 411}, {412, 412}, {413, 413},
+                                                {414, 414},          {415, 415}, {417, 417}, {420, 420},
+                                                {SC_HELPINDEX, 420}, {421, 462}, {422, 463}, {423, 423}};
     if (withList) v.push_back({402, 402});
     return v;
 }
@@ -157,7 +157,9 @@ TEST(HelpTables, SubtablesOfBothBuilds) {
     }
 }
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t U32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 TEST(Pictures, LogoIsABitmapArrayOfOne16ColourBitmap) {

@@ -94,7 +94,11 @@ const std::vector<TemplateCase>& Cases() {
     static const std::vector<TemplateCase> cases = {
         {"full 406", kFull, 406, 437, FCF_TITLEBAR | FCF_ACCELTABLE, ProductInfo()},
         {"full 407", kFull, 407, 437, FCF_TITLEBAR | FCF_ACCELTABLE, ProfilePath()},
-        {"full 408", kFull, 408, 437, 0,
+        {"full 408",
+         kFull,
+         408,
+         437,
+         0,
          {
              {408, "#1", "", 0, 0, 250, 131, kPage, 0},
              {kNone, "#5", "Saved user profile information:", 4, 111, 200, 8, kLabel, 0},
@@ -107,7 +111,11 @@ const std::vector<TemplateCase>& Cases() {
              {485, "#3", "Help", 54, 1, 38, 10, kHelp, 0},
          }},
         {"full 490", kFull, 490, 437, 0, Timer()},
-        {"full 500", kFull, 500, 437, 0,
+        {"full 500",
+         kFull,
+         500,
+         437,
+         0,
          {
              {500, "#1", "", 0, 0, 250, 107, kPage, 0},
              {kNone, "#5", "Select random bitmap:", 4, 99, 200, 8, kLabel, 0},
@@ -119,7 +127,11 @@ const std::vector<TemplateCase>& Cases() {
              {506, "#3", "Default", 8, 1, 38, 10, kPush, 0},
              {485, "#3", "Help", 54, 1, 38, 10, kHelp, 0},
          }},
-        {"full 510", kFull, 510, 437, 0,
+        {"full 510",
+         kFull,
+         510,
+         437,
+         0,
          {
              {510, "#1", "", 0, 0, 250, 107, kPage, 0},
              {kNone, "#5", "Bitmap de-compression program:", 4, 75, 200, 8, kLabel, 0},
@@ -132,7 +144,11 @@ const std::vector<TemplateCase>& Cases() {
          }},
         {"stand-alone 406", kStandalone, 406, 850, FCF_TITLEBAR | FCF_ACCELTABLE, ProductInfo()},
         {"stand-alone 407", kStandalone, 407, 850, FCF_TITLEBAR | FCF_ACCELTABLE, ProfilePath()},
-        {"stand-alone 408", kStandalone, 408, 850, 0,
+        {"stand-alone 408",
+         kStandalone,
+         408,
+         850,
+         0,
          {
              {408, "#1", "", 0, 0, 250, 167, kPage, 0},
              {kNone, "#5", "Saved user profile information:", 4, 147, 200, 8, kLabel, 0},
@@ -147,7 +163,11 @@ const std::vector<TemplateCase>& Cases() {
              {485, "#3", "Help", 54, 1, 38, 10, kHelp, 0},
          }},
         {"stand-alone 490", kStandalone, 490, 850, 0, Timer()},
-        {"stand-alone 500", kStandalone, 500, 850, 0,
+        {"stand-alone 500",
+         kStandalone,
+         500,
+         850,
+         0,
          {
              {500, "#1", "", 0, 0, 250, 95, kPage, 0},
              {kNone, "#5", "Select random bitmap:", 4, 87, 200, 8, kLabel, 0},
@@ -158,7 +178,11 @@ const std::vector<TemplateCase>& Cases() {
              {505, "#3", "Default", 8, 1, 38, 10, kPush, 0},
              {485, "#3", "Help", 54, 1, 38, 10, kHelp, 0},
          }},
-        {"stand-alone 510", kStandalone, 510, 850, 0,
+        {"stand-alone 510",
+         kStandalone,
+         510,
+         850,
+         0,
          {
              {510, "#1", "", 0, 0, 250, 95, kPage, 0},
              {kNone, "#5", "Bitmap de-compression program:", 4, 63, 200, 8, kLabel, 0},
@@ -183,8 +207,10 @@ void ExpectItem(const Item& want, const pm::res::DialogItem& got, const std::str
     SCOPED_TRACE(where + ": " + Describe(got));
     EXPECT_EQ(got.id, want.id);
     EXPECT_EQ(got.className, want.cls);
-    if (want.text) EXPECT_EQ(got.text, want.text);
-    else EXPECT_FALSE(got.text.empty()) << "a fixed line of our own wording";
+    if (want.text)
+        EXPECT_EQ(got.text, want.text);
+    else
+        EXPECT_FALSE(got.text.empty()) << "a fixed line of our own wording";
     EXPECT_EQ(got.x, want.x);
     EXPECT_EQ(got.y, want.y);
     EXPECT_EQ(got.cx, want.cx);

@@ -200,8 +200,8 @@ TEST_F(Focus, ClickActivatesFrameAndDeliversButtonMessages) {
     Click(1, 100, 60);  // inside A's client
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), fa);
     EXPECT_EQ(WinQueryWindow(HWND_DESKTOP, QW_TOP), fa);
-    const Row expected[] = {To("A.client", WM_BUTTON1DOWN), To("A.client", WM_BUTTON1UP), To("A.client", WM_BUTTON1CLICK),
-                               {0}};
+    const Row expected[] = {
+        To("A.client", WM_BUTTON1DOWN), To("A.client", WM_BUTTON1UP), To("A.client", WM_BUTTON1CLICK), {0}};
     EXPECT_TRUE(Log().Matches("click activates frame and delivers button messages", expected));
     ASSERT_FALSE(Recorder::Get().Log().empty());
     POINTL inClient{100, 60};
@@ -269,7 +269,8 @@ TEST_F(Focus, ContextMenuFromButtonTwoAndFromKeyboard) {
     EXPECT_EQ(SHORT2FROMMP(menus[1].mp2), FALSE) << "Shift+F10";
     EXPECT_EQ(SHORT2FROMMP(menus[2].mp2), FALSE) << "the context key";
     // Unprocessed, each went on to the owner.
-    EXPECT_EQ(std::count_if(log.begin(), log.end(), [&](const Logged& l) { return l.msg == WM_CONTEXTMENU && l.hwnd == owner; }),
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const Logged& l) { return l.msg == WM_CONTEXTMENU && l.hwnd == owner; }),
               3);
 }
 

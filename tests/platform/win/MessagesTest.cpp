@@ -14,9 +14,9 @@ TEST_F(Messages, CreateSendsCreateThenSizeAndDestroyGoesParentFirst) {
     ASSERT_TRUE(parent && child && grandchild);
     ASSERT_TRUE(WinDestroyWindow(parent));
     const Row expected[] = {
-        To("parent", WM_CREATE), To("parent", WM_SIZE), To("child", WM_CREATE), To("child", WM_SIZE),
+        To("parent", WM_CREATE),     To("parent", WM_SIZE),   To("child", WM_CREATE),       To("child", WM_SIZE),
         To("grandchild", WM_CREATE),  // a window of size 0 gets no WM_SIZE
-        To("parent", WM_DESTROY), To("child", WM_DESTROY), To("grandchild", WM_DESTROY), {0},
+        To("parent", WM_DESTROY),    To("child", WM_DESTROY), To("grandchild", WM_DESTROY), {0},
     };
     EXPECT_TRUE(Log().Matches("create sends create then size and destroy goes parent first", expected));
     EXPECT_FALSE(WinIsWindow(hab_, child));
@@ -224,7 +224,10 @@ namespace wintest {
 namespace {
 
 MRESULT EXPENTRY DoublerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg == WM_USER) return MRFROMLONG(LONGFROMMP(mp1) * 2 + (std::this_thread::get_id() == *static_cast<std::thread::id*>(WinQueryWindowPtr(hwnd, QWL_USER)) ? 1 : 0));
+    if (msg == WM_USER)
+        return MRFROMLONG(
+            LONGFROMMP(mp1) * 2 +
+            (std::this_thread::get_id() == *static_cast<std::thread::id*>(WinQueryWindowPtr(hwnd, QWL_USER)) ? 1 : 0));
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 

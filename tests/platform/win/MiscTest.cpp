@@ -16,11 +16,11 @@ TEST_F(Misc, UpperCasesAsciiAndTheLettersOfTheCodePage) {
     };
     const Case cases[] = {
         {437, "abc xyz 09!", "ABC XYZ 09!"},
-        {437, "\x81\x82\x84\xA4", "\x9A\x90\x8E\xA5"},   // u-, e-acute, a-umlaut, n-tilde
-        {437, "\x83\xA0", "\x83\xA0"},                   // a-circumflex and a-acute have no capital in 437
-        {850, "\x83\xA0\x9B\xE4", "\xB6\xB5\x9D\xE5"},   // ... but they do in 850
-        {0, "m\x94", "M\x99"},                           // 0: the process code page (437)
-        {850, "\xE1", "\xE1"},                           // sharp s stays
+        {437, "\x81\x82\x84\xA4", "\x9A\x90\x8E\xA5"},  // u-, e-acute, a-umlaut, n-tilde
+        {437, "\x83\xA0", "\x83\xA0"},                  // a-circumflex and a-acute have no capital in 437
+        {850, "\x83\xA0\x9B\xE4", "\xB6\xB5\x9D\xE5"},  // ... but they do in 850
+        {0, "m\x94", "M\x99"},                          // 0: the process code page (437)
+        {850, "\xE1", "\xE1"},                          // sharp s stays
     };
     for (const Case& c : cases) {
         std::string s = c.in;

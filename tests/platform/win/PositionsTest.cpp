@@ -17,12 +17,21 @@ TEST_F(Positions, NotificationsFollowWhatChanged) {
         Row expected[6];
     };
     const Case cases[] = {
-        {"size", SWP_SIZE, 0, 0, 50, 60,
+        {"size",
+         SWP_SIZE,
+         0,
+         0,
+         50,
+         60,
          {To("w", WM_ADJUSTWINDOWPOS), To("w", WM_WINDOWPOSCHANGED), To("w", WM_SIZE), {0}}},
-        {"move (CS_MOVENOTIFY class)", SWP_MOVE, 10, 20, 0, 0,
+        {"move (CS_MOVENOTIFY class)",
+         SWP_MOVE,
+         10,
+         20,
+         0,
+         0,
          {To("w", WM_ADJUSTWINDOWPOS), To("w", WM_WINDOWPOSCHANGED), To("w", WM_MOVE), {0}}},
-        {"same size again", SWP_SIZE, 0, 0, 100, 100,
-         {To("w", WM_ADJUSTWINDOWPOS), To("w", WM_WINDOWPOSCHANGED), {0}}},
+        {"same size again", SWP_SIZE, 0, 0, 100, 100, {To("w", WM_ADJUSTWINDOWPOS), To("w", WM_WINDOWPOSCHANGED), {0}}},
         {"no adjust", SWP_SIZE | SWP_NOADJUST, 0, 0, 70, 70, {To("w", WM_WINDOWPOSCHANGED), To("w", WM_SIZE), {0}}},
         {"hide", SWP_HIDE, 0, 0, 0, 0, {To("w", WM_SHOW).Mp1Low(FALSE), To("w", WM_WINDOWPOSCHANGED), {0}}},
     };
@@ -58,8 +67,7 @@ TEST_F(Positions, ZOrderTopBottomAndBehindASibling) {
     // Each new child is created on top: c b a.
     auto order = [&] {
         std::string s;
-        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
-            s += Recorder::Get().NameOf(h);
+        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) s += Recorder::Get().NameOf(h);
         return s;
     };
     EXPECT_EQ(order(), "cba");
@@ -87,8 +95,7 @@ TEST_F(Positions, BottomMostWindowStaysBeneathItsSiblings) {
     ASSERT_TRUE(pm::win::SetBottomMost(d));
     auto order = [&] {
         std::string s;
-        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT))
-            s += Recorder::Get().NameOf(h);
+        for (HWND h = WinQueryWindow(parent, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) s += Recorder::Get().NameOf(h);
         return s;
     };
     EXPECT_EQ(order(), "bad");
@@ -124,7 +131,7 @@ TEST_F(Positions, MapPointsAndWindowFromPoint) {
         HWND want;
     };
     const Case cases[] = {
-        {{15, 25}, TRUE, child}, {{15, 25}, FALSE, child}, {{5, 5}, TRUE, top},
+        {{15, 25}, TRUE, child},        {{15, 25}, FALSE, child}, {{5, 5}, TRUE, top},
         {{120, 120}, TRUE, top},  // the hidden child is not hit
         {{300, 300}, TRUE, NULLHANDLE},
     };

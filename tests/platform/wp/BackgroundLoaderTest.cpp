@@ -27,46 +27,39 @@ constexpr uint32_t kRed = 0xC02020, kBlue = 0x2040C0, kGreen = 0x20A040;
 // posted) until let through, and records the paths and the thread it saw.
 class Gate {
 public:
-    Gate()
-    {
+    Gate() {
         pm::wp::SetBackgroundDecodedHookForTesting([this](std::string_view path) { Enter(path); });
     }
-    ~Gate()
-    {
+    ~Gate() {
         Open();
         pm::wp::SetBackgroundDecodedHookForTesting({});
         std::unique_lock lock(m_);
         cv_.wait(lock, [this] { return inside_ == 0; });
     }
     // Waits until n decodes have reached the hook.
-    void WaitFor(size_t n)
-    {
+    void WaitFor(size_t n) {
         pm::test::Watchdog watchdog(60, "the loader did not decode the picture");
         std::unique_lock lock(m_);
         cv_.wait(lock, [&] { return seen_.size() >= n; });
     }
     // Lets n decodes through, or every one from now on.
-    void Allow(int n)
-    {
+    void Allow(int n) {
         std::lock_guard lock(m_);
         passes_ += n;
         cv_.notify_all();
     }
     void Open() { Allow(1 << 20); }
-    std::vector<std::string> Seen()
-    {
+    std::vector<std::string> Seen() {
         std::lock_guard lock(m_);
         return seen_;
     }
-    std::thread::id Thread()
-    {
+    std::thread::id Thread() {
         std::lock_guard lock(m_);
         return thread_;
     }
 
 private:
-    void Enter(std::string_view path)
-    {
+    void Enter(std::string_view path) {
         std::unique_lock lock(m_);
         ++inside_;
         seen_.emplace_back(path);
@@ -88,8 +81,7 @@ private:
 
 class BackgroundLoader : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         hwndDesktop_ = pm::wp::EnsureDesktopWindow();
         ASSERT_NE(hwndDesktop_, NULLHANDLE);
         session_.Pump();
@@ -98,21 +90,17 @@ protected:
         WriteFile(dir / "RED.BMP", wptest::Text(wptest::TwoBandBitmap(kRed, kRed)));
         WriteFile(dir / "BLUE.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
     }
-    static void Request(const char* name)
-    {
+    static void Request(const char* name) {
         const std::string setup = std::string("OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\") + name;
         ASSERT_NE(WinCreateObject("WPDesktop", nullptr, setup.c_str(), nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
     }
     // Handles the messages of one kind (all with 0, 0) that are queued now.
-    void Dispatch(ULONG first = 0, ULONG last = 0)
-    {
+    void Dispatch(ULONG first = 0, ULONG last = 0) {
         QMSG qmsg;
-        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, first, last, PM_REMOVE))
-            WinDispatchMsg(hab_, &qmsg);
+        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, first, last, PM_REMOVE)) WinDispatchMsg(hab_, &qmsg);
     }
     // The colour of the kept picture, 0 when there is none.
-    static uint32_t Shown()
-    {
+    static uint32_t Shown() {
         const pm::gpi::Surface* picture = pm::wp::BackgroundPicture();
         return picture ? picture->At(picture->width / 2, picture->height / 2) & 0xFFFFFF : 0;
     }
@@ -122,15 +110,12 @@ protected:
     HAB hab_ = NULLHANDLE;
 };
 
-MRESULT EXPENTRY CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
-    if (msg == WM_USER)
-        ++*static_cast<int*>(PVOIDFROMMP(mp1));
+MRESULT EXPENTRY CountingProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg == WM_USER) ++*static_cast<int*>(PVOIDFROMMP(mp1));
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
-TEST_F(BackgroundLoader, MessagesAreHandledWhileThePictureDecodes)
-{
+TEST_F(BackgroundLoader, MessagesAreHandledWhileThePictureDecodes) {
     Gate gate;
     Request("RED.BMP");
     Dispatch();  // the desktop hands the picture to the loader
@@ -141,8 +126,8 @@ TEST_F(BackgroundLoader, MessagesAreHandledWhileThePictureDecodes)
     // The loader is held with the picture decoded: this thread still
     // handles what is posted to it, and the old picture stays meanwhile.
     ASSERT_TRUE(WinRegisterClass(hab_, "CountingWindow", CountingProc, 0, 0));
-    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "CountingWindow", nullptr, 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP,
-                                      1, nullptr, nullptr);
+    const HWND hwnd = WinCreateWindow(HWND_DESKTOP, "CountingWindow", nullptr, 0, 0, 0, 1, 1, NULLHANDLE, HWND_TOP, 1,
+                                      nullptr, nullptr);
     ASSERT_NE(hwnd, NULLHANDLE);
     int cHandled = 0;
     ASSERT_TRUE(WinPostMsg(hwnd, WM_USER, MPFROMP(&cHandled), MPVOID));
@@ -161,8 +146,7 @@ TEST_F(BackgroundLoader, MessagesAreHandledWhileThePictureDecodes)
 // older one is overtaken while it decodes or once its result is queued;
 // the older picture is never shown, not even for a moment. The newer
 // decode is held while everything queued meanwhile is handled.
-TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
-{
+TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands) {
     for (const bool resultQueued : {false, true}) {
         SCOPED_TRACE(resultQueued ? "overtaken with its result queued" : "overtaken while it decodes");
         Request("BLUE.BMP");
@@ -178,16 +162,15 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
                 // Wait until the red result is in the queue, unhandled.
                 pm::test::Watchdog watchdog(60, "the red result was not posted");
                 QMSG qmsg;
-                while (!WinPeekMsg(hab_, &qmsg, NULLHANDLE, pm::wp::kMsgBackgroundReady,
-                                   pm::wp::kMsgBackgroundReady, PM_NOREMOVE))
+                while (!WinPeekMsg(hab_, &qmsg, NULLHANDLE, pm::wp::kMsgBackgroundReady, pm::wp::kMsgBackgroundReady,
+                                   PM_NOREMOVE))
                     std::this_thread::yield();
             }
             Request("BLUE.BMP");
             // The new request reaches the loader before the old result is
             // handled.
             Dispatch(pm::wp::kMsgLoadBackground, pm::wp::kMsgLoadBackground);
-            if (!resultQueued)
-                gate.Allow(1);
+            if (!resultQueued) gate.Allow(1);
             gate.WaitFor(2);
             EXPECT_EQ(gate.Seen().back(), "C:\\OS2\\BITMAP\\BLUE.BMP");
             // Blue is held in the loader: whatever red left is handled now.
@@ -206,13 +189,12 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands)
 // A copy onto the picture the desktop shows is decoded while the copy is
 // flushed; the request that follows shows what the file holds by then,
 // whatever happened to it after the copy.
-TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds)
-{
+TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
     const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
     const std::string green = wptest::Text(wptest::TwoBandBitmap(kGreen, kGreen));
     struct Case {
         const char* what;
-        const char* target;                        // the copy of red goes there
+        const char* target;                         // the copy of red goes there
         std::function<void(const fs::path&)> then;  // given the shown file, after the copy
         uint32_t shown;
         bool copyFails = false;
@@ -237,18 +219,17 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds)
         session_.Pump();
         ASSERT_EQ(Shown(), kBlue);
         const std::string target = std::string("C:\\OS2\\BITMAP\\") + c.target;
-        if (c.copyFails)
-            pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
+        if (c.copyFails) pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
         const APIRET rc = DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING);
         pm::dos::SetSaveFaultForTesting(std::nullopt);
         ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
-        if (c.then)
-            c.then(dir / "BACK.BMP");
+        if (c.then) c.then(dir / "BACK.BMP");
         // A file that is gone is refused by the request itself.
         if (c.shown == 0) {
-            EXPECT_EQ(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
-                                      nullptr, CO_UPDATEIFEXISTS),
-                      NULLHANDLE);
+            EXPECT_EQ(
+                WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
+                                nullptr, CO_UPDATEIFEXISTS),
+                NULLHANDLE);
             // The desktop reads it anew, as at a start or another process's change.
             WinPostMsg(hwndDesktop_, pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
         } else {

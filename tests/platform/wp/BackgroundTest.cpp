@@ -26,8 +26,7 @@ constexpr char kSetupTarget[] = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMA
 
 class DesktopBackground : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
         session_.Pump();
         colour_ = Bottom();
@@ -36,28 +35,26 @@ protected:
     // Pels a little inside the bottom and the top of the screen.
     static uint32_t Bottom() { return Pel(pm::display::ScreenHeight() / 8); }
     static uint32_t Top() { return Pel(pm::display::ScreenHeight() * 7 / 8); }
-    static uint32_t Pel(int y)
-    {
+    static uint32_t Pel(int y) {
         const pm::gpi::Surface& screen = pm::display::Screen();
         return screen.At(screen.width / 2, y) & 0xFFFFFF;
     }
 
     wptest::Session session_;
-    uint32_t colour_ = 0;   // the desktop colour, before any picture
+    uint32_t colour_ = 0;  // the desktop colour, before any picture
 };
 
-TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture)
-{
+TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture) {
     const std::string notPicture = "just some text, not a bitmap";
     const std::string damaged = wptest::Text(wptest::TwoBandBitmap(kWhite, kWhite)).substr(0, 90);
     struct Step {
         const char* what;
         const char* setup;
         ULONG fl;
-        const std::string* content;   // written to TARGET.BMP first; null leaves the file
-        uint32_t bottom, top;          // after painting; 0 stands for the desktop colour
+        const std::string* content;  // written to TARGET.BMP first; null leaves the file
+        uint32_t bottom, top;        // after painting; 0 stands for the desktop colour
         bool ok;
-        const char* background;        // the object's background afterwards
+        const char* background;  // the object's background afterwards
     };
     const std::string redGreen = wptest::Text(wptest::TwoBandBitmap(kRed, kGreen));
     const std::string blue = wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue));
@@ -77,8 +74,7 @@ TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture)
     };
     const HOBJECT hDesktop = pm::wp::QueryDesktopObject().handle;
     for (const Step& s : steps) {
-        if (s.content)
-            WriteFile(Host("TARGET.BMP"), *s.content);
+        if (s.content) WriteFile(Host("TARGET.BMP"), *s.content);
         HOBJECT h = WinCreateObject("WPDesktop", "Some Title", s.setup, "C:\\", s.fl);
         EXPECT_EQ(h, s.ok ? hDesktop : NULLHANDLE) << s.what;
         session_.Pump();
@@ -90,8 +86,7 @@ TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture)
     EXPECT_EQ(pm::wp::QueryDesktopObject().title, std::string(pm::dos::DesktopTitle()));
 }
 
-TEST_F(DesktopBackground, OneCopyAtScreenSizeIsKeptAndAnEmptyPathClearsIt)
-{
+TEST_F(DesktopBackground, OneCopyAtScreenSizeIsKeptAndAnEmptyPathClearsIt) {
     WriteFile(Host("TARGET.BMP"), wptest::Text(wptest::TwoBandBitmap(kRed, kGreen)));
     ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kSetupTarget, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
     // A whole plain bitmap is read on the desktop's own time: its turn in the queue.
@@ -111,11 +106,9 @@ TEST_F(DesktopBackground, OneCopyAtScreenSizeIsKeptAndAnEmptyPathClearsIt)
 
 // Real OS/2 bitmaps as the background: the screen shows the decoded picture
 // stretched to it.
-TEST_F(DesktopBackground, RealBitmapsFillTheScreen)
-{
+TEST_F(DesktopBackground, RealBitmapsFillTheScreen) {
     const fs::path dir = fs::path(TAMRIND_FIXTURES) / "os2";
-    if (!fs::is_directory(dir))
-        GTEST_SKIP() << "the OS/2 fixtures are not at " << dir;
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "the OS/2 fixtures are not at " << dir;
     for (const char* name : {"xfolder24-v2.bmp", "padlock-rle8.bmp", "attrib4-v1.bmp"}) {
         std::ifstream in(dir / name, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), {});
@@ -130,7 +123,8 @@ TEST_F(DesktopBackground, RealBitmapsFillTheScreen)
                                            &decoded, &error))
             << name << ": " << error;
         const int cx = pm::display::ScreenWidth(), cy = pm::display::ScreenHeight();
-        const pm::gpi::Surface expected = pm::gpi::Resample(decoded, RECTL{0, 0, decoded.width, decoded.height}, cx, cy);
+        const pm::gpi::Surface expected =
+            pm::gpi::Resample(decoded, RECTL{0, 0, decoded.width, decoded.height}, cx, cy);
         const pm::gpi::Surface& screen = pm::display::Screen();
         for (const POINTL pt : {POINTL{1, 1}, POINTL{cx / 3, cy / 2}, POINTL{cx - 2, cy - 2}, POINTL{cx / 2, cy / 5}})
             EXPECT_EQ(screen.At(pt.x, pt.y), expected.At(pt.x, pt.y) | 0xFF000000u)

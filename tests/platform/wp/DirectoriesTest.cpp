@@ -10,8 +10,7 @@ namespace fs = std::filesystem;
 
 class Directories : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(pm::dos::EnsurePrefix());
         c_ = prefix_.Drive('C');
         pm::test::WriteFile(c_ / "Full" / "inside.txt", "x");
@@ -22,11 +21,10 @@ protected:
     fs::path c_;
 };
 
-TEST_F(Directories, CreateAndDeleteWithTheirErrors)
-{
+TEST_F(Directories, CreateAndDeleteWithTheirErrors) {
     struct Case {
         const char* what;
-        bool create;   // DosCreateDir, else DosDeleteDir
+        bool create;  // DosCreateDir, else DosDeleteDir
         const char* path;
         APIRET rc;
     } cases[] = {
@@ -53,15 +51,13 @@ TEST_F(Directories, CreateAndDeleteWithTheirErrors)
     EXPECT_TRUE(fs::exists(c_ / "plain.txt"));
 }
 
-TEST_F(Directories, TheCurrentDirectoryStays)
-{
+TEST_F(Directories, TheCurrentDirectoryStays) {
     pm::test::ScopedCwd cwd(c_ / "Empty");
     EXPECT_EQ(DosDeleteDir("C:\\Empty"), (APIRET)ERROR_CURRENT_DIRECTORY);
     EXPECT_TRUE(fs::is_directory(c_ / "Empty"));
 }
 
-TEST_F(Directories, ExtendedAttributesAreRefusedLoudly)
-{
+TEST_F(Directories, ExtendedAttributesAreRefusedLoudly) {
     alignas(8) unsigned char eaop[16] = {};
     testing::internal::CaptureStderr();
     EXPECT_EQ(DosCreateDir("C:\\WithEas", reinterpret_cast<PEAOP2>(eaop)), (APIRET)ERROR_NOT_SUPPORTED);

@@ -23,40 +23,31 @@ struct Node {
     std::string name;
 };
 
-uint16_t Get16(const Bytes& b, size_t at)
-{
-    return uint16_t(b[at] | b[at + 1] << 8);
-}
+uint16_t Get16(const Bytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
 
 // Every NODE record of a block: a zero byte, the tag, flag byte 1 at +4, the
 // handle at +6, the parent at +8 and the zero-terminated name at +32.
-std::vector<Node> Nodes(const Bytes& block)
-{
+std::vector<Node> Nodes(const Bytes& block) {
     std::vector<Node> nodes;
     for (size_t p = 1; p + 33 <= block.size(); ++p) {
-        if (block[p - 1] != 0 || std::memcmp(&block[p], "NODE", 4) != 0 || block[p + 4] != 1)
-            continue;
+        if (block[p - 1] != 0 || std::memcmp(&block[p], "NODE", 4) != 0 || block[p + 4] != 1) continue;
         const void* end = std::memchr(&block[p + 32], 0, block.size() - (p + 32));
-        if (!end)
-            continue;
-        nodes.push_back({Get16(block, p + 6), Get16(block, p + 8), std::string(reinterpret_cast<const char*>(&block[p + 32]))});
+        if (!end) continue;
+        nodes.push_back(
+            {Get16(block, p + 6), Get16(block, p + 8), std::string(reinterpret_cast<const char*>(&block[p + 32]))});
     }
     return nodes;
 }
 
-std::optional<Bytes> Value(HINI hini, const char* app, const char* key)
-{
+std::optional<Bytes> Value(HINI hini, const char* app, const char* key) {
     ULONG cb = 0;
-    if (!PrfQueryProfileSize(hini, app, key, &cb))
-        return std::nullopt;
+    if (!PrfQueryProfileSize(hini, app, key, &cb)) return std::nullopt;
     Bytes value(cb);
-    if (!PrfQueryProfileData(hini, app, key, value.data(), &cb))
-        return std::nullopt;
+    if (!PrfQueryProfileData(hini, app, key, value.data(), &cb)) return std::nullopt;
     return value;
 }
 
-TEST(FirstStart, WritesTheDesktopsEntriesForEveryBootDrive)
-{
+TEST(FirstStart, WritesTheDesktopsEntriesForEveryBootDrive) {
     for (const char drive : {'C', 'D'}) {
         const std::string settings = std::string("boot_drive = ") + drive + "\n";
         wptest::Session session(drive == 'C' ? "" : settings);
@@ -78,8 +69,7 @@ TEST(FirstStart, WritesTheDesktopsEntriesForEveryBootDrive)
         EXPECT_STREQ(reinterpret_cast<const char*>(block->data() + 24), driveName.c_str());
 
         std::map<std::string, Node> byName;
-        for (const Node& n : Nodes(*block))
-            byName[n.name] = n;
+        for (const Node& n : Nodes(*block)) byName[n.name] = n;
         const std::string root(1, drive);
         ASSERT_EQ(byName.size(), 4u);
         ASSERT_TRUE(byName.count(root + ":") && byName.count("OS2") && byName.count("BITMAP") &&
@@ -92,8 +82,7 @@ TEST(FirstStart, WritesTheDesktopsEntriesForEveryBootDrive)
         // The location's first two bytes find the desktop's node.
         std::string found;
         for (const Node& n : Nodes(*block))
-            if (found.empty() && n.handle == Get16(*location, 0))
-                found = n.name;
+            if (found.empty() && n.handle == Get16(*location, 0)) found = n.name;
         EXPECT_EQ(found, std::string(pm::dos::DesktopTitle()));
         // The desktop object is the one the entries name.
         const pm::wp::DesktopObject object = pm::wp::QueryDesktopObject();
@@ -103,15 +92,14 @@ TEST(FirstStart, WritesTheDesktopsEntriesForEveryBootDrive)
     }
 }
 
-TEST(FirstStart, ExistingEntriesAreNeverOverwritten)
-{
+TEST(FirstStart, ExistingEntriesAreNeverOverwritten) {
     const pm::wp::HandleDrive drive{"C:\\", 1, {{0x0101, 0, "C:"}, {0x0777, 0x0101, "Bureau"}}};
     const Bytes block = pm::wp::BuildHandleBlock(std::span(&drive, 1));
     const Bytes location = {0x77, 0x07, 0x03, 0x00};
     struct Case {
         const char* what;
         bool location, active, table;
-        const char* title;   // of the desktop object afterwards
+        const char* title;  // of the desktop object afterwards
     } cases[] = {
         {"all present", true, true, true, "Bureau"},
         {"table under the default name", true, false, true, "Bureau"},
@@ -122,8 +110,8 @@ TEST(FirstStart, ExistingEntriesAreNeverOverwritten)
         const char* app = c.active ? "PM_Workplace:HandlesQ" : "PM_Workplace:Handles";
         wptest::Session session("", [&] {
             if (c.location) {
-                ASSERT_TRUE(PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>",
-                                                location.data(), 4));
+                ASSERT_TRUE(
+                    PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", location.data(), 4));
             }
             if (c.active) {
                 ASSERT_TRUE(
@@ -149,13 +137,12 @@ TEST(FirstStart, ExistingEntriesAreNeverOverwritten)
 // A walk of a damaged table never reads past its end (the block is copied
 // to a buffer of exactly its length) and finds a node only when its whole
 // record is there.
-TEST(HandleTable, CutOrDamagedBlocksFindNothingBeyondWhatIsWhole)
-{
+TEST(HandleTable, CutOrDamagedBlocksFindNothingBeyondWhatIsWhole) {
     const pm::wp::HandleDrive drive{"C:\\", 7, {{0x0011, 0, "C:"}, {0x0022, 0x0011, "OS2"}, {0x0033, 0x0011, "Desk"}}};
     const Bytes block = pm::wp::BuildHandleBlock(std::span(&drive, 1));
     ASSERT_EQ(pm::wp::FindNodeName(block, 0x0033), "Desk");
     EXPECT_EQ(pm::wp::FindNodeName(block, 0x0044), std::nullopt);
-    const size_t wholeUpTo = block.size();   // the desk's record ends the block
+    const size_t wholeUpTo = block.size();  // the desk's record ends the block
     for (size_t cut = 0; cut < block.size(); ++cut) {
         const Bytes part(block.begin(), block.begin() + cut);
         EXPECT_EQ(pm::wp::FindNodeName(part, 0x0033), std::nullopt) << "cut at " << cut << " of " << wholeUpTo;
@@ -164,7 +151,7 @@ TEST(HandleTable, CutOrDamagedBlocksFindNothingBeyondWhatIsWhole)
     badTag[4] = 'X';
     EXPECT_EQ(pm::wp::FindNodeName(badTag, 0x0033), std::nullopt);
     Bytes longName = block;
-    longName[longName.size() - 5 - 2] = 0xFF;   // the desk's name length, now past the end
+    longName[longName.size() - 5 - 2] = 0xFF;  // the desk's name length, now past the end
     EXPECT_EQ(pm::wp::FindNodeName(longName, 0x0033), std::nullopt);
 }
 

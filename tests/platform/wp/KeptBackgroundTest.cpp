@@ -23,63 +23,55 @@ constexpr char kDesktopId[] = "<WP_DESKTOP>";
 
 // The kept settings of the desktop as stored, with the stored zero shown
 // as "\0"; nothing when the key is missing.
-std::optional<std::string> Kept()
-{
+std::optional<std::string> Kept() {
     ULONG cb = 0;
-    if (!PrfQueryProfileSize(HINI_USERPROFILE, kApp, kDesktopId, &cb))
-        return std::nullopt;
+    if (!PrfQueryProfileSize(HINI_USERPROFILE, kApp, kDesktopId, &cb)) return std::nullopt;
     std::string value(cb, '\0');
-    if (!PrfQueryProfileData(HINI_USERPROFILE, kApp, kDesktopId, value.data(), &cb))
-        return std::nullopt;
+    if (!PrfQueryProfileData(HINI_USERPROFILE, kApp, kDesktopId, value.data(), &cb)) return std::nullopt;
     return value;
 }
 
-void Keep(const std::string& setup)
-{
+void Keep(const std::string& setup) {
     ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, kApp, kDesktopId, setup.c_str()));
 }
 
-fs::path BitmapFolder()
-{
+fs::path BitmapFolder() {
     std::filesystem::path host;
     EXPECT_EQ(pm::dos::MapToHost("C:\\OS2\\BITMAP", host), NO_ERROR);
     return host;
 }
 
-void WriteBitmap(const char* name, uint32_t bottom, uint32_t top)
-{
+void WriteBitmap(const char* name, uint32_t bottom, uint32_t top) {
     fs::create_directories(BitmapFolder());
     pm::test::WriteFile(BitmapFolder() / name, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
 }
 
 // Pels in the middle of the screen a little inside its bottom and its top.
-uint32_t Pel(int eighths)
-{
+uint32_t Pel(int eighths) {
     const pm::gpi::Surface& screen = pm::display::Screen();
     return screen.At(screen.width / 2, screen.height * eighths / 8) & 0xFFFFFF;
 }
 
 // The desktop colour, as a desktop without a picture paints it.
-uint32_t DesktopColour()
-{
+uint32_t DesktopColour() {
     wptest::Session session;
     session.Pump();
     return Pel(1);
 }
 
-TEST(KeptBackground, ADesktopThatStartsShowsWhatTheProfileKeeps)
-{
+TEST(KeptBackground, ADesktopThatStartsShowsWhatTheProfileKeeps) {
     const uint32_t colour = DesktopColour();
     struct Case {
         const char* what;
-        std::optional<std::string> kept;   // in the user profile before the desktop starts
+        std::optional<std::string> kept;  // in the user profile before the desktop starts
         uint32_t bottom, top;             // 0: the desktop colour
         std::string background;           // the desktop object's background
     } cases[] = {
         {"a kept picture", "BACKGROUND=C:\\OS2\\BITMAP\\KEPT.BMP", kRed, kGreen, "C:\\OS2\\BITMAP\\KEPT.BMP"},
         {"among settings of others, with a mode", "ICONFONT=8.Helv;BACKGROUND=c:\\os2\\bitmap\\kept.bmp,T,1;NOMOVE=YES",
          kRed, kGreen, "c:\\os2\\bitmap\\kept.bmp"},
-        {"a kept picture whose file is gone", "BACKGROUND=C:\\OS2\\BITMAP\\GONE.BMP", 0, 0, "C:\\OS2\\BITMAP\\GONE.BMP"},
+        {"a kept picture whose file is gone", "BACKGROUND=C:\\OS2\\BITMAP\\GONE.BMP", 0, 0,
+         "C:\\OS2\\BITMAP\\GONE.BMP"},
         {"settings without a background", "NOMOVE=YES", 0, 0, ""},
         {"nothing kept", std::nullopt, 0, 0, ""},
     };
@@ -87,8 +79,7 @@ TEST(KeptBackground, ADesktopThatStartsShowsWhatTheProfileKeeps)
         SCOPED_TRACE(c.what);
         wptest::Session session("", [&c] {
             WriteBitmap("KEPT.BMP", kRed, kGreen);
-            if (c.kept)
-                Keep(*c.kept);
+            if (c.kept) Keep(*c.kept);
         });
         session.Pump();
         EXPECT_EQ(Pel(1), c.bottom ? c.bottom : colour) << std::hex << Pel(1);
@@ -99,8 +90,7 @@ TEST(KeptBackground, ADesktopThatStartsShowsWhatTheProfileKeeps)
     }
 }
 
-TEST(KeptBackground, UpdatesAreKeptAndOtherSettingsLeftAlone)
-{
+TEST(KeptBackground, UpdatesAreKeptAndOtherSettingsLeftAlone) {
     wptest::Session session;
     WriteBitmap("ONE.BMP", kRed, kGreen);
     WriteBitmap("TWO.BMP", kBlue, kBlue);
@@ -110,7 +100,7 @@ TEST(KeptBackground, UpdatesAreKeptAndOtherSettingsLeftAlone)
         const char* setup;
         ULONG fl;
         bool ok;
-        std::optional<std::string> kept;   // afterwards, with its zero
+        std::optional<std::string> kept;  // afterwards, with its zero
     } steps[] = {
         {"a new picture replaces the kept one", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
          CO_UPDATEIFEXISTS, true, "ICONFONT=8.Helv;NOMOVE=YES;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP\0"s},
@@ -137,8 +127,7 @@ TEST(KeptBackground, UpdatesAreKeptAndOtherSettingsLeftAlone)
 
 // A background that cannot be kept is refused: the desktop goes on showing
 // its picture and the profile keeps the old one.
-TEST(KeptBackground, ABackgroundThatCannotBeKeptChangesNothing)
-{
+TEST(KeptBackground, ABackgroundThatCannotBeKeptChangesNothing) {
     wptest::Session session;
     WriteBitmap("ONE.BMP", kRed, kGreen);
     WriteBitmap("TWO.BMP", kBlue, kBlue);
@@ -147,9 +136,9 @@ TEST(KeptBackground, ABackgroundThatCannotBeKeptChangesNothing)
     session.Pump();
     for (const pm::dos::SaveStep step : {pm::dos::SaveStep::Open, pm::dos::SaveStep::Rename}) {
         pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{step, 0});
-        const HOBJECT h = WinCreateObject("WPDesktop", nullptr,
-                                          "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TWO.BMP", nullptr,
-                                          CO_UPDATEIFEXISTS);
+        const HOBJECT h =
+            WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TWO.BMP", nullptr,
+                            CO_UPDATEIFEXISTS);
         pm::dos::SetSaveFaultForTesting(std::nullopt);
         EXPECT_EQ(h, NULLHANDLE);
         session.Pump();

@@ -13,18 +13,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // Odd widths need row padding; 4-bit rows split pels across bytes.
-TEST(Os2BitmapWriter, DecodesPelForPel)
-{
+TEST(Os2BitmapWriter, DecodesPelForPel) {
     struct Case {
         int cx, cy, bitCount, colours;
     } cases[] = {{3, 2, 4, 16}, {5, 3, 8, 200}, {1, 1, 4, 2}, {9, 4, 8, 256}};
     for (const Case& c : cases) {
         std::vector<uint32_t> palette(size_t(c.colours));
-        for (size_t i = 0; i < palette.size(); ++i)
-            palette[i] = uint32_t(i * 0x010305 + 0x102030) & 0xFFFFFF;
+        for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint32_t(i * 0x010305 + 0x102030) & 0xFFFFFF;
         std::vector<uint8_t> pels(size_t(c.cx * c.cy));
-        for (size_t i = 0; i < pels.size(); ++i)
-            pels[i] = uint8_t((i * 7 + 3) % size_t(c.colours));
+        for (size_t i = 0; i < pels.size(); ++i) pels[i] = uint8_t((i * 7 + 3) % size_t(c.colours));
         const std::vector<uint8_t> file = pm::wp::EncodeOs2Bitmap(c.cx, c.cy, c.bitCount, palette, pels);
         pm::gpi::Surface surface;
         pm::gpi::BitmapFacts facts;
@@ -41,8 +38,7 @@ TEST(Os2BitmapWriter, DecodesPelForPel)
     }
 }
 
-TEST(Os2BitmapWriter, RefusesArgumentsThatDoNotFit)
-{
+TEST(Os2BitmapWriter, RefusesArgumentsThatDoNotFit) {
     const uint32_t two[] = {0, 0xFFFFFF};
     const std::vector<uint32_t> many(17, 0);
     const uint8_t pels[] = {0, 1, 1, 0};
@@ -54,8 +50,7 @@ TEST(Os2BitmapWriter, RefusesArgumentsThatDoNotFit)
     EXPECT_TRUE(pm::wp::EncodeOs2Bitmap(0, 0, 4, two, {}).empty()) << "empty";
 }
 
-TEST(Samples, FirstStartWritesThemAndKeepsFilesThatExist)
-{
+TEST(Samples, FirstStartWritesThemAndKeepsFilesThatExist) {
     wptest::Session session;
     const fs::path dir = session.Prefix().Drive('C') / "OS2" / "BITMAP";
     pm::test::WriteFile(dir / "DUSK.BMP", "mine");
@@ -63,8 +58,7 @@ TEST(Samples, FirstStartWritesThemAndKeepsFilesThatExist)
     EXPECT_EQ(pm::test::ReadFile(dir / "DUSK.BMP"), "mine");
     ASSERT_GE(pm::wp::SamplePictures().size(), 3u);
     for (const pm::wp::SamplePicture& sample : pm::wp::SamplePictures()) {
-        if (std::string(sample.name) == "DUSK.BMP")
-            continue;
+        if (std::string(sample.name) == "DUSK.BMP") continue;
         const std::string stored = pm::test::ReadFile(dir / sample.name);
         EXPECT_EQ(stored, wptest::Text(sample.make())) << sample.name;
     }
@@ -73,8 +67,7 @@ TEST(Samples, FirstStartWritesThemAndKeepsFilesThatExist)
 
 // Each sample is a real picture: it decodes with its stated depth and uses
 // many colours (it is not blank or a single flat field).
-TEST(Samples, EachDecodesAsAPicture)
-{
+TEST(Samples, EachDecodesAsAPicture) {
     for (const pm::wp::SamplePicture& sample : pm::wp::SamplePictures()) {
         const std::vector<uint8_t> file = sample.make();
         pm::gpi::Surface surface;

@@ -21,16 +21,14 @@ namespace {
 constexpr uint32_t kRed = 0xC02020, kGreen = 0x20A040;
 
 // The kept picture's pel, without alpha.
-uint32_t PictureAt(int x, int y)
-{
+uint32_t PictureAt(int x, int y) {
     const pm::gpi::Surface* picture = pm::wp::BackgroundPicture();
     return picture ? picture->At(x, y) & 0xFFFFFF : 0;
 }
 
 }  // namespace
 
-TEST(SystemBackground, ABackgroundSetInAnotherProcessIsShownHere)
-{
+TEST(SystemBackground, ABackgroundSetInAnotherProcessIsShownHere) {
     pm::test::Watchdog watchdog(60, "the announced background was not shown");
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
@@ -40,14 +38,13 @@ TEST(SystemBackground, ABackgroundSetInAnotherProcessIsShownHere)
         // Told the prefix once the test has made it.
         ::close(go[1]);
         char path[4096] = {};
-        if (::read(go[0], path, sizeof path - 1) <= 0)
-            ::_exit(2);
+        if (::read(go[0], path, sizeof path - 1) <= 0) ::_exit(2);
         pm::dos::SetPrefixForTesting(path);
         const HAB hab = WinInitialize(0);
-        if (!WinCreateMsgQueue(hab, 0))
-            ::_exit(3);
-        const HOBJECT h = WinCreateObject("WPDesktop", "Desktop", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\NEW.BMP",
-                                          "C:\\", CO_UPDATEIFEXISTS);
+        if (!WinCreateMsgQueue(hab, 0)) ::_exit(3);
+        const HOBJECT h =
+            WinCreateObject("WPDesktop", "Desktop", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\NEW.BMP", "C:\\",
+                            CO_UPDATEIFEXISTS);
         ::_exit(h ? 0 : 4);
     }
     wptest::Session session;

@@ -19,8 +19,7 @@ constexpr char kApp[] = "WpTest:SavePos";
 
 class Workplace : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         prefix_ = fs::temp_directory_path() / ("wp-test-" + std::to_string(::getpid()) + "-" +
                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         pm::dos::SetPrefixForTesting(prefix_);
@@ -29,26 +28,22 @@ protected:
         ASSERT_NE(hmq_, NULLHANDLE);
         pm::wp::EnsureDesktopWindow();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pm::wp::Unlock();
-        if (hwndFrame_)
-            WinDestroyWindow(hwndFrame_);
+        if (hwndFrame_) WinDestroyWindow(hwndFrame_);
         WinDestroyMsgQueue(hmq_);
         WinTerminate(hab_);
         pm::dos::SetPrefixForTesting({});
         fs::remove_all(prefix_);
     }
-    HWND Frame(LONG x, LONG y, LONG cx, LONG cy)
-    {
+    HWND Frame(LONG x, LONG y, LONG cx, LONG cy) {
         ULONG fl = FCF_TITLEBAR | FCF_SIZEBORDER | FCF_MINMAX;
         hwndFrame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "Test", 0, NULLHANDLE, 0, nullptr);
         EXPECT_NE(hwndFrame_, NULLHANDLE);
         EXPECT_TRUE(WinSetWindowPos(hwndFrame_, HWND_TOP, x, y, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW));
         return hwndFrame_;
     }
-    static SWP Pos(HWND hwnd)
-    {
+    static SWP Pos(HWND hwnd) {
         SWP swp{};
         WinQueryWindowPos(hwnd, &swp);
         return swp;
@@ -60,8 +55,7 @@ protected:
     HWND hwndFrame_ = NULLHANDLE;
 };
 
-TEST_F(Workplace, PositionRoundTripsThroughTheUserProfile)
-{
+TEST_F(Workplace, PositionRoundTripsThroughTheUserProfile) {
     HWND hwnd = Frame(30, 40, 300, 200);
     ASSERT_TRUE(WinStoreWindowPos(kApp, "Main Window", hwnd));
     ULONG cb = 0;
@@ -78,8 +72,7 @@ TEST_F(Workplace, PositionRoundTripsThroughTheUserProfile)
     EXPECT_FALSE(WinRestoreWindowPos(kApp, "Nothing Stored", hwnd));
 }
 
-TEST_F(Workplace, MinimisedAndMaximisedStatesComeBackWithTheirNormalRectangle)
-{
+TEST_F(Workplace, MinimisedAndMaximisedStatesComeBackWithTheirNormalRectangle) {
     const ULONG states[] = {SWP_MINIMIZE, SWP_MAXIMIZE};
     for (ULONG state : states) {
         HWND hwnd = Frame(50, 60, 320, 240);
@@ -100,13 +93,13 @@ TEST_F(Workplace, MinimisedAndMaximisedStatesComeBackWithTheirNormalRectangle)
     }
 }
 
-TEST_F(Workplace, DamagedStoredValueIsRefusedAndTheFrameStays)
-{
+TEST_F(Workplace, DamagedStoredValueIsRefusedAndTheFrameStays) {
     HWND hwnd = Frame(10, 20, 200, 100);
     ASSERT_TRUE(WinStoreWindowPos(kApp, "Good", hwnd));
     uint8_t good[44];
     ULONG cb = sizeof good;
     ASSERT_TRUE(PrfQueryProfileData(HINI_USERPROFILE, kApp, "Good", good, &cb));
+    // clang-format off
     struct Case {
         const char* what;
         size_t at;       // byte to change; 44 = cut the value short
@@ -115,6 +108,7 @@ TEST_F(Workplace, DamagedStoredValueIsRefusedAndTheFrameStays)
         {"magic", 0, 'X'}, {"version", 4, 7}, {"length field", 6, 40}, {"unknown state bit", 8, 0x04},
         {"both states", 8, 0x03}, {"negative width", 39, 0x80}, {"short value", 44, 0},
     };
+    // clang-format on
     WinSetWindowPos(hwnd, HWND_TOP, 77, 88, 150, 90, SWP_MOVE | SWP_SIZE);
     for (const Case& c : cases) {
         uint8_t bad[44];
@@ -135,15 +129,13 @@ TEST_F(Workplace, DamagedStoredValueIsRefusedAndTheFrameStays)
 int g_cLockupHooks = 0;
 HWND g_hwndLockupSeen = NULLHANDLE;
 
-BOOL EXPENTRY CountingLockupHook(HAB, HWND hwndLockupFrame)
-{
+BOOL EXPENTRY CountingLockupHook(HAB, HWND hwndLockupFrame) {
     ++g_cLockupHooks;
     g_hwndLockupSeen = hwndLockupFrame;
     return TRUE;
 }
 
-TEST_F(Workplace, EveryLockupCallsTheHooksOnce)
-{
+TEST_F(Workplace, EveryLockupCallsTheHooksOnce) {
     g_cLockupHooks = 0;
     ASSERT_TRUE(WinSetHook(hab_, NULLHANDLE, HK_LOCKUP, (PFN)CountingLockupHook, NULLHANDLE) ||
                 WinSetHook(hab_, hmq_, HK_LOCKUP, (PFN)CountingLockupHook, NULLHANDLE));
@@ -166,16 +158,14 @@ TEST_F(Workplace, EveryLockupCallsTheHooksOnce)
     HWND hwndDesktop = WinQueryWindow(HWND_DESKTOP, QW_BOTTOM);
     ASSERT_TRUE(WinPostMsg(hwndDesktop, WM_COMMAND, MPFROMLONG(WPMENUID_LOCKUP), MPFROM2SHORT(CMDSRC_MENU, TRUE)));
     QMSG qmsg;
-    for (int i = 0; i < 100 && WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i)
-        WinDispatchMsg(hab_, &qmsg);
+    for (int i = 0; i < 100 && WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE); ++i) WinDispatchMsg(hab_, &qmsg);
     EXPECT_TRUE(pm::wp::IsLocked());
     EXPECT_EQ(g_cLockupHooks, 3);
     WinReleaseHook(hab_, NULLHANDLE, HK_LOCKUP, (PFN)CountingLockupHook, NULLHANDLE);
     WinReleaseHook(hab_, hmq_, HK_LOCKUP, (PFN)CountingLockupHook, NULLHANDLE);
 }
 
-TEST_F(Workplace, DesktopIsTheBottomMostChildAndFillsTheScreen)
-{
+TEST_F(Workplace, DesktopIsTheBottomMostChildAndFillsTheScreen) {
     HWND hwndDesktop = pm::wp::DesktopWindow();
     ASSERT_NE(hwndDesktop, NULLHANDLE);
     Frame(10, 10, 100, 100);

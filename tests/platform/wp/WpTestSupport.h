@@ -24,14 +24,12 @@ class Session {
 public:
     // before runs in the fresh prefix ahead of the first message queue, which
     // brings the desktop and the prefix's first-start set-up with it.
-    explicit Session(const std::string& settings = "", const std::function<void()>& before = {}) : prefix_(settings)
-    {
+    explicit Session(const std::string& settings = "", const std::function<void()>& before = {}) : prefix_(settings) {
         if (before) before();
         hab_ = WinInitialize(0);
         hmq_ = WinCreateMsgQueue(hab_, 0);
     }
-    ~Session()
-    {
+    ~Session() {
         WinDestroyMsgQueue(hmq_);
         WinTerminate(hab_);
     }
@@ -43,8 +41,7 @@ public:
     // or endless message fails instead of hanging.
     // Handles messages until the queue is empty and no picture the desktop
     // asked for is still on its way.
-    void Pump() const
-    {
+    void Pump() const {
         pm::test::Watchdog watchdog(60, "the desktop's picture did not come back");
         QMSG qmsg;
         int cDispatched = 0;
@@ -53,10 +50,8 @@ public:
                 WinDispatchMsg(hab_, &qmsg);
                 ASSERT_LT(++cDispatched, 1000) << "the queue does not run dry";
             }
-            if (!pm::win::HandedOffWorkPending())
-                return;
-            if (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0))
-                WinDispatchMsg(hab_, &qmsg);
+            if (!pm::win::HandedOffWorkPending()) return;
+            if (WinGetMsg(hab_, &qmsg, NULLHANDLE, 0, 0)) WinDispatchMsg(hab_, &qmsg);
         }
     }
 
@@ -68,16 +63,12 @@ private:
 
 // A 4 x 4 bitmap whose bottom two rows are one colour and top two rows
 // another (0xRRGGBB).
-inline std::vector<uint8_t> TwoBandBitmap(uint32_t bottom, uint32_t top)
-{
+inline std::vector<uint8_t> TwoBandBitmap(uint32_t bottom, uint32_t top) {
     const uint32_t palette[] = {bottom, top};
     const uint8_t pels[16] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1};
     return pm::wp::EncodeOs2Bitmap(4, 4, 4, palette, pels);
 }
 
-inline std::string Text(const std::vector<uint8_t>& bytes)
-{
-    return std::string(bytes.begin(), bytes.end());
-}
+inline std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 }  // namespace wptest

@@ -50,10 +50,13 @@ TEST_F(Matcher, RowsAcceptWhatHappenedAndRefuseTheRest) {
         {"sent and posted", {Row{WM_COMMAND}.Sent(), Row{WM_HELP}.Posted(), Row{WM_CONTROL}.Sent(), {0}}, true},
         {"a sent message taken for posted", {Row{WM_COMMAND}.Posted(), {WM_HELP}, {WM_CONTROL}, {0}}, false},
         {"a posted message taken for sent", {{WM_COMMAND}, {WM_HELP, kAny, kAny, kSent}, {WM_CONTROL}, {0}}, false},
-        {"an optional row that is missing", {{WM_COMMAND}, Row{WM_CHAR}.Optional(), {WM_HELP}, {WM_CONTROL}, {0}}, true},
+        {"an optional row that is missing",
+         {{WM_COMMAND}, Row{WM_CHAR}.Optional(), {WM_HELP}, {WM_CONTROL}, {0}},
+         true},
         {"an optional row that is there", {{WM_COMMAND}, {WM_HELP, kAny, kAny, kOptional}, {WM_CONTROL}, {0}}, true},
         {"an optional row at the end", {{WM_COMMAND}, {WM_HELP}, {WM_CONTROL}, Row{WM_CHAR}.Optional(), {0}}, true},
-        {"an optional posted row that came sent", {Row{WM_COMMAND}.Posted().Optional(), {WM_HELP}, {WM_CONTROL}, {0}},
+        {"an optional posted row that came sent",
+         {Row{WM_COMMAND}.Posted().Optional(), {WM_HELP}, {WM_CONTROL}, {0}},
          false},
         {"a missing row", {{WM_COMMAND}, {WM_CONTROL}, {0}}, false},
         {"one row too many", {{WM_COMMAND}, {WM_HELP}, {WM_CONTROL}, {WM_COMMAND}, {0}}, false},
@@ -69,9 +72,9 @@ TEST_F(Matcher, FailureNamesTheTableTheWindowsAndTheMessages) {
     Log().Add(hwndOwner, WM_USER + 2, nullptr, nullptr);
     const Row rows[] = {To("owner", WM_COMMAND), Row{SPBM_SPINUP}.Posted(), {0}};
     const std::string text = Log().Matches("turning a page", rows).message();
-    for (const char* part : {"\"turning a page\"", "owner WM_COMMAND", "SPBM_SPINUP posted", "owner WM_HELP",
-                             "owner WM_CONTROL", "owner LM_INSERTITEM", "owner BKM_TURNTOPAGE", "owner WM_USER+2",
-                             " sent", " posted"})
+    for (const char* part :
+         {"\"turning a page\"", "owner WM_COMMAND", "SPBM_SPINUP posted", "owner WM_HELP", "owner WM_CONTROL",
+          "owner LM_INSERTITEM", "owner BKM_TURNTOPAGE", "owner WM_USER+2", " sent", " posted"})
         EXPECT_NE(text.find(part), std::string::npos) << part << " in\n" << text;
 }
 

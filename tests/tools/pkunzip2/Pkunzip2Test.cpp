@@ -68,7 +68,10 @@ TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
          {Folder("PICS/"), File("PICS/A.BMP", bmp), File("MORE\\B.BMP", bmp)},
          kOk,
          {"PICS", "PICS/A.BMP", "MORE", "MORE/B.BMP"}},
-        {"a flat picture compresses well but is small", {File("FLAT.BMP", std::string(2 << 20, '\0'))}, kOk, {"FLAT.BMP"}},
+        {"a flat picture compresses well but is small",
+         {File("FLAT.BMP", std::string(2 << 20, '\0'))},
+         kOk,
+         {"FLAT.BMP"}},
         {"../ after a good entry", {File("GOOD.BMP", bmp), File("../ESCAPED.BMP", bmp)}, kUnsafe, {}},
         {"../ inside a folder", {File("PICS/../../ESCAPED.BMP", bmp)}, kUnsafe, {}},
         {"an absolute path", {File(abs, bmp)}, kUnsafe, {}},
@@ -79,17 +82,25 @@ TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
          kUnsafe,
          {}},
         {"the same name twice", {File("A.BMP", bmp), File("a.bmp", bmp)}, kUnsafe, {}},
-        {"the same name twice in a folder", {File("P/A.BMP", bmp), File("Q/A.BMP", bmp), File("p\\a.bmp", bmp)},
-         kUnsafe, {}},
+        {"the same name twice in a folder",
+         {File("P/A.BMP", bmp), File("Q/A.BMP", bmp), File("p\\a.bmp", bmp)},
+         kUnsafe,
+         {}},
         {"a file, then a folder of its name", {File("a", bmp), File("a/b", bmp)}, kUnsafe, {}},
         {"a folder, then a file of its name", {File("PICS/A.BMP", bmp), File("pics", bmp)}, kUnsafe, {}},
-        {"a folder entry and a file of one name", {Folder("PICS/"), File("X.BMP", bmp), File("Pics", bmp)}, kUnsafe,
+        {"a folder entry and a file of one name",
+         {Folder("PICS/"), File("X.BMP", bmp), File("Pics", bmp)},
+         kUnsafe,
          {}},
-        {"one folder in two spellings", {File("Pics/A.BMP", bmp), Folder("PICS/"), File("pics/B.BMP", bmp)}, kOk,
+        {"one folder in two spellings",
+         {File("Pics/A.BMP", bmp), Folder("PICS/"), File("pics/B.BMP", bmp)},
+         kOk,
          {"Pics", "Pics/A.BMP", "Pics/B.BMP"}},
         {"a zip bomb of zeros", {File("ZEROS.BMP", std::string(64 << 20, '\0'))}, kTooLarge, {}},
-        {"many files adding up", {File("Z1", std::string(12 << 20, '\0')), File("Z2", std::string(12 << 20, '\0'))},
-         kTooLarge, {}},
+        {"many files adding up",
+         {File("Z1", std::string(12 << 20, '\0')), File("Z2", std::string(12 << 20, '\0'))},
+         kTooLarge,
+         {}},
     };
     for (const ArchiveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,11 +129,17 @@ TEST_F(Pkunzip2, ArchivesAndTheirOutcome) {
 TEST_F(Pkunzip2, NamesInTheWayOfTheTargetsFilesAndFolders) {
     const std::string bmp = SmallBitmap();
     const ArchiveCase cases[] = {
-        {"a file where the archive has a folder", {File("NEW.BMP", bmp), File("a/b", bmp)}, kWriteFailed,
+        {"a file where the archive has a folder",
+         {File("NEW.BMP", bmp), File("a/b", bmp)},
+         kWriteFailed,
          {"A", "PICS", "PICS/OLD.BMP"}},
-        {"a folder where the archive has a file", {File("NEW.BMP", bmp), File("pics", bmp)}, kWriteFailed,
+        {"a folder where the archive has a file",
+         {File("NEW.BMP", bmp), File("pics", bmp)},
+         kWriteFailed,
          {"A", "PICS", "PICS/OLD.BMP"}},
-        {"into the folders there, in their spelling", {File("pics/NEW.BMP", bmp), File("pics/old.bmp", bmp)}, kOk,
+        {"into the folders there, in their spelling",
+         {File("pics/NEW.BMP", bmp), File("pics/old.bmp", bmp)},
+         kOk,
          {"A", "PICS", "PICS/OLD.BMP", "PICS/NEW.BMP"}},
     };
     for (const ArchiveCase& c : cases) {
@@ -154,7 +171,7 @@ TEST_F(Pkunzip2, TooManyEntriesAreRefused) {
 TEST_F(Pkunzip2, AFailedMoveLeavesTheTargetAsItWas) {
     const std::string bmp = SmallBitmap();
     ASSERT_TRUE(WriteZip(C() / "ZIPS" / "FOUR.ZIP", {File("NEW1.BMP", bmp), File("SUB/NEW2.BMP", bmp),
-                                                    File("old.bmp", bmp), File("NEW3.BMP", bmp)}));
+                                                     File("old.bmp", bmp), File("NEW3.BMP", bmp)}));
     const std::set<std::string> before = {"OLD.BMP"};
     const std::set<std::string> after = {"NEW1.BMP", "NEW3.BMP", "OLD.BMP", "SUB", "SUB/NEW2.BMP"};
     // The files are renamed into place in the archive's order; the fifth
@@ -164,11 +181,11 @@ TEST_F(Pkunzip2, AFailedMoveLeavesTheTargetAsItWas) {
         fs::remove_all(Out());
         WriteFile(Out() / "OLD.BMP", "old");
         std::string err;
-        const int rc = RunHost({BuiltProgram("pkunzip2").string(), "-o", "C:\\ZIPS\\FOUR.ZIP", "C:\\UNPACK\\OUT"},
-                               {"PM_PREFIX=" + prefix_.Root().string(), "LD_PRELOAD=" TAMRIND_FAILING_RENAME,
-                                "FAIL_RENAME_AT=" + std::to_string(failAt),
-                                "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-                               prefix_.Root() / "err.txt", err);
+        const int rc = RunHost(
+            {BuiltProgram("pkunzip2").string(), "-o", "C:\\ZIPS\\FOUR.ZIP", "C:\\UNPACK\\OUT"},
+            {"PM_PREFIX=" + prefix_.Root().string(), "LD_PRELOAD=" TAMRIND_FAILING_RENAME,
+             "FAIL_RENAME_AT=" + std::to_string(failAt), "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
+            prefix_.Root() / "err.txt", err);
         if (failAt == 5) {
             EXPECT_EQ(rc, kOk) << err;
             EXPECT_EQ(TreeOf(Out()), after);

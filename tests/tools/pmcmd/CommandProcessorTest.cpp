@@ -103,8 +103,7 @@ TEST_F(CommandProcessor, WordsReachAHostProgramAsHostText) {
 TEST_F(CommandProcessor, OneArgumentIsAWholeLine) {
     std::string err;
     const int rc = RunHost({BuiltProgram("pmcmd").string(), "/c", "RECORD \"a b\" c&d"},
-                           {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\TOOLS"}, prefix_.Root() / "err.txt",
-                           err);
+                           {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\TOOLS"}, prefix_.Root() / "err.txt", err);
     EXPECT_EQ(rc, 0) << err;
     EXPECT_EQ(Recorded(), "a b|c&d|");
 }
@@ -157,9 +156,9 @@ TEST_F(CommandProcessor, FindsTheProgram) {
 
 TEST_F(CommandProcessor, AProgramNotFoundIsReported) {
     std::string err;
-    const int rc = RunHost({BuiltProgram("pmcmd").string(), "/c", "UNSQZ2", "A.RAM", "C:\\X\\"},
-                           {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\OS2;C:\\TOOLS"},
-                           prefix_.Root() / "err.txt", err);
+    const int rc =
+        RunHost({BuiltProgram("pmcmd").string(), "/c", "UNSQZ2", "A.RAM", "C:\\X\\"},
+                {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\OS2;C:\\TOOLS"}, prefix_.Root() / "err.txt", err);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(err.find("UNSQZ2: command not found"), std::string::npos) << err;
 }

@@ -15,8 +15,8 @@ enum class InputKind { MouseMove, ButtonDown, ButtonUp, Key };
 // Input in screen coordinates (PM's: origin bottom left, y up).
 struct InputEvent {
     InputKind kind = InputKind::MouseMove;
-    POINTL ptl{0, 0};   // screen position of the pointer (mouse events)
-    int button = 1;     // 1, 2 or 3 (button events)
+    POINTL ptl{0, 0};  // screen position of the pointer (mouse events)
+    int button = 1;    // 1, 2 or 3 (button events)
     // Key events: PM's WM_CHAR fields. fs holds KC_* flags (KC_KEYUP for a
     // release), chr the character (0 if none), vk the VK_* code (0 if none).
     USHORT fs = 0;

@@ -51,8 +51,7 @@ public:
     // exactly that mode (a copy keeps its source's). The temporary file is
     // readable by its owner only until it has its final mode, so a private
     // file is never readable by others, not even for a moment.
-    int Open(const std::filesystem::path& target, std::optional<unsigned> mode = std::nullopt,
-             unsigned newMode = 0666);
+    int Open(const std::filesystem::path& target, std::optional<unsigned> mode = std::nullopt, unsigned newMode = 0666);
     int Write(std::span<const uint8_t> bytes);
     // Appends the rest of an open file, copied inside the kernel where the
     // file systems allow it (no trip through this process's memory).

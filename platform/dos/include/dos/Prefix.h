@@ -13,8 +13,8 @@
 namespace pm::dos {
 
 struct DriveMapping {
-    char letter = 0;                // 'A'..'Z'
-    std::filesystem::path hostRoot; // absolute, canonical where it exists
+    char letter = 0;                 // 'A'..'Z'
+    std::filesystem::path hostRoot;  // absolute, canonical where it exists
 };
 
 struct SystemSettings {

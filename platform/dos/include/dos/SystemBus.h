@@ -44,7 +44,7 @@ struct BusRecord {
     uint32_t msg = 0;
     uint64_t mp1 = 0;
     uint64_t mp2 = 0;
-    char title[64] = {};         // kBusProgram: the switch entry's title
+    char title[64] = {};  // kBusProgram: the switch entry's title
     char text[kBusTextChars] = {};
 };
 
@@ -57,12 +57,12 @@ struct BusReply {
 
 enum BusStatus : int32_t {
     kBusDone = 0,
-    kBusNoTarget = 1,    // the process has no such program
-    kBusFailed = 2,      // it could not be handed on
+    kBusNoTarget = 1,  // the process has no such program
+    kBusFailed = 2,    // it could not be handed on
 };
 
 // Flags of a kBusProgram record.
-inline constexpr uint32_t kBusSend = 0x1;     // sent: the reply carries its result (text, if any, is mp2)
+inline constexpr uint32_t kBusSend = 0x1;  // sent: the reply carries its result (text, if any, is mp2)
 
 // Copies text into a record's field, cut to fit; false when it did not fit.
 bool SetBusText(char* field, size_t cb, const std::string& text);

@@ -91,7 +91,9 @@ public:
     void Click(std::string window) { Add(Step{StepKind::Click, std::move(window), {}, 0, 0}); }
     void DoubleClick(std::string window) { Add(Step{StepKind::DoubleClick, std::move(window), {}, 0, 0}); }
     void RightClick(std::string window) { Add(Step{StepKind::RightClick, std::move(window), {}, 0, 0}); }
-    void SelectItem(std::string list, std::string item) { Add(Step{StepKind::SelectItem, std::move(list), std::move(item), 0, 0}); }
+    void SelectItem(std::string list, std::string item) {
+        Add(Step{StepKind::SelectItem, std::move(list), std::move(item), 0, 0});
+    }
     void ChooseMenu(std::string item) { Add(Step{StepKind::Menu, std::move(item), {}, 0, 0}); }
     void Answer(std::string button) { Add(Step{StepKind::Answer, std::move(button), {}, 0, 0}); }
     void ExpectBox(std::string text) { Add(Step{StepKind::ExpectBox, std::move(text), {}, 0, 0}); }

@@ -53,10 +53,10 @@ bool BitmapFileRows(int fd, uint64_t cbFile, RowSource* out);
 // An icon or pointer: its colours, where the screen shows through (alpha 0
 // in image) and where the screen is inverted.
 struct PointerImage {
-    Surface image;             // cx x cy; alpha 0xFF opaque, 0 transparent
+    Surface image;                // cx x cy; alpha 0xFF opaque, 0 transparent
     std::vector<uint8_t> invert;  // cx * cy, 1 where the screen is inverted
     POINTL hotspot{0, 0};
-    int bitCount = 1;          // of the colour part (1 for a mono pointer)
+    int bitCount = 1;  // of the colour part (1 for a mono pointer)
 };
 
 // Decodes an icon or pointer file, or an array of them (the entry nearest

@@ -11,10 +11,10 @@
 namespace pm::gpi {
 
 struct PSTarget {
-    Surface* surface = nullptr;   // usually the screen
-    POINTL origin{0, 0};          // screen position of the window's (0, 0)
-    std::vector<RECTL> visible;   // screen rectangles that may be drawn on (exclusive right/top)
-    HWND hwnd = NULLHANDLE;       // the window the space draws for (0 for memory spaces)
+    Surface* surface = nullptr;  // usually the screen
+    POINTL origin{0, 0};         // screen position of the window's (0, 0)
+    std::vector<RECTL> visible;  // screen rectangles that may be drawn on (exclusive right/top)
+    HWND hwnd = NULLHANDLE;      // the window the space draws for (0 for memory spaces)
 };
 
 // Creates a presentation space drawing into the target; its font is the

@@ -42,15 +42,15 @@ namespace pm::help {
 
 struct Panel {
     USHORT id = 0;
-    std::string name;    // may be empty; HM_PANELNAME finds a panel by it
+    std::string name;  // may be empty; HM_PANELNAME finds a panel by it
     std::string title;
     std::string text;
-    std::vector<USHORT> links;   // ids of panels this one refers to
+    std::vector<USHORT> links;  // ids of panels this one refers to
 };
 
 struct Library {
     std::string title;
-    std::vector<Panel> panels;   // in the order of the source
+    std::vector<Panel> panels;  // in the order of the source
 
     const Panel* FindById(USHORT id) const;
     // Names compare without regard to letter case.

@@ -122,9 +122,9 @@ private:
     std::filesystem::path path_;
     ProfileData data_;
     Status state_ = Status::Missing;
-    int readError_ = 0;            // the errno of an Unreadable file
-    std::optional<Stamp> stamp_;   // the file data_ came from; none: no file
-    int heldFd_ = -1;              // that file, kept open so its inode is not reused
+    int readError_ = 0;           // the errno of an Unreadable file
+    std::optional<Stamp> stamp_;  // the file data_ came from; none: no file
+    int heldFd_ = -1;             // that file, kept open so its inode is not reused
     std::string problem_;
 };
 

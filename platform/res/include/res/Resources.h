@@ -41,25 +41,25 @@ void RegisterModule(HMODULE hmod, const ResourceEntry* entries);
 bool Find(HMODULE hmod, ULONG type, ULONG id, const uint8_t** data, size_t* size);
 
 struct DialogItem {
-    std::string className;   // a name, or "#N" for the WC_* value 0xFFFF000N
+    std::string className;  // a name, or "#N" for the WC_* value 0xFFFF000N
     std::string text;
     ULONG id = 0;
     ULONG style = 0;
-    LONG x = 0, y = 0, cx = 0, cy = 0;   // dialog units, lower-left origin
-    std::vector<uint8_t> ctlData;        // control data (ENTRYFDATA, frame flags ...)
-    std::vector<DialogItem> children;    // items inside this one (a dialog's frame holds its controls)
+    LONG x = 0, y = 0, cx = 0, cy = 0;  // dialog units, lower-left origin
+    std::vector<uint8_t> ctlData;       // control data (ENTRYFDATA, frame flags ...)
+    std::vector<DialogItem> children;   // items inside this one (a dialog's frame holds its controls)
 };
 
 struct DialogTemplate {
     ULONG codepage = 437;
-    ULONG idFocus = 0;         // 0: no initial focus item named
-    DialogItem frame;          // the dialog window itself; its ctlData holds the FCF_* flags (ULONG)
+    ULONG idFocus = 0;  // 0: no initial focus item named
+    DialogItem frame;   // the dialog window itself; its ctlData holds the FCF_* flags (ULONG)
 };
 
 struct MenuItemTemplate {
     USHORT id = 0;
-    USHORT style = 0;          // MIS_*
-    USHORT attr = 0;           // MIA_*
+    USHORT style = 0;  // MIS_*
+    USHORT attr = 0;   // MIA_*
     std::string text;
     std::vector<MenuItemTemplate> submenu;
 };
@@ -70,8 +70,8 @@ struct MenuTemplate {
 };
 
 struct AccelEntry {
-    USHORT fs;     // AF_*
-    USHORT key;    // character or VK_*
+    USHORT fs;   // AF_*
+    USHORT key;  // character or VK_*
     USHORT cmd;
 };
 

@@ -14,8 +14,8 @@ struct MessageBoxRecord {
     std::string caption;
     ULONG idWindow = 0;
     ULONG flStyle = 0;
-    HWND hwndBox = NULLHANDLE;   // the box while it is up
-    ULONG result = 0;            // MBID_* once it has closed, 0 while it is up
+    HWND hwndBox = NULLHANDLE;  // the box while it is up
+    ULONG result = 0;           // MBID_* once it has closed, 0 while it is up
 };
 
 // Called by WinMessageBox when the box appears; returns its index.

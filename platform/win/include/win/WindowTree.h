@@ -13,10 +13,10 @@ struct WindowInfo {
     HWND hwnd = NULLHANDLE;
     std::string className;  // "#N" for the WC_* class N
     USHORT id = 0;
-    std::string text;       // as WinQueryWindowText reports it
+    std::string text;  // as WinQueryWindowText reports it
     ULONG style = 0;
     RECTL rclScreen{0, 0, 0, 0};  // exclusive right and top
-    bool visible = false;   // the window and all of its ancestors
+    bool visible = false;         // the window and all of its ancestors
     bool enabled = false;
     HWND hwndParent = NULLHANDLE;
     HWND hwndOwner = NULLHANDLE;

@@ -18,17 +18,18 @@ TEST(Placement, LargestWholeScaleThatFitsCentred) {
         int screenCx, screenCy, windowCx, windowCy;
         int x, y, cx, cy, scale;
     } const cases[] = {
-        {1024, 768, 1024, 768, 0, 0, 1024, 768, 1},     // the window at the screen's size
-        {1024, 768, 2048, 1536, 0, 0, 2048, 1536, 2},   // exactly twice
+        {1024, 768, 1024, 768, 0, 0, 1024, 768, 1},        // the window at the screen's size
+        {1024, 768, 2048, 1536, 0, 0, 2048, 1536, 2},      // exactly twice
         {1024, 768, 3840, 2160, 896, 312, 2048, 1536, 2},  // a 4K window: 2x, not 3x (2304 > 2160)
-        {1024, 768, 2047, 1536, 511, 384, 1024, 768, 1},  // one pixel short of 2x: 1x, centred
-        {1024, 768, 3100, 2400, 14, 48, 3072, 2304, 3}, // 3x with margins
-        {640, 480, 1920, 600, 640, 60, 640, 480, 1},    // wide window: height decides
-        {1024, 768, 512, 768, 0, 192, 512, 384, 0},     // narrower than the screen: shrunk by width
-        {1024, 768, 1024, 384, 256, 0, 512, 384, 0},    // lower than the screen: shrunk by height
+        {1024, 768, 2047, 1536, 511, 384, 1024, 768, 1},   // one pixel short of 2x: 1x, centred
+        {1024, 768, 3100, 2400, 14, 48, 3072, 2304, 3},    // 3x with margins
+        {640, 480, 1920, 600, 640, 60, 640, 480, 1},       // wide window: height decides
+        {1024, 768, 512, 768, 0, 192, 512, 384, 0},        // narrower than the screen: shrunk by width
+        {1024, 768, 1024, 384, 256, 0, 512, 384, 0},       // lower than the screen: shrunk by height
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.screenCx << "x" << c.screenCy << " in " << c.windowCx << "x" << c.windowCy);
+        SCOPED_TRACE(testing::Message() << c.screenCx << "x" << c.screenCy << " in " << c.windowCx << "x"
+                                        << c.windowCy);
         const Placement p = PlaceScreen(c.screenCx, c.screenCy, c.windowCx, c.windowCy);
         EXPECT_EQ(p.x, c.x);
         EXPECT_EQ(p.y, c.y);
@@ -82,15 +83,12 @@ TEST(Placement, MouseMapsThroughThePlacement) {
         int x, y;
         LONG px, py;
     } const cases[] = {
-        {640, 400, 1, 0, 0, 0, kCy - 1},
-        {640, 400, 1, 1, 1, 0, kCy - 1},
-        {640, 400, 1, 2, 3, 1, kCy - 2},
-        {640, 400, 1, 639, 399, kCx - 1, 0},
-        {700, 400, 1, 29, 10, 0, kCy - 6},        // in the left margin (30 wide)
-        {700, 400, 1, 30 + 101, 10, 50, kCy - 6},
-        {700, 400, 1, 690, 10, kCx - 1, kCy - 6},  // in the right margin
-        {640, 400, 2, 160, 100, 160, kCy - 101},   // points: 160 is pixel 320, pel 160
-        {160, 100, 1, 80, 50, 160, kCy - 101},     // shrunk to half: pixel 80 shows pel 160
+        {640, 400, 1, 0, 0, 0, kCy - 1},          {640, 400, 1, 1, 1, 0, kCy - 1},
+        {640, 400, 1, 2, 3, 1, kCy - 2},          {640, 400, 1, 639, 399, kCx - 1, 0},
+        {700, 400, 1, 29, 10, 0, kCy - 6},  // in the left margin (30 wide)
+        {700, 400, 1, 30 + 101, 10, 50, kCy - 6}, {700, 400, 1, 690, 10, kCx - 1, kCy - 6},  // in the right margin
+        {640, 400, 2, 160, 100, 160, kCy - 101},  // points: 160 is pixel 320, pel 160
+        {160, 100, 1, 80, 50, 160, kCy - 101},    // shrunk to half: pixel 80 shows pel 160
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "window " << c.windowCx << "x" << c.windowCy << " at " << c.x << "," << c.y);

@@ -50,6 +50,7 @@ std::vector<InputEvent> Feed(SdlInput& in, const std::vector<SDL_Event>& events)
 // Named keys: the press and release give the same fields the driver's
 // keyboard gives for that name (vk, chr, scan, up flag).
 TEST(SdlKeys, NamedKeysMatchTheDriversKeyboard) {
+    // clang-format off
     struct Case {
         const char* name;
         SDL_Keycode sym;
@@ -66,6 +67,7 @@ TEST(SdlKeys, NamedKeysMatchTheDriversKeyboard) {
         {"F1", SDLK_F1, SDL_SCANCODE_F1},                {"F10", SDLK_F10, SDL_SCANCODE_F10},
         {"F11", SDLK_F11, SDL_SCANCODE_F11},             {"F12", SDLK_F12, SDL_SCANCODE_F12},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<InputEvent> want;
@@ -106,12 +108,11 @@ TEST(SdlKeys, ModifiersAndSpecialKeys) {
         {"alt", SDLK_LALT, SDL_SCANCODE_LALT, KMOD_LALT, VK_ALT, 0, 0x38, KC_VIRTUALKEY | KC_SCANCODE | KC_ALT},
         {"shift+tab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, VK_BACKTAB, 0, 0x0F,
          KC_VIRTUALKEY | KC_SCANCODE | KC_SHIFT},
-        {"shift+F10", SDLK_F10, SDL_SCANCODE_F10, KMOD_LSHIFT, VK_F10, 0, 0x44,
-         KC_VIRTUALKEY | KC_SCANCODE | KC_SHIFT},
+        {"shift+F10", SDLK_F10, SDL_SCANCODE_F10, KMOD_LSHIFT, VK_F10, 0, 0x44, KC_VIRTUALKEY | KC_SCANCODE | KC_SHIFT},
         {"ctrl+enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RCTRL, VK_NEWLINE, 0x0D, 0x1C,
          KC_CHAR | KC_VIRTUALKEY | KC_SCANCODE | KC_CTRL},
-        {"context-menu key", SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, KMOD_NONE, 0, 0,
-         pm::win::kScanContextMenu, KC_SCANCODE},
+        {"context-menu key", SDLK_APPLICATION, SDL_SCANCODE_APPLICATION, KMOD_NONE, 0, 0, pm::win::kScanContextMenu,
+         KC_SCANCODE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,8 +167,11 @@ TEST(SdlKeys, CharactersFromTextAndFromCommandKeys) {
          {TextEv("xy")},
          {key(KC_CHAR, 'x', 0), key(KC_CHAR | KC_KEYUP | KC_PREVDOWN, 'x', 0), key(KC_CHAR, 'y', 0),
           key(KC_CHAR | KC_KEYUP | KC_PREVDOWN, 'y', 0)}},
-        {"space is typed once", {KeyEv(true, ' ', SDL_SCANCODE_SPACE), TextEv(" ")},
-         {[&] { InputEvent e = key(down | KC_VIRTUALKEY, ' ', 0x39); e.vk = VK_SPACE; return e; }()}},
+        {"space is typed once", {KeyEv(true, ' ', SDL_SCANCODE_SPACE), TextEv(" ")}, {[&] {
+             InputEvent e = key(down | KC_VIRTUALKEY, ' ', 0x39);
+             e.vk = VK_SPACE;
+             return e;
+         }()}},
         {"characters beyond ASCII are not typed", {TextEv("\xC3\xA9"), TextEv("\xE2")}, {}},
         {"release of a key that typed nothing", {KeyEv(false, 'z', SDL_SCANCODE_Z)}, {}},
     };

@@ -44,7 +44,8 @@ std::string Output(const std::string& command) {
 // libX11, looked up by name as the display itself does.
 struct X11 {
     void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    Display* (*open)(const char*) = lib ? reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay")) : nullptr;
+    Display* (*open)(const char*) = lib ? reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"))
+                                        : nullptr;
     int (*close)(Display*) = lib ? reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay")) : nullptr;
     XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) =
         lib ? reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
@@ -74,7 +75,8 @@ bool Grab(const std::string& display, unsigned long window, int cx, int cy, Surf
     if (ok) {
         *out = Surface(cx, cy);
         for (int y = 0; y < cy; ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
             for (int x0 = 0; x0 < cx; ++x0) out->Row(cy - 1 - y)[x0] = 0xFF000000u | (row[x0] & 0xFFFFFFu);
         }
     } else {
@@ -226,7 +228,8 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     int wrong = 0;
     for (int y = 0; y < wcy; ++y)
         for (int x = 0; x < wcx; ++x)
-            if (x < 3 || x >= wcx - 3 || y < 2 || y >= wcy - 2) wrong += (shown.At(x, y) & 0xFFFFFF) != (desktop & 0xFFFFFF);
+            if (x < 3 || x >= wcx - 3 || y < 2 || y >= wcy - 2)
+                wrong += (shown.At(x, y) & 0xFFFFFF) != (desktop & 0xFFFFFF);
     EXPECT_EQ(wrong, 0) << "margin pixels not in the desktop's colour";
     SelectRowAndCount(3, false, 2);
     EXPECT_TRUE(Shows(2));

@@ -35,8 +35,7 @@ const Probe kProbes[] = {
     {kCx - 4, 3, 0xFFFFFF, "bottom right"},
 };
 
-uint32_t Grey(uint32_t rgb)
-{
+uint32_t Grey(uint32_t rgb) {
     const uint32_t v = ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;
     return v << 16 | v << 8 | v;
 }
@@ -45,8 +44,7 @@ using Decoder = bool (*)(std::span<const uint8_t>, pm::gpi::Surface*, std::strin
 
 // Decodes through the format's own decoder and through DecodePicture; only
 // the results of the right size are returned, so two mean both are right.
-std::vector<pm::gpi::Surface> DecodeBothWays(const std::vector<uint8_t>& file, Decoder own)
-{
+std::vector<pm::gpi::Surface> DecodeBothWays(const std::vector<uint8_t>& file, Decoder own) {
     std::vector<pm::gpi::Surface> out;
     for (Decoder decode : {own, &pm::gpi::DecodePicture}) {
         pm::gpi::Surface s;
@@ -61,8 +59,7 @@ std::vector<pm::gpi::Surface> DecodeBothWays(const std::vector<uint8_t>& file, D
     return out;
 }
 
-TEST(PngPictures, EveryKindDecodesToItsSizeAndPels)
-{
+TEST(PngPictures, EveryKindDecodesToItsSizeAndPels) {
     struct Case {
         const char* what;
         PngKind kind;
@@ -90,8 +87,7 @@ TEST(PngPictures, EveryKindDecodesToItsSizeAndPels)
     }
 }
 
-TEST(JpegPictures, EveryKindDecodesToItsSizeAndPels)
-{
+TEST(JpegPictures, EveryKindDecodesToItsSizeAndPels) {
     struct Case {
         const char* what;
         int components;
@@ -119,19 +115,16 @@ TEST(JpegPictures, EveryKindDecodesToItsSizeAndPels)
 
 // A grey progressive JPEG in a valid script of many scans: the DC, then
 // every AC coefficient on its own, sent in `passes` steps of one bit.
-std::vector<uint8_t> JpegOfManyScans(int passes)
-{
+std::vector<uint8_t> JpegOfManyScans(int passes) {
     std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 0}};
     for (int k = 1; k < 64; ++k) {
         scans.push_back({1, {0}, k, k, 0, passes - 1});
-        for (int al = passes - 2; al >= 0; --al)
-            scans.push_back({1, {0}, k, k, al + 1, al});
+        for (int al = passes - 2; al >= 0; --al) scans.push_back({1, {0}, k, k, al + 1, al});
     }
     return MakeJpeg(kCx, kCy, 1, false, picturetest::Quadrants, scans);
 }
 
-TEST(JpegPictures, AFileOfTooManyScansIsRefused)
-{
+TEST(JpegPictures, AFileOfTooManyScansIsRefused) {
     const std::vector<uint8_t> few = JpegOfManyScans(1), many = JpegOfManyScans(5);  // 64 and 316 scans
     pm::gpi::Surface s;
     std::string error;
@@ -145,8 +138,7 @@ TEST(JpegPictures, AFileOfTooManyScansIsRefused)
 // Every length short of the whole file is refused, by the format's own
 // decoder and by DecodePicture. Under the address sanitizer this also shows
 // that no byte past the end is read.
-TEST(DamagedPictures, FilesCutShortAreRefused)
-{
+TEST(DamagedPictures, FilesCutShortAreRefused) {
     const std::vector<uint8_t> png = MakePng(kCx, kCy, {PNG_COLOR_TYPE_RGB, 8, false});
     const std::vector<uint8_t> jpeg = MakeJpeg(kCx, kCy);
     for (const auto* file : {&png, &jpeg}) {
@@ -167,8 +159,7 @@ TEST(DamagedPictures, FilesCutShortAreRefused)
 // PNG chunks carry a checksum: any changed byte after the signature is
 // caught. JPEG has none, so a changed byte may still give a picture, but
 // never a wrong size or a fault.
-TEST(DamagedPictures, ChangedBytesAreRefusedOrHarmless)
-{
+TEST(DamagedPictures, ChangedBytesAreRefusedOrHarmless) {
     const std::vector<uint8_t> png = MakePng(kCx, kCy, {PNG_COLOR_TYPE_RGB_ALPHA, 8, false});
     for (size_t at = 8; at < png.size(); ++at) {
         std::vector<uint8_t> bad = png;
@@ -198,8 +189,7 @@ TEST(DamagedPictures, ChangedBytesAreRefusedOrHarmless)
     EXPECT_GT(refused, 0) << "no changed JPEG was refused: the decoder's warnings are ignored";
 }
 
-TEST(DamagedPictures, SizesBeyondAPictureAreRefusedBeforeDecoding)
-{
+TEST(DamagedPictures, SizesBeyondAPictureAreRefusedBeforeDecoding) {
     std::string error;
     pm::gpi::Surface s;
     // 40000 pels wide: over the 32768 a side that bitmaps are held to as well.

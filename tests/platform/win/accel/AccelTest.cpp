@@ -10,11 +10,38 @@ namespace {
 
 // A table of our own beside the program's 406: virtual keys with and
 // without Shift, a system command and a Ctrl character.
-const uint8_t kTable[] = {'A', 'C', 'C', '1', 0xB5, 0x01, 4, 0,
-                          AF_VIRTUALKEY, 0, VK_F3, 0, 7, 0,
-                          AF_VIRTUALKEY | AF_SHIFT, 0, VK_F3, 0, 8, 0,
-                          AF_VIRTUALKEY | AF_ALT, AF_SYSCOMMAND >> 8, VK_F4, 0, SC_CLOSE & 0xFF, SC_CLOSE >> 8,
-                          AF_CHAR | AF_CONTROL, 0, 'd', 0, 9, 0};
+const uint8_t kTable[] = {'A',
+                          'C',
+                          'C',
+                          '1',
+                          0xB5,
+                          0x01,
+                          4,
+                          0,
+                          AF_VIRTUALKEY,
+                          0,
+                          VK_F3,
+                          0,
+                          7,
+                          0,
+                          AF_VIRTUALKEY | AF_SHIFT,
+                          0,
+                          VK_F3,
+                          0,
+                          8,
+                          0,
+                          AF_VIRTUALKEY | AF_ALT,
+                          AF_SYSCOMMAND >> 8,
+                          VK_F4,
+                          0,
+                          SC_CLOSE & 0xFF,
+                          SC_CLOSE >> 8,
+                          AF_CHAR | AF_CONTROL,
+                          0,
+                          'd',
+                          0,
+                          9,
+                          0};
 constexpr HMODULE kOwnTable = 0x7F00;
 
 struct CharCase {
@@ -30,8 +57,7 @@ class Accel : public OwnerFixture {
 protected:
     void SetUp() override {
         OwnerFixture::SetUp();
-        static const pm::res::ResourceEntry entries[] = {{RT_ACCELTABLE, 1, kTable, sizeof kTable},
-                                                         {0, 0, nullptr, 0}};
+        static const pm::res::ResourceEntry entries[] = {{RT_ACCELTABLE, 1, kTable, sizeof kTable}, {0, 0, nullptr, 0}};
         static bool registered = false;
         if (!registered) pm::res::RegisterModule(kOwnTable, entries);
         registered = true;
@@ -42,8 +68,8 @@ TEST_F(Accel, KeysTranslateIntoTheirCommands) {
     const CharCase cases[] = {
         {"Alt+O", kFull, 406, KC_CHAR | KC_ALT, 'O', 0, WM_COMMAND, DID_OK},
         {"Alt+o", kFull, 406, KC_CHAR | KC_ALT, 'o', 0, WM_COMMAND, DID_OK},
-        {"Alt+o with Shift held is still the character o", kFull, 407, KC_CHAR | KC_ALT | KC_SHIFT, 'o', 0,
-         WM_COMMAND, DID_OK},
+        {"Alt+o with Shift held is still the character o", kFull, 407, KC_CHAR | KC_ALT | KC_SHIFT, 'o', 0, WM_COMMAND,
+         DID_OK},
         {"o without Alt", kFull, 406, KC_CHAR, 'o', 0, 0, 0},
         {"Ctrl+Alt+o", kFull, 406, KC_CHAR | KC_ALT | KC_CTRL, 'o', 0, 0, 0},
         {"Alt+o released", kFull, 406, KC_CHAR | KC_ALT | KC_KEYUP, 'o', 0, 0, 0},
@@ -55,8 +81,8 @@ TEST_F(Accel, KeysTranslateIntoTheirCommands) {
         {"Ctrl+d", kOwnTable, 1, KC_CHAR | KC_CTRL, 'd', 0, WM_COMMAND, 9},
         {"Ctrl+D is another character", kOwnTable, 1, KC_CHAR | KC_CTRL, 'D', 0, 0, 0},
     };
-    HWND hwndClient = WinCreateWindow(hwndOwner, "TestOwner", "", 0, 0, 0, 10, 10, hwndOwner, HWND_TOP, FID_CLIENT,
-                                      nullptr, nullptr);
+    HWND hwndClient =
+        WinCreateWindow(hwndOwner, "TestOwner", "", 0, 0, 0, 10, 10, hwndOwner, HWND_TOP, FID_CLIENT, nullptr, nullptr);
     ASSERT_NE(hwndClient, NULLHANDLE);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,7 +78,10 @@ TEST_F(Button, AutoRadioButtonsClearTheirGroupOnly) {
     Click(r1);
     EXPECT_EQ(Check(r1), 1);
     Click(r2);
-    struct { HWND hwnd; USHORT check; } const states[] = {{r1, 0}, {r2, 1}, {r3, 1}, {r4, 0}, {NULLHANDLE, 0}};
+    struct {
+        HWND hwnd;
+        USHORT check;
+    } const states[] = {{r1, 0}, {r2, 1}, {r3, 1}, {r4, 0}, {NULLHANDLE, 0}};
     for (auto* s = states; s->hwnd; ++s) EXPECT_EQ(Check(s->hwnd), s->check) << WinQueryWindowUShort(s->hwnd, QWS_ID);
     EXPECT_EQ(SHORT(SHORT1FROMMR(WinSendMsg(r1, BM_QUERYCHECKINDEX, 0, 0))), 1);
     // Checking by message also clears the others of an auto radio group.
@@ -98,7 +101,12 @@ TEST_F(Button, DialogCodesAndMnemonics) {
     HWND hwndRadio = Create(WC_BUTTON, "~Auto", BS_AUTORADIOBUTTON, 3);
     HWND hwndText = Create(WC_STATIC, "~Path:", SS_TEXT | DT_MNEMONIC, 4);
     HWND hwndPlain = Create(WC_STATIC, "~Path:", SS_TEXT, 5);
-    struct { HWND hwnd; ULONG code; char mnemonic; BOOL fMatch; } const rows[] = {
+    struct {
+        HWND hwnd;
+        ULONG code;
+        char mnemonic;
+        BOOL fMatch;
+    } const rows[] = {
         {hwndDef, DLGC_BUTTON | DLGC_PUSHBUTTON | DLGC_DEFAULT, 'o', TRUE},
         {hwndBox, DLGC_BUTTON | DLGC_CHECKBOX, 'L', TRUE},
         {hwndRadio, DLGC_BUTTON | DLGC_RADIOBUTTON, 'x', FALSE},

@@ -37,7 +37,7 @@ TEST(EditBuffer, ReplacingASelectionAtTheLimitIsAllowed) {
 
 struct MoveCase {
     const char* name;
-    size_t anchor, caret;          // start
+    size_t anchor, caret;  // start
     EditResult (*op)(EditBuffer&);
     size_t selMin, selMax, caretAfter;
 };

@@ -27,11 +27,13 @@ protected:
 TEST_F(ListBox, SortedInsertionReturnsIndexes) {
     HWND hwnd = Create(WC_LISTBOX, "", 0, kId, nullptr, 200, 120);
     ASSERT_NE(hwnd, NULLHANDLE);
+    // clang-format off
     struct { const char* text; LONG where; LONG index; } const rows[] = {
         {"m.bmp", LIT_SORTASCENDING, 0}, {"A.bmp", LIT_SORTASCENDING, 0}, {"z.bmp", LIT_SORTASCENDING, 2},
         {"b.bmp", LIT_SORTASCENDING, 1}, {"end", LIT_END, 4},             {"first", 0, 0},
         {nullptr, 0, 0},
     };
+    // clang-format on
     for (auto* r = rows; r->text; ++r)
         EXPECT_EQ(LONG(LONGFROMMR(WinSendMsg(hwnd, LM_INSERTITEM, MPFROMSHORT(r->where), MPFROMP(r->text)))), r->index)
             << r->text;
@@ -115,7 +117,11 @@ TEST_F(ListBox, ClickSelectsAndDoubleClickEnters) {
 
 TEST_F(ListBox, SearchStringFlags) {
     HWND hwnd = MakeList({"Alpha", "alphabet", "beta", "Gamma"}, LIT_END);
-    struct { USHORT fs; const char* text; LONG found; } const rows[] = {
+    struct {
+        USHORT fs;
+        const char* text;
+        LONG found;
+    } const rows[] = {
         {0, "ALPHA", 0},
         {LSS_CASESENSITIVE, "alpha", LIT_NONE},
         {LSS_PREFIX, "alphab", 1},
@@ -173,7 +179,9 @@ TEST_F(ListBox, WholeIndexesReachEveryItem) {
         std::snprintf(buf, sizeof buf, "I%05ld", (long)i);
         return std::string(buf);
     };
-    auto send = [hwnd](ULONG msg, MPARAM mp1, MPARAM mp2 = 0) { return LONG(LONGFROMMR(WinSendMsg(hwnd, msg, mp1, mp2))); };
+    auto send = [hwnd](ULONG msg, MPARAM mp1, MPARAM mp2 = 0) {
+        return LONG(LONGFROMMR(WinSendMsg(hwnd, msg, mp1, mp2)));
+    };
     // 0xFFFC..0xFFFF are LIT_* values in PM's form; 65536 and 69999 have the
     // low words of 0 and 4,463.
     for (LONG i : {LONG(4463), LONG(32767), LONG(32768), LONG(65532), LONG(65534), LONG(65535), LONG(65536), n - 1}) {

@@ -69,8 +69,8 @@ protected:
         Click(hwndBook, page.xRight - kButton / 2 - (fForward ? 0 : kButton), page.yBottom - 16);
     }
     HWND PageWindow(const char* name) {
-        HWND hwnd = WinCreateWindow(hwndBook, "BookTestOwner", name, 0, 5, 5, 30, 30, hwndBook, HWND_TOP, 0,
-                                    nullptr, nullptr);
+        HWND hwnd =
+            WinCreateWindow(hwndBook, "BookTestOwner", name, 0, 5, 5, 30, 30, hwndBook, HWND_TOP, 0, nullptr, nullptr);
         EXPECT_NE(hwnd, NULLHANDLE);
         return hwnd;
     }
@@ -88,12 +88,14 @@ TEST_F(Notebook, InsertionOrderAndFailedInsertions) {
         int ref;
         bool fOk;
     };
+    // clang-format off
     const Case cases[] = {
         {"A", BKA_LAST, -1, true},  {"B", BKA_LAST, -1, true},   {"C", BKA_FIRST, -1, true},
         {"D", BKA_NEXT, 0, true},   {"E", BKA_PREV, 2, true},    {"F", BKA_NEXT, -1, false},
         {"G", BKA_PREV, -2, false}, {"H", BKA_NEXT, 1, true},    {"I", 0, -1, false},
         {"J", BKA_TOP, -1, false},  {nullptr, 0, 0, false},
     };
+    // clang-format on
     std::vector<ULONG> ids;
     for (const Case* c = cases; c->name; ++c) {
         ULONG ref = c->ref == -1 ? 0 : c->ref == -2 ? 0x7777 : ids[size_t(c->ref)];
@@ -123,6 +125,7 @@ TEST_F(Notebook, PageQueriesAtTheEndsAndByStyle) {
     ULONG b = Insert(0, BKA_MAJOR, BKA_LAST);
     ULONG b1 = Insert(0, BKA_MINOR, BKA_LAST);
     const ULONG kError = ULONG(BOOKERR_INVALID_PARAMETERS);
+    // clang-format off
     struct Case {
         ULONG ref;
         USHORT order, style;
@@ -133,6 +136,7 @@ TEST_F(Notebook, PageQueriesAtTheEndsAndByStyle) {
         {a, BKA_NEXT, BKA_MAJOR, b},   {a1, BKA_NEXT, BKA_MINOR, 0}, {a, BKA_NEXT, BKA_MINOR, a1},
         {b1, BKA_PREV, BKA_MAJOR, b},  {0, BKA_TOP, 0, a},          {0, 0, 0, 0},
     };
+    // clang-format on
     for (const Case* c = cases; c->order; ++c)
         EXPECT_EQ(Send(BKM_QUERYPAGEID, MPFROMLONG(c->ref), MPFROM2SHORT(c->order, c->style)), c->expected)
             << "case " << (c - cases);
@@ -147,23 +151,22 @@ TEST_F(Notebook, TurnToPageReportsEveryTurnEvenToTheTopPage) {
     EXPECT_EQ(Send(BKM_TURNTOPAGE, MPFROMLONG(ids[2]), 0), ULONG(TRUE));
     EXPECT_EQ(Send(BKM_TURNTOPAGE, MPFROMLONG(0x7777), 0), ULONG(FALSE));
     EXPECT_EQ(Send(BKM_TURNTOPAGE, MPFROMLONG(ids[1]), 0), ULONG(TRUE));
-    const Row expected[] = {Selected(ids[0], ids[0]), Selected(ids[0], ids[2]), Selected(ids[2], ids[1]),
-                               {0}};
+    const Row expected[] = {Selected(ids[0], ids[0]), Selected(ids[0], ids[2]), Selected(ids[2], ids[1]), {0}};
     EXPECT_TRUE(NoticesAre("turn to page reports every turn even to the top page", expected, hwndBook));
     EXPECT_EQ(Top(), ids[1]);
 }
 
 TEST_F(Notebook, TabClicksAndPageButtonsTurnPages) {
     auto ids = Pages({"~Program", "~Timer", "~Options", "~Compress"});
-    ClickTab(2);            // Options
-    ClickTab(2);            // Options again: already on top, no turn
-    ClickPageButton(true);  // Compress
-    ClickPageButton(true);  // the last page: the button does nothing
-    ClickPageButton(false); // Options
-    ClickTab(0);            // Program
-    ClickPageButton(false); // the first page: nothing
-    const Row expected[] = {Selected(ids[0], ids[2]), Selected(ids[2], ids[3]), Selected(ids[3], ids[2]),
-                               Selected(ids[2], ids[0]), {0}};
+    ClickTab(2);             // Options
+    ClickTab(2);             // Options again: already on top, no turn
+    ClickPageButton(true);   // Compress
+    ClickPageButton(true);   // the last page: the button does nothing
+    ClickPageButton(false);  // Options
+    ClickTab(0);             // Program
+    ClickPageButton(false);  // the first page: nothing
+    const Row expected[] = {
+        Selected(ids[0], ids[2]), Selected(ids[2], ids[3]), Selected(ids[3], ids[2]), Selected(ids[2], ids[0]), {0}};
     EXPECT_TRUE(NoticesAre("tab clicks and page buttons turn pages", expected, hwndBook));
     EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), hwndBook);  // a tab click takes the focus
 }
@@ -196,22 +199,24 @@ TEST_F(Notebook, KeyboardTurns) {
         {false, KC_VIRTUALKEY | KC_ALT, 0, VK_PAGEDOWN, -1},  // no page after the last
         {false, KC_VIRTUALKEY, 0, VK_PAGEUP, -1},             // without Alt the page's own
         {false, KC_VIRTUALKEY | KC_ALT, 0, VK_PAGEUP, 1},
-        {false, KC_CHAR, 'p', 0, -1},                          // a plain letter is the page's
-        {false, KC_CHAR | KC_ALT, 'p', 0, 0},                  // Alt and the mnemonic
-        {true, KC_VIRTUALKEY, 0, VK_DOWN, 1},                  // arrows on the focused tab
+        {false, KC_CHAR, 'p', 0, -1},          // a plain letter is the page's
+        {false, KC_CHAR | KC_ALT, 'p', 0, 0},  // Alt and the mnemonic
+        {true, KC_VIRTUALKEY, 0, VK_DOWN, 1},  // arrows on the focused tab
         {true, KC_VIRTUALKEY, 0, VK_DOWN, 2},
         {true, KC_VIRTUALKEY, 0, VK_DOWN, -1},
         {true, KC_VIRTUALKEY, 0, VK_UP, 1},
-        {true, KC_CHAR, 'o', 0, 2},                            // a plain mnemonic on the tabs
-        {false, KC_VIRTUALKEY, 0, VK_UP, -1},                  // arrows elsewhere are not the tabs'
+        {true, KC_CHAR, 'o', 0, 2},            // a plain mnemonic on the tabs
+        {false, KC_VIRTUALKEY, 0, VK_UP, -1},  // arrows elsewhere are not the tabs'
         {false, 0, 0, 0, 0},
     };
     std::vector<Row> expected;
     for (const Case* c = cases; c->fs; ++c) {
         const ULONG idBefore = Top();
         HWND hwndTarget = c->fFocus ? hwndBook : hwndPage;
-        if (c->fFocus) WinSetFocus(HWND_DESKTOP, hwndBook);
-        else WinSendMsg(hwndBook, WM_SETFOCUS, MPFROMHWND(hwndPage), MPFROMSHORT(FALSE));
+        if (c->fFocus)
+            WinSetFocus(HWND_DESKTOP, hwndBook);
+        else
+            WinSendMsg(hwndBook, WM_SETFOCUS, MPFROMHWND(hwndPage), MPFROMSHORT(FALSE));
         Key(hwndTarget, c->fs, c->ch, c->vk);
         const ULONG idAfter = c->expected < 0 ? idBefore : ids[size_t(c->expected)];
         EXPECT_EQ(Top(), idAfter) << "case " << (c - cases);
@@ -274,7 +279,7 @@ TEST_F(Notebook, PageWindowsAreSizedToThePageAreaAndShownOnTop) {
     Send(BKM_TURNTOPAGE, MPFROMLONG(p3), 0);
     visibility({{w1, false}, {w2, false}, {w3, true}});
     EXPECT_TRUE(placed(w3, RECTL{5, 5, 35, 35}));  // without BKA_AUTOPAGESIZE it keeps its place
-    EXPECT_FALSE(placed(w1, bigger));             // a page not on top was not resized
+    EXPECT_FALSE(placed(w1, bigger));              // a page not on top was not resized
 }
 
 TEST_F(Notebook, DeletingTheTopPageBringsUpTheNext) {
@@ -339,8 +344,9 @@ TEST_F(Notebook, DimensionsAndColoursAreChecked) {
     const RECTL after = PageRect();
     EXPECT_EQ(after.xRight - after.xLeft, before.xRight - before.xLeft - (120 - kTabCx));  // wider tabs, narrower page
     EXPECT_EQ(Send(BKM_SETDIMENSIONS, MPFROM2SHORT(1, 1), MPFROMSHORT(0x0040)), ULONG(FALSE));
-    EXPECT_EQ(Send(BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_DIALOGBACKGROUND),
-                   MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX)), ULONG(TRUE));
+    EXPECT_EQ(
+        Send(BKM_SETNOTEBOOKCOLORS, MPFROMLONG(SYSCLR_DIALOGBACKGROUND), MPFROMLONG(BKA_BACKGROUNDPAGECOLORINDEX)),
+        ULONG(TRUE));
     EXPECT_EQ(Send(BKM_SETNOTEBOOKCOLORS, MPFROMLONG(0x00FF00), MPFROMLONG(BKA_BACKGROUNDMAJORCOLOR)), ULONG(TRUE));
     EXPECT_EQ(Send(BKM_SETNOTEBOOKCOLORS, MPFROMLONG(1), MPFROMLONG(0x99)), ULONG(FALSE));
     // The notebook rectangle for a page area is the inverse of the page area.

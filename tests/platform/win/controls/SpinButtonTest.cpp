@@ -75,17 +75,26 @@ TEST_F(SpinButton, LimitsAndCurrentValue) {
 
 TEST_F(SpinButton, ArrowsAndKeysWrapAtTheLimits) {
     HWND hwnd = Minutes(59);
-    Arrow(hwnd, true);   // 60
-    Arrow(hwnd, true);   // round to 1
+    Arrow(hwnd, true);                     // 60
+    Arrow(hwnd, true);                     // round to 1
     Key(hwnd, KC_VIRTUALKEY, 0, VK_DOWN);  // round to 60
     Key(hwnd, KC_VIRTUALKEY | KC_KEYUP, 0, VK_DOWN);
     Key(hwnd, KC_VIRTUALKEY, 0, VK_DOWN);  // 59
     EXPECT_EQ(Text(hwnd), "59");
     const Row expected[] = {
-        Spin(SPBN_SETFOCUS, hwnd), Spin(SPBN_CHANGE, hwnd), Spin(SPBN_UPARROW, hwnd), Spin(SPBN_ENDSPIN, hwnd),
-        Spin(SPBN_CHANGE, hwnd),   Spin(SPBN_UPARROW, hwnd), Spin(SPBN_ENDSPIN, hwnd),
-        Spin(SPBN_CHANGE, hwnd),   Spin(SPBN_DOWNARROW, hwnd), Spin(SPBN_ENDSPIN, hwnd),
-        Spin(SPBN_CHANGE, hwnd),   Spin(SPBN_DOWNARROW, hwnd), {0},
+        Spin(SPBN_SETFOCUS, hwnd),
+        Spin(SPBN_CHANGE, hwnd),
+        Spin(SPBN_UPARROW, hwnd),
+        Spin(SPBN_ENDSPIN, hwnd),
+        Spin(SPBN_CHANGE, hwnd),
+        Spin(SPBN_UPARROW, hwnd),
+        Spin(SPBN_ENDSPIN, hwnd),
+        Spin(SPBN_CHANGE, hwnd),
+        Spin(SPBN_DOWNARROW, hwnd),
+        Spin(SPBN_ENDSPIN, hwnd),
+        Spin(SPBN_CHANGE, hwnd),
+        Spin(SPBN_DOWNARROW, hwnd),
+        {0},
     };
     EXPECT_TRUE(NoticesAre("arrows and keys wrap at the limits", expected));
     // The messages spin by any number of steps, round the range as often as needed.
@@ -99,13 +108,13 @@ TEST_F(SpinButton, FocusGoesToTheFieldAndIsReported) {
     HWND hwnd = Minutes(15);
     WinSetFocus(HWND_DESKTOP, hwnd);
     const HWND hwndFocus = WinQueryFocus(HWND_DESKTOP);
-    EXPECT_TRUE(WinIsChild(hwndFocus, hwnd));  // the spin field holds it
+    EXPECT_TRUE(WinIsChild(hwndFocus, hwnd));     // the spin field holds it
     Key(hwndFocus, KC_VIRTUALKEY, 0, VK_DELETE);  // keys typed into the field itself
     Key(hwndFocus, KC_CHAR, '7', 0);
     EXPECT_EQ(Text(hwnd), "75");
     WinSetFocus(HWND_DESKTOP, hwndOwner);
-    const Row expected[] = {Spin(SPBN_SETFOCUS, hwnd), Spin(SPBN_CHANGE, hwnd), Spin(SPBN_CHANGE, hwnd),
-                               Spin(SPBN_KILLFOCUS, hwnd), {0}};
+    const Row expected[] = {
+        Spin(SPBN_SETFOCUS, hwnd), Spin(SPBN_CHANGE, hwnd), Spin(SPBN_CHANGE, hwnd), Spin(SPBN_KILLFOCUS, hwnd), {0}};
     EXPECT_TRUE(NoticesAre("focus goes to the field and is reported", expected));
 }
 
@@ -149,6 +158,7 @@ TEST_F(SpinButton, TypedTextDigitsLimitAndReadOnly) {
 }
 
 TEST_F(SpinButton, QueryValueByTextAndUpdateMode) {
+    // clang-format off
     struct Case {
         const char* text;
         USHORT how;
@@ -164,6 +174,7 @@ TEST_F(SpinButton, QueryValueByTextAndUpdateMode) {
         {"0", SPBQ_ALWAYSUPDATE, FALSE, 1, "1"},      {"", SPBQ_ALWAYSUPDATE, FALSE, 15, "15"},
         {nullptr, 0, 0, 0, nullptr},
     };
+    // clang-format on
     for (const Case* c = cases; c->text; ++c) {
         HWND hwnd = Minutes(15);
         WinSetWindowText(hwnd, c->text);

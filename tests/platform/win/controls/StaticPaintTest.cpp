@@ -62,6 +62,7 @@ TEST_F(StaticPaint, GroupBoxIsAnEtchedGrooveUnderItsCaption) {
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
     WinReleasePS(hps);
     const LONG yTop = 80 - fm.lMaxBaselineExt / 2 - 1;  // the groove's upper line
+    // clang-format off
     struct Pel {
         const char* where;
         LONG x, y;
@@ -73,6 +74,7 @@ TEST_F(StaticPaint, GroupBoxIsAnEtchedGrooveUnderItsCaption) {
         {"bottom, grey", 100, 1, 0x808080},  {"bottom, white", 100, 0, 0xFFFFFF},
         {"inside", 100, 40, 0xCCCCCC},        {"gap before the caption", fm.lAveCharWidth + 1, yTop, 0xCCCCCC},
     };
+    // clang-format on
     for (const Pel& p : pels) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.where;
     // The caption is in the dialog's static text colour.
     int cCaption = 0;

@@ -14,11 +14,10 @@ TEST(DialogUnits, QuarterCharacterAcrossEighthUp) {
     struct Case {
         LONG du, cxChar, cyChar, x, y;
     } const cases[] = {
-        {4, 6, 16, 6, 8},       // four units are one character across, half a line up
-        {300, 7, 15, 525, 562}, // 300*7/4 = 525, 300*15/8 = 562.5 truncated
-        {1, 5, 12, 1, 1},       // 1.25 and 1.5 truncate
-        {0, 8, 16, 0, 0},
-        {-3, 8, 16, -6, -6},
+        {4, 6, 16, 6, 8},        // four units are one character across, half a line up
+        {300, 7, 15, 525, 562},  // 300*7/4 = 525, 300*15/8 = 562.5 truncated
+        {1, 5, 12, 1, 1},        // 1.25 and 1.5 truncate
+        {0, 8, 16, 0, 0},       {-3, 8, 16, -6, -6},
     };
     for (const auto& c : cases) {
         pm::win::DialogFont f{c.cxChar, c.cyChar};
@@ -51,11 +50,8 @@ TEST_F(Dialog, ControlsArePlacedInPelsFromTheTemplate) {
         LONG x, y, cx, cy;
         const char* text;
     } const items[] = {
-        {480, 4, 27, 242, 8, ""},
-        {DID_OK, 8, 1, 38, 10, "~OK"},
-        {DID_CANCEL, 54, 1, 38, 10, "Cancel"},
-        {484, 100, 1, 38, 10, "Default"},
-        {485, 146, 1, 38, 10, "Help"},
+        {480, 4, 27, 242, 8, ""},         {DID_OK, 8, 1, 38, 10, "~OK"}, {DID_CANCEL, 54, 1, 38, 10, "Cancel"},
+        {484, 100, 1, 38, 10, "Default"}, {485, 146, 1, 38, 10, "Help"},
     };
     for (const auto& w : items) {
         SCOPED_TRACE(w.id);
@@ -116,15 +112,29 @@ struct KeyCase {
 
 TEST_F(Dialog, KeysEndTheDialogWithTheirResult) {
     const KeyCase cases[] = {
-        {"Enter presses the default button", 407, {{KC_VIRTUALKEY, 0, VK_NEWLINE}}, false, DID_OK, DID_OK,
+        {"Enter presses the default button",
+         407,
+         {{KC_VIRTUALKEY, 0, VK_NEWLINE}},
+         false,
+         DID_OK,
+         DID_OK,
          CMDSRC_PUSHBUTTON},
         {"Esc cancels", 407, {{KC_VIRTUALKEY, 0, VK_ESC}}, false, DID_CANCEL, DID_CANCEL, CMDSRC_OTHER},
-        {"Alt+O is the OK accelerator", 407, {{KC_CHAR | KC_ALT, 'O', 0}}, false, DID_OK, DID_OK,
-         CMDSRC_ACCELERATOR},
+        {"Alt+O is the OK accelerator", 407, {{KC_CHAR | KC_ALT, 'O', 0}}, false, DID_OK, DID_OK, CMDSRC_ACCELERATOR},
         {"Alt+o too", 407, {{KC_CHAR | KC_ALT, 'o', 0}}, false, DID_OK, DID_OK, CMDSRC_ACCELERATOR},
-        {"Alt+o in the product information dialog", 406, {{KC_CHAR | KC_ALT, 'o', 0}}, false, DID_OK, DID_OK,
+        {"Alt+o in the product information dialog",
+         406,
+         {{KC_CHAR | KC_ALT, 'o', 0}},
+         false,
+         DID_OK,
+         DID_OK,
          CMDSRC_ACCELERATOR},
-        {"Enter in the product information dialog", 406, {{KC_VIRTUALKEY, 0, VK_ENTER}}, false, DID_OK, DID_OK,
+        {"Enter in the product information dialog",
+         406,
+         {{KC_VIRTUALKEY, 0, VK_ENTER}},
+         false,
+         DID_OK,
+         DID_OK,
          CMDSRC_PUSHBUTTON},
         {"closing is cancelling", 407, {}, true, DID_CANCEL, DID_CANCEL, CMDSRC_OTHER},
         {"Alt+X is nothing", 407, {{KC_CHAR | KC_ALT, 'X', 0}}, false, kTimedOut, 0, 0},

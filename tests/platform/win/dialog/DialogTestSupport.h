@@ -38,8 +38,7 @@ struct Script {
 inline void PostKeys(HWND hwndDlg, const Script& s) {
     HWND focus = WinQueryFocus(HWND_DESKTOP);
     if (!focus) focus = hwndDlg;
-    for (const KeyPress& k : s.keys)
-        WinPostMsg(focus, WM_CHAR, MPFROMSH2CH(k.fs, 1, 0), MPFROM2SHORT(k.chr, k.vk));
+    for (const KeyPress& k : s.keys) WinPostMsg(focus, WM_CHAR, MPFROMSH2CH(k.fs, 1, 0), MPFROM2SHORT(k.chr, k.vk));
     if (s.closeInstead) WinPostMsg(hwndDlg, WM_CLOSE, nullptr, nullptr);
 }
 
@@ -60,8 +59,10 @@ inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
             if (script->hwndOwnerTop) script->ownerEnabledWhileUp = WinIsWindowEnabled(script->hwndOwnerTop);
             PostKeys(hwnd, *script);
         }
-        if (LONGFROMMP(mp1) == 0) WinDismissDlg(hwnd, kTimedOut);
-        else WinPostMsg(hwnd, UM_WATCHDOG, MPFROMLONG(LONGFROMMP(mp1) - 1), nullptr);
+        if (LONGFROMMP(mp1) == 0)
+            WinDismissDlg(hwnd, kTimedOut);
+        else
+            WinPostMsg(hwnd, UM_WATCHDOG, MPFROMLONG(LONGFROMMP(mp1) - 1), nullptr);
         return nullptr;
     case WM_COMMAND: pmtest::Log().Add(hwnd, msg, mp1, mp2); break;
     default: break;

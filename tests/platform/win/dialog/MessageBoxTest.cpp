@@ -161,8 +161,7 @@ BoxView Look(HWND hwndBox) {
     BoxView v;
     for (HWND h : pm::win::Descendants(hwndBox)) {
         pm::win::WindowInfo info;
-        if (!pm::win::QueryWindowInfo(h, &info) || info.className != "#5" || (info.style & 0x000F) != SS_TEXT)
-            continue;
+        if (!pm::win::QueryWindowInfo(h, &info) || info.className != "#5" || (info.style & 0x000F) != SS_TEXT) continue;
         RECTL rcl{};
         WinQueryWindowRect(h, &rcl);
         HPS hps = WinGetPS(h);
@@ -171,8 +170,8 @@ BoxView Look(HWND hwndBox) {
         size_t done = 0;
         while (done < info.text.size() && rclLine.yTop - cyLine >= rcl.yBottom - 1) {
             RECTL rclText = rclLine;
-            const LONG used = WinDrawText(hps, LONG(info.text.size() - done), info.text.c_str() + done, &rclText, 0,
-                                          0, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_QUERYEXTENT);
+            const LONG used = WinDrawText(hps, LONG(info.text.size() - done), info.text.c_str() + done, &rclText, 0, 0,
+                                          DT_LEFT | DT_TOP | DT_WORDBREAK | DT_QUERYEXTENT);
             if (used <= 0) break;
             if (rclText.xRight > rcl.xRight) v.linesFit = false;
             v.drawn += info.text.substr(done, size_t(used));
@@ -229,8 +228,8 @@ TEST_F(MessageBox, IsSizedToItsTextAndCaptionWithinTheScreen) {
     } const cases[] = {
         {"one line with a wide number", "Unknown error number 528383", "Error: WinStartTimer in CreateMsg",
          MB_OK | MB_ICONEXCLAMATION | MB_HELP, true},
-        {"caption wider than the text", "Error:  Invalid HWND used",
-         "Error: WinCreateWindow Static Text in CreateMsg", MB_OK | MB_ICONEXCLAMATION | MB_HELP, true},
+        {"caption wider than the text", "Error:  Invalid HWND used", "Error: WinCreateWindow Static Text in CreateMsg",
+         MB_OK | MB_ICONEXCLAMATION | MB_HELP, true},
         {"moveable box with a long caption", "x", "De-Compress Bitmap - Error while unpacking the archive",
          MB_OK | MB_MOVEABLE, true},
         {"a long path with blanks and accents",

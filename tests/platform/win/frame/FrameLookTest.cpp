@@ -102,8 +102,8 @@ TEST_F(FrameLook, SystemMenuDropsBelowItsButtonWithItemsForTheState) {
         for (const USHORT* id = all; *id; ++id) {
             bool fDisabled = false;
             for (const USHORT* d = c->disabled; *d; ++d) fDisabled |= *d == *id;
-            EXPECT_EQ(SHORT1FROMMR(WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(*id, FALSE),
-                                              MPFROMSHORT(MIA_DISABLED))) != 0,
+            EXPECT_EQ(SHORT1FROMMR(
+                          WinSendMsg(menu, MM_QUERYITEMATTR, MPFROM2SHORT(*id, FALSE), MPFROMSHORT(MIA_DISABLED))) != 0,
                       fDisabled)
                 << "case " << (c - cases) << " item " << std::hex << *id;
         }
@@ -137,11 +137,13 @@ TEST_F(FrameLook, SystemMenuItemsShowTheirKeys) {
         USHORT id;
         const char* text;
     };
+    // clang-format off
     const Row rows[] = {
         {SC_RESTORE, "~Restore\tAlt+F5"},     {SC_MOVE, "~Move\tAlt+F7"},     {SC_SIZE, "~Size\tAlt+F8"},
         {SC_MINIMIZE, "Mi~nimize\tAlt+F9"},   {SC_MAXIMIZE, "Ma~ximize\tAlt+F10"}, {SC_CLOSE, "~Close\tAlt+F4"},
         {SC_TASKMANAGER, "~Window list\tCtrl+Esc"}, {0, nullptr},
     };
+    // clang-format on
     for (const Row* r = rows; r->text; ++r) {
         char sz[40] = {};
         WinSendMsg(menu, MM_QUERYITEMTEXT, MPFROM2SHORT(r->id, sizeof sz), MPFROMP(sz));
@@ -159,19 +161,13 @@ TEST_F(FrameLook, SystemKeysWorkTheFrame) {
         LONG x, y, cx, cy;  // expected position when state is 0
     };
     const Case cases[] = {
-        {VK_F10, 0, WS_MAXIMIZED, 0, 0, 0, 0},
-        {VK_F8, 0, WS_MAXIMIZED, 0, 0, 0, 0},  // no sizing while maximized
-        {VK_F5, 0, 0, 40, 100, 320, 200},
-        {VK_F9, 0, WS_MINIMIZED, 0, 0, 0, 0},
-        {VK_F5, 0, 0, 40, 100, 320, 200},
-        {VK_F7, VK_RIGHT, 0, 48, 100, 320, 200},
-        {0, VK_UP, 0, 48, 108, 320, 200},
-        {0, VK_NEWLINE, 0, 48, 108, 320, 200},
+        {VK_F10, 0, WS_MAXIMIZED, 0, 0, 0, 0},   {VK_F8, 0, WS_MAXIMIZED, 0, 0, 0, 0},  // no sizing while maximized
+        {VK_F5, 0, 0, 40, 100, 320, 200},        {VK_F9, 0, WS_MINIMIZED, 0, 0, 0, 0},
+        {VK_F5, 0, 0, 40, 100, 320, 200},        {VK_F7, VK_RIGHT, 0, 48, 100, 320, 200},
+        {0, VK_UP, 0, 48, 108, 320, 200},        {0, VK_NEWLINE, 0, 48, 108, 320, 200},
         {0, VK_RIGHT, 0, 48, 108, 320, 200},  // ended: the key is the client's again
-        {VK_F8, VK_RIGHT, 0, 48, 108, 328, 200},
-        {0, VK_DOWN, 0, 48, 100, 328, 208},
-        {0, VK_ESC, 0, 48, 108, 320, 200},
-        {0, 0, 0, 0, 0, 0, 0},
+        {VK_F8, VK_RIGHT, 0, 48, 108, 328, 200}, {0, VK_DOWN, 0, 48, 100, 328, 208},
+        {0, VK_ESC, 0, 48, 108, 320, 200},       {0, 0, 0, 0, 0, 0, 0},
     };
     for (const Case* c = cases; c->vk || c->vkPlain; ++c) {
         if (c->vk) Press(KC_ALT, c->vk);
@@ -190,7 +186,8 @@ TEST_F(FrameLook, SystemKeysWorkTheFrame) {
 // are the program's again when it comes back.
 TEST_F(FrameLook, KeyboardMoveEndsWithTheActivation) {
     ULONG fcf = FCF_TITLEBAR;
-    const HWND other = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, "Other", 0, NULLHANDLE, 8, nullptr);
+    const HWND other =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, "Other", 0, NULLHANDLE, 8, nullptr);
     WinSetWindowPos(other, HWND_TOP, 500, 500, 100, 100, SWP_MOVE | SWP_SIZE);
     WinSetActiveWindow(HWND_DESKTOP, frame_);
     Press(KC_ALT, VK_F7);

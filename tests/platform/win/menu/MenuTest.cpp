@@ -155,6 +155,7 @@ TEST_F(Menu, ArrowsOntoASubmenuItemThenRightEntersIt) {
         USHORT idSel;
         bool fSubShown;
     };
+    // clang-format off
     const Step steps[] = {
         {VK_DOWN, hwndMenu, 410, false},  {VK_DOWN, hwndMenu, 417, false},
         {VK_DOWN, hwndMenu, 420, true},   {VK_UP, hwndMenu, 417, false},
@@ -162,6 +163,7 @@ TEST_F(Menu, ArrowsOntoASubmenuItemThenRightEntersIt) {
         {VK_DOWN, hwndSub, 421, true},    {VK_LEFT, hwndMenu, 420, false},
         {0, NULLHANDLE, 0, false},
     };
+    // clang-format on
     for (const Step* s = steps; s->vk; ++s) {
         VKey(hwndMenu, s->vk);
         EXPECT_EQ(USHORT(SHORT1FROMMR(WinSendMsg(s->hwndSel, MM_QUERYSELITEMID, 0, 0))), s->idSel)
@@ -194,6 +196,7 @@ TEST_F(Menu, LooksAsTheSystemsPopupMenu) {
     WinMapWindowPoints(hwndMenu, HWND_DESKTOP, &org, 1);
     auto at = [&](LONG x, LONG y) { return screen.At(org.x + x, org.y + y) & 0xFFFFFF; };
     const LONG cx = rclMenu.xRight, cy = rclMenu.yTop, ym = cy / 2;
+    // clang-format off
     struct Pel {
         const char* where;
         LONG x, y;
@@ -204,6 +207,7 @@ TEST_F(Menu, LooksAsTheSystemsPopupMenu) {
         {"outer right", cx - 1, ym, 0x000000}, {"inner right", cx - 2, ym, 0x808080},
         {"outer bottom", cx / 2, 0, 0x000000}, {"inner bottom", cx / 2, 1, 0x808080},
     };
+    // clang-format on
     for (const Pel& p : frame) EXPECT_EQ(at(p.x, p.y), p.rgb) << p.where;
 
     // Each item is one line of the font high, so the highlight of the first

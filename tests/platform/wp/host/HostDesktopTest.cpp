@@ -32,23 +32,19 @@ namespace host = pm::wp::host;
 constexpr char kSetupTarget[] = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TARGET.BMP";
 
 // The fresh copies in the cache folder.
-std::vector<fs::path> FreshCopies(const fs::path& cache)
-{
+std::vector<fs::path> FreshCopies(const fs::path& cache) {
     std::vector<fs::path> found;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(cache, ec))
-        if (e.path().filename().string().rfind("wallpaper-", 0) == 0)
-            found.push_back(e.path());
+        if (e.path().filename().string().rfind("wallpaper-", 0) == 0) found.push_back(e.path());
     return found;
 }
 
 // The bottom and top colours of a picture file the host was given.
-std::pair<uint32_t, uint32_t> Bands(const fs::path& file)
-{
+std::pair<uint32_t, uint32_t> Bands(const fs::path& file) {
     pm::gpi::Surface s;
     std::string error;
-    if (!pm::display::ReadPng(file.string(), &s, &error) || s.height < 2)
-        return {0xDEAD, 0xDEAD};
+    if (!pm::display::ReadPng(file.string(), &s, &error) || s.height < 2) return {0xDEAD, 0xDEAD};
     return {s.At(0, 0) & 0xFFFFFF, s.At(0, s.height - 1) & 0xFFFFFF};
 }
 
@@ -56,16 +52,14 @@ std::pair<uint32_t, uint32_t> Bands(const fs::path& file)
 // own, and none watches the host session.
 class HostDesktopTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         env_.Set("XDG_CONFIG_HOME", (dir_.Root() / "config").string());
         env_.Set("XDG_CACHE_HOME", (dir_.Root() / "cache").string());
         env_.Set("PM_HOST_LOCK", "off");
         env_.Set("PM_HOST_DESKTOP", "off");
     }
     fs::path Cache() const { return dir_.Root() / "cache" / "tamrind-pm"; }
-    fs::path Picture(uint32_t bottom, uint32_t top, const char* name = "pic.bmp") const
-    {
+    fs::path Picture(uint32_t bottom, uint32_t top, const char* name = "pic.bmp") const {
         const fs::path file = dir_.Root() / name;
         pm::test::WriteFile(file, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
         return file;
@@ -75,12 +69,11 @@ protected:
     Env env_;
 };
 
-TEST_F(HostDesktopTest, TheRunningDesktopIsFoundAsTheSessionTellsIt)
-{
+TEST_F(HostDesktopTest, TheRunningDesktopIsFoundAsTheSessionTellsIt) {
     struct Case {
-        const char* current;   // XDG_CURRENT_DESKTOP
-        const char* session;   // DESKTOP_SESSION
-        const char* extra;     // one more variable set to "1"
+        const char* current;  // XDG_CURRENT_DESKTOP
+        const char* session;  // DESKTOP_SESSION
+        const char* extra;    // one more variable set to "1"
         HostDesktop expected;
     } cases[] = {
         {"GNOME", "", "", HostDesktop::Gnome},
@@ -107,22 +100,19 @@ TEST_F(HostDesktopTest, TheRunningDesktopIsFoundAsTheSessionTellsIt)
     for (const Case& c : cases) {
         env_.Set("XDG_CURRENT_DESKTOP", c.current);
         env_.Set("DESKTOP_SESSION", c.session);
-        if (*c.extra)
-            env_.Set(c.extra, "1");
+        if (*c.extra) env_.Set(c.extra, "1");
         std::string why;
-        EXPECT_EQ(pm::wp::DetectHostDesktop(&why), c.expected)
-            << c.current << " / " << c.session << " / " << c.extra;
+        EXPECT_EQ(pm::wp::DetectHostDesktop(&why), c.expected) << c.current << " / " << c.session << " / " << c.extra;
         if (c.expected == HostDesktop::Off) {
             EXPECT_NE(why.find("no host desktop found"), std::string::npos) << why;
         }
-        if (*c.extra)
-            env_.Set(c.extra, std::nullopt);
+        if (*c.extra) env_.Set(c.extra, std::nullopt);
     }
 }
 
-TEST_F(HostDesktopTest, TheSettingChoosesOrDetectsOrIsRefused)
-{
+TEST_F(HostDesktopTest, TheSettingChoosesOrDetectsOrIsRefused) {
     env_.Set("XDG_CURRENT_DESKTOP", "XFCE");
+    // clang-format off
     struct Case {
         const char* setting;
         std::optional<HostDesktop> expected;
@@ -131,6 +121,7 @@ TEST_F(HostDesktopTest, TheSettingChoosesOrDetectsOrIsRefused)
         {"kde", HostDesktop::Kde},  {"x11", HostDesktop::X11},    {"amiga", std::nullopt},
         {"GNOME", std::nullopt},
     };
+    // clang-format on
     for (const Case& c : cases) {
         env_.Set("PM_HOST_DESKTOP", c.setting);
         std::string why;
@@ -138,8 +129,7 @@ TEST_F(HostDesktopTest, TheSettingChoosesOrDetectsOrIsRefused)
     }
 }
 
-TEST(HostQuoting, PathsBecomeUrisAndLiteralsThatKeepEveryByte)
-{
+TEST(HostQuoting, PathsBecomeUrisAndLiteralsThatKeepEveryByte) {
     struct Case {
         std::string (*quote)(std::string_view);
         const char* in;
@@ -152,8 +142,7 @@ TEST(HostQuoting, PathsBecomeUrisAndLiteralsThatKeepEveryByte)
         {host::JsString, "line\xE2\x80\xA8sep\xE2\x80\xA9", "\"line\\u2028sep\\u2029\""},
         {host::JsString, "caf\xC3\xA9 ');evil(", "\"caf\xC3\xA9 ');evil(\""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.quote(c.in), c.out) << c.in;
+    for (const Case& c : cases) EXPECT_EQ(c.quote(c.in), c.out) << c.in;
     EXPECT_EQ(host::FileUri("/home/a b/it's%/x~y.png"), "file:///home/a%20b/it%27s%25/x~y.png");
 }
 
@@ -161,14 +150,13 @@ TEST(HostQuoting, PathsBecomeUrisAndLiteralsThatKeepEveryByte)
 // it. In the expected arguments {path} stands for the fresh copy, {uri} for
 // its GVariant-quoted URI, {gpath} for the GVariant-quoted path, {script}
 // for the Plasma script.
-TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
-{
+TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
     using Argv = std::vector<std::string>;
     struct Case {
         const char* what;
         HostDesktop desktop;
         std::vector<const char*> tools;
-        const char* statusVar;   // set to 1 for the case, or null
+        const char* statusVar;  // set to 1 for the case, or null
         std::vector<Argv> expected;
     } cases[] = {
         {"KDE through qdbus6",
@@ -213,15 +201,12 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeTools fakes(dir_.Root() / ("fakes" + std::to_string(caseNo++)));
-        for (const char* tool : c.tools)
-            fakes.Add(tool);
+        for (const char* tool : c.tools) fakes.Add(tool);
         env_.Set("PATH", fakes.Bin().string());
-        if (c.statusVar)
-            env_.Set(c.statusVar, "1");
+        if (c.statusVar) env_.Set(c.statusVar, "1");
         std::string error;
         ASSERT_TRUE(pm::wp::ShowOnHost(c.desktop, picture, &error)) << error;
-        if (c.statusVar)
-            env_.Set(c.statusVar, std::nullopt);
+        if (c.statusVar) env_.Set(c.statusVar, std::nullopt);
 
         const std::vector<fs::path> copies = FreshCopies(cache);
         ASSERT_EQ(copies.size(), 1u);
@@ -238,8 +223,7 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
             Argv filled;
             for (std::string arg : argv) {
                 for (const auto& [key, value] : values)
-                    if (size_t at = arg.find(key); at != std::string::npos)
-                        arg.replace(at, key.size(), value);
+                    if (size_t at = arg.find(key); at != std::string::npos) arg.replace(at, key.size(), value);
                 filled.push_back(arg);
             }
             expected.push_back(filled);
@@ -255,25 +239,16 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools)
 // command read $, backticks, quotes, blanks, ';' and ',' as more than a
 // path: swaymsg gets the copy's path as it is when that path is plain, and
 // is not run at all when the cache folder's name holds any of them.
-TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths)
-{
+TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths) {
     const fs::path picture = Picture(0x102030, 0x405060);
     const struct {
         const char* cache;  // under the test's folder
         bool shown;
     } cases[] = {
-        {"plain-cache_1.0", true},
-        {"$HOME", false},
-        {"`touch pwned`", false},
-        {"$(touch pwned)", false},
-        {"it's", false},
-        {"a\"b", false},
-        {"back\\slash", false},
-        {"two words", false},
-        {"x;exec touch pwned", false},
-        {"x,exec touch pwned", false},
-        {"~", false},
-        {"star*", false},
+        {"plain-cache_1.0", true},     {"$HOME", false},     {"`touch pwned`", false},
+        {"$(touch pwned)", false},     {"it's", false},      {"a\"b", false},
+        {"back\\slash", false},        {"two words", false}, {"x;exec touch pwned", false},
+        {"x,exec touch pwned", false}, {"~", false},         {"star*", false},
         {"caf\xC3\xA9", false},
     };
     int caseNo = 0;
@@ -299,8 +274,7 @@ TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths)
     }
 }
 
-TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures)
-{
+TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
     if (!hosttest::Installed("gsettings") ||
         !fs::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
         GTEST_SKIP() << "gsettings or the GNOME schemas are not installed (tools/setup.sh installs them)";
@@ -311,8 +285,7 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures)
     auto get = [](const char* schema, const char* key) {
         std::string out;
         host::RunTool({"gsettings", "get", schema, key}, &out, nullptr);
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
+        while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     };
     std::set<std::string> seen;
@@ -331,8 +304,7 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures)
     }
 }
 
-TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet)
-{
+TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet) {
     if (!hosttest::Installed("xfconf-query") || !hosttest::Installed("dbus-daemon"))
         GTEST_SKIP() << "xfconf or dbus is not installed (tools/setup.sh installs them)";
     hosttest::PrivateBus bus;
@@ -343,8 +315,7 @@ TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet)
         args.insert(args.begin(), {"xfconf-query", "-c", "xfce4-desktop"});
         std::string out;
         host::RunTool(args, &out, nullptr);
-        while (!out.empty() && out.back() == '\n')
-            out.pop_back();
+        while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     };
     // A desktop that has no backdrop yet gets the first monitor's.
@@ -356,31 +327,26 @@ TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet)
 
     const char* monitors[] = {"/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
                               "/backdrop/screen0/monitorDP-2/workspace3/last-image"};
-    for (const char* p : monitors)
-        query({"-p", p, "-n", "-t", "string", "-s", "/old.png"});
+    for (const char* p : monitors) query({"-p", p, "-n", "-t", "string", "-s", "/old.png"});
     query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style", "-n", "-t", "int", "-s", "5"});
     ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, &error)) << error;
     copies = FreshCopies(Cache());
     ASSERT_EQ(copies.size(), 1u);
-    for (const char* p : monitors)
-        EXPECT_EQ(query({"-p", p}), copies[0].string()) << p;
+    for (const char* p : monitors) EXPECT_EQ(query({"-p", p}), copies[0].string()) << p;
     EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style"}), "5");
     EXPECT_EQ(Bands(copies[0]), std::make_pair(0x00FF00u, 0x0000FFu));
 }
 
 // The centre pel of a pixmap on an X display, read through Xlib; 0xDEAD
 // when it cannot be read.
-uint32_t PixmapCentre(const std::string& display, unsigned long pixmap)
-{
+uint32_t PixmapCentre(const std::string& display, unsigned long pixmap) {
     void* so = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!so)
-        return 0xDEAD;
+    if (!so) return 0xDEAD;
     auto open = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(so, "XOpenDisplay"));
     auto close = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(so, "XCloseDisplay"));
     auto getImage = reinterpret_cast<decltype(&XGetImage)>(::dlsym(so, "XGetImage"));
     Display* dpy = open(display.c_str());
-    if (!dpy)
-        return 0xDEAD;
+    if (!dpy) return 0xDEAD;
     const int cx = DisplayWidth(dpy, DefaultScreen(dpy)), cy = DisplayHeight(dpy, DefaultScreen(dpy));
     uint32_t pel = 0xDEAD;
     if (XImage* image = getImage(dpy, Pixmap(pixmap), 0, 0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap)) {
@@ -391,8 +357,7 @@ uint32_t PixmapCentre(const std::string& display, unsigned long pixmap)
     return pel;
 }
 
-TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture)
-{
+TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
     if (!hosttest::Installed("Xvfb") || !hosttest::Installed("xprop"))
         GTEST_SKIP() << "Xvfb or xprop is not installed (tools/setup.sh installs them)";
     hosttest::PrivateX x;
@@ -402,7 +367,8 @@ TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture)
         std::string out;
         host::RunTool({"xprop", "-root", name}, &out, nullptr);
         size_t hash = out.find("# ");
-        return hash == std::string::npos ? std::string("none: " + out) : out.substr(hash + 2, out.find('\n') - hash - 2);
+        return hash == std::string::npos ? std::string("none: " + out)
+                                         : out.substr(hash + 2, out.find('\n') - hash - 2);
     };
     for (uint32_t colour : {0x112233u, 0x445566u, 0x778899u}) {
         std::string error;
@@ -415,8 +381,7 @@ TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture)
     }
 }
 
-TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges)
-{
+TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
     struct Case {
         const char* setting;
         const char* told;
@@ -446,8 +411,7 @@ TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges)
 // Tamrind's choice at lockup may only copy a new picture onto the target
 // file: the host hears of it once the lockup's notices have been handled,
 // and only when the file holds something new.
-TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost)
-{
+TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     FakeTools fakes(dir_.Root() / "fakes");
     fakes.Add("gsettings");
     env_.Set("PATH", fakes.Bin().string());
@@ -463,14 +427,13 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost)
     // The hook stands for the program's notice: it replaces the target
     // when s_next is set.
     auto hook = +[](HAB, HWND) -> BOOL {
-        if (s_next)
-            pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(s_next, s_next)));
+        if (s_next) pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(s_next, s_next)));
         return FALSE;
     };
     ASSERT_TRUE(WinSetHook(session.Hab(), session.Hmq(), HK_LOCKUP, PFN(hook), NULLHANDLE));
     struct Step {
-        uint32_t next;     // the colour the lockup writes, 0 for none
-        size_t calls;      // host calls after the lockup
+        uint32_t next;  // the colour the lockup writes, 0 for none
+        size_t calls;   // host calls after the lockup
     } steps[] = {{0, 1}, {0x202020, 2}, {0, 2}, {0x303030, 3}};
     for (const Step& s : steps) {
         s_next = s.next;

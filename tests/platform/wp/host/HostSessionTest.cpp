@@ -17,7 +17,7 @@ using hosttest::Env;
 using hosttest::PrivateBus;
 namespace host = pm::wp::host;
 
-constexpr char kOurPath[] = "/org/freedesktop/login1/session/_32";   // session "2", as logind names it
+constexpr char kOurPath[] = "/org/freedesktop/login1/session/_32";  // session "2", as logind names it
 constexpr char kOtherPath[] = "/org/freedesktop/login1/session/c9";
 constexpr char kSession[] = "org.freedesktop.login1.Session";
 constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
@@ -27,39 +27,31 @@ constexpr char kProperties[] = "org.freedesktop.DBus.Properties";
 // them, unless told to leave them unanswered.
 class Peer {
 public:
-    Peer(const host::SdBus& sd, const std::string& address, const char* name) : sd_(sd)
-    {
+    Peer(const host::SdBus& sd, const std::string& address, const char* name) : sd_(sd) {
         std::string error;
         bus_ = host::OpenBus(sd, address, false, &error);
         EXPECT_NE(bus_, nullptr) << error;
         if (bus_ && name) {
             EXPECT_GE(sd.request_name(bus_, name, 0), 0) << name;
         }
-        if (bus_)
-            sd.add_filter(bus_, nullptr, OnMessage, this);
+        if (bus_) sd.add_filter(bus_, nullptr, OnMessage, this);
     }
-    ~Peer()
-    {
-        if (bus_)
-            sd_.flush_close_unref(bus_);
+    ~Peer() {
+        if (bus_) sd_.flush_close_unref(bus_);
     }
     void Lock(const char* path) { Sent(sd_.emit_signal(bus_, path, kSession, "Lock", "")); }
-    void LockedHint(const char* interface, bool locked)
-    {
+    void LockedHint(const char* interface, bool locked) {
         Sent(sd_.emit_signal(bus_, kOurPath, kProperties, "PropertiesChanged", "sa{sv}as", interface, 1, "LockedHint",
                              "b", int(locked), 0));
     }
-    void ActiveChanged(const char* interface, bool active)
-    {
+    void ActiveChanged(const char* interface, bool active) {
         Sent(sd_.emit_signal(bus_, "/org/freedesktop/ScreenSaver", interface, "ActiveChanged", "b", int(active)));
     }
     // Waits for the next LockSession and gives the session it named.
-    std::string WaitForLockSession()
-    {
+    std::string WaitForLockSession() {
         const size_t before = asked_.size();
         while (asked_.size() == before) {
-            if (sd_.process(bus_, nullptr) == 0)
-                sd_.wait(bus_, UINT64_MAX);
+            if (sd_.process(bus_, nullptr) == 0) sd_.wait(bus_, UINT64_MAX);
         }
         return asked_.back();
     }
@@ -68,8 +60,7 @@ public:
 private:
     // A round trip to the bus after each signal, so that signals of two
     // connections reach the platform in the order they were sent.
-    void Sent(int r)
-    {
+    void Sent(int r) {
         ASSERT_GE(r, 0);
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
@@ -79,19 +70,16 @@ private:
         sd_.message_unref(reply);
         sd_.error_free(&error);
     }
-    static int OnMessage(sd_bus_message* m, void* data, sd_bus_error*)
-    {
+    static int OnMessage(sd_bus_message* m, void* data, sd_bus_error*) {
         Peer& self = *static_cast<Peer*>(data);
         const char* member = self.sd_.message_get_member(m);
         uint8_t type = 0;
         self.sd_.message_get_type(m, &type);
-        if (type != SD_BUS_MESSAGE_METHOD_CALL || !member || std::string(member) != "LockSession")
-            return 0;
+        if (type != SD_BUS_MESSAGE_METHOD_CALL || !member || std::string(member) != "LockSession") return 0;
         const char* id = "";
         self.sd_.message_read(m, "s", &id);
         self.asked_.push_back(id);
-        if (self.answer_)
-            self.sd_.reply_method_return(m, "");
+        if (self.answer_) self.sd_.reply_method_return(m, "");
         return 1;
     }
 
@@ -104,8 +92,7 @@ private:
 int g_cLockups = 0;
 bool g_fFromHost = false;
 
-BOOL EXPENTRY CountLockup(HAB, HWND)
-{
+BOOL EXPENTRY CountLockup(HAB, HWND) {
     ++g_cLockups;
     g_fFromHost = pm::wp::HostStartedLockup();
     return FALSE;
@@ -113,8 +100,7 @@ BOOL EXPENTRY CountLockup(HAB, HWND)
 
 class HostSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         sd_ = host::LoadSdBus(&error);
         if (!sd_ || !hosttest::Installed("dbus-daemon"))
@@ -135,22 +121,18 @@ protected:
         ASSERT_TRUE(pm::wp::HostSessionRunning());
         ASSERT_TRUE(WinSetHook(pm_->Hab(), pm_->Hmq(), HK_LOCKUP, PFN(CountLockup), NULLHANDLE));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pm::wp::StopHostSession();
         pm::wp::Unlock();
-        if (pm_)
-            WinReleaseHook(pm_->Hab(), pm_->Hmq(), HK_LOCKUP, PFN(CountLockup), NULLHANDLE);
+        if (pm_) WinReleaseHook(pm_->Hab(), pm_->Hmq(), HK_LOCKUP, PFN(CountLockup), NULLHANDLE);
         pm_.reset();
     }
     // Runs the loop until n host lockups have been posted; their sources.
-    std::vector<LONG> Collect(size_t n)
-    {
+    std::vector<LONG> Collect(size_t n) {
         std::vector<LONG> sources;
         QMSG qmsg;
         while (sources.size() < n && WinGetMsg(pm_->Hab(), &qmsg, NULLHANDLE, 0, 0)) {
-            if (qmsg.msg == pm::wp::kHostMsgLocked)
-                sources.push_back(LONGFROMMP(qmsg.mp1));
+            if (qmsg.msg == pm::wp::kHostMsgLocked) sources.push_back(LONGFROMMP(qmsg.mp1));
             WinDispatchMsg(pm_->Hab(), &qmsg);
         }
         return sources;
@@ -166,9 +148,8 @@ protected:
 
 // Each sequence ends in a lockup signal, so a signal before it that should
 // have done nothing but did shows as one source too many.
-TEST_F(HostSessionTest, OnlyOurSessionsLockupsLockThePlatform)
-{
-    Peer stranger(*sd_, system_->Address(), nullptr);   // on the system bus, but not logind
+TEST_F(HostSessionTest, OnlyOurSessionsLockupsLockThePlatform) {
+    Peer stranger(*sd_, system_->Address(), nullptr);  // on the system bus, but not logind
     Peer saver(*sd_, session_->Address(), "org.gnome.ScreenSaver");
     logind_->Lock(kOtherPath);
     stranger.Lock(kOurPath);
@@ -176,10 +157,11 @@ TEST_F(HostSessionTest, OnlyOurSessionsLockupsLockThePlatform)
     logind_->LockedHint("org.freedesktop.login1.User", true);
     logind_->Lock(kOurPath);
     logind_->LockedHint(kSession, true);
-    logind_->LockedHint(kSession, true);    // no change: no lockup
+    logind_->LockedHint(kSession, true);  // no change: no lockup
     logind_->LockedHint(kSession, false);
     logind_->LockedHint(kSession, true);
-    EXPECT_EQ(Collect(3), (std::vector<LONG>{pm::wp::kHostLockSignal, pm::wp::kHostLockedHint, pm::wp::kHostLockedHint}));
+    EXPECT_EQ(Collect(3),
+              (std::vector<LONG>{pm::wp::kHostLockSignal, pm::wp::kHostLockedHint, pm::wp::kHostLockedHint}));
     EXPECT_EQ(g_cLockups, 1) << "a lockup while locked calls no hook";
     EXPECT_TRUE(g_fFromHost);
     EXPECT_TRUE(pm::wp::IsLocked());
@@ -193,8 +175,7 @@ TEST_F(HostSessionTest, OnlyOurSessionsLockupsLockThePlatform)
     EXPECT_EQ(g_cLockups, 2);
 }
 
-TEST_F(HostSessionTest, APlatformLockupAsksLogindToLockOurSession)
-{
+TEST_F(HostSessionTest, APlatformLockupAsksLogindToLockOurSession) {
     ASSERT_TRUE(WinLockupSystem(pm_->Hab()));
     EXPECT_EQ(logind_->WaitForLockSession(), "2");
     EXPECT_EQ(g_cLockups, 1);
@@ -203,8 +184,7 @@ TEST_F(HostSessionTest, APlatformLockupAsksLogindToLockOurSession)
 
 // The watcher is joined when the process ends: a request logind has not
 // answered yet must not keep it (and the process) waiting.
-TEST_F(HostSessionTest, AnUnansweredLockSessionDoesNotHoldUpTheEnd)
-{
+TEST_F(HostSessionTest, AnUnansweredLockSessionDoesNotHoldUpTheEnd) {
     logind_->AnswerLockSession(false);
     ASSERT_TRUE(WinLockupSystem(pm_->Hab()));
     EXPECT_EQ(logind_->WaitForLockSession(), "2");
@@ -215,8 +195,7 @@ TEST_F(HostSessionTest, AnUnansweredLockSessionDoesNotHoldUpTheEnd)
     EXPECT_FALSE(pm::wp::HostSessionRunning());
 }
 
-TEST(HostSessionOff, WithoutABusTheLockupStillWorksAndSaysSoOnce)
-{
+TEST(HostSessionOff, WithoutABusTheLockupStillWorksAndSaysSoOnce) {
     Env env;
     env.Set("XDG_CONFIG_HOME", "/nonexistent");
     env.Set("PM_HOST_DESKTOP", "off");

@@ -21,8 +21,7 @@ constexpr char kFile[] =
     "lock_password_hash = $6$salt$a=b#c\n"
     "host_lock =\n";
 
-TEST(HostSettings, EnvironmentFirstThenTheFileThenEmpty)
-{
+TEST(HostSettings, EnvironmentFirstThenTheFileThenEmpty) {
     TempDir dir;
     Env env;
     env.Set("XDG_CONFIG_HOME", dir.Root().string());
@@ -42,12 +41,10 @@ TEST(HostSettings, EnvironmentFirstThenTheFileThenEmpty)
         {"lock_password_hash", "$6$salt$a=b#c"},  // '=' and '#' inside a value are kept
         {"host_lock", ""},                        // given, but empty
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(pm::dos::HostSetting(c.key), c.value) << c.key;
+    for (const Case& c : cases) EXPECT_EQ(pm::dos::HostSetting(c.key), c.value) << c.key;
 }
 
-TEST(HostSettings, TheFileIsReadAnewAndMayBeMissing)
-{
+TEST(HostSettings, TheFileIsReadAnewAndMayBeMissing) {
     TempDir dir;
     Env env;
     env.Set("XDG_CONFIG_HOME", dir.Root().string());
@@ -59,11 +56,10 @@ TEST(HostSettings, TheFileIsReadAnewAndMayBeMissing)
     EXPECT_EQ(pm::dos::HostSetting("host_lock"), "off");
 }
 
-TEST(HostSettings, WhereTheFileIs)
-{
+TEST(HostSettings, WhereTheFileIs) {
     Env env;
     struct Case {
-        const char* xdg;   // null: unset
+        const char* xdg;  // null: unset
         const char* expected;
     } cases[] = {
         {"/cfg", "/cfg/tamrind-pm/settings.conf"},
@@ -78,8 +74,7 @@ TEST(HostSettings, WhereTheFileIs)
     }
 }
 
-TEST(HostSettings, UnknownKeysAndHugeFilesGiveNothing)
-{
+TEST(HostSettings, UnknownKeysAndHugeFilesGiveNothing) {
     TempDir dir;
     Env env;
     env.Set("XDG_CONFIG_HOME", dir.Root().string());

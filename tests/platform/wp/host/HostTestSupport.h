@@ -39,8 +39,7 @@ class Env {
 public:
     Env() = default;
     Env(const Env&) = delete;
-    ~Env()
-    {
+    ~Env() {
         for (auto& [name, old] : saved_) {
             if (old)
                 ::setenv(name.c_str(), old->c_str(), 1);
@@ -48,8 +47,7 @@ public:
                 ::unsetenv(name.c_str());
         }
     }
-    void Set(const std::string& name, const std::optional<std::string>& value)
-    {
+    void Set(const std::string& name, const std::optional<std::string>& value) {
         if (!saved_.count(name)) {
             const char* old = std::getenv(name.c_str());
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
@@ -66,15 +64,12 @@ private:
 
 class TempDir {
 public:
-    TempDir()
-    {
+    TempDir() {
         std::string pattern = (fs::temp_directory_path() / "pmhost-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
+        if (!::mkdtemp(pattern.data())) std::abort();
         root_ = fs::canonical(pattern);
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -89,31 +84,32 @@ private:
 // each ended by a zero byte; it exits with $FAKE_STATUS_<name> (0 when unset).
 class FakeTools {
 public:
-    explicit FakeTools(const fs::path& dir) : bin_(dir / "bin"), calls_(dir / "calls")
-    {
+    explicit FakeTools(const fs::path& dir) : bin_(dir / "bin"), calls_(dir / "calls") {
         fs::create_directories(bin_);
         fs::create_directories(calls_);
     }
-    void Add(const std::string& name)
-    {
+    void Add(const std::string& name) {
         std::string var = "FAKE_STATUS_" + name;
         for (char& c : var)
-            if (c == '-')
-                c = '_';
+            if (c == '-') c = '_';
         const fs::path file = bin_ / name;
-        pm::test::WriteFile(file, "#!/bin/sh\nPATH=/usr/bin:/bin\n"
-                                  "n=$(ls '" + calls_.string() + "' | wc -l)\n"
-                                  "f='" + calls_.string() + "'/$(printf %04d $n)\n"
-                                  "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" > \"$f\"\n"
-                                  "exit ${" + var + ":-0}\n");
+        pm::test::WriteFile(file,
+                            "#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                            "n=$(ls '" +
+                                calls_.string() +
+                                "' | wc -l)\n"
+                                "f='" +
+                                calls_.string() +
+                                "'/$(printf %04d $n)\n"
+                                "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" > \"$f\"\n"
+                                "exit ${" +
+                                var + ":-0}\n");
         fs::permissions(file, fs::perms::owner_all);
     }
     const fs::path& Bin() const { return bin_; }
-    std::vector<std::vector<std::string>> Calls() const
-    {
+    std::vector<std::vector<std::string>> Calls() const {
         std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(calls_))
-            files.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(calls_)) files.push_back(e.path());
         std::sort(files.begin(), files.end());
         std::vector<std::vector<std::string>> calls;
         for (const fs::path& f : files) {
@@ -128,10 +124,8 @@ public:
         }
         return calls;
     }
-    void Forget() const
-    {
-        for (const auto& e : fs::directory_iterator(calls_))
-            fs::remove(e.path());
+    void Forget() const {
+        for (const auto& e : fs::directory_iterator(calls_)) fs::remove(e.path());
     }
 
 private:
@@ -143,22 +137,18 @@ private:
 // keep their files where the test points XDG_CONFIG_HOME.
 class PrivateBus {
 public:
-    PrivateBus()
-    {
+    PrivateBus() {
         std::string out;
         if (pm::wp::host::RunTool({"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"}, &out,
                                   nullptr) != 0)
             return;
         size_t nl = out.find('\n');
-        if (nl == std::string::npos)
-            return;
+        if (nl == std::string::npos) return;
         address_ = out.substr(0, nl);
         pid_ = std::atoi(out.c_str() + nl + 1);
     }
-    ~PrivateBus()
-    {
-        if (pid_ > 0)
-            ::kill(pid_, SIGTERM);
+    ~PrivateBus() {
+        if (pid_ > 0) ::kill(pid_, SIGTERM);
     }
     bool Running() const { return pid_ > 0 && !address_.empty(); }
     const std::string& Address() const { return address_; }
@@ -172,16 +162,14 @@ private:
 // clients, so nothing waits for it by time.
 class PrivateX {
 public:
-    explicit PrivateX(const char* screen = "64x48x24")
-    {
+    explicit PrivateX(const char* screen = "64x48x24") {
         int fds[2];
-        if (::pipe(fds) != 0)
-            return;
+        if (::pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                         screen, "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
+        for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
@@ -198,14 +186,11 @@ public:
         // the connection that set it.
         std::string number;
         char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         ::close(fds[0]);
-        if (!number.empty())
-            display_ = ":" + number;
+        if (!number.empty()) display_ = ":" + number;
     }
-    ~PrivateX()
-    {
+    ~PrivateX() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
@@ -221,9 +206,6 @@ private:
 using Watchdog = pm::test::Watchdog;
 
 // Whether a program is installed (on the PATH the test started with).
-inline bool Installed(const char* name)
-{
-    return pm::wp::host::OnPath(name);
-}
+inline bool Installed(const char* name) { return pm::wp::host::OnPath(name); }
 
 }  // namespace hosttest

@@ -28,43 +28,35 @@ using picturetest::Near;
 
 constexpr char kTargetSetup[] = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TARGET.PNG";
 
-uint32_t Stripes(int, int y, int, int cy)
-{
-    return y < cy / 2 ? 0x102030 : 0xF0E0D0;   // top half first
+uint32_t Stripes(int, int y, int, int cy) {
+    return y < cy / 2 ? 0x102030 : 0xF0E0D0;  // top half first
 }
 
 // The lockup windows that the lockup hook was called with, one per call.
 std::vector<HWND> g_hooked;
 
-BOOL EXPENTRY RecordLockup(HAB, HWND hwndLockup)
-{
-    return g_hooked.push_back(hwndLockup), TRUE;
-}
+BOOL EXPENTRY RecordLockup(HAB, HWND hwndLockup) { return g_hooked.push_back(hwndLockup), TRUE; }
 
 class LockupScreen : public ::testing::Test {
 protected:
     LockupScreen() : LockupScreen("") {}
     explicit LockupScreen(const std::string& settings) : session_(settings) {}
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
         session_.Pump();
         g_hooked.clear();
         ASSERT_TRUE(WinSetHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(RecordLockup), NULLHANDLE));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pm::wp::Unlock();
         WinReleaseHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(RecordLockup), NULLHANDLE);
     }
     fs::path Target() const { return session_.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.PNG"; }
-    void WriteTarget(const std::vector<uint8_t>& bytes) const
-    {
+    void WriteTarget(const std::vector<uint8_t>& bytes) const {
         pm::test::WriteFile(Target(), std::string(bytes.begin(), bytes.end()));
     }
-    void Lock()
-    {
+    void Lock() {
         ASSERT_TRUE(WinLockupSystem(session_.Hab()));
         session_.Pump();
         ASSERT_TRUE(pm::wp::IsLocked());
@@ -75,15 +67,14 @@ protected:
     wptest::Session session_;
 };
 
-TEST_F(LockupScreen, ShowsTheTargetAsItIsAtEachLockup)
-{
+TEST_F(LockupScreen, ShowsTheTargetAsItIsAtEachLockup) {
     WriteTarget(picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}));
     ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kTargetSetup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
     session_.Pump();
 
     struct Step {
         const char* what;
-        std::vector<uint8_t> content;   // the target file at the lockup
+        std::vector<uint8_t> content;  // the target file at the lockup
         uint32_t topLeft, topRight, bottomLeft, bottomRight;
         int tolerance;
     } steps[] = {
@@ -117,23 +108,20 @@ TEST_F(LockupScreen, ShowsTheTargetAsItIsAtEachLockup)
     EXPECT_TRUE(Near(ScreenAt(0.2, 0.8), 0xE00000, 0)) << std::hex << ScreenAt(0.2, 0.8);
 }
 
-TEST_F(LockupScreen, WithoutABackgroundTheScreenIsBlack)
-{
+TEST_F(LockupScreen, WithoutABackgroundTheScreenIsBlack) {
     Lock();
     EXPECT_EQ(pm::wp::LockupPicture(), nullptr);
-    for (double f : {0.1, 0.5, 0.9})
-        EXPECT_EQ(ScreenAt(f, f), 0u) << f;
+    for (double f : {0.1, 0.5, 0.9}) EXPECT_EQ(ScreenAt(f, f), 0u) << f;
 }
 
 // What the lockup's notices install shows as soon as they have been
 // handled, and a picture written while the screen is up (by another
 // process, say) shows within a second.
 constexpr ULONG kMsgInstall = WM_USER + 7;
-std::vector<uint8_t> g_installed;   // what the notice writes onto the target
+std::vector<uint8_t> g_installed;  // what the notice writes onto the target
 fs::path g_target;
 
-MRESULT EXPENTRY InstallerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
-{
+MRESULT EXPENTRY InstallerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg == kMsgInstall) {
         pm::test::WriteFile(g_target, std::string(g_installed.begin(), g_installed.end()));
         return MRFROMLONG(0);
@@ -145,39 +133,35 @@ HWND g_hwndInstaller = NULLHANDLE;
 
 // A program's lockup hook: it posts itself a notice and installs a new
 // picture when it handles it.
-BOOL EXPENTRY NoticeLockup(HAB, HWND)
-{
-    return WinPostMsg(g_hwndInstaller, kMsgInstall, MPVOID, MPVOID);
-}
+BOOL EXPENTRY NoticeLockup(HAB, HWND) { return WinPostMsg(g_hwndInstaller, kMsgInstall, MPVOID, MPVOID); }
 
-TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked)
-{
+TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked) {
     pm::clock::UseVirtual(pm::clock::LocalMsFromDate(2026, 3, 7, 9, 5, 0, 0));
     WriteTarget(picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}));
     ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kTargetSetup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
     session_.Pump();
     ASSERT_TRUE(WinRegisterClass(session_.Hab(), "LockupInstaller", InstallerProc, 0, 0));
-    g_hwndInstaller = WinCreateWindow(HWND_OBJECT, "LockupInstaller", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0,
-                                      nullptr, nullptr);
+    g_hwndInstaller =
+        WinCreateWindow(HWND_OBJECT, "LockupInstaller", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     ASSERT_NE(g_hwndInstaller, NULLHANDLE);
     g_target = Target();
     g_installed = wptest::TwoBandBitmap(0x2040C0, 0xC02020);
     ASSERT_TRUE(WinSetHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(NoticeLockup), NULLHANDLE));
     Lock();
     WinReleaseHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(NoticeLockup), NULLHANDLE);
-    EXPECT_EQ(ScreenAt(0.2, 0.8), 0xC02020u) << "the notice's picture, not the one before: " << std::hex
-                                             << ScreenAt(0.2, 0.8);
+    EXPECT_EQ(ScreenAt(0.2, 0.8), 0xC02020u)
+        << "the notice's picture, not the one before: " << std::hex << ScreenAt(0.2, 0.8);
     EXPECT_EQ(ScreenAt(0.8, 0.2), 0x2040C0u) << std::hex << ScreenAt(0.8, 0.2);
 
     struct Step {
         const char* what;
-        std::vector<uint8_t> content;   // written onto the target while locked
+        std::vector<uint8_t> content;  // written onto the target while locked
         uint32_t top, bottom;
         int tolerance;
     } steps[] = {
         {"a JPEG in stripes", picturetest::MakeJpeg(32, 24, 3, false, Stripes), 0x102030, 0xF0E0D0, 12},
-        {"an OS/2 bitmap of the same size as the last", wptest::TwoBandBitmap(0x20A040, 0x202020), 0x202020,
-         0x20A040, 0},
+        {"an OS/2 bitmap of the same size as the last", wptest::TwoBandBitmap(0x20A040, 0x202020), 0x202020, 0x20A040,
+         0},
         {"a damaged file: black", std::vector<uint8_t>{'B', 'M', 0, 0}, 0, 0, 0},
     };
     for (const Step& s : steps) {
@@ -194,8 +178,7 @@ TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked)
 
 // A lockup in a new session shows the background that the profile keeps
 // from an earlier one, although nothing has told this session's desktop.
-TEST(LockupAfterAStart, ShowsTheKeptBackground)
-{
+TEST(LockupAfterAStart, ShowsTheKeptBackground) {
     ScopedEnv noHash(pm::wp::kLockHashVariable, nullptr);
     wptest::Session session("", [] {
         std::filesystem::path host;
@@ -213,8 +196,7 @@ TEST(LockupAfterAStart, ShowsTheKeptBackground)
     pm::wp::Unlock();
 }
 
-TEST_F(LockupScreen, WithoutAPasswordAPressEndsIt)
-{
+TEST_F(LockupScreen, WithoutAPasswordAPressEndsIt) {
     struct Case {
         const char* what;
         void (*act)();
@@ -223,7 +205,8 @@ TEST_F(LockupScreen, WithoutAPasswordAPressEndsIt)
         {"a key", [] { Key(0, 'x'); }, true},
         {"Enter", [] { Key(VK_NEWLINE); }, true},
         {"a click", [] { Click(10, 10); }, true},
-        {"only a release", [] {
+        {"only a release",
+         [] {
              pm::win::InputEvent ev;
              ev.kind = pm::win::InputKind::Key;
              ev.chr = 'x';
@@ -245,8 +228,7 @@ TEST_F(LockupScreen, WithoutAPasswordAPressEndsIt)
 
 class LockupPassword : public LockupScreen {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string error;
         hash_ = pm::wp::HashPassword("open sesame", &error);
         ASSERT_FALSE(hash_.empty()) << error;
@@ -255,8 +237,7 @@ protected:
     std::string hash_;
 };
 
-TEST_F(LockupPassword, OnlyTheRightPasswordEndsIt)
-{
+TEST_F(LockupPassword, OnlyTheRightPasswordEndsIt) {
     ScopedEnv env(pm::wp::kLockHashVariable, hash_.c_str());
     Lock();
     ASSERT_TRUE(pm::wp::LockupWantsPassword());
@@ -274,7 +255,7 @@ TEST_F(LockupPassword, OnlyTheRightPasswordEndsIt)
         SCOPED_TRACE(s.what);
         if (s.typed.empty()) {
             Click(10, 10);
-            Key(0, 'q', KC_KEYUP);   // nothing typed by a release
+            Key(0, 'q', KC_KEYUP);  // nothing typed by a release
         }
         for (char c : s.typed) {
             if (c == '\b')
@@ -282,8 +263,7 @@ TEST_F(LockupPassword, OnlyTheRightPasswordEndsIt)
             else
                 Type(std::string(1, c));
         }
-        if (!s.typed.empty())
-            Key(VK_NEWLINE);
+        if (!s.typed.empty()) Key(VK_NEWLINE);
         session_.Pump();
         EXPECT_EQ(pm::wp::IsLocked(), s.locked);
         EXPECT_EQ(pm::wp::LockupMessage().find("Wrong password") != std::string::npos, s.wrongShown)
@@ -291,8 +271,7 @@ TEST_F(LockupPassword, OnlyTheRightPasswordEndsIt)
     }
 }
 
-TEST_F(LockupPassword, TheFieldIsDrawnInTheMiddleOverThePicture)
-{
+TEST_F(LockupPassword, TheFieldIsDrawnInTheMiddleOverThePicture) {
     ScopedEnv env(pm::wp::kLockHashVariable, hash_.c_str());
     Lock();
     // The dialog colour of the box in the middle; black around it.
@@ -302,8 +281,7 @@ TEST_F(LockupPassword, TheFieldIsDrawnInTheMiddleOverThePicture)
 
 // Keys meant for another window reach the lockup screen, and Ctrl+Esc
 // brings no window list up over it.
-TEST_F(LockupPassword, InputElsewhereGoesToTheLockupScreen)
-{
+TEST_F(LockupPassword, InputElsewhereGoesToTheLockupScreen) {
     ScopedEnv env(pm::wp::kLockHashVariable, hash_.c_str());
     Lock();
     ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, pm::wp::DesktopWindow()));
@@ -320,8 +298,7 @@ TEST_F(LockupPassword, InputElsewhereGoesToTheLockupScreen)
 
 // The settings file holds the hash, not the password, and the lockup reads
 // it from there when the environment names none.
-TEST_F(LockupPassword, TheHashComesFromTheSettingsFile)
-{
+TEST_F(LockupPassword, TheHashComesFromTheSettingsFile) {
     const fs::path conf = session_.Prefix().Root() / "pm.conf";
     std::string error;
     ASSERT_TRUE(pm::wp::StoreLockHash(conf, hash_, &error)) << error;
@@ -344,8 +321,7 @@ TEST_F(LockupPassword, TheHashComesFromTheSettingsFile)
     EXPECT_FALSE(pm::wp::LockupWantsPassword());
 }
 
-TEST(LockupPasswordHash, HashesAreSaltedAndCheckedExactly)
-{
+TEST(LockupPasswordHash, HashesAreSaltedAndCheckedExactly) {
     std::string error;
     const std::string a = pm::wp::HashPassword("secret", &error), b = pm::wp::HashPassword("secret", &error);
     ASSERT_FALSE(a.empty()) << error;
@@ -361,7 +337,7 @@ TEST(LockupPasswordHash, HashesAreSaltedAndCheckedExactly)
         {"Secret", a, false},
         {"secre", a, false},
         {"", a, false},
-        {"secret", "secret", false},          // a password in the clear is no hash
+        {"secret", "secret", false},  // a password in the clear is no hash
         {"secret", "$y$garbage", false},
         {"secret", "", false},
     };
@@ -371,8 +347,7 @@ TEST(LockupPasswordHash, HashesAreSaltedAndCheckedExactly)
     EXPECT_FALSE(pm::wp::HashIsUsable("secret"));
 }
 
-TEST(LockupPasswordHash, StoringReplacesTheLineAndKeepsTheRest)
-{
+TEST(LockupPasswordHash, StoringReplacesTheLineAndKeepsTheRest) {
     pm::test::TempPrefix prefix;
     const fs::path conf = prefix.Root() / "other.conf";
     pm::test::WriteFile(conf, "boot_drive = C\nlock_password_hash = $6$old\n# note\nlock_password_hash=$6$older\n");
@@ -394,8 +369,7 @@ namespace {
 
 // pmpasswd as a user runs it: the file that holds the hash is readable by
 // its owner only, from the first password on and after every change.
-TEST(Pmpasswd, TheFileWithTheHashIsTheOwnersAlone)
-{
+TEST(Pmpasswd, TheFileWithTheHashIsTheOwnersAlone) {
     pm::test::TempPrefix dir;
     const fs::path prefix = dir.Root() / "prefix";
     const fs::path conf = prefix / "pm.conf";

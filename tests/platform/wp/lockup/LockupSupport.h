@@ -18,17 +18,14 @@ namespace lockuptest {
 // Sets or clears an environment variable for one test and puts it back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
         if (value)
             ::setenv(name, value, 1);
         else
             ::unsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (old_)
             ::setenv(name_, old_->c_str(), 1);
         else
@@ -40,8 +37,7 @@ private:
     std::optional<std::string> old_;
 };
 
-inline void Key(USHORT vk, USHORT chr = 0, USHORT fs = 0)
-{
+inline void Key(USHORT vk, USHORT chr = 0, USHORT fs = 0) {
     pm::win::InputEvent ev;
     ev.kind = pm::win::InputKind::Key;
     ev.vk = vk;
@@ -52,14 +48,11 @@ inline void Key(USHORT vk, USHORT chr = 0, USHORT fs = 0)
     pm::win::PostInput(ev);
 }
 
-inline void Type(const std::string& text)
-{
-    for (char c : text)
-        Key(0, USHORT(static_cast<unsigned char>(c)));
+inline void Type(const std::string& text) {
+    for (char c : text) Key(0, USHORT(static_cast<unsigned char>(c)));
 }
 
-inline void Click(LONG x, LONG y)
-{
+inline void Click(LONG x, LONG y) {
     pm::win::InputEvent ev;
     ev.kind = pm::win::InputKind::ButtonDown;
     ev.ptl = POINTL{x, y};
@@ -69,8 +62,7 @@ inline void Click(LONG x, LONG y)
 }
 
 // Ctrl held while Esc goes down and up, as a keyboard sends it.
-inline void CtrlEsc()
-{
+inline void CtrlEsc() {
     pm::win::InputEvent ctrl;
     ctrl.kind = pm::win::InputKind::Key;
     ctrl.vk = VK_CTRL;
@@ -81,8 +73,7 @@ inline void CtrlEsc()
 }
 
 // The screen's colour (0xRRGGBB) at a fraction of its width and height.
-inline uint32_t ScreenAt(double fx, double fy)
-{
+inline uint32_t ScreenAt(double fx, double fy) {
     const pm::gpi::Surface& screen = pm::display::Screen();
     return screen.At(int(screen.width * fx), int(screen.height * fy)) & 0xFFFFFF;
 }

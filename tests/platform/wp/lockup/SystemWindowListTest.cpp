@@ -15,8 +15,7 @@
 
 namespace {
 
-HWND AddFrame(const char* title)
-{
+HWND AddFrame(const char* title) {
     ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
     HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, nullptr, title, 0, NULLHANDLE, 0, nullptr);
     WinSetWindowPos(frame, HWND_TOP, 100, 100, 300, 200, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
@@ -32,36 +31,29 @@ HWND AddFrame(const char* title)
 // The other process: two frames, the second active; it tells when it is
 // ready and then when its first frame has become active, and ends when
 // told nothing more will come.
-[[noreturn]] void OtherProcess(int in, int out)
-{
+[[noreturn]] void OtherProcess(int in, int out) {
     char path[4096] = {};
-    if (::read(in, path, sizeof path - 1) <= 0)
-        ::_exit(2);
+    if (::read(in, path, sizeof path - 1) <= 0) ::_exit(2);
     pm::dos::SetPrefixForTesting(path);
     const HAB hab = WinInitialize(0);
-    if (!WinCreateMsgQueue(hab, 0))
-        ::_exit(3);
+    if (!WinCreateMsgQueue(hab, 0)) ::_exit(3);
     const HWND far = AddFrame("Far Away");
     AddFrame("Second");
-    if (WinQueryActiveWindow(HWND_DESKTOP) == far || ::write(out, "r", 1) != 1)
-        ::_exit(4);
+    if (WinQueryActiveWindow(HWND_DESKTOP) == far || ::write(out, "r", 1) != 1) ::_exit(4);
     for (;;) {
         QMSG qmsg;
-        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE))
-            WinDispatchMsg(hab, &qmsg);
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
         if (WinQueryActiveWindow(HWND_DESKTOP) == far) {
             ::_exit(::write(out, "a", 1) == 1 ? 0 : 5);
         }
         pollfd pfd{in, POLLIN, 0};
-        if (::poll(&pfd, 1, 10) == 1)
-            ::_exit(6);  // the test has gone
+        if (::poll(&pfd, 1, 10) == 1) ::_exit(6);  // the test has gone
     }
 }
 
 }  // namespace
 
-TEST(SystemWindowList, ListsOtherProcessesEntriesAndSwitchesToThem)
-{
+TEST(SystemWindowList, ListsOtherProcessesEntriesAndSwitchesToThem) {
     pm::test::Watchdog watchdog(60, "the other process's entry was not switched to");
     int toOther[2], fromOther[2];
     ASSERT_EQ(::pipe(toOther), 0);

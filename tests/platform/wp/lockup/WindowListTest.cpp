@@ -15,23 +15,18 @@ using lockuptest::Key;
 
 class WindowList : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
         tamrind_ = AddFrame("Tamrind");
         other_ = AddFrame("Notes");
         session_.Pump();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         pm::wp::CloseWindowList();
-        for (HSWITCH hsw : switches_)
-            WinRemoveSwitchEntry(hsw);
-        for (HWND hwnd : {tamrind_, other_})
-            WinDestroyWindow(hwnd);
+        for (HSWITCH hsw : switches_) WinRemoveSwitchEntry(hsw);
+        for (HWND hwnd : {tamrind_, other_}) WinDestroyWindow(hwnd);
     }
-    HWND AddFrame(const char* title)
-    {
+    HWND AddFrame(const char* title) {
         ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MINMAX;
         HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, nullptr, title, 0, NULLHANDLE, 0, nullptr);
         EXPECT_NE(frame, NULLHANDLE);
@@ -45,8 +40,7 @@ protected:
         EXPECT_NE(switches_.back(), NULLHANDLE);
         return frame;
     }
-    std::vector<std::string> Items() const
-    {
+    std::vector<std::string> Items() const {
         std::vector<std::string> items;
         HWND list = pm::wp::WindowListBox();
         const LONG c = LONG(LONGFROMMR(WinSendMsg(list, LM_QUERYITEMCOUNT, nullptr, nullptr)));
@@ -57,12 +51,10 @@ protected:
         }
         return items;
     }
-    int IndexOf(const std::string& title) const
-    {
+    int IndexOf(const std::string& title) const {
         const std::vector<std::string> items = Items();
         for (size_t i = 0; i < items.size(); ++i)
-            if (items[i] == title)
-                return int(i);
+            if (items[i] == title) return int(i);
         return -1;
     }
 
@@ -72,8 +64,7 @@ protected:
     std::vector<HSWITCH> switches_;
 };
 
-TEST_F(WindowList, CtrlEscListsTheEntriesAndEnterActivatesTheChosenFrame)
-{
+TEST_F(WindowList, CtrlEscListsTheEntriesAndEnterActivatesTheChosenFrame) {
     WinSetWindowPos(tamrind_, NULLHANDLE, 0, 0, 0, 0, SWP_MINIMIZE);
     WinSetActiveWindow(HWND_DESKTOP, other_);
     session_.Pump();
@@ -97,8 +88,7 @@ TEST_F(WindowList, CtrlEscListsTheEntriesAndEnterActivatesTheChosenFrame)
     EXPECT_TRUE(WinIsWindowVisible(tamrind_));
 }
 
-TEST_F(WindowList, EscClosesTheListAndLeavesTheActiveFrame)
-{
+TEST_F(WindowList, EscClosesTheListAndLeavesTheActiveFrame) {
     WinSetActiveWindow(HWND_DESKTOP, other_);
     CtrlEsc();
     session_.Pump();
@@ -111,8 +101,7 @@ TEST_F(WindowList, EscClosesTheListAndLeavesTheActiveFrame)
 
 // The frame's system menu has a Window list item (Ctrl+Esc): chosen with
 // the keyboard, it brings up the list.
-TEST_F(WindowList, SystemMenuItemShowsTheList)
-{
+TEST_F(WindowList, SystemMenuItemShowsTheList) {
     WinSetActiveWindow(HWND_DESKTOP, other_);
     session_.Pump();
     Key(VK_SPACE, ' ', KC_ALT);  // the system menu, Move highlighted
@@ -124,8 +113,7 @@ TEST_F(WindowList, SystemMenuItemShowsTheList)
     EXPECT_GE(IndexOf("Notes"), 0);
 }
 
-TEST_F(WindowList, HiddenEntriesAndGoneWindowsAreLeftOut)
-{
+TEST_F(WindowList, HiddenEntriesAndGoneWindowsAreLeftOut) {
     SWCNTRL hidden{};
     hidden.hwnd = other_;
     hidden.uchVisibility = SWL_INVISIBLE;
