@@ -29,10 +29,11 @@ uint32_t PictureAt(int x, int y) {
 }  // namespace
 
 TEST(SystemBackground, ABackgroundSetInAnotherProcessIsShownHere) {
-    pm::test::Watchdog watchdog(60, "the announced background was not shown");
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
-    // The other process is made before this one has any thread of the platform.
+    // The other process is made before this one has any thread at all, the
+    // watchdog's too: a thread inside the allocator at the fork would leave
+    // its lock held in the child for good.
     const pid_t other = ::fork();
     if (other == 0) {
         // Told the prefix once the test has made it.
@@ -47,6 +48,7 @@ TEST(SystemBackground, ABackgroundSetInAnotherProcessIsShownHere) {
                             CO_UPDATEIFEXISTS);
         ::_exit(h ? 0 : 4);
     }
+    pm::test::Watchdog watchdog(60, "the announced background was not shown");
     wptest::Session session;
     session.Pump();
     std::filesystem::path folder;

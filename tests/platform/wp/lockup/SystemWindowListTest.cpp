@@ -54,17 +54,19 @@ HWND AddFrame(const char* title) {
 }  // namespace
 
 TEST(SystemWindowList, ListsOtherProcessesEntriesAndSwitchesToThem) {
-    pm::test::Watchdog watchdog(60, "the other process's entry was not switched to");
     int toOther[2], fromOther[2];
     ASSERT_EQ(::pipe(toOther), 0);
     ASSERT_EQ(::pipe(fromOther), 0);
-    // Made before this process has any thread of the platform.
+    // Made before this process has any thread at all, the watchdog's too: a
+    // thread inside the allocator at the fork would leave its lock held in
+    // the child for good.
     const pid_t other = ::fork();
     if (other == 0) {
         ::close(toOther[1]);
         ::close(fromOther[0]);
         OtherProcess(toOther[0], fromOther[1]);
     }
+    pm::test::Watchdog watchdog(60, "the other process's entry was not switched to");
     ::close(toOther[0]);
     ::close(fromOther[1]);
     {
