@@ -2,6 +2,7 @@
 // instance window's HM_* messages, and help asked for by frames and message
 // boxes.
 #include "win/PrivateMessages.h"
+#include "win/WindowTree.h"
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,8 +13,6 @@
 namespace pm::help {
 
 namespace {
-
-constexpr char kInstanceClass[] = "HelpInstance";
 
 std::map<HWND, std::unique_ptr<HelpInstance>> g_instances;
 std::map<HWND, HWND> g_frameInstance;  // frame -> help instance
@@ -38,18 +37,10 @@ HWND ReportWindow(HelpInstance* inst, HWND hwndApp) {
     return NULLHANDLE;
 }
 
-// The roots of the window tree: the desktop and the object window, by their
-// constants or by the handles that WinQueryWindow(QW_PARENT) answers for them.
-bool IsRoot(HWND hwnd) {
-    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return true;
-    const HWND hwndDesktop = WinQueryDesktopWindow(NULLHANDLE, NULLHANDLE);
-    return hwnd == hwndDesktop || hwnd == WinQueryObjectWindow(hwndDesktop);
-}
-
 // The help table row of a window, or of the first window it lies in that has
 // one (a dialog page inside a notebook inside the settings frame).
 const HelpTableRow* RowOf(const HelpInstance* inst, HWND hwnd, HWND* phwndRow) {
-    for (HWND w = hwnd; IsLive(w) && !IsRoot(w); w = WinQueryWindow(w, QW_PARENT))
+    for (HWND w = hwnd; IsLive(w) && !pm::win::IsRootWindow(w); w = WinQueryWindow(w, QW_PARENT))
         if (const HelpTableRow* row = FindRow(inst, WinQueryWindowUShort(w, QWS_ID))) {
             *phwndRow = w;
             return row;
@@ -105,7 +96,7 @@ ULONG DisplayExtendedHelp(HelpInstance* inst, HWND hwndApp) {
             }
             return DisplayPanelId(inst, hwnd, row->idExtPanel);
         }
-        if (IsRoot(w)) break;
+        if (pm::win::IsRootWindow(w)) break;
     }
     ReportError(inst, hwnd, HMERR_HELPITEM_NOT_FOUND);
     return HMERR_HELPITEM_NOT_FOUND;
@@ -213,7 +204,7 @@ void HelpOnItem(HelpInstance* inst, HWND hwnd, LONG mode, HWND hwndFocus, USHORT
     }
     std::vector<USHORT> ids;
     if (mode == HLPM_MENU) ids.push_back(idMenuItem);
-    for (HWND w = hwndFocus; IsLive(w) && w != hwndRow && !IsRoot(w); w = WinQueryWindow(w, QW_PARENT))
+    for (HWND w = hwndFocus; IsLive(w) && w != hwndRow && !pm::win::IsRootWindow(w); w = WinQueryWindow(w, QW_PARENT))
         ids.push_back(WinQueryWindowUShort(w, QWS_ID));
     ShowItemHelp(inst, *row, hwndRow, ids, mode);
 }
@@ -253,9 +244,9 @@ using namespace pm::help;
 
 PMAPI HWND APIENTRY WinCreateHelpInstance(HAB hab, PHELPINIT phinit) {
     if (phinit == nullptr || phinit->cb < sizeof(HELPINIT)) return NULLHANDLE;
-    WinRegisterClass(hab, kInstanceClass, HelpInstanceWndProc, 0, 0);
-    HWND hwnd =
-        WinCreateWindow(HWND_OBJECT, kInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0, nullptr, nullptr);
+    WinRegisterClass(hab, pm::win::kHelpInstanceClass, HelpInstanceWndProc, 0, 0);
+    HWND hwnd = WinCreateWindow(HWND_OBJECT, pm::win::kHelpInstanceClass, "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_BOTTOM, 0,
+                                nullptr, nullptr);
     if (hwnd == NULLHANDLE) return NULLHANDLE;
     auto inst = std::make_unique<HelpInstance>();
     inst->hwnd = hwnd;

@@ -58,6 +58,11 @@ HWND FindWindowByText(const std::string& text, const std::string& className) {
     return NULLHANDLE;
 }
 
+bool IsRootWindow(HWND hwnd) {
+    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return true;
+    return (Desktop() && hwnd == Desktop()->hwnd) || (ObjectWindow() && hwnd == ObjectWindow()->hwnd);
+}
+
 bool SetBottomMost(HWND hwnd) {
     Window* w = Find(hwnd);
     if (!w || !w->parent) return false;

@@ -6,23 +6,15 @@
 
 #include "../Core.h"
 #include "win/PrivateMessages.h"
+#include "win/WindowTree.h"
 
 namespace pm::win {
 namespace {
 
-// The name the help module registers its instances' class under.
-constexpr char kInstanceClass[] = "HelpInstance";
-
-// The roots of the window tree, by their constants or their handles.
-bool IsRoot(HWND hwnd) {
-    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return true;
-    return (Desktop() && hwnd == Desktop()->hwnd) || (ObjectWindow() && hwnd == ObjectWindow()->hwnd);
-}
-
 // The next window up: the parent, or for a top-level window its owner.
 HWND Up(HWND hwnd) {
     const HWND hwndParent = WinQueryWindow(hwnd, QW_PARENT);
-    if (hwndParent != NULLHANDLE && !IsRoot(hwndParent)) return hwndParent;
+    if (hwndParent != NULLHANDLE && !IsRootWindow(hwndParent)) return hwndParent;
     return WinQueryWindow(hwnd, QW_OWNER);
 }
 
@@ -32,7 +24,7 @@ HWND NewestInstance() {
     Window* object = ObjectWindow();
     if (!object) return NULLHANDLE;
     for (auto it = object->children.rbegin(); it != object->children.rend(); ++it)
-        if ((*it)->cls && (*it)->cls->name == kInstanceClass && !(*it)->destroying) return (*it)->hwnd;
+        if ((*it)->cls && (*it)->cls->name == kHelpInstanceClass && !(*it)->destroying) return (*it)->hwnd;
     return NULLHANDLE;
 }
 
@@ -69,7 +61,8 @@ using namespace pm::win;
 PMAPI HWND APIENTRY WinQueryHelpInstance(HWND hwndApp) {
     // Bounded, so that an owner cycle cannot hang the walk.
     HWND hwnd = hwndApp;
-    for (int depth = 0; depth < 64 && hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd) && !IsRoot(hwnd); ++depth) {
+    for (int depth = 0; depth < 64 && hwnd != NULLHANDLE && WinIsWindow(NULLHANDLE, hwnd) && !IsRootWindow(hwnd);
+         ++depth) {
         const HWND hwndHelp = FrameHelpInstance(hwnd);
         if (hwndHelp != NULLHANDLE) return hwndHelp;
         hwnd = Up(hwnd);

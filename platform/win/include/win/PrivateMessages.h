@@ -47,6 +47,10 @@ inline constexpr ULONG kMsgSystemLast = kMsgSystemFirst + 0xFF;
 
 static_assert(kMsgSystemLast < WM_USER, "the platform's messages stay below the programs' own");
 
+// The class of the help module's instance windows (object windows): the
+// window manager finds the newest instance among them.
+inline constexpr char kHelpInstanceClass[] = "HelpInstance";
+
 // Window words the platform keeps for every window, beyond PM's QWL_* ones.
 // The help instance a window is associated with (WinAssociateHelpInstance);
 // the window manager finds a window's instance through it.

@@ -32,6 +32,10 @@ std::vector<HWND> Descendants(HWND hwnd);
 // The first window whose text and (if given) class name match, or 0.
 HWND FindWindowByText(const std::string& text, const std::string& className = {});
 
+// The roots of the window tree: the desktop and the object window, by their
+// constants or by their handles.
+bool IsRootWindow(HWND hwnd);
+
 // Keeps a window beneath its siblings whatever z-order is asked for, by it
 // or by them: the Workplace Shell's desktop window.
 bool SetBottomMost(HWND hwnd);
