@@ -3,6 +3,7 @@
 // surface upside down when it hands pixels to the host (PNG, SDL).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
