@@ -103,8 +103,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 #                      fonts-dejavu-core  Depends: its stand-in when it is missing
 #   libX11.so.6        libx11-6        Recommends: host_desktop = x11 only
 #   libsystemd.so.0    libsystemd0     Recommends: host_lock = on only
+#   libwayland-client.so.0 libwayland-client0 Recommends: the window on Wayland only
+#   libxkbcommon.so.0  libxkbcommon0   Recommends: its keyboard
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-extra, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libsystemd0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libsystemd0, libwayland-client0, libxkbcommon0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

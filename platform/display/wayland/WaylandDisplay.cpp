@@ -178,8 +178,8 @@ void OutputMode(void* data, wl_output*, uint32_t flags, int32_t cx, int32_t cy, 
 }
 void OutputDone(void*, wl_output*) {}
 void OutputScale(void* data, wl_output*, int32_t scale) {
+    // A window on it gets buffers of the new size at the next Present.
     static_cast<Output*>(data)->scale = std::clamp(scale, 1, 8);
-    g.redraw = true;  // the window may need buffers of another size
 }
 void OutputName(void*, wl_output*, const char*) {}
 const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName, OutputName};
@@ -400,10 +400,8 @@ bool Connect(std::string* error) {
 
 // --- the window ------------------------------------------------------------
 
-void SurfaceEnter(void*, wl_surface*, wl_output* output) {
-    if (g.on != output) g.redraw = true;
-    g.on = output;
-}
+// The output's scale decides the buffers' size (Present).
+void SurfaceEnter(void*, wl_surface*, wl_output* output) { g.on = output; }
 void SurfaceLeave(void*, wl_surface*, wl_output*) {}
 const wl_surface_listener kSurfaceListener = {SurfaceEnter, SurfaceLeave};
 
