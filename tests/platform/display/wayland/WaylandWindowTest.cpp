@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "display/Display.h"
@@ -99,7 +100,8 @@ protected:
         }
         // The last look is kept for whoever reads the failure.
         const std::string kept = std::string(TAMRIND_BUILD_DIR) + "/artifacts/wayland-window.png";
-        sway_.Run("mkdir -p " + std::string(TAMRIND_BUILD_DIR) + "/artifacts && grim " + kept);
+        std::filesystem::create_directories(std::string(TAMRIND_BUILD_DIR) + "/artifacts");
+        sway_.Run("grim " + kept);
         return ::testing::AssertionFailure() << differ << " output pixels differ at scale " << scale << " (" << kept
                                              << ")";
     }
