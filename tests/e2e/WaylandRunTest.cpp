@@ -119,7 +119,8 @@ protected:
                                              const std::function<int(const Surface&)>& differing) {
         int last = -1;
         std::string error;
-        for (int i = 0; i < 150; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             Surface shot;
             if (sway_.Grab(&shot, &error) && shot.width == kCx && shot.height == kCy && (last = differing(shot)) == 0)
                 return ::testing::AssertionSuccess();
