@@ -105,33 +105,31 @@ inline void RunHeadless(int cx, int cy, Layout* out) {
     const fs::path dialogShot = layout.Root() / "dialog.png", listShot = layout.Root() / "list.png";
     const fs::path mainShot = layout.Root() / "main.png";
     const fs::path dialogDump = layout.Root() / "dialog.txt", mainDump = layout.Root() / "main.txt";
-    pm::test::WriteFile(layout.Root() / "layout.pms",
-                        "screenshot " + dialogShot.string() +
-                            "\n"
-                            "dump " +
-                            dialogDump.string() +
-                            "\n"
-                            "click 407/text:OK\n"
-                            "expect-window " +
-                            kMainFrame +
-                            "\n"
-                            "dump " +
-                            mainDump.string() +
-                            "\n"
-                            "screenshot " +
-                            mainShot.string() +
-                            "\n"
-                            "click " +
-                            kMainPathField +
-                            "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
-                            "key Enter\n"
-                            "screenshot " +
-                            listShot.string() + "\n");
+    pm::test::WriteFile(layout.Root() / "layout.pms", "screenshot " + dialogShot.string() +
+                                                          "\n"
+                                                          "dump " +
+                                                          dialogDump.string() +
+                                                          "\n"
+                                                          "click 407/text:OK\n"
+                                                          "expect-window " +
+                                                          kMainFrame +
+                                                          "\n"
+                                                          "dump " +
+                                                          mainDump.string() +
+                                                          "\n"
+                                                          "screenshot " +
+                                                          mainShot.string() +
+                                                          "\n"
+                                                          "click " +
+                                                          kMainPathField +
+                                                          "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
+                                                          "key Enter\n"
+                                                          "screenshot " +
+                                                          listShot.string() + "\n");
     const std::string headless =
-        "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" + std::to_string(cx) +
-        "x" + std::to_string(cy) + " PM_SCRIPT=" + Quote((layout.Root() / "layout.pms").string()) +
-        " timeout 120 " + Quote((build / "tamrind").string()) + " >" + Quote((layout.Root() / "out").string()) +
-        " 2>&1";
+        "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" + std::to_string(cx) + "x" +
+        std::to_string(cy) + " PM_SCRIPT=" + Quote((layout.Root() / "layout.pms").string()) + " timeout 120 " +
+        Quote((build / "tamrind").string()) + " >" + Quote((layout.Root() / "out").string()) + " 2>&1";
     ASSERT_EQ(std::system(headless.c_str()), 0) << pm::test::ReadFile(layout.Root() / "out");
     std::string error;
     ASSERT_TRUE(pm::display::ReadPng(dialogShot.string(), &out->dialogPicture, &error)) << error;
@@ -139,8 +137,7 @@ inline void RunHeadless(int cx, int cy, Layout* out) {
     ASSERT_TRUE(pm::display::ReadPng(listShot.string(), &out->listPicture, &error)) << error;
     out->dialog = ReadDump(dialogDump);
     out->main = ReadDump(mainDump);
-    ASSERT_TRUE(out->dialog.count(407) && out->main.count(402) && out->main.count(404))
-        << pm::test::ReadFile(mainDump);
+    ASSERT_TRUE(out->dialog.count(407) && out->main.count(402) && out->main.count(404)) << pm::test::ReadFile(mainDump);
 }
 
 }  // namespace e2e

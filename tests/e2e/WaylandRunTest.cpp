@@ -160,7 +160,8 @@ TEST_F(WaylandRun, ListsTheBitmapsWithTheSeatsKeysAndMouseAndEndsWhenTheWindowCl
     pm::test::TempPrefix prefix;
     StartProgram(prefix);
     const Rect dialog = layout.dialog.at(407);
-    ASSERT_TRUE(WaitForScreen("dialog", [&](const Surface& s) { return CountDiffering(s, layout.dialogPicture, dialog); }));
+    ASSERT_TRUE(
+        WaitForScreen("dialog", [&](const Surface& s) { return CountDiffering(s, layout.dialogPicture, dialog); }));
     Do("key " + std::to_string(kEnter));
     const Rect field = layout.main.at(404), list = layout.main.at(402);
     // The main window in place of the dialog, before it is clicked.

@@ -52,7 +52,6 @@ constexpr int kCx = 1024, kCy = 768;
 
 bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-
 // Starts Xvfb on a display number it finds free itself (-displayfd).
 bool StartXvfb(Child* xvfb, std::string* display) {
     int fds[2];

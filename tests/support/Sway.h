@@ -45,8 +45,16 @@ public:
         std::ofstream(dir_ + "/config") << "default_floating_border none\ndefault_border none\n"
                                         << "for_window [app_id=\".*\"] floating enable, move position 0 0\n";
         const std::string runtime = "XDG_RUNTIME_DIR=" + dir_, home = "HOME=" + dir_;
-        std::vector<std::string> args = {"env", "-i", runtime, home, "PATH=/usr/bin:/bin", "WLR_BACKENDS=headless",
-                                         "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1", "sway", "-c",
+        std::vector<std::string> args = {"env",
+                                         "-i",
+                                         runtime,
+                                         home,
+                                         "PATH=/usr/bin:/bin",
+                                         "WLR_BACKENDS=headless",
+                                         "WLR_RENDERER=pixman",
+                                         "WLR_LIBINPUT_NO_DEVICES=1",
+                                         "sway",
+                                         "-c",
                                          dir_ + "/config"};
         if (::geteuid() == 0)
             args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});

@@ -33,19 +33,22 @@ extern const wl_interface kPointerInterface;
 extern const wl_interface kKeyboardInterface;
 const wl_interface* kPointerTypes[] = {&wl_seat_interface, &kPointerInterface};
 const wl_interface* kKeyboardTypes[] = {&wl_seat_interface, &kKeyboardInterface};
-const wl_message kPointerManagerRequests[] = {{"create_virtual_pointer", "?on", kPointerTypes}, {"destroy", "", nullptr}};
-const wl_interface kPointerManagerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 2, kPointerManagerRequests, 0,
-                                               nullptr};
+const wl_message kPointerManagerRequests[] = {{"create_virtual_pointer", "?on", kPointerTypes},
+                                              {"destroy", "", nullptr}};
+const wl_interface kPointerManagerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 2,
+                                               kPointerManagerRequests,           0, nullptr};
 const wl_interface* kNone[] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 const wl_message kPointerRequests[] = {
-    {"motion", "uff", kNone},       {"motion_absolute", "uuuuu", kNone}, {"button", "uuu", kNone},
-    {"axis", "uuf", kNone},         {"frame", "", kNone},                {"axis_source", "u", kNone},
-    {"axis_stop", "uu", kNone},     {"axis_discrete", "uufi", kNone},    {"destroy", "", kNone},
+    {"motion", "uff", kNone},   {"motion_absolute", "uuuuu", kNone},
+    {"button", "uuu", kNone},   {"axis", "uuf", kNone},
+    {"frame", "", kNone},       {"axis_source", "u", kNone},
+    {"axis_stop", "uu", kNone}, {"axis_discrete", "uufi", kNone},
+    {"destroy", "", kNone},
 };
 const wl_interface kPointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, kPointerRequests, 0, nullptr};
 const wl_message kKeyboardManagerRequests[] = {{"create_virtual_keyboard", "on", kKeyboardTypes}};
-const wl_interface kKeyboardManagerInterface = {"zwp_virtual_keyboard_manager_v1", 1, 1, kKeyboardManagerRequests,
-                                                0, nullptr};
+const wl_interface kKeyboardManagerInterface = {"zwp_virtual_keyboard_manager_v1", 1, 1,
+                                                kKeyboardManagerRequests,          0, nullptr};
 const wl_message kKeyboardRequests[] = {
     {"keymap", "uhu", kNone}, {"key", "uuu", kNone}, {"modifiers", "uuuuu", kNone}, {"destroy", "", kNone}};
 const wl_interface kKeyboardInterface = {"zwp_virtual_keyboard_v1", 1, 4, kKeyboardRequests, 0, nullptr};
@@ -82,7 +85,8 @@ struct Keyboard {
         wl_proxy_marshal_flags(proxy, kKey, nullptr, 1, 0, Now(), code,
                                uint32_t(down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED));
         xkb_state_update_key(state, code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
-        wl_proxy_marshal_flags(proxy, kModifiers, nullptr, 1, 0, xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
+        wl_proxy_marshal_flags(proxy, kModifiers, nullptr, 1, 0,
+                               xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
                                xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED),
                                xkb_state_serialize_mods(state, XKB_STATE_MODS_LOCKED),
                                xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE));

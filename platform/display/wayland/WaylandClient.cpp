@@ -22,10 +22,10 @@ bool LoadClientLibrary(std::string* error) {
     }
     bool ok = pm_wl_copy_interfaces(Lookup);
     const char* missing = ok ? nullptr : "one of the core interfaces";
-#define PM_WL_LOOKUP(name, ret, args)                                        \
-    if (ok) {                                                                \
-        pm_wl.name = reinterpret_cast<ret(*) args>(dlsym(g_lib, #name));     \
-        if (!pm_wl.name) ok = false, missing = #name;                        \
+#define PM_WL_LOOKUP(name, ret, args)                                    \
+    if (ok) {                                                            \
+        pm_wl.name = reinterpret_cast<ret(*) args>(dlsym(g_lib, #name)); \
+        if (!pm_wl.name) ok = false, missing = #name;                    \
     }
     PM_WL_FUNCTIONS(PM_WL_LOOKUP)
 #undef PM_WL_LOOKUP

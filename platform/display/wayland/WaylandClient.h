@@ -13,22 +13,22 @@
 #include <string>
 
 // The library's entry points this display uses.
-#define PM_WL_FUNCTIONS(X)                                                                                  \
-    X(wl_display_connect, wl_display*, (const char*))                                                       \
-    X(wl_display_disconnect, void, (wl_display*))                                                           \
-    X(wl_display_get_fd, int, (wl_display*))                                                                \
-    X(wl_display_dispatch_pending, int, (wl_display*))                                                      \
-    X(wl_display_flush, int, (wl_display*))                                                                 \
-    X(wl_display_roundtrip, int, (wl_display*))                                                             \
-    X(wl_display_prepare_read, int, (wl_display*))                                                          \
-    X(wl_display_read_events, int, (wl_display*))                                                           \
-    X(wl_display_cancel_read, void, (wl_display*))                                                          \
-    X(wl_display_get_error, int, (wl_display*))                                                             \
+#define PM_WL_FUNCTIONS(X)                                                                                    \
+    X(wl_display_connect, wl_display*, (const char*))                                                         \
+    X(wl_display_disconnect, void, (wl_display*))                                                             \
+    X(wl_display_get_fd, int, (wl_display*))                                                                  \
+    X(wl_display_dispatch_pending, int, (wl_display*))                                                        \
+    X(wl_display_flush, int, (wl_display*))                                                                   \
+    X(wl_display_roundtrip, int, (wl_display*))                                                               \
+    X(wl_display_prepare_read, int, (wl_display*))                                                            \
+    X(wl_display_read_events, int, (wl_display*))                                                             \
+    X(wl_display_cancel_read, void, (wl_display*))                                                            \
+    X(wl_display_get_error, int, (wl_display*))                                                               \
     X(wl_proxy_marshal_flags, wl_proxy*, (wl_proxy*, uint32_t, const wl_interface*, uint32_t, uint32_t, ...)) \
-    X(wl_proxy_add_listener, int, (wl_proxy*, void (**)(void), void*))                                      \
-    X(wl_proxy_destroy, void, (wl_proxy*))                                                                  \
-    X(wl_proxy_set_user_data, void, (wl_proxy*, void*))                                                     \
-    X(wl_proxy_get_user_data, void*, (wl_proxy*))                                                           \
+    X(wl_proxy_add_listener, int, (wl_proxy*, void (**)(void), void*))                                        \
+    X(wl_proxy_destroy, void, (wl_proxy*))                                                                    \
+    X(wl_proxy_set_user_data, void, (wl_proxy*, void*))                                                       \
+    X(wl_proxy_get_user_data, void*, (wl_proxy*))                                                             \
     X(wl_proxy_get_version, uint32_t, (wl_proxy*))
 
 struct pm_wl_api {

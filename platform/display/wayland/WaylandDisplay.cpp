@@ -68,8 +68,8 @@ struct Buffer {
     void* data = nullptr;
     size_t size = 0;
     WindowPixels pixels;
-    bool busy = false;   // the compositor reads it (attached, not yet released)
-    bool stale = true;   // lacks everything: copied whole before use
+    bool busy = false;                // the compositor reads it (attached, not yet released)
+    bool stale = true;                // lacks everything: copied whole before use
     std::vector<WindowRect> missing;  // what it lacks of the buffer last shown
 };
 
@@ -105,7 +105,7 @@ struct State {
     int front = -1;  // the buffer last shown
     int screenCx = 0, screenCy = 0;
     Placement place;
-    bool redraw = false;       // the window's picture must be drawn whole
+    bool redraw = false;        // the window's picture must be drawn whole
     bool awaitRelease = false;  // damage waits for a buffer the compositor gives back
 
     WaylandKeyboard keys;
@@ -154,8 +154,8 @@ bool CreateBuffer(Buffer& b, int cx, int cy) {
     const size_t size = size_t(pitch) * size_t(cy);
     const int fd = memfd_create("pm-window", MFD_CLOEXEC);
     if (fd < 0) return false;
-    void* data = ftruncate(fd, off_t(size)) == 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
-                                                 : MAP_FAILED;
+    void* data =
+        ftruncate(fd, off_t(size)) == 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
     if (data == MAP_FAILED) {
         close(fd);
         return false;
@@ -171,7 +171,8 @@ bool CreateBuffer(Buffer& b, int cx, int cy) {
     return true;
 }
 
-void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {
+}
 void OutputMode(void* data, wl_output*, uint32_t flags, int32_t cx, int32_t cy, int32_t) {
     auto* o = static_cast<Output*>(data);
     if (flags & WL_OUTPUT_MODE_CURRENT) o->modeCx = cx, o->modeCy = cy;
@@ -182,7 +183,8 @@ void OutputScale(void* data, wl_output*, int32_t scale) {
     static_cast<Output*>(data)->scale = std::clamp(scale, 1, 8);
 }
 void OutputName(void*, wl_output*, const char*) {}
-const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone, OutputScale, OutputName, OutputName};
+const wl_output_listener kOutputListener = {OutputGeometry, OutputMode, OutputDone,
+                                            OutputScale,    OutputName, OutputName};
 
 void XdgOutputPosition(void*, zxdg_output_v1*, int32_t, int32_t) {}
 void XdgOutputSize(void* data, zxdg_output_v1*, int32_t cx, int32_t cy) {
@@ -192,7 +194,7 @@ void XdgOutputSize(void* data, zxdg_output_v1*, int32_t cx, int32_t cy) {
 void XdgOutputDone(void*, zxdg_output_v1*) {}
 void XdgOutputName(void*, zxdg_output_v1*, const char*) {}
 const zxdg_output_v1_listener kXdgOutputListener = {XdgOutputPosition, XdgOutputSize, XdgOutputDone, XdgOutputName,
-                                                     XdgOutputName};
+                                                    XdgOutputName};
 
 void WatchOutput(Output& o) {
     if (g.outputManager && o.output && !o.xdg) {
@@ -291,8 +293,8 @@ void KeyboardRepeat(void*, wl_keyboard*, int32_t rate, int32_t delay) {
     g.repeatRate = std::max(rate, 0);
     g.repeatDelay = std::max(delay, 0);
 }
-const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap,    KeyboardEnter,    KeyboardLeave,
-                                                KeyboardKey,       KeyboardModifiers, KeyboardRepeat};
+const wl_keyboard_listener kKeyboardListener = {KeyboardKeymap, KeyboardEnter,     KeyboardLeave,
+                                                KeyboardKey,    KeyboardModifiers, KeyboardRepeat};
 
 // A held key repeats as the compositor says (wl_keyboard.repeat_info); the
 // milliseconds until it next does, -1 when no key is held.
@@ -454,8 +456,7 @@ void CatchUp(Buffer& b) {
     if (g.front < 0 || &b == &g.buffers[g.front]) return;
     const WindowPixels& from = FrontPixels();
     auto copy = [&](const WindowRect& r) {
-        for (int y = r.y; y < r.y + r.cy; ++y)
-            std::memcpy(b.pixels.Row(y) + r.x, from.Row(y) + r.x, size_t(r.cx) * 4);
+        for (int y = r.y; y < r.y + r.cy; ++y) std::memcpy(b.pixels.Row(y) + r.x, from.Row(y) + r.x, size_t(r.cx) * 4);
     };
     if (b.stale)
         copy(WindowRect{0, 0, from.cx, from.cy});

@@ -23,11 +23,11 @@ PM_WL_INTERFACES(PM_WL_COPY)
 #undef PM_WL_COPY
 
 __attribute__((visibility("hidden"))) bool pm_wl_copy_interfaces(void* (*lookup)(const char* name)) {
-#define PM_WL_FILL(name)                                                             \
-    {                                                                                \
-        const struct wl_interface* real = lookup("wl_" #name "_interface");          \
-        if (!real) return false;                                                     \
-        memcpy(&pm_wl_##name##_interface, real, sizeof pm_wl_##name##_interface);    \
+#define PM_WL_FILL(name)                                                          \
+    {                                                                             \
+        const struct wl_interface* real = lookup("wl_" #name "_interface");       \
+        if (!real) return false;                                                  \
+        memcpy(&pm_wl_##name##_interface, real, sizeof pm_wl_##name##_interface); \
     }
     PM_WL_INTERFACES(PM_WL_FILL)
 #undef PM_WL_FILL

@@ -13,22 +13,22 @@ namespace pm::display::wayland {
 namespace {
 
 // The xkbcommon entry points the keyboard uses, looked up when it loads.
-#define PM_XKB_FUNCTIONS(X)                                                                                       \
-    X(xkb_context_new, xkb_context*, (enum xkb_context_flags))                                                    \
-    X(xkb_context_unref, void, (xkb_context*))                                                                    \
-    X(xkb_keymap_new_from_buffer, xkb_keymap*,                                                                    \
-      (xkb_context*, const char*, size_t, enum xkb_keymap_format, enum xkb_keymap_compile_flags))                 \
-    X(xkb_keymap_unref, void, (xkb_keymap*))                                                                      \
-    X(xkb_keymap_key_repeats, int, (xkb_keymap*, xkb_keycode_t))                                                  \
-    X(xkb_keymap_key_get_syms_by_level, int,                                                                      \
-      (xkb_keymap*, xkb_keycode_t, xkb_layout_index_t, xkb_level_index_t, const xkb_keysym_t**))                  \
-    X(xkb_state_new, xkb_state*, (xkb_keymap*))                                                                   \
-    X(xkb_state_unref, void, (xkb_state*))                                                                        \
-    X(xkb_state_update_mask, enum xkb_state_component,                                                            \
-      (xkb_state*, xkb_mod_mask_t, xkb_mod_mask_t, xkb_mod_mask_t, xkb_layout_index_t, xkb_layout_index_t,        \
-       xkb_layout_index_t))                                                                                       \
-    X(xkb_state_key_get_layout, xkb_layout_index_t, (xkb_state*, xkb_keycode_t))                                  \
-    X(xkb_state_key_get_utf32, uint32_t, (xkb_state*, xkb_keycode_t))                                             \
+#define PM_XKB_FUNCTIONS(X)                                                                                \
+    X(xkb_context_new, xkb_context*, (enum xkb_context_flags))                                             \
+    X(xkb_context_unref, void, (xkb_context*))                                                             \
+    X(xkb_keymap_new_from_buffer, xkb_keymap*,                                                             \
+      (xkb_context*, const char*, size_t, enum xkb_keymap_format, enum xkb_keymap_compile_flags))          \
+    X(xkb_keymap_unref, void, (xkb_keymap*))                                                               \
+    X(xkb_keymap_key_repeats, int, (xkb_keymap*, xkb_keycode_t))                                           \
+    X(xkb_keymap_key_get_syms_by_level, int,                                                               \
+      (xkb_keymap*, xkb_keycode_t, xkb_layout_index_t, xkb_level_index_t, const xkb_keysym_t**))           \
+    X(xkb_state_new, xkb_state*, (xkb_keymap*))                                                            \
+    X(xkb_state_unref, void, (xkb_state*))                                                                 \
+    X(xkb_state_update_mask, enum xkb_state_component,                                                     \
+      (xkb_state*, xkb_mod_mask_t, xkb_mod_mask_t, xkb_mod_mask_t, xkb_layout_index_t, xkb_layout_index_t, \
+       xkb_layout_index_t))                                                                                \
+    X(xkb_state_key_get_layout, xkb_layout_index_t, (xkb_state*, xkb_keycode_t))                           \
+    X(xkb_state_key_get_utf32, uint32_t, (xkb_state*, xkb_keycode_t))                                      \
     X(xkb_state_mod_name_is_active, int, (xkb_state*, const char*, enum xkb_state_component))
 
 struct Api {
@@ -77,8 +77,8 @@ bool WaylandKeyboard::SetKeymap(const char* text, size_t length) {
     if (!context_) return false;
     // The compositor's text ends with a NUL that xkbcommon does not want.
     while (length > 0 && text[length - 1] == '\0') --length;
-    xkb_keymap* keymap =
-        g_xkb.xkb_keymap_new_from_buffer(context_, text, length, XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap = g_xkb.xkb_keymap_new_from_buffer(context_, text, length, XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                          XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (!keymap) return false;
     xkb_state* state = g_xkb.xkb_state_new(keymap);
     if (!state) {

@@ -102,8 +102,8 @@ protected:
         const std::string kept = std::string(TAMRIND_BUILD_DIR) + "/artifacts/wayland-window.png";
         std::filesystem::create_directories(std::string(TAMRIND_BUILD_DIR) + "/artifacts");
         sway_.Run("grim " + kept);
-        return ::testing::AssertionFailure() << differ << " output pixels differ at scale " << scale << " (" << kept
-                                             << ")";
+        return ::testing::AssertionFailure()
+               << differ << " output pixels differ at scale " << scale << " (" << kept << ")";
     }
 
     pm::test::PrivateSway sway_{GetParam().cx, GetParam().cy, GetParam().scale};
