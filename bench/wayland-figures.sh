@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process figures of the program in its Wayland window, on a sway of
 # its own in headless mode (1920 x 1200, software renderer, a PM screen of
-# 1920 x 1080): resident memory once idle, beside the same program headless;
+# 1920 x 1080): resident memory once idle after it has installed two bitmaps
+# of 25 MB (a script drives it, as bench/install.sh does), beside the same
+# program headless doing the same;
 # the GL, EGL and DRI libraries it maps (there should be none); processor
 # time used while it sits idle for SECONDS (60 by default); and, over
 # PRESSES key presses into the first-start dialog's field (a letter, then
@@ -59,16 +61,40 @@ send() { echo "$1" >&7; read -r answer <&8; }
 rss() { awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' /proc/$1/status; }
 ticks() { awk '{ print $14 + $15 }' /proc/$1/stat; }
 
-PM_PREFIX="$work/prefix-wayland" PM_SCREEN=1920x1080 WAYLAND_DEBUG=1 "$build/tamrind" 2>"$work/protocol.log" &
+# Two OS/2 1.x bitmaps of 2,900 x 2,900 pels at 24 bits (25.2 MB each), and
+# a script that lists their folder and installs one, then the other; its
+# last step is a screenshot, so its file says the script is done.
+for n in 1 2; do
+  mkdir -p "$work/prefix-$n/drive_c/BIG"
+  python3 - "$work/prefix-$n/drive_c/BIG" <<'EOF'
+import os, struct, sys
+cx = cy = 2900
+for name in ("BIG1.BMP", "BIG2.BMP"):
+    bits = os.urandom(cx * 3 * cy)
+    with open(os.path.join(sys.argv[1], name), "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 26 + len(bits), 0, 0, 26) + struct.pack("<IHHHH", 12, cx, cy, 1, 24))
+        f.write(bits)
+EOF
+  {
+    printf 'expect-window 407\nclick 407/1\nexpect-window 400\nclick 400/404\nkey End\nkey Shift+Home\n'
+    printf 'type C:\\BIG\\*.BMP\nkey Enter\n'
+    for big in BIG1 BIG2; do printf 'select 400/402 %s.BMP\nkey Enter\nexists C:\\OS2\\BITMAP\\TAMRIND.BMP\n' $big; done
+    printf 'screenshot %s\nhold\n' "$work/done-$n.png"
+  } >"$work/install-$n.pms"
+done
+PM_PREFIX="$work/prefix-1" PM_SCREEN=1920x1080 PM_SCRIPT="$work/install-1.pms" "$build/tamrind" >"$work/window.log" 2>&1 &
 window=$!
 pids+=($window)
-PM_PREFIX="$work/prefix-headless" PM_DISPLAY=headless PM_SCREEN=1920x1080 "$build/tamrind" >/dev/null 2>&1 &
+PM_PREFIX="$work/prefix-2" PM_DISPLAY=headless PM_SCREEN=1920x1080 PM_SCRIPT="$work/install-2.pms" "$build/tamrind" \
+  >"$work/headless.log" 2>&1 &
 headless=$!
 pids+=($headless)
-# Idle means the first-start dialog is shown and waits for the user.
-until grep -q 'wl_surface@[0-9]*\.commit' "$work/protocol.log" 2>/dev/null; do sleep 0.2; done
+until [ -e "$work/done-1.png" ] && [ -e "$work/done-2.png" ]; do
+  kill -0 $window $headless 2>/dev/null || { cat "$work/window.log" "$work/headless.log" >&2; exit 1; }
+  sleep 0.2
+done
 sleep 5
-echo "resident memory, idle: Wayland window $(rss $window), headless $(rss $headless)"
+echo "resident memory, idle after two installations of 25 MB: Wayland window $(rss $window), headless $(rss $headless)"
 echo "GL, EGL or DRI libraries mapped by the window program: $(grep -c -E 'libGL|libEGL|libgbm|_dri\.so|libgallium|libLLVM' /proc/$window/maps || true)"
 t0=$(ticks $window)
 sleep "$seconds"
@@ -76,7 +102,14 @@ t1=$(ticks $window)
 hz=$(getconf CLK_TCK)
 awk -v t=$((t1 - t0)) -v hz=$hz -v s=$seconds \
   'BEGIN { printf "processor time while idle for %d s: %.2f s (%.3f%%)\n", s, t / hz, 100 * t / hz / s }'
-kill $headless
+kill $window $headless
+
+# A fresh start for the keys: the first-start dialog, its field focused.
+PM_PREFIX="$work/prefix-keys" PM_SCREEN=1920x1080 WAYLAND_DEBUG=1 "$build/tamrind" 2>"$work/protocol.log" &
+window=$!
+pids+=($window)
+until grep -q 'wl_surface@[0-9]*\.commit' "$work/protocol.log" 2>/dev/null; do sleep 0.2; done
+sleep 2
 
 # The dialog's field: the pels around the middle of the screen, where it is.
 region="660,500 600x120"

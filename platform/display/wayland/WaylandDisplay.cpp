@@ -8,9 +8,12 @@
 // surface on an output of scale 2 gets buffers of twice its size, so each pel
 // is a 2 x 2 block of the output's pixels.
 //
-// Two buffers take turns: the one last shown is complete, and the other one
-// lacks what was drawn into the first since it was shown itself; those
-// rectangles are copied across before it is drawn into.
+// The buffer last shown is complete. It is drawn into again once the
+// compositor gives it back (wl_buffer.release); a compositor that keeps it
+// while it shows it gets a second buffer, which lacks what was drawn into
+// the first since it was shown itself: those rectangles are copied across
+// before it is drawn into. The second buffer is let go once the window has
+// been still for a second.
 //
 // The message loop waits here, in poll() on the compositor's socket and on
 // an eventfd that Wake() writes, up to the next timer (or key repeat), at most
@@ -51,6 +54,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMaxWaitMs = 1000;
 // How often the busy hook looks at the compositor's events.
 constexpr auto kBusyInterval = std::chrono::milliseconds(30);
+// How long the second buffer outlives the last change shown.
+constexpr auto kSpareLifetime = std::chrono::seconds(1);
 // More rectangles than this missing from a buffer: it is copied whole.
 constexpr size_t kMaxMissing = 16;
 
@@ -107,6 +112,7 @@ struct State {
     Placement place;
     bool redraw = false;        // the window's picture must be drawn whole
     bool awaitRelease = false;  // damage waits for a buffer the compositor gives back
+    Clock::time_point lastPresent;
 
     WaylandKeyboard keys;
     int32_t repeatRate = 25, repeatDelay = 600;  // keys a second, ms before the first
@@ -451,6 +457,16 @@ bool Pump(int timeoutMs) {
 
 WindowPixels& FrontPixels() { return g.buffers[g.front].pixels; }
 
+// A window left alone keeps one buffer: the other one, which only a
+// compositor that holds the buffer shown needs, goes once the window has
+// shown nothing new for kSpareLifetime (it is made again, whole, when next
+// needed).
+void ReleaseSpare() {
+    if (g.front < 0) return;
+    Buffer& spare = g.buffers[g.front == 0 ? 1 : 0];
+    if (spare.buffer && !spare.busy && Clock::now() - g.lastPresent >= kSpareLifetime) DestroyBuffer(spare);
+}
+
 // Brings buffer b up to the one last shown.
 void CatchUp(Buffer& b) {
     if (g.front < 0 || &b == &g.buffers[g.front]) return;
@@ -529,11 +545,11 @@ void Present() {
     const int cx = g.windowCx * scale, cy = g.windowCy * scale;
     if (g.front < 0 || g.buffers[g.front].pixels.cx != cx || g.buffers[g.front].pixels.cy != cy) {
         // A new size: new buffers, the screen placed in them anew.
-        for (Buffer& b : g.buffers)
-            if (!CreateBuffer(b, cx, cy)) {
-                std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
-                return;
-            }
+        DestroyBuffer(g.buffers[1]);
+        if (!CreateBuffer(g.buffers[0], cx, cy)) {
+            std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
+            return;
+        }
         g.front = -1;
         g.place = PlaceScreen(g.screenCx, g.screenCy, cx, cy);
         wl_surface_set_buffer_scale(g.surface, scale);
@@ -546,9 +562,21 @@ void Present() {
     if (!g.redraw)
         for (const RECTL& r : g.damage) NarrowDamage(screen, g.place, FrontPixels(), r, &g.changed);
     if (!g.redraw && g.changed.empty()) return;
+    // The buffer shown, once the compositor has let go of it (it is
+    // complete); else the other one, made when first needed.
     Buffer* back = nullptr;
-    for (Buffer& b : g.buffers)
-        if (&b - g.buffers != g.front && !b.busy) back = &b;
+    if (g.front >= 0 && !g.buffers[g.front].busy) {
+        back = &g.buffers[g.front];
+    } else {
+        Buffer& other = g.buffers[g.front == 0 ? 1 : 0];
+        if (!other.busy) {
+            if (!other.buffer && !CreateBuffer(other, cx, cy)) {
+                std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
+                return;
+            }
+            back = &other;
+        }
+    }
     if (!back) {
         // The compositor still reads both: the change waits for one of them.
         for (const RECTL& r : g.changed) Damage(r.xLeft, r.yBottom, r.xRight - r.xLeft, r.yTop - r.yBottom);
@@ -569,11 +597,11 @@ void Present() {
             if (const WindowRect at = DrawScreenRect(screen, g.place, back->pixels, r); at.cx > 0 && at.cy > 0)
                 sent.push_back(at);
     }
-    // The buffer shown until now lacks what was drawn.
-    if (g.front >= 0) {
-        Buffer& old = g.buffers[g.front];
-        old.missing.insert(old.missing.end(), sent.begin(), sent.end());
-        if (g.redraw || old.missing.size() > kMaxMissing) old.stale = true;
+    // The other buffer lacks what was drawn.
+    for (Buffer& b : g.buffers) {
+        if (&b == back || !b.buffer) continue;
+        b.missing.insert(b.missing.end(), sent.begin(), sent.end());
+        if (g.redraw || b.missing.size() > kMaxMissing) b.stale = true;
     }
     g.redraw = false;
     wl_surface_attach(g.surface, back->buffer, 0, 0);
@@ -582,6 +610,7 @@ void Present() {
     wl_display_flush(g.display);
     back->busy = true;
     g.front = int(back - g.buffers);
+    g.lastPresent = Clock::now();
     ++g.counts.updates;
     g.counts.rects += sent.size();
     for (const WindowRect& r : sent) g.counts.pixels += uint64_t(r.cx) * uint64_t(r.cy);
@@ -627,6 +656,7 @@ public:
             waiting_ = false;
             return Looked();
         }
+        ReleaseSpare();
         int wait = msUntilTimer < 0 ? kMaxWaitMs : int(std::min<int64_t>(msUntilTimer, kMaxWaitMs));
         if (repeat >= 0) wait = std::min(wait, repeat);
         Lost(!Pump(wait));
