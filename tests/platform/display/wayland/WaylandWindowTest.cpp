@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "display/Display.h"
 #include "display/wayland/WaylandDisplay.h"
+#include "dos/Busy.h"
 #include "os2.h"
 #include "platform/wp/host/HostTestSupport.h"
 #include "support/Sway.h"
@@ -87,8 +90,9 @@ protected:
     }
 
     // The compositor shows the screen: it may take a frame or two to place
-    // and draw the window, so the loop runs until it does (or the watchdog).
-    ::testing::AssertionResult Shows(int scale) {
+    // and draw the window, so the loop runs until it does (or the watchdog),
+    // or what runs instead of the loop.
+    ::testing::AssertionResult Shows(int scale, const std::function<void()>& meanwhile = nullptr) {
         std::string error;
         int differ = 0;
         for (int look = 0; look < 50; ++look) {
@@ -96,7 +100,10 @@ protected:
             if (!sway_.Grab(&shown, &error)) return ::testing::AssertionFailure() << error;
             differ = Differing(pm::display::Screen(), shown, scale);
             if (differ == 0) return ::testing::AssertionSuccess();
-            Pump();
+            if (meanwhile)
+                meanwhile();
+            else
+                Pump();
         }
         // The last look is kept for whoever reads the failure.
         const std::string kept = std::string(TAMRIND_BUILD_DIR) + "/artifacts/wayland-window.png";
@@ -147,6 +154,28 @@ TEST_P(WaylandWindow, OneRowChangesSendOneUpdateAndTheOutputShowsTheScreen) {
         EXPECT_TRUE(Shows(scale)) << (select ? "selected" : "deselected");
     }
 }
+
+// While the program's only thread works, the loop does not run, but the base
+// services call the busy hook now and then: a window the compositor resizes
+// meanwhile is drawn again at its new size, as last painted.
+class BusyWaylandWindow : public WaylandWindow {};
+
+TEST_P(BusyWaylandWindow, AWindowResizedWhileTheThreadIsBusyShowsTheScreenAtItsNewScale) {
+    ASSERT_TRUE(Shows(1));
+    const int cx = pm::display::ScreenWidth(), cy = pm::display::ScreenHeight();
+    const std::string resize = "[app_id=" + std::string(program_invocation_short_name) + "] resize set " +
+                               std::to_string(2 * cx) + " " + std::to_string(2 * cy) + ", move position 0 0";
+    ASSERT_EQ(sway_.Sway(resize), 0) << resize;
+    const PresentCounts was = QueryPresentCounts();
+    EXPECT_TRUE(Shows(2, [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(35));
+        pm::dos::WhileBusy();
+    }));
+    EXPECT_GT(QueryPresentCounts().updates, was.updates);
+    EXPECT_EQ(pm::display::wayland::QueryPlacement().Scale(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, BusyWaylandWindow, ::testing::Values(Output{800, 600, 1, "320x240"}));
 
 INSTANTIATE_TEST_SUITE_P(Outputs, WaylandWindow,
                          ::testing::Values(Output{640, 480, 1, "320x240"}, Output{1280, 800, 2, "auto"}),
