@@ -313,8 +313,10 @@ ProfileFile::Status ProfileFile::Refresh(std::string* message) {
     if (::stat(path_.c_str(), &st) != 0) {
         const int err = errno;
         if (err == ENOENT) {
+            if (stamp_) ++changes_;  // removed by someone else
             Forget();
             data_ = {};
+            known_ = true;
             return state_ = Status::Missing;
         }
         // Looked at again next time: the cause may pass.
@@ -327,6 +329,8 @@ ProfileFile::Status ProfileFile::Refresh(std::string* message) {
     }
     const Stamp now = Stamp::Of(st);
     if (stamp_ && *stamp_ == now) return state_;
+    if (stamp_ || (known_ && state_ == Status::Missing)) ++changes_;  // changed, or made, by someone else
+    known_ = true;
     return ReadAnew(message);
 }
 

@@ -361,6 +361,33 @@ TEST_F(SharedProfile, AFileDamagedBySomeoneElseIsRefusedAndLeftAlone) {
     }
 }
 
+// A program learns without reading whether another process changed a
+// profile: its own writes, through any handle, do not count; another
+// process's write, a removal and a new file do, once each.
+TEST_F(SharedProfile, ChangesByOtherProcessesAreCountedAndOwnOnesAreNot) {
+    auto changes = [&] {
+        ULONG c = 99;
+        EXPECT_TRUE(PmQueryProfileChanges(hini_, &c));
+        return c;
+    };
+    const ULONG start = changes();
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Own", "1"));
+    HINI second = PrfOpenProfile(NULLHANDLE, kOs2Name);
+    ASSERT_TRUE(PrfWriteProfileString(second, "App", "Own", "2"));
+    PrfCloseProfile(second);
+    EXPECT_EQ(changes(), start) << "this process's own writes counted";
+    ASSERT_EQ(WaitChild(StartChild([&] { return PrfWriteProfileString(hini_, "App", "Other", "x") != FALSE; })), 0);
+    EXPECT_EQ(changes(), start + 1);
+    EXPECT_EQ(changes(), start + 1) << "one change counted twice";
+    ASSERT_TRUE(fs::remove(file_));
+    EXPECT_EQ(changes(), start + 2);
+    ASSERT_EQ(WaitChild(StartChild([&] { return PrfWriteProfileString(hini_, "App", "Made", "again") != FALSE; })), 0);
+    EXPECT_EQ(changes(), start + 3);
+    ULONG c = 0;
+    EXPECT_FALSE(PmQueryProfileChanges(hini_, nullptr));
+    EXPECT_FALSE(PmQueryProfileChanges(NULLHANDLE + 12345, &c));
+}
+
 // A FIFO (or a device) put at the profile's path or at its lock file's is
 // refused at once as a damaged profile, by queries, writes and opens alike,
 // and is left where it is.
