@@ -1,6 +1,7 @@
 #include "dos/HostFile.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,6 +68,20 @@ bool ReadRegularFile(const std::filesystem::path& path, std::string& out, std::s
     }
     ::close(fd);
     return true;
+}
+
+std::string TooManyOpenFiles() {
+    const int fd = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    const int err = errno;
+    if (err != EMFILE && err != ENFILE) return {};
+    if (err == ENFILE) return "too many open files on this host";
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    return "too many open files (at most " + std::to_string(limit.rlim_cur) + " at once; see ulimit -n)";
 }
 
 }  // namespace pm::dos

@@ -42,8 +42,9 @@ struct Program {
     }
 
     // Starts build/tamrind in work with the prefix and the script; with a
-    // file-size limit in bytes when one is given.
-    bool Start(const fs::path& prefix, const fs::path& script, const fs::path& work, rlim_t fileSizeLimit = 0) {
+    // file-size limit in bytes, and a limit of open files, when given.
+    bool Start(const fs::path& prefix, const fs::path& script, const fs::path& work, rlim_t fileSizeLimit = 0,
+               rlim_t openFilesLimit = 0) {
         output = prefix / "run.out";
         const std::string program = std::string(TAMRIND_BUILD_DIR) + "/tamrind";
         pid = ::fork();
@@ -52,6 +53,10 @@ struct Program {
             if (fileSizeLimit) {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (openFilesLimit) {
+                const rlimit limit{openFilesLimit, openFilesLimit};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
             }
             if (::chdir(work.c_str()) != 0) ::_exit(126);
             ::setenv("PM_PREFIX", prefix.c_str(), 1);
@@ -169,6 +174,31 @@ TEST(EndRun, EndingSignalsSaveTheSettingsAsClosingTheWindowDoes) {
 
 // Past the host's file-size limit a copy fails like a full disk: the box,
 // the old target whole, no temporary file beside it, and the settings saved.
+// A process that may open only a few files at once (ulimit -n 8) ends
+// saying so, not blaming a font or a library it could not open.
+TEST(EndRun, TooFewOpenFilesAreNamedAsTheCause) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kProfilePathDialog +
+                                                         "\n"
+                                                         "click " +
+                                                         ProfilePathItem(DID_OK) + "\nquit\n");
+    {
+        Program first;
+        ASSERT_TRUE(first.Start(prefix.Root(), prefix.Root() / "first.pms", work));
+        ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
+    }
+    pm::test::WriteFile(prefix.Root() / "quit.pms", "quit\n");
+    Program limited;
+    ASSERT_TRUE(limited.Start(prefix.Root(), prefix.Root() / "quit.pms", work, 0, 8));
+    const std::string end = limited.Wait();
+    const std::string output = limited.Output();
+    EXPECT_NE(end, "exit 0") << output;
+    EXPECT_NE(output.find("too many open files (at most 8 at once"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no font found"), std::string::npos) << output;
+}
+
 TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
     pm::test::TempPrefix prefix;
     const fs::path work = prefix.Root() / "work";

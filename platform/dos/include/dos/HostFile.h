@@ -26,4 +26,10 @@ std::string KindOfFile(mode_t mode);
 // Reads a whole regular file; false (and *error when given) when it cannot.
 bool ReadRegularFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
+// When this process cannot open one more file because it has as many open
+// as it may: "too many open files (at most N at once; see ulimit -n)".
+// Empty otherwise. Said where a failure would else be blamed on what could
+// not be opened (a font, a library).
+std::string TooManyOpenFiles();
+
 }  // namespace pm::dos
