@@ -143,6 +143,15 @@ std::string ScriptUpToTheMarker(const fs::path& marker) {
            marker.string() + "\n";
 }
 
+// A first run lays the system out and accepts the offered profile path.
+void FirstRun(const fs::path& prefix, const fs::path& work) {
+    pm::test::WriteFile(prefix / "first.pms",
+                        "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\nquit\n");
+    Program first;
+    ASSERT_TRUE(first.Start(prefix, prefix / "first.pms", work));
+    ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
+}
+
 TEST(EndRun, EndingSignalsSaveTheSettingsAsClosingTheWindowDoes) {
     const struct {
         int sig;
@@ -174,31 +183,6 @@ TEST(EndRun, EndingSignalsSaveTheSettingsAsClosingTheWindowDoes) {
 
 // Past the host's file-size limit a copy fails like a full disk: the box,
 // the old target whole, no temporary file beside it, and the settings saved.
-// A process that may open only a few files at once (ulimit -n 8) ends
-// saying so, not blaming a font or a library it could not open.
-TEST(EndRun, TooFewOpenFilesAreNamedAsTheCause) {
-    pm::test::TempPrefix prefix;
-    const fs::path work = prefix.Root() / "work";
-    fs::create_directories(work);
-    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kProfilePathDialog +
-                                                         "\n"
-                                                         "click " +
-                                                         ProfilePathItem(DID_OK) + "\nquit\n");
-    {
-        Program first;
-        ASSERT_TRUE(first.Start(prefix.Root(), prefix.Root() / "first.pms", work));
-        ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
-    }
-    pm::test::WriteFile(prefix.Root() / "quit.pms", "quit\n");
-    Program limited;
-    ASSERT_TRUE(limited.Start(prefix.Root(), prefix.Root() / "quit.pms", work, 0, 8));
-    const std::string end = limited.Wait();
-    const std::string output = limited.Output();
-    EXPECT_NE(end, "exit 0") << output;
-    EXPECT_NE(output.find("too many open files (at most 8 at once"), std::string::npos) << output;
-    EXPECT_EQ(output.find("no font found"), std::string::npos) << output;
-}
-
 TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
     pm::test::TempPrefix prefix;
     const fs::path work = prefix.Root() / "work";
@@ -206,16 +190,7 @@ TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
     // The limit lies between the two sample pictures' sizes: RIPPLES fits,
     // DUSK does not.
     const rlim_t limit = 50000;
-    // A first run lays the system out and accepts the offered profile path.
-    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kProfilePathDialog +
-                                                         "\n"
-                                                         "click " +
-                                                         ProfilePathItem(DID_OK) + "\nquit\n");
-    {
-        Program first;
-        ASSERT_TRUE(first.Start(prefix.Root(), prefix.Root() / "first.pms", work));
-        ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
-    }
+    ASSERT_NO_FATAL_FAILURE(FirstRun(prefix.Root(), work));
     pm::test::WriteFile(prefix.Root() / "limit.pms",
                         "click " + kMainPathField +
                             "\n"
@@ -286,6 +261,23 @@ TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
     ASSERT_TRUE(next.Start(env.Root(), env.Root() / "quit.pms", env.Work()));
     EXPECT_EQ(next.Wait(), "exit 0") << next.Output();
     EXPECT_EQ(Names(temp), std::set<std::string>{"LIVE"});
+}
+
+// A process that may open only a few files at once (ulimit -n 8) ends
+// saying so, not blaming a font or a library it could not open.
+TEST(EndRun, TooFewOpenFilesAreNamedAsTheCause) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    ASSERT_NO_FATAL_FAILURE(FirstRun(prefix.Root(), work));
+    pm::test::WriteFile(prefix.Root() / "quit.pms", "quit\n");
+    Program limited;
+    ASSERT_TRUE(limited.Start(prefix.Root(), prefix.Root() / "quit.pms", work, 0, 8));
+    const std::string end = limited.Wait();
+    const std::string output = limited.Output();
+    EXPECT_NE(end, "exit 0") << output;
+    EXPECT_NE(output.find("too many open files (at most 8 at once"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no font found"), std::string::npos) << output;
 }
 
 }  // namespace
