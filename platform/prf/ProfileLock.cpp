@@ -68,7 +68,7 @@ int OpenLockFile(const std::filesystem::path& profile, const std::filesystem::pa
 // deadline. 0 or an errno value.
 int LockWithDeadline(int fd, bool wait) {
     const auto until = chrono::steady_clock::now() + chrono::milliseconds(g_deadlineMs.load());
-    chrono::microseconds pause{100};
+    chrono::microseconds pause{50};
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
         if (errno == EINTR) continue;
@@ -77,7 +77,7 @@ int LockWithDeadline(int fd, bool wait) {
         const auto now = chrono::steady_clock::now();
         if (now >= until) return ETIMEDOUT;
         std::this_thread::sleep_for(std::min<chrono::steady_clock::duration>(pause, until - now));
-        pause = std::min(pause * 2, chrono::microseconds{20000});
+        pause = std::min(pause * 2, chrono::microseconds{2000});
     }
 }
 
