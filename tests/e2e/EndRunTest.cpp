@@ -266,6 +266,9 @@ TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
 // A process that may open only a few files at once (ulimit -n 8) ends
 // saying so, not blaming a font or a library it could not open.
 TEST(EndRun, TooFewOpenFilesAreNamedAsTheCause) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors (they report a false fault without)";
+#endif
     pm::test::TempPrefix prefix;
     const fs::path work = prefix.Root() / "work";
     fs::create_directories(work);
