@@ -70,7 +70,7 @@ endforeach()
 
 # The desktop entry's command, beside the program it starts (in the build as
 # installed, so the build's entry can be tried as it is).
-file(COPY ${CMAKE_SOURCE_DIR}/resources/desktop/tamrind-launch DESTINATION ${CMAKE_BINARY_DIR})
+configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/tamrind-launch ${CMAKE_BINARY_DIR}/tamrind-launch COPYONLY)
 install(PROGRAMS ${CMAKE_SOURCE_DIR}/resources/desktop/tamrind-launch
   DESTINATION ${TAMRIND_PRIVATE_DIR} COMPONENT tamrind)
 

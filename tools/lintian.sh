@@ -25,7 +25,7 @@ lintian --display-level '>=pedantic' --display-experimental "$deb" 2>&1 |
 cat "$out/tags"
 # The tags docs/install.md names in its table of lintian's remarks.
 named=$(sed -n '/^## What lintian says/,/^## /s/^| `\([a-z0-9-]*\)` .*/\1/p' docs/install.md | sort -u)
-found=$(sed -n 's/^[EWIPX]: [^ ]*: \([a-z0-9-]*\).*/\1/p' "$out/tags" | sort -u)
+found=$(sed -n 's/^[IPX]: [^ ]*: \([a-z0-9-]*\).*/\1/p' "$out/tags" | sort -u)
 status=0
 if grep -q '^[EW]: ' "$out/tags"; then
   echo "lintian: $(grep -c '^[EW]: ' "$out/tags") errors or warnings on $(basename "$deb")" >&2
