@@ -36,6 +36,8 @@ struct Held {
     fs::path path;
 };
 
+constexpr int kListWaitMs = 1000;
+
 std::mutex g_mutex;
 int g_listFd = -1;  // this process's list, locked while it lives
 fs::path g_listPath;
@@ -142,13 +144,16 @@ void OpenListLocked() {
     g_listPath = RunFolder() / (std::to_string(::getpid()) + ".held");
     struct stat st {};
     for (;;) {
-        // Only a sweep can hold a list of this pid, and only for a moment:
-        // the wait is short. A list the sweep removed meanwhile is not ours.
+        // Only a sweep holds a list of this pid, and only for a moment; the
+        // wait has a deadline all the same (a process of the same pid in
+        // another pid namespace would hold it for good). A list the sweep
+        // removed meanwhile is not ours.
         g_listFd = ::open(g_listPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         int locked = -1;
-        if (g_listFd >= 0) {
-            do locked = ::flock(g_listFd, LOCK_EX);
-            while (locked != 0 && errno == EINTR);
+        for (int waited = 0; g_listFd >= 0; ++waited) {
+            locked = ::flock(g_listFd, LOCK_EX | LOCK_NB);
+            if (locked == 0 || (errno != EWOULDBLOCK && errno != EINTR) || waited == kListWaitMs) break;
+            ::usleep(1000);
         }
         const char* problem = nullptr;
         if (locked != 0 || ::fstat(g_listFd, &st) != 0)

@@ -58,9 +58,11 @@ int OpenLockFile(const std::filesystem::path& profile, const std::filesystem::pa
         SayLockRefused(lock, std::string("cannot be opened for writing: ") + std::strerror(err));
         return err;
     }
-    // One made by an older release may let readers in; ours is mended.
+    // One made by an older release may let readers in, one made before the
+    // profile was there keeps its group out: ours is set to what the
+    // profile's mode asks.
     const mode_t want = LockMode(profileThere ? &prof : nullptr);
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0777 & ~want) != 0) ::fchmod(*fd, want);
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != want) ::fchmod(*fd, want);
     return 0;
 }
 

@@ -237,6 +237,13 @@ TEST_F(SharedProfile, OnlyWritersHoldTheLockAndNoHolderStallsAWrite) {
     struct stat st {};
     ASSERT_EQ(::stat(lock.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u) << "the lock file still lets readers in";
+    // A profile opened to its group later opens its lock to the group too.
+    ASSERT_EQ(::chmod(file_.c_str(), 0664), 0);
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "group"));
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "again"));
     if (::geteuid() == 0) {
         // Another user who may read the profile (the folders let them reach it).
         ASSERT_EQ(::chmod(prefix_.Root().c_str(), 0755), 0);
