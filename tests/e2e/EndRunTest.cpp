@@ -124,16 +124,10 @@ bool MainWindowPositionStored() {
     return PrfQueryProfileSize(HINI_USERPROFILE, "Tamrind:SavePos", "Main Window", &cb) && cb > 0;
 }
 
-// First start, a bitmap folder typed into the path field (kept only in
-// memory until the program saves at its end), then the marker file.
-std::string ScriptUpToTheMarker(const fs::path& marker) {
-    return "expect-window " + kProfilePathDialog +
-           "\n"
-           "click " +
-           ProfilePathItem(DID_OK) +
-           "\n"
-           "click " +
-           kMainPathField +
+// A bitmap folder typed into the path field (kept only in memory until the
+// program saves at its end), then the marker file.
+std::string ListingUpToTheMarker(const fs::path& marker) {
+    return "click " + kMainPathField +
            "\n"
            "key End\n"
            "key Shift+Home\n"
@@ -141,6 +135,12 @@ std::string ScriptUpToTheMarker(const fs::path& marker) {
            "key Enter\n"
            "screenshot " +
            marker.string() + "\n";
+}
+
+// The same after the first start's dialog.
+std::string ScriptUpToTheMarker(const fs::path& marker) {
+    return "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n" +
+           ListingUpToTheMarker(marker);
 }
 
 // A first run lays the system out and accepts the offered profile path.
@@ -320,4 +320,30 @@ TEST(EndRun, ChangesOthersMadeToTheProfilesWhileItRanSurviveItsEnd) {
     EXPECT_STREQ(value, "kept");
     EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos) << "the program's own save";
     EXPECT_TRUE(MainWindowPositionStored());
+}
+
+// Two instances on one prefix (a mistyped switch starts a second): the one
+// that lists another folder ends first, the other, which changed nothing,
+// ends later; the stored settings are still the first one's.
+TEST(EndRun, AnInstanceEndingLaterKeepsWhatAnotherStoredMeanwhile) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    ASSERT_NO_FATAL_FAILURE(FirstRun(prefix.Root(), work));
+    const fs::path idle = prefix.Root() / "idle.png", listed = prefix.Root() / "listed.png";
+    pm::test::WriteFile(prefix.Root() / "idle.pms", "screenshot " + idle.string() + "\nhold\n");
+    pm::test::WriteFile(prefix.Root() / "lists.pms", ListingUpToTheMarker(listed) + "hold\n");
+    Program stale;
+    ASSERT_TRUE(stale.Start(prefix.Root(), prefix.Root() / "idle.pms", work));
+    ASSERT_TRUE(stale.WaitForFile(idle)) << stale.Output();
+    Program lister;
+    ASSERT_TRUE(lister.Start(prefix.Root(), prefix.Root() / "lists.pms", work));
+    ASSERT_TRUE(lister.WaitForFile(listed)) << lister.Output();
+    ASSERT_EQ(::kill(lister.pid, SIGTERM), 0);
+    EXPECT_EQ(lister.Wait(), "exit 0") << lister.Output();
+    ASSERT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos);
+    ASSERT_EQ(::kill(stale.pid, SIGTERM), 0);
+    EXPECT_EQ(stale.Wait(), "exit 0") << stale.Output();
+    EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos)
+        << "the later end wrote its stale settings over the other's";
 }
