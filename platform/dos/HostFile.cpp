@@ -9,10 +9,10 @@
 
 namespace pm::dos {
 
-int OpenRegularFile(const std::filesystem::path& path, int flags, int* fd, struct stat* st) {
+int OpenRegularFile(const std::filesystem::path& path, int flags, int* fd, struct stat* st, mode_t createMode) {
     struct stat local {};
     if (!st) st = &local;
-    const int f = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int f = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, createMode);
     if (f < 0) {
         // A socket, or a FIFO opened for writing that has no reader, does
         // not open at all.

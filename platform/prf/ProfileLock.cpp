@@ -41,12 +41,14 @@ int OpenLockFile(const std::filesystem::path& profile, const std::filesystem::pa
     struct stat prof {};
     const bool profileThere = ::stat(profile.c_str(), &prof) == 0;
     struct stat st {};
-    int err = dos::OpenRegularFile(lock, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, &st);
+    // Made with no more than its final mode, so that nobody opens it before the fchmod.
+    const mode_t mode = LockMode(profileThere ? &prof : nullptr);
+    int err = dos::OpenRegularFile(lock, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, fd, &st, mode);
     if (err == 0) {
         if (profileThere && ::fchown(*fd, static_cast<uid_t>(-1), prof.st_gid) != 0) {
             // Not one of our groups: the lock file keeps ours.
         }
-        ::fchmod(*fd, LockMode(profileThere ? &prof : nullptr));
+        ::fchmod(*fd, mode);
         return 0;
     }
     if (err == EEXIST) err = dos::OpenRegularFile(lock, O_RDWR | O_NOFOLLOW, fd, &st);
@@ -61,8 +63,7 @@ int OpenLockFile(const std::filesystem::path& profile, const std::filesystem::pa
     // One made by an older release may let readers in, one made before the
     // profile was there keeps its group out: ours is set to what the
     // profile's mode asks.
-    const mode_t want = LockMode(profileThere ? &prof : nullptr);
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != want) ::fchmod(*fd, want);
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != mode) ::fchmod(*fd, mode);
     return 0;
 }
 

@@ -17,8 +17,10 @@ constexpr int kNotARegularFile = -1;
 // Opens path with flags (close-on-exec, no controlling terminal; without
 // O_NONBLOCK the descriptor blocks again once it is known to be a file).
 // Returns 0 with *fd (and *st, when given, the opened file's status), an
-// errno value, or kNotARegularFile (*st then tells what it is).
-int OpenRegularFile(const std::filesystem::path& path, int flags, int* fd, struct stat* st = nullptr);
+// errno value, or kNotARegularFile (*st then tells what it is). A file
+// made (O_CREAT) gets createMode less the umask.
+int OpenRegularFile(const std::filesystem::path& path, int flags, int* fd, struct stat* st = nullptr,
+                    mode_t createMode = 0666);
 
 // What a mode names, for a message: "a FIFO", "a socket", "a device", "a folder".
 std::string KindOfFile(mode_t mode);
