@@ -5,12 +5,13 @@
 # out of the real Warp 4 screens among the fixtures.
 #
 #   tools/look-frames.sh [BUILD_DIR]      (default: build)
+# LOOK_FIXTURES names the fixtures folder when it is not ../shared/fixtures.
 #
 # Needs ImageMagick's convert. Writes docs/screenshots/look-NN-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-fixtures=../shared/fixtures/os2
+fixtures=${LOOK_FIXTURES:-../shared/fixtures}/os2
 out=docs/screenshots
 command -v convert >/dev/null || { echo "look-frames: ImageMagick's convert is needed" >&2; exit 1; }
 [ -x "$build/tamrind" ] || { echo "look-frames: $build/tamrind is not built" >&2; exit 1; }

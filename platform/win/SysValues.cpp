@@ -26,10 +26,10 @@ const SysValue kSysValues[] = {
     {SV_CYBORDER, 1},
     {SV_CXDLGFRAME, 3},
     {SV_CYDLGFRAME, 3},
-    {SV_CYTITLEBAR, 22},
-    {SV_CXMINMAXBUTTON, 22},
-    {SV_CYMINMAXBUTTON, 22},
-    {SV_CYMENU, 22},
+    {SV_CYTITLEBAR, 18},  // a sunken edge around 16 rows, the height of a line of the system font
+    {SV_CXMINMAXBUTTON, 18},
+    {SV_CYMINMAXBUTTON, 18},
+    {SV_CYMENU, 18},  // 17 rows of items over the line that parts the bar from the client
     {SV_CXICON, 40},
     {SV_CYICON, 40},
     {SV_CXPOINTER, 40},

@@ -63,8 +63,39 @@ void Glyph(HPS hps, USHORT cmd, const RECTL& r) {
     }
 }
 
+// The system menu glyph of a frame without an icon: a hollow triangle
+// pointing down over a bar, etched into the button's face (white where light
+// falls, grey in the shade), rows top first.
+// clang-format off
+const char* const kSysMenuGlyph[] = {
+    "WWWWWWWWW.",
+    "W.......GG",
+    ".W.....GG.",
+    "..W...GG..",
+    "...W.GG...",
+    "....WG....",
+    "..........",
+    "..........",
+    "WWWWWWWWWG",
+    "WGGGGGGGGG",
+};
+// clang-format on
+constexpr LONG kGlyphSize = 10;
+
+void DrawSysMenuGlyph(HPS hps, const RECTL& r) {
+    const LONG x0 = r.xLeft + (r.xRight - r.xLeft - kGlyphSize) / 2;
+    const LONG yTop = r.yTop - 1 - (r.yTop - r.yBottom - kGlyphSize) / 2;
+    for (LONG row = 0; row < kGlyphSize; ++row)
+        for (LONG col = 0; col < kGlyphSize; ++col) {
+            const char c = kSysMenuGlyph[row][col];
+            if (c == '.') continue;
+            POINTL p{x0 + col, yTop - row};
+            GpiSetPel(hps, &p, c == 'W' ? SYSCLR_BUTTONLIGHT : SYSCLR_BUTTONDARK);
+        }
+}
+
 // The system menu button shows the frame's icon at half size, as a mini
-// icon; a frame without an icon shows the bar of the system menu.
+// icon; a frame without an icon shows the system menu glyph on the face.
 void PaintSysMenu(HPS hps, HWND hwnd, const RECTL& r) {
     const frame::FrameData* fd = frame::DataOf(WinQueryWindow(hwnd, QW_PARENT));
     if (fd && fd->hptrIcon) {
@@ -74,9 +105,7 @@ void PaintSysMenu(HPS hps, HWND hwnd, const RECTL& r) {
                        fd->hptrIcon, DP_MINI);
         return;
     }
-    frame::Draw3DEdge(hps, r, false);
-    const LONG cy = r.yTop - r.yBottom;
-    DrawBox(hps, r.xLeft + 4, r.yBottom + cy / 2 - 1, r.xRight - 5, r.yBottom + cy / 2 + 1, Box::Solid);
+    DrawSysMenuGlyph(hps, r);
 }
 
 void Paint(HWND hwnd) {

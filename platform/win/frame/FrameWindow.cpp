@@ -10,6 +10,7 @@
 
 #include "pmgpi.h"
 #include "../Core.h"
+#include "../controls/ControlSupport.h"
 #include "HelpLink.h"
 #include "../SystemClasses.h"
 #include "Frame.h"
@@ -129,11 +130,8 @@ void OnPaint(HWND hwnd) {
     if (style & WS_MINIMIZED) {
         PaintMinimized(hwnd, hps, rcl);
     } else if (style & (FS_SIZEBORDER | FS_DLGBORDER)) {
-        // Outer edge raised, inner edge sunken around the inside of the border.
-        Draw3DEdge(hps, rcl, false);
-        const LONG b = BorderWidth(style);
-        RECTL inner{rcl.xLeft + b - 1, rcl.yBottom + b - 1, rcl.xRight - b + 1, rcl.yTop - b + 1};
-        Draw3DEdge(hps, inner, true);
+        // A two-pel raised edge around a border of the face colour.
+        controls::DrawRaisedEdge(hps, rcl);
     } else if (style & FS_BORDER) {
         GpiSetColor(hps, SYSCLR_WINDOWFRAME);
         POINTL p{rcl.xLeft, rcl.yBottom};

@@ -182,7 +182,7 @@ TEST_F(Menu, ClickOutsideDismisses) {
 }
 
 // The pop-up menu as the system's own: a two-pel raised frame, the
-// highlighted item white on dark blue, separators etched across the box,
+// highlighted item white on the highlight's blue, separators etched across the box,
 // submenu arrows as raised triangles.
 TEST_F(Menu, LooksAsTheSystemsPopupMenu) {
     Popup();
@@ -219,11 +219,13 @@ TEST_F(Menu, LooksAsTheSystemsPopupMenu) {
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
     WinReleasePS(hps);
     EXPECT_EQ(rclItem.yTop - rclItem.yBottom, fm.lMaxBaselineExt);
+    // The reference screens' highlight, the mean of their 16-colour dither.
+    constexpr ULONG kHighlight = 0x2B00A9;
     int cBlue = 0, cWhite = 0, cOther = 0;
     for (LONG y = rclItem.yBottom; y < rclItem.yTop; ++y)
         for (LONG x = rclItem.xLeft; x < rclItem.xRight; ++x) {
             ULONG c = at(x, y);
-            (c == 0x000080 ? cBlue : c == 0xFFFFFF ? cWhite : cOther)++;
+            (c == kHighlight ? cBlue : c == 0xFFFFFF ? cWhite : cOther)++;
         }
     EXPECT_GT(cBlue, cWhite);
     EXPECT_GT(cWhite, 20) << "the item's text in white";
