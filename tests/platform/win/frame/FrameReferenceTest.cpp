@@ -15,8 +15,8 @@ using pm::gpi::Pixel;
 using pm::gpi::Surface;
 using pm::test::Area;
 using pm::test::PelFromTop;
-using pm::test::ReferenceScreen;
 using pm::test::PelRun;
+using pm::test::ReferenceScreen;
 
 // The three pels of the reference's 16-colour dither that stand for the
 // active title and highlight colour.
@@ -30,7 +30,8 @@ protected:
     }
     HWND Frame(ULONG fcf, const char* title, LONG x, LONG y) {
         HWND client = NULLHANDLE;
-        const HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, title, 0, NULLHANDLE, 0, &client);
+        const HWND frame =
+            WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, title, 0, NULLHANDLE, 0, &client);
         EXPECT_NE(frame, NULLHANDLE);
         WinSetWindowPos(frame, HWND_TOP, x, y, 300, 160, SWP_MOVE | SWP_SIZE | SWP_ACTIVATE);
         Pump();
@@ -79,8 +80,8 @@ protected:
     Pixel activeTitle_ = 0;
 };
 
-#define NEED_REFERENCE(surface, name)                                                   \
-    const Surface surface = ReferenceScreen(name);                                     \
+#define NEED_REFERENCE(surface, name)              \
+    const Surface surface = ReferenceScreen(name); \
     if ((surface).width == 0) GTEST_SKIP() << "the reference screens are not in " TAMRIND_FIXTURES
 
 // Active, the title bar is sunken into the frame (a grey top and left, a
@@ -108,13 +109,15 @@ TEST_F(FrameReference, TitleBarAsOnTheReference) {
         Pump();
         const Surface& screen = pm::display::Screen();
         const Corner t = TopLeft(WinWindowFromID(frame, FID_TITLEBAR));
-        EXPECT_EQ(PelRun(screen, t.x + 1, t.y, 0, 1, cyTitle, Legend()), PelRun(ref, c.x + 1, c.y, 0, 1, cyTitle, Legend()))
+        EXPECT_EQ(PelRun(screen, t.x + 1, t.y, 0, 1, cyTitle, Legend()),
+                  PelRun(ref, c.x + 1, c.y, 0, 1, cyTitle, Legend()))
             << c.file << ": a column of the bar, top to bottom";
         EXPECT_EQ(PelRun(screen, t.x, t.y + 8, 1, 0, 2, Legend()), PelRun(ref, c.x, c.y + 8, 1, 0, 2, Legend()))
             << c.file << ": the bar's left edge";
         const Pixel text = PelFromTop(ref, c.x + 12, c.y + 12);  // a pel of the first letter's stem
         EXPECT_EQ(Colour(c.active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT), text) << c.file;
-        EXPECT_EQ(FirstColumn(screen, t.x, t.y + 1, t.y + 16, 40, text), FirstColumn(ref, c.x, c.y + 1, c.y + 16, 40, text))
+        EXPECT_EQ(FirstColumn(screen, t.x, t.y + 1, t.y + 16, 40, text),
+                  FirstColumn(ref, c.x, c.y + 1, c.y + 16, 40, text))
             << c.file << ": where the text's ink begins";
         if (c.active) {
             long sum[3] = {0, 0, 0}, n = 0;
@@ -157,7 +160,8 @@ TEST_F(FrameReference, FrameEdgeAsOnTheReference) {
         {"bottom", 200, 248, f.x + 150, bottom, 0, -1},
     };
     for (const Side& s : sides)
-        EXPECT_EQ(PelRun(screen, s.x, s.y, s.dx, s.dy, 3, Legend()), PelRun(ref, s.xRef, s.yRef, s.dx, s.dy, 3, Legend()))
+        EXPECT_EQ(PelRun(screen, s.x, s.y, s.dx, s.dy, 3, Legend()),
+                  PelRun(ref, s.xRef, s.yRef, s.dx, s.dy, 3, Legend()))
             << s.name;
     WinDestroyWindow(frame);
 }
@@ -183,8 +187,8 @@ TEST_F(FrameReference, SystemMenuGlyphAsOnTheReference) {
 TEST_F(FrameReference, MenuBarAsOnTheReference) {
     NEED_REFERENCE(ref, "warp4-drives-v1.bmp");
     const HWND frame = Frame(FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER, "Laufwerke", 40, 100);
-    const HWND bar = WinCreateWindow(frame, WC_MENU, nullptr, MS_ACTIONBAR, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU,
-                                     nullptr, nullptr);
+    const HWND bar =
+        WinCreateWindow(frame, WC_MENU, nullptr, MS_ACTIONBAR, 0, 0, 0, 0, frame, HWND_TOP, FID_MENU, nullptr, nullptr);
     for (const char* text : {"~Ordner", "~Editieren"}) {
         MENUITEM mi{};
         mi.iPosition = MIT_END;
