@@ -7,7 +7,7 @@
 // dropped. A button press activates the top-level frame under it (bringing
 // it to the top) before WM_BUTTONnDOWN is queued; a second press of the same
 // button on the same window within SV_DBLCLKTIME and SV_CXDBLCLK/SV_CYDBLCLK
-// is WM_BUTTONnDBLCLK. A release over the window that was pressed is followed
+// is WM_BUTTONnDBLCLK (to the capture window, if there is one). A release over the window that was pressed is followed
 // by WM_BUTTONnCLICK, and for button 2 by WM_CONTEXTMENU (fPointer TRUE).
 // Keys: WM_CHAR to the focus window, else to the active window; Shift+F10
 // and the context-menu key give WM_CONTEXTMENU (fPointer FALSE) instead.
@@ -92,7 +92,11 @@ void TranslateMouse(const InputEvent& ev) {
     switch (ev.kind) {
     case InputKind::MouseMove: QueueInput(w, WM_MOUSEMOVE, mp1, mp2); break;
     case InputKind::ButtonDown: {
-        const bool dbl = bs.hwndLastDown == w->hwnd &&
+        // Two presses make a double click when they land on the same window,
+        // even if a capture (a menu the first one opened) takes the second.
+        POINTL ptUnder = ev.ptl;
+        const HWND under = WinWindowFromPoint(HWND_DESKTOP, &ptUnder, TRUE);
+        const bool dbl = bs.hwndLastDown == under &&
                          now - bs.timeLastDown <= WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME) &&
                          Near(bs.ptLastDown, ev.ptl);
         QueueInput(w, dbl ? kDblClk[b] : kDown[b], mp1, mp2);
@@ -100,7 +104,7 @@ void TranslateMouse(const InputEvent& ev) {
         bs.ptDown = ev.ptl;
         bs.timeDown = now;
         // A double click does not start another one.
-        bs.hwndLastDown = dbl ? NULLHANDLE : w->hwnd;
+        bs.hwndLastDown = dbl ? NULLHANDLE : under;
         bs.ptLastDown = ev.ptl;
         bs.timeLastDown = now;
         break;

@@ -21,6 +21,10 @@ struct FrameData {
     POINTL ptTrackStart{0, 0};
     SWP swpTrackStart{};
     bool fTrackByKeys = false;  // moving or sizing with the arrow keys
+    // A minimize or maximize button held down with the pointer: its command,
+    // and whether the pointer is over it (so it shows pressed).
+    USHORT cmdHeld = 0;
+    bool fHeldInside = false;
 };
 
 FrameData* DataOf(HWND hwndFrame);
@@ -41,7 +45,8 @@ void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken);
 // border and in the normal state, ...).
 bool SystemCommandEnabled(HWND hwndFrame, USHORT cmd);
 // Opens the frame's system menu below its button; fKeyboard highlights its
-// first enabled item.
-void ShowSystemMenu(HWND hwndFrame, bool fKeyboard);
+// first enabled item, fButtonDown has it follow button 1, held down on the
+// system menu button, until it is released.
+void ShowSystemMenu(HWND hwndFrame, bool fKeyboard, bool fButtonDown = false);
 
 }  // namespace pm::win::frame

@@ -243,10 +243,20 @@ MRESULT TrackMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
     bool fDown = false;
     int n = ButtonOf(msg, &fDown);
     if (fDown) {
-        if (!hit.hwndMenu)
+        if (!hit.hwndMenu) {
             EndMenu(hwndRoot);  // a click outside dismisses the menu
-        else if (hit.index >= 0)
+            // A double click outside goes on to the window under it: the
+            // menu that its first click opened is not in its way.
+            if (msg == WM_BUTTON1DBLCLK) {
+                POINTL ptUnder = pt;
+                if (const HWND under = WinWindowFromPoint(HWND_DESKTOP, &ptUnder, TRUE)) {
+                    WinMapWindowPoints(HWND_DESKTOP, under, &ptUnder, 1);
+                    WinSendMsg(under, msg, MPFROM2SHORT(ptUnder.x, ptUnder.y), MPFROM2SHORT(0, 0));
+                }
+            }
+        } else if (hit.index >= 0) {
             Hilite(hit.hwndMenu, hit.index);
+        }
         return MRFROMLONG(TRUE);
     }
     bool fChooses = ButtonChooses(*st, n);
