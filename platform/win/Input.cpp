@@ -10,7 +10,9 @@
 // is WM_BUTTONnDBLCLK (to the capture window, if there is one). A release over the window that was pressed is followed
 // by WM_BUTTONnCLICK, and for button 2 by WM_CONTEXTMENU (fPointer TRUE).
 // Keys: WM_CHAR to the focus window, else to the active window; Shift+F10
-// and the context-menu key give WM_CONTEXTMENU (fPointer FALSE) instead.
+// and the context-menu key give WM_CONTEXTMENU (fPointer FALSE) instead. The
+// release of a key pressed and released with nothing else between carries
+// KC_LONEKEY.
 #include <atomic>
 #include <cstdlib>
 #include <set>
@@ -26,6 +28,7 @@ std::deque<InputEvent> g_raw;        // guarded by g_lock
 std::atomic<uint64_t> g_pointer{0};  // x in the low half, y in the high half
 USHORT g_modifiers = 0;              // KC_SHIFT / KC_CTRL / KC_ALT held down
 std::set<USHORT> g_keysDown;
+USHORT g_loneKey = 0;  // the key last pressed while no other was, until another key or a button goes down
 
 struct ButtonState {
     HWND hwndDown = NULLHANDLE;
@@ -92,6 +95,7 @@ void TranslateMouse(const InputEvent& ev) {
     switch (ev.kind) {
     case InputKind::MouseMove: QueueInput(w, WM_MOUSEMOVE, mp1, mp2); break;
     case InputKind::ButtonDown: {
+        g_loneKey = 0;
         // Two presses make a double click when they land on the same window,
         // even if a capture (a menu the first one opened) takes the second.
         POINTL ptUnder = ev.ptl;
@@ -141,8 +145,12 @@ void TranslateKey(const InputEvent& ev) {
     const USHORT key = ev.vk ? USHORT(0x1000 | ev.vk) : ev.chr ? ev.chr : USHORT(0x2000 | ev.scan);
     if (up) {
         g_keysDown.erase(key);
+        if (key == g_loneKey) fs |= KC_LONEKEY;
+        g_loneKey = 0;
     } else if (!g_keysDown.insert(key).second) {
         fs |= KC_PREVDOWN;
+    } else {
+        g_loneKey = g_keysDown.size() == 1 ? key : 0;
     }
     Window* w = Find(WinQueryFocus(HWND_DESKTOP));
     if (!w) w = Find(WinQueryActiveWindow(HWND_DESKTOP));

@@ -14,6 +14,7 @@
 #include "HelpLink.h"
 #include "../SystemClasses.h"
 #include "Frame.h"
+#include "../menu/MenuState.h"
 
 namespace pm::win::frame {
 namespace {
@@ -253,8 +254,10 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
     case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM, !fPointer); break;
     case SC_SYSMENU: ShowSystemMenu(hwnd, true); break;
     case SC_APPMENU:
-        if (HWND menu = WinWindowFromID(hwnd, FID_MENU))
-            WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
+        if (HWND menu = WinWindowFromID(hwnd, FID_MENU)) {
+            const menu::MenuState* st = menu::MenuOf(menu);
+            WinSendMsg(menu, st && st->fUp ? MM_ENDMENUMODE : MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
+        }
         break;
     case SC_TASKMANAGER:
         // The Window List belongs to the shell, which takes Ctrl+Esc from
@@ -299,6 +302,7 @@ const SystemKey kSystemKeys[] = {
     {KC_ALT, VK_F4, SC_CLOSE},       {KC_ALT, VK_F5, SC_RESTORE},   {KC_ALT, VK_F7, SC_MOVE},
     {KC_ALT, VK_F8, SC_SIZE},        {KC_ALT, VK_F9, SC_MINIMIZE},  {KC_ALT, VK_F10, SC_MAXIMIZE},
     {KC_ALT, VK_SPACE, SC_SYSMENU},  {KC_SHIFT, VK_ESC, SC_SYSMENU}, {0, VK_F10, SC_APPMENU},
+    {KC_ALT, VK_TAB, SC_NEXT},       {KC_ALT, VK_ESC, SC_NEXT},
     {0, 0, 0},
 };
 // clang-format on
@@ -307,14 +311,23 @@ const SystemKey kSystemKeys[] = {
 
 // The system's own accelerators, whatever the frame's table: Alt+F4 closes
 // the frame, Alt+F5 to Alt+F10 restore, move, size, minimize and maximize
-// it, Alt+Space and Shift+Esc open its system menu, F10 enters its menu
-// bar, F1 asks for help on the window that has the focus.
+// it, Alt+Space and Shift+Esc open its system menu, F10 and Alt alone go
+// into its menu bar or out of it, Alt+Tab and Alt+Esc go to the next window,
+// F1 asks for help on the window that has the focus.
 BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
     const USHORT fs = CHARMSG_FS(pqmsg->mp1) & (KC_KEYUP | KC_VIRTUALKEY | KC_ALT | KC_CTRL | KC_SHIFT);
     USHORT vk = CHARMSG_VKEY(pqmsg->mp2);
     if (!(fs & KC_VIRTUALKEY) && CHARMSG_CHR(pqmsg->mp2) == ' ') vk = VK_SPACE;
     const USHORT mods = fs & (KC_KEYUP | KC_ALT | KC_CTRL | KC_SHIFT);
+    // Alt pressed and released alone goes into or out of the menu bar.
+    if (mods == KC_KEYUP && (fs & KC_VIRTUALKEY) && vk == VK_ALT && (CHARMSG_FS(pqmsg->mp1) & KC_LONEKEY)) {
+        pqmsg->hwnd = hwnd;
+        pqmsg->msg = WM_SYSCOMMAND;
+        pqmsg->mp1 = MPFROMSHORT(SC_APPMENU);
+        pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+        return TRUE;
+    }
     for (const SystemKey* k = kSystemKeys; k->cmd; ++k) {
         if (mods != k->fs || vk != k->vk || !(fs & KC_VIRTUALKEY || vk == VK_SPACE)) continue;
         pqmsg->hwnd = hwnd;

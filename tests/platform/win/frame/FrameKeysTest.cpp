@@ -1,0 +1,98 @@
+// Keys the system keeps for itself, pressed and released one by one as on a
+// keyboard: Alt alone in and out of the menu bar, Alt+Tab and Alt+Esc to the
+// next window.
+#include "support/WinTest.h"
+
+#include "win/Input.h"
+
+namespace wintest {
+namespace {
+
+using pm::win::InputEvent;
+using pm::win::InputKind;
+
+class FrameKeys : public WinTest {
+protected:
+    void SetUp() override {
+        WinTest::SetUp();
+        frame_ = Frame("Keys", 40, &client_);
+        bar_ = WinCreateWindow(frame_, WC_MENU, nullptr, MS_ACTIONBAR, 0, 0, 0, 0, frame_, HWND_TOP, FID_MENU, nullptr,
+                               nullptr);
+        for (const char* text : {"~File", "~Edit"}) {
+            MENUITEM mi{};
+            mi.iPosition = MIT_END;
+            mi.afStyle = MIS_TEXT;
+            mi.id = USHORT(text[1]);
+            WinSendMsg(bar_, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text));
+        }
+        WinSendMsg(frame_, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
+        WinSetActiveWindow(HWND_DESKTOP, frame_);
+        WinSetFocus(HWND_DESKTOP, client_);
+        Pump();
+    }
+    HWND Frame(const char* title, LONG x, HWND* client) {
+        ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
+        const HWND f = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, title, 0, NULLHANDLE, 0, client);
+        WinSetWindowPos(f, HWND_TOP, x, 100, 300, 200, SWP_MOVE | SWP_SIZE);
+        return f;
+    }
+    // A key going down (vk) or up (-vk); a button press and release (0).
+    void Hand(std::initializer_list<int> steps) {
+        for (int step : steps) {
+            if (step == 0) {
+                pm::win::PostInput(InputEvent{InputKind::ButtonDown, {200, 150}, 1});
+                pm::win::PostInput(InputEvent{InputKind::ButtonUp, {200, 150}, 1});
+            } else {
+                InputEvent ev{InputKind::Key};
+                ev.vk = USHORT(step < 0 ? -step : step);
+                ev.fs = step < 0 ? KC_KEYUP : 0;
+                pm::win::PostInput(ev);
+            }
+            Pump();
+        }
+    }
+    bool InBar() const { return WinQueryFocus(HWND_DESKTOP) == bar_; }
+    HWND frame_ = NULLHANDLE, client_ = NULLHANDLE, bar_ = NULLHANDLE;
+};
+
+// Alt pressed and released with nothing between goes into the menu bar, and
+// again out of it; with another key or a click between it does nothing.
+TEST_F(FrameKeys, AltAloneGoesIntoTheMenuBarAndOut) {
+    struct Case {
+        const char* name;
+        std::initializer_list<int> steps;
+        bool inBar;
+    } const cases[] = {
+        {"Alt alone", {VK_ALT, -VK_ALT}, true},
+        {"Alt alone again", {VK_ALT, -VK_ALT}, false},
+        {"Alt with F2 between", {VK_ALT, VK_F2, -VK_F2, -VK_ALT}, false},
+        {"Alt with a click between", {VK_ALT, 0, -VK_ALT}, false},
+        {"Shift alone", {VK_SHIFT, -VK_SHIFT}, false},
+        {"F10", {VK_F10, -VK_F10}, true},
+        {"F10 again", {VK_F10, -VK_F10}, false},
+    };
+    for (const Case& c : cases) {
+        Hand(c.steps);
+        EXPECT_EQ(InBar(), c.inBar) << c.name;
+        if (c.inBar) EXPECT_NE(SHORT1FROMMR(WinSendMsg(bar_, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)), MIT_NONE);
+    }
+}
+
+// Alt+Tab and Alt+Esc go to the next window: the one behind becomes active,
+// and the Alt that held them does not go into the menu bar.
+TEST_F(FrameKeys, AltTabAndAltEscGoToTheNextWindow) {
+    HWND otherClient = NULLHANDLE;
+    const HWND other = Frame("Other", 400, &otherClient);
+    WinSetWindowPos(frame_, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+    WinSetFocus(HWND_DESKTOP, client_);
+    Pump();
+    ASSERT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_);
+    Hand({VK_ALT, VK_TAB, -VK_TAB, -VK_ALT});
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other) << "Alt+Tab";
+    Hand({VK_ALT, VK_ESC, -VK_ESC, -VK_ALT});
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_) << "Alt+Esc";
+    EXPECT_FALSE(InBar());
+}
+
+}  // namespace
+}  // namespace wintest
