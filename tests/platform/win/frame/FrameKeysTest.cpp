@@ -74,7 +74,8 @@ TEST_F(FrameKeys, AltAloneGoesIntoTheMenuBarAndOut) {
     for (const Case& c : cases) {
         Hand(c.steps);
         EXPECT_EQ(InBar(), c.inBar) << c.name;
-        if (c.inBar) EXPECT_NE(SHORT1FROMMR(WinSendMsg(bar_, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)), MIT_NONE);
+        if (c.inBar)
+            EXPECT_NE(SHORT1FROMMR(WinSendMsg(bar_, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)), MIT_NONE);
     }
 }
 
