@@ -99,11 +99,12 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 # The libraries the platform loads with dlopen are not seen by
 # dpkg-shlibdeps; docs/install.md says why each is a Depends or a Recommends.
 #   libSDL2-2.0.so.0   libsdl2-2.0-0   Depends: the program's window
-#   fontconfig's font  fonts-dejavu-extra Depends: every text is drawn with it
+#   fontconfig's font  fonts-dejavu-extra Depends: the system font's cell, and glyphs the bold face lacks
 #                      fonts-dejavu-core  Depends: its stand-in when it is missing
+#   the bold face      xfonts-75dpi       Depends: every text is drawn with it
 #   libX11.so.6        libx11-6        Recommends: host_desktop = x11 only
 #   libsystemd.so.0    libsystemd0     Recommends: host_lock = on only
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-extra, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-extra, fonts-dejavu-core, xfonts-75dpi")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)

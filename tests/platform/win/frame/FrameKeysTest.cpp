@@ -74,8 +74,9 @@ TEST_F(FrameKeys, AltAloneGoesIntoTheMenuBarAndOut) {
     for (const Case& c : cases) {
         Hand(c.steps);
         EXPECT_EQ(InBar(), c.inBar) << c.name;
-        if (c.inBar)
+        if (c.inBar) {
             EXPECT_NE(SHORT1FROMMR(WinSendMsg(bar_, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)), MIT_NONE);
+        }
     }
 }
 
