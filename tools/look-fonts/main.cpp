@@ -34,9 +34,11 @@ struct Sample {
     int baseline;      // its row on the reference; the ink starts at column 252
 };
 const Sample kSamples[] = {
-    {"Öffnen", 22},      {"Einstellungen", 38},   {"Hilfe", 54},  {"Erstellen...", 78}, {"Verschieben...", 94},
-    {"Kopieren...", 110}, {"Einfügen...", 126},   {"Löschen...", 158}, {"Aufnehmen", 182}, {"Suchen...", 206},
-    {"Symbol fixieren", 230}, {"System", 254}, {"Befehlszeilen", 270},
+    {"Öffnen", 22},         {"Einstellungen", 38},    {"Hilfe", 54},
+    {"Erstellen...", 78},   {"Verschieben...", 94},   {"Kopieren...", 110},
+    {"Einfügen...", 126},   {"Löschen...", 158},      {"Aufnehmen", 182},
+    {"Suchen...", 206},     {"Symbol fixieren", 230}, {"System", 254},
+    {"Befehlszeilen", 270},
 };
 
 std::vector<char32_t> Decode(const char* s) {
@@ -88,8 +90,8 @@ Ink Render(FT_Face face, const char* text) {
         for (unsigned r = 0; r < g->bitmap.rows; ++r)
             for (unsigned x = 0; x < g->bitmap.width; ++x) {
                 const unsigned char* row = g->bitmap.buffer + r * unsigned(g->bitmap.pitch);
-                const bool on = g->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] & (0x80 >> (x & 7))) != 0
-                                                                          : row[x] > 127;
+                const bool on =
+                    g->bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] & (0x80 >> (x & 7))) != 0 : row[x] > 127;
                 const int y = g->bitmap_top - 1 - int(r);
                 if (on && y <= 11 && y >= -2) ink.insert({pen + g->bitmap_left + int(x), y});
             }
@@ -103,8 +105,8 @@ Ink Render(FT_Face face, const char* text) {
 double AverageWidth(FT_Face face) {
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 && os2->xAvgCharWidth > 0) return FT_MulFix(os2->xAvgCharWidth, face->size->metrics.x_scale) / 64.0;
-    static const int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
-                                     56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2, 166};
+    static const int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                     56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
     double sum = 0, weights = 0;
     for (int i = 0; i < 27; ++i)
         if (FT_Load_Char(face, FT_ULong(i < 26 ? 'a' + i : ' '), FT_LOAD_DEFAULT) == 0) {
@@ -161,11 +163,12 @@ int main(int argc, char** argv) {
                 ++pels;
             }
         }
-        std::printf("| %s | %ld | %d | %d | %.2f | %+.1f%% | %.0f%% | %.2f | %d |\n", name,
-                    FT_IS_SCALABLE(face) ? long(face->size->metrics.y_ppem) : long(face->available_sizes[0].y_ppem >> 6),
-                    Capitals(Render(face, kSamples[1].text)), Height(Render(face, "x")), pels ? double(beside) / double(pels) : 0,
-                    100.0 * double(width - refWidth) / double(refWidth), 100.0 * double(shared) / double(refPels),
-                    AverageWidth(face), LineHeight(face));
+        std::printf(
+            "| %s | %ld | %d | %d | %.2f | %+.1f%% | %.0f%% | %.2f | %d |\n", name,
+            FT_IS_SCALABLE(face) ? long(face->size->metrics.y_ppem) : long(face->available_sizes[0].y_ppem >> 6),
+            Capitals(Render(face, kSamples[1].text)), Height(Render(face, "x")),
+            pels ? double(beside) / double(pels) : 0, 100.0 * double(width - refWidth) / double(refWidth),
+            100.0 * double(shared) / double(refPels), AverageWidth(face), LineHeight(face));
     };
     // The reference itself, measured the same way.
     {
