@@ -34,7 +34,8 @@ namespace {
 // Greek) comes from the cell's face. docs/look.md shows how it was chosen.
 // Every glyph is drawn without anti-aliasing, as a bitmap font is. PM_FONT
 // names one family to use for both instead.
-// The packages that provide these faces are dependencies of the program.
+// The cell's package is a Depends of the installed program, the bold face's a
+// Recommends (Debian lets no package depend on a package of X fonts).
 constexpr char kSystemFamily[] = "DejaVu Sans Condensed";
 constexpr char kFallbackFamily[] = "DejaVu Sans";
 constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";  // xfonts-75dpi

@@ -428,13 +428,15 @@ TEST_F(Installed, TheDebianPackage) {
     // Without its font the program cannot draw a letter: it is a Depends.
     EXPECT_TRUE(required.count(fontPackage))
         << family << " is in " << fontPackage << ", not in Depends: " << Join(required);
-    // The bold face every text is drawn in is opened by its path.
+    // The bold face every text is drawn in is opened by its path; it is an X
+    // font package, which Debian lets no package depend on, and without it the
+    // text is drawn in the system font's own face: it is recommended.
     const std::string textFace = FontConstant("kTextFace");
     ASSERT_FALSE(textFace.empty()) << "the text face is not found in platform/gpi/Font.cpp";
     const std::string textPackage = OwningPackage(textFace, stage_.Root() / "dpkg-S.out");
     ASSERT_FALSE(textPackage.empty()) << "no package holds " << textFace;
-    EXPECT_TRUE(required.count(textPackage))
-        << textFace << " is in " << textPackage << ", not in Depends: " << Join(required);
+    EXPECT_TRUE(named.count(textPackage)) << textFace << " is in " << textPackage
+                                          << ", which the package neither depends on nor recommends: " << Join(named);
 }
 
 }  // namespace
