@@ -254,9 +254,14 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
     case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM, !fPointer); break;
     case SC_SYSMENU: ShowSystemMenu(hwnd, true); break;
     case SC_APPMENU:
+        // Into the menu bar, its first item selected; in it, a level back,
+        // as Esc goes: the submenu shown closes, else the menu mode ends.
         if (HWND menu = WinWindowFromID(hwnd, FID_MENU)) {
             const menu::MenuState* st = menu::MenuOf(menu);
-            WinSendMsg(menu, st && st->fUp ? MM_ENDMENUMODE : MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
+            if (st && st->fUp)
+                WinSendMsg(menu, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_ESC));
+            else
+                WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(FALSE, FALSE), nullptr);
         }
         break;
     case SC_TASKMANAGER:
@@ -311,8 +316,9 @@ const SystemKey kSystemKeys[] = {
 
 // The system's own accelerators, whatever the frame's table: Alt+F4 closes
 // the frame, Alt+F5 to Alt+F10 restore, move, size, minimize and maximize
-// it, Alt+Space and Shift+Esc open its system menu, F10 and Alt alone go
-// into its menu bar or out of it, Alt+Tab and Alt+Esc go to the next window,
+// it, Alt+Space and Shift+Esc open its system menu, F10 goes into its menu
+// bar and in it a level back, Alt alone into the menu bar and out of it,
+// Alt+Tab and Alt+Esc go to the next window,
 // F1 asks for help on the window that has the focus.
 BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
@@ -320,12 +326,22 @@ BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     USHORT vk = CHARMSG_VKEY(pqmsg->mp2);
     if (!(fs & KC_VIRTUALKEY) && CHARMSG_CHR(pqmsg->mp2) == ' ') vk = VK_SPACE;
     const USHORT mods = fs & (KC_KEYUP | KC_ALT | KC_CTRL | KC_SHIFT);
-    // Alt pressed and released alone goes into or out of the menu bar.
+    // Alt pressed and released alone goes into the menu bar, or out of it
+    // from wherever its menus are.
     if (mods == KC_KEYUP && (fs & KC_VIRTUALKEY) && vk == VK_ALT && (CHARMSG_FS(pqmsg->mp1) & KC_LONEKEY)) {
-        pqmsg->hwnd = hwnd;
-        pqmsg->msg = WM_SYSCOMMAND;
-        pqmsg->mp1 = MPFROMSHORT(SC_APPMENU);
-        pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+        const HWND hwndBar = WinWindowFromID(hwnd, FID_MENU);
+        const menu::MenuState* bar = hwndBar ? menu::MenuOf(hwndBar) : nullptr;
+        if (bar && bar->fUp) {
+            pqmsg->hwnd = hwndBar;
+            pqmsg->msg = MM_ENDMENUMODE;
+            pqmsg->mp1 = MPFROMSHORT(TRUE);
+            pqmsg->mp2 = nullptr;
+        } else {
+            pqmsg->hwnd = hwnd;
+            pqmsg->msg = WM_SYSCOMMAND;
+            pqmsg->mp1 = MPFROMSHORT(SC_APPMENU);
+            pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+        }
         return TRUE;
     }
     for (const SystemKey* k = kSystemKeys; k->cmd; ++k) {

@@ -3,6 +3,8 @@
 // next window.
 #include "support/WinTest.h"
 
+#include <string>
+
 #include "win/Input.h"
 
 namespace wintest {
@@ -18,13 +20,14 @@ protected:
         frame_ = Frame("Keys", 40, &client_);
         bar_ = WinCreateWindow(frame_, WC_MENU, nullptr, MS_ACTIONBAR, 0, 0, 0, 0, frame_, HWND_TOP, FID_MENU, nullptr,
                                nullptr);
-        for (const char* text : {"~File", "~Edit"}) {
-            MENUITEM mi{};
-            mi.iPosition = MIT_END;
-            mi.afStyle = MIS_TEXT;
-            mi.id = USHORT(text[1]);
-            WinSendMsg(bar_, MM_INSERTITEM, MPFROMP(&mi), MPFROMP(text));
-        }
+        sub_ =
+            WinCreateWindow(HWND_DESKTOP, WC_MENU, nullptr, 0, 0, 0, 0, 0, frame_, HWND_BOTTOM, 10, nullptr, nullptr);
+        MENUITEM open{MIT_END, MIS_TEXT, 0, 11, NULLHANDLE, 0};
+        WinSendMsg(sub_, MM_INSERTITEM, MPFROMP(&open), MPFROMP("~Open"));
+        MENUITEM file{MIT_END, MIS_TEXT | MIS_SUBMENU, 0, 10, sub_, 0};
+        WinSendMsg(bar_, MM_INSERTITEM, MPFROMP(&file), MPFROMP("~File"));
+        MENUITEM edit{MIT_END, MIS_TEXT, 0, 20, NULLHANDLE, 0};
+        WinSendMsg(bar_, MM_INSERTITEM, MPFROMP(&edit), MPFROMP("~Edit"));
         WinSendMsg(frame_, WM_UPDATEFRAME, MPFROMLONG(FCF_MENU), nullptr);
         WinSetActiveWindow(HWND_DESKTOP, frame_);
         WinSetFocus(HWND_DESKTOP, client_);
@@ -51,31 +54,41 @@ protected:
             Pump();
         }
     }
-    bool InBar() const { return WinQueryFocus(HWND_DESKTOP) == bar_; }
-    HWND frame_ = NULLHANDLE, client_ = NULLHANDLE, bar_ = NULLHANDLE;
+    // Where the keys are: out of the menu bar, on its selected item, or in
+    // the submenu shown below it.
+    const char* Where() const {
+        if (!(WinQueryCapture(HWND_DESKTOP) == bar_)) return "out";
+        return WinIsWindowVisible(sub_) ? "submenu" : "bar";
+    }
+    HWND frame_ = NULLHANDLE, client_ = NULLHANDLE, bar_ = NULLHANDLE, sub_ = NULLHANDLE;
 };
 
-// Alt pressed and released with nothing between goes into the menu bar, and
-// again out of it; with another key or a click between it does nothing.
-TEST_F(FrameKeys, AltAloneGoesIntoTheMenuBarAndOut) {
+// Alt pressed and released with nothing between goes into the menu bar, its
+// first item selected and no submenu shown, and out of it again from
+// wherever its menus are; with another key or a click between it does
+// nothing. F10 goes in the same way, and in the menu bar a level back.
+TEST_F(FrameKeys, AltAloneAndF10GoIntoTheMenuBarAndOut) {
     struct Case {
         const char* name;
         std::initializer_list<int> steps;
-        bool inBar;
+        const char* where;
     } const cases[] = {
-        {"Alt alone", {VK_ALT, -VK_ALT}, true},
-        {"Alt alone again", {VK_ALT, -VK_ALT}, false},
-        {"Alt with F2 between", {VK_ALT, VK_F2, -VK_F2, -VK_ALT}, false},
-        {"Alt with a click between", {VK_ALT, 0, -VK_ALT}, false},
-        {"Shift alone", {VK_SHIFT, -VK_SHIFT}, false},
-        {"F10", {VK_F10, -VK_F10}, true},
-        {"F10 again", {VK_F10, -VK_F10}, false},
+        {"Alt alone", {VK_ALT, -VK_ALT}, "bar"},
+        {"Down opens the item", {VK_DOWN, -VK_DOWN}, "submenu"},
+        {"Alt alone from the submenu", {VK_ALT, -VK_ALT}, "out"},
+        {"Alt with F2 between", {VK_ALT, VK_F2, -VK_F2, -VK_ALT}, "out"},
+        {"Alt with a click between", {VK_ALT, 0, -VK_ALT}, "out"},
+        {"Shift alone", {VK_SHIFT, -VK_SHIFT}, "out"},
+        {"F10", {VK_F10, -VK_F10}, "bar"},
+        {"Down", {VK_DOWN, -VK_DOWN}, "submenu"},
+        {"F10 closes the submenu", {VK_F10, -VK_F10}, "bar"},
+        {"F10 again leaves", {VK_F10, -VK_F10}, "out"},
     };
     for (const Case& c : cases) {
         Hand(c.steps);
-        EXPECT_EQ(InBar(), c.inBar) << c.name;
-        if (c.inBar) {
-            EXPECT_NE(SHORT1FROMMR(WinSendMsg(bar_, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)), MIT_NONE);
+        EXPECT_STREQ(Where(), c.where) << c.name;
+        if (std::string(c.where) == "bar") {
+            EXPECT_EQ(SHORT1FROMMR(WinSendMsg(bar_, MM_QUERYSELITEMID, MPFROMSHORT(FALSE), nullptr)), 10) << c.name;
         }
     }
 }
@@ -93,7 +106,7 @@ TEST_F(FrameKeys, AltTabAndAltEscGoToTheNextWindow) {
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other) << "Alt+Tab";
     Hand({VK_ALT, VK_ESC, -VK_ESC, -VK_ALT});
     EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), frame_) << "Alt+Esc";
-    EXPECT_FALSE(InBar());
+    EXPECT_STREQ(Where(), "out");
 }
 
 }  // namespace
