@@ -28,8 +28,9 @@ struct FrameData {
 };
 
 FrameData* DataOf(HWND hwndFrame);
-// Width of the frame's border for its FS_* style.
-LONG BorderWidth(ULONG style);
+// Width (cx) and height (cy) of the frame's border for its FS_* style: the
+// left and right sides are cx wide, the top and bottom cy high.
+SIZEL BorderSize(ULONG style);
 // Fills aswp with the positions of the frame controls and the client;
 // returns how many. prclClient receives the client's rectangle.
 ULONG Format(HWND hwndFrame, SWP* aswp, ULONG cMax, PRECTL prclClient);

@@ -221,12 +221,12 @@ ULONG BorderEdges(HWND hwnd, POINTL p) {
     if (!(style & FS_SIZEBORDER) || (style & (WS_MINIMIZED | WS_MAXIMIZED))) return 0;
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
-    const LONG b = BorderWidth(style);
+    const SIZEL b = BorderSize(style);
     ULONG fl = 0;
-    if (p.x < b) fl |= TF_LEFT;
-    if (p.x >= r.xRight - b) fl |= TF_RIGHT;
-    if (p.y < b) fl |= TF_BOTTOM;
-    if (p.y >= r.yTop - b) fl |= TF_TOP;
+    if (p.x < b.cx) fl |= TF_LEFT;
+    if (p.x >= r.xRight - b.cx) fl |= TF_RIGHT;
+    if (p.y < b.cy) fl |= TF_BOTTOM;
+    if (p.y >= r.yTop - b.cy) fl |= TF_TOP;
     return fl;
 }
 
@@ -365,11 +365,14 @@ BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
 
 FrameData* DataOf(HWND hwndFrame) { return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData)); }
 
-LONG BorderWidth(ULONG style) {
-    if (style & FS_SIZEBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
-    if (style & FS_DLGBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    if (style & FS_BORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
-    return 0;
+SIZEL BorderSize(ULONG style) {
+    auto pair = [](LONG cx, LONG cy) {
+        return SIZEL{WinQuerySysValue(HWND_DESKTOP, cx), WinQuerySysValue(HWND_DESKTOP, cy)};
+    };
+    if (style & FS_SIZEBORDER) return pair(SV_CXSIZEBORDER, SV_CYSIZEBORDER);
+    if (style & FS_DLGBORDER) return pair(SV_CXDLGFRAME, SV_CYDLGFRAME);
+    if (style & FS_BORDER) return pair(SV_CXBORDER, SV_CYBORDER);
+    return SIZEL{0, 0};
 }
 
 ULONG ControlCount(HWND hwndFrame) {
@@ -384,8 +387,8 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
     WinQueryWindowRect(hwnd, &r);
     const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
     const bool minimized = style & WS_MINIMIZED;
-    const LONG b = BorderWidth(style);
-    r = RECTL{r.xLeft + b, r.yBottom + b, r.xRight - b, r.yTop - b};
+    const SIZEL b = BorderSize(style);
+    r = RECTL{r.xLeft + b.cx, r.yBottom + b.cy, r.xRight - b.cx, r.yTop - b.cy};
     ULONG n = 0;
     auto place = [&](USHORT id, LONG x, LONG y, LONG cx, LONG cy) {
         HWND h = WinWindowFromID(hwnd, id);

@@ -140,30 +140,40 @@ TEST_F(FrameReference, TitleBarAsOnTheReference) {
 
 // The frame's edge is two pels: grey then white on the top and left, black
 // then grey on the bottom and right, with the face inside; no inner line.
-TEST_F(FrameReference, FrameEdgeAsOnTheReference) {
-    NEED_REFERENCE(ref, "attrib4-v1.bmp");
-    const HWND frame = Frame(FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER, "Dateiattribute", 40, 100);
-    const Surface& screen = pm::display::Screen();
-    const Corner f = TopLeft(frame);
-    SWP swp;
-    WinQueryWindowPos(frame, &swp);
-    const int right = f.x + int(swp.cx) - 1, bottom = f.y + int(swp.cy) - 1;
-    // From the outside in: the reference dialog's outer edge is at x 6 and
-    // 448, y 19 and 248.
-    struct Side {
+// The border around the title bar is as wide: a dialog's four pels all
+// round, a sizing border's four at the sides and five above and below.
+TEST_F(FrameReference, FrameEdgeAndBorderAsOnTheReference) {
+    struct Run {
         const char* name;
-        int xRef, yRef, x, y, dx, dy;
-    } const sides[] = {
-        {"left", 6, 150, f.x, f.y + 60, 1, 0},
-        {"top", 200, 19, f.x + 150, f.y, 0, 1},
-        {"right", 448, 150, right, f.y + 60, -1, 0},
-        {"bottom", 200, 248, f.x + 150, bottom, 0, -1},
+        const char* file;
+        ULONG fcf;
+        int xRef, yRef;  // where the run starts on the reference
+        int x, y;        // and on the frame, from its top left; -1: from its right or bottom edge
+        int dx, dy, n;
+    } const runs[] = {
+        // The reference dialog's outer edge is at x 6 and 448, y 19 and 248.
+        {"dialog, left", "attrib4-v1.bmp", FCF_DLGBORDER, 6, 150, 0, 60, 1, 0, 3},
+        {"dialog, top", "attrib4-v1.bmp", FCF_DLGBORDER, 200, 19, 150, 0, 0, 1, 3},
+        {"dialog, right", "attrib4-v1.bmp", FCF_DLGBORDER, 448, 150, -1, 60, -1, 0, 3},
+        {"dialog, bottom", "attrib4-v1.bmp", FCF_DLGBORDER, 200, 248, 150, -1, 0, -1, 3},
+        {"dialog, down to the title bar", "attrib4-v1.bmp", FCF_DLGBORDER, 200, 19, 150, 0, 0, 1, 5},
+        {"dialog, across the system menu to the title bar", "attrib4-v1.bmp", FCF_DLGBORDER, 6, 30, 0, 11, 1, 0, 23},
+        // The reference folder's outer edge is at y 18, its title bar at 23.
+        {"sizing border, down to the title bar", "warp4-drives-v1.bmp", FCF_SIZEBORDER, 100, 18, 100, 0, 0, 1, 6},
     };
-    for (const Side& s : sides)
-        EXPECT_EQ(PelRun(screen, s.x, s.y, s.dx, s.dy, 3, Legend()),
-                  PelRun(ref, s.xRef, s.yRef, s.dx, s.dy, 3, Legend()))
-            << s.name;
-    WinDestroyWindow(frame);
+    for (const Run& r : runs) {
+        NEED_REFERENCE(ref, r.file);
+        const HWND frame = Frame(FCF_TITLEBAR | FCF_SYSMENU | r.fcf, "Dateiattribute", 40, 100);
+        const Surface& screen = pm::display::Screen();
+        const Corner f = TopLeft(frame);
+        SWP swp;
+        WinQueryWindowPos(frame, &swp);
+        const int x = r.x < 0 ? f.x + int(swp.cx) - 1 : f.x + r.x, y = r.y < 0 ? f.y + int(swp.cy) - 1 : f.y + r.y;
+        EXPECT_EQ(PelRun(screen, x, y, r.dx, r.dy, r.n, Legend()),
+                  PelRun(ref, r.xRef, r.yRef, r.dx, r.dy, r.n, Legend()))
+            << r.name;
+        WinDestroyWindow(frame);
+    }
 }
 
 // Without an icon the system menu button is the face with a hollow triangle
