@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # Each package and what it is for is listed in README.md.
 packages=(
   build-essential cmake pkg-config
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra xfonts-75dpi
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
@@ -16,6 +16,7 @@ packages=(
   libwayland-dev wayland-protocols libxkbcommon-dev sway grim
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev
   clang libclang-rt-dev clang-format
+  lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do
