@@ -281,6 +281,10 @@ void PressKey(uint32_t code, bool down) {
     std::vector<InputEvent> events;
     g.keys.Key(code, down, &events);
     for (const InputEvent& in : events) Post(in);
+    if (g.keys.TakeRefused()) {
+        CurrentSink().Refused();
+        g.input = true;
+    }
 }
 void KeyboardKey(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t code, uint32_t state) {
     const bool down = state == WL_KEYBOARD_KEY_STATE_PRESSED;

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "../KeyTable.h"
+#include "../TypedText.h"
 #include "pmwin.h"
 
 namespace pm::display::wayland {
@@ -28,7 +29,7 @@ namespace {
       (xkb_state*, xkb_mod_mask_t, xkb_mod_mask_t, xkb_mod_mask_t, xkb_layout_index_t, xkb_layout_index_t, \
        xkb_layout_index_t))                                                                                \
     X(xkb_state_key_get_layout, xkb_layout_index_t, (xkb_state*, xkb_keycode_t))                           \
-    X(xkb_state_key_get_utf32, uint32_t, (xkb_state*, xkb_keycode_t))                                      \
+    X(xkb_state_key_get_utf8, int, (xkb_state*, xkb_keycode_t, char*, size_t))                             \
     X(xkb_state_mod_name_is_active, int, (xkb_state*, const char*, enum xkb_state_component))
 
 struct Api {
@@ -154,12 +155,19 @@ void WaylandKeyboard::Key(uint32_t code, bool down, std::vector<InputEvent>* out
         out->push_back(Make(0, c, scan, false));
         return;
     }
-    // The layout's character; PM's characters are single bytes, and this
-    // display types ASCII only.
-    const uint32_t cp = g_xkb.xkb_state_key_get_utf32(state_, key);
-    if (cp <= ' ' || cp >= 0x7F) return;
-    charOfKey_[code] = USHORT(cp);
-    out->push_back(Make(0, USHORT(cp), scan, false));
+    // The layout's characters, in the code page; those it lacks are refused
+    // (the user hears the alarm).
+    char utf8[64] = {};
+    g_xkb.xkb_state_key_get_utf8(state_, key, utf8, sizeof utf8);
+    const TypedText typed = TypedTextToCodePage(utf8);
+    refused_ += typed.cRefused;
+    for (const char c : typed.chars) {
+        const auto ch = static_cast<unsigned char>(c);
+        if (ch <= ' ' || ch == 0x7F) continue;
+        charOfKey_[code] = ch;
+        out->push_back(Make(0, ch, scan, false));
+        return;
+    }
 }
 
 }  // namespace pm::display::wayland

@@ -2,14 +2,15 @@
 // (through xkbcommon, loaded as libxkbcommon.so.0) and its key events as the
 // window manager's input events, by the rules of the SDL window: named keys
 // are virtual keys (KeyTable.h), Ctrl or Alt with a key gives the key itself,
-// other keys type the ASCII character the layout gives, and a key's release
-// repeats the character its press typed. No Wayland call, so it runs (and is
+// other keys type the character the layout gives in the system's code page
+// (TypedText.h), and a key's release repeats the character its press typed. No Wayland call, so it runs (and is
 // tested) without a compositor.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "display/Input.h"
@@ -41,6 +42,8 @@ public:
     bool Repeats(uint32_t code) const;
     // Every key counts as released (the window lost the keyboard).
     void ReleaseAll() { charOfKey_.clear(); }
+    // How many typed characters the code page lacked since the last call.
+    size_t TakeRefused() { return std::exchange(refused_, 0); }
 
 private:
     InputEvent Make(USHORT vk, USHORT chr, UCHAR scan, bool up) const;
@@ -50,6 +53,7 @@ private:
     xkb_state* state_ = nullptr;
     // The character each key pressed down gave, so its release says it too.
     std::map<uint32_t, USHORT> charOfKey_;
+    size_t refused_ = 0;
 };
 
 }  // namespace pm::display::wayland

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/TypedText.h"
 #include "display/wayland/WaylandKeyboard.h"
 #include "os2.h"
 
@@ -48,6 +49,7 @@ public:
         keyboard_.Key(code, down, &out);
         return out;
     }
+    size_t TakeRefused() { return keyboard_.TakeRefused(); }
 
 private:
     xkb_mod_mask_t Mask(const std::vector<const char*>& names) const {
@@ -119,7 +121,7 @@ TEST(WaylandKeyboard, KeysBecomeThePmEventsOfTheSdlWindow) {
     }
 }
 
-TEST(WaylandKeyboard, ReleaseSaysTheCharacterItsPressTypedAndOthersTypeNothing) {
+TEST(WaylandKeyboard, ReleaseSaysTheCharacterItsPressTyped) {
     Keyboard us("us");
     ASSERT_TRUE(us.Ready());
     us.Modifiers({XKB_MOD_NAME_SHIFT});
@@ -132,13 +134,29 @@ TEST(WaylandKeyboard, ReleaseSaysTheCharacterItsPressTypedAndOthersTypeNothing) 
     EXPECT_EQ(up[0].fs, KC_CHAR | KC_SCANCODE | KC_KEYUP | KC_PREVDOWN);
     // Once released, a second release says nothing.
     EXPECT_TRUE(us.Key(KEY_B, false).empty());
-    // A key with no character and no virtual key, and one that types a
-    // character beyond ASCII (the German ü), give nothing.
+    // A key with no character and no virtual key gives nothing.
     EXPECT_TRUE(us.Key(KEY_MUTE, true).empty());
+    EXPECT_EQ(us.TakeRefused(), 0u);
+}
+
+TEST(WaylandKeyboard, TextIsTypedInTheCodePageAndWhatItLacksIsRefused) {
+    // The German ü is a character of the code page, as the X11 window types it.
     Keyboard de("de");
     ASSERT_TRUE(de.Ready());
-    EXPECT_TRUE(de.Key(KEY_LEFTBRACE, true).empty());
-    EXPECT_TRUE(de.Key(KEY_LEFTBRACE, false).empty());
+    const pm::display::TypedText u = pm::display::TypedTextToCodePage("\u00fc");
+    ASSERT_EQ(u.chars.size(), 1u);
+    const std::vector<InputEvent> down = de.Key(KEY_LEFTBRACE, true);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].chr, static_cast<unsigned char>(u.chars[0]));
+    EXPECT_EQ(de.Key(KEY_LEFTBRACE, false).size(), 1u);
+    EXPECT_EQ(de.TakeRefused(), 0u);
+    // The Cyrillic ef is not: nothing is typed, and it is counted once.
+    Keyboard ru("ru");
+    ASSERT_TRUE(ru.Ready());
+    EXPECT_TRUE(ru.Key(KEY_A, true).empty());
+    EXPECT_TRUE(ru.Key(KEY_A, false).empty());
+    EXPECT_EQ(ru.TakeRefused(), 1u);
+    EXPECT_EQ(ru.TakeRefused(), 0u);
 }
 
 TEST(WaylandKeyboard, AKeymapThatIsNotOneIsRefused) {
