@@ -21,6 +21,7 @@ set(TAMRIND_DEBIAN_RECOMMENDS
   libsystemd0           # libsystemd.so.0: host_lock = on only
   libwayland-client0    # libwayland-client.so.0: the window on Wayland only
   libxkbcommon0         # libxkbcommon.so.0: that window's keyboard
+  libwayland-cursor0    # libwayland-cursor.so.0: that window's pointer shapes
 )
 
 # The changelog's newest entry gives the package's version: the project's

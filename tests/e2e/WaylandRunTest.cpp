@@ -15,11 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "FirstSteps.h"
 #include "support/Sway.h"
+#include "support/VirtualInputClient.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -41,49 +43,12 @@ protected:
         if (const std::string missing = sway_.Missing(); !missing.empty()) GTEST_SKIP() << missing;
         for (const char* built : {"tamrind", "test_virtual_input"})
             if (!fs::exists(fs::path(TAMRIND_BUILD_DIR) / built)) GTEST_FAIL() << "build/" << built << " is not built";
-        StartInput();
-    }
-    void TearDown() override {
-        if (toInput_ >= 0) ::close(toInput_);
-        if (fromInput_) std::fclose(fromInput_);
+        // The keyboard and mouse, there before the program starts.
+        input_ = std::make_unique<pm::test::VirtualInput>(sway_.RuntimeDir(), sway_.Socket(), kCx, kCy);
+        ASSERT_TRUE(input_->Ready()) << "the virtual keyboard and mouse did not start";
     }
 
-    // The virtual keyboard and mouse, there before the program starts.
-    void StartInput() {
-        int in[2], out[2];
-        ASSERT_EQ(::pipe(in), 0);
-        ASSERT_EQ(::pipe(out), 0);
-        input_.pid = ::fork();
-        if (input_.pid == 0) {
-            ::dup2(in[0], 0);
-            ::dup2(out[1], 1);
-            ::close(in[1]);
-            ::close(out[0]);
-            Environment();
-            const std::string tool = std::string(TAMRIND_BUILD_DIR) + "/test_virtual_input";
-            ::execl(tool.c_str(), "test_virtual_input", std::to_string(kCx).c_str(), std::to_string(kCy).c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        toInput_ = in[1];
-        fromInput_ = ::fdopen(out[0], "r");
-        ASSERT_EQ(Answer(), "ready") << "the virtual keyboard and mouse did not start";
-    }
-    std::string Answer() {
-        char line[64] = {};
-        if (!std::fgets(line, sizeof line, fromInput_)) return "";
-        std::string text = line;
-        return text.substr(0, text.find('\n'));
-    }
-    // One command to the virtual keyboard and mouse; the compositor has it
-    // when this returns.
-    void Do(const std::string& command) {
-        const std::string line = command + "\n";
-        ASSERT_EQ(::write(toInput_, line.data(), line.size()), ssize_t(line.size()));
-        ASSERT_EQ(Answer(), "ok") << command;
-    }
+    void Do(const std::string& command) { ASSERT_TRUE(input_->Do(command)) << command; }
     void ClickAt(long x, long y) {
         Do("move " + std::to_string(x) + " " + std::to_string(kCy - 1 - y));
         Do("click 1");
@@ -105,8 +70,7 @@ protected:
             ::setenv("PM_PREFIX", prefix.Root().c_str(), 1);
             ::setenv("PM_SCREEN", (std::to_string(kCx) + "x" + std::to_string(kCy)).c_str(), 1);
             ::unsetenv("PM_SCRIPT");
-            std::freopen(log_.c_str(), "w", stdout);
-            std::freopen(log_.c_str(), "a", stderr);
+            if (!std::freopen(log_.c_str(), "w", stdout) || !std::freopen(log_.c_str(), "a", stderr)) ::_exit(126);
             const std::string program = std::string(TAMRIND_BUILD_DIR) + "/tamrind";
             ::execl(program.c_str(), "tamrind", static_cast<char*>(nullptr));
             ::_exit(127);
@@ -137,9 +101,8 @@ protected:
 
     pm::test::PrivateSway sway_{kCx, kCy};
     pm::test::Watchdog watchdog_{120, "the Wayland run did not finish"};
-    Child input_, program_;
-    int toInput_ = -1;
-    FILE* fromInput_ = nullptr;
+    std::unique_ptr<pm::test::VirtualInput> input_;
+    Child program_;
     fs::path log_;
 };
 

@@ -113,11 +113,12 @@ public:
         return Run("SWAYSOCK=" + ipc_ + " swaymsg -q \"" + command + "\" >/dev/null 2>&1");
     }
 
-    // The output's pixels as the compositor shows them (grim), bottom row
-    // first as the PM screen is.
-    bool Grab(gpi::Surface* out, std::string* error) const {
+    // The output's pixels as the compositor shows them (grim, with its
+    // options: -g for a part, -c with the pointer), bottom row first as the PM
+    // screen is.
+    bool Grab(gpi::Surface* out, std::string* error, const std::string& options = "") const {
         const std::string shot = dir_ + "/shot.png";
-        if (Run("grim " + shot + " 2>/dev/null") != 0) {
+        if (Run("grim " + options + " " + shot + " 2>/dev/null") != 0) {
             *error = "grim failed";
             return false;
         }

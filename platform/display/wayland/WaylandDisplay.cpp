@@ -38,6 +38,7 @@
 #include "../Backend.h"
 #include "../WindowPixels.h"
 #include "WaylandClient.h"
+#include "WaylandCursor.h"
 #include "WaylandKeyboard.h"
 #include "display/Display.h"
 #include "dos/Busy.h"
@@ -118,6 +119,9 @@ struct State {
     int32_t repeatRate = 25, repeatDelay = 600;  // keys a second, ms before the first
     Repeat repeat;
     double pointerX = 0, pointerY = 0;  // surface units
+    bool pointerIn = false;             // the pointer is over the window
+    uint32_t pointerSerial = 0;         // of its entering, for its shape
+    WaylandCursor cursor;
 
     int wakeFd = -1;
     std::thread::id thread;
@@ -234,11 +238,22 @@ void PointerMoved() {
     Post(in);
 }
 
-void PointerEnter(void*, wl_pointer*, uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+// The program's pointer shape on the pointer over the window.
+void ShowCursor() {
+    if (!g.pointer || !g.pointerIn) return;
+    std::string error;
+    if (!g.cursor.Show(g.compositor, g.shm, g.pointer, g.pointerSerial, &error))
+        dos::ReportOnce("pm: the Wayland window shows the compositor's pointer, not its own: " + error);
+}
+
+void PointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
+    g.pointerIn = true;
+    g.pointerSerial = serial;
+    ShowCursor();
     PointerAt(x, y);
     PointerMoved();
 }
-void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
+void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { g.pointerIn = false; }
 void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     PointerAt(x, y);
     PointerMoved();
@@ -622,6 +637,19 @@ void Present() {
 
 void RedrawAll() { g.redraw = true; }
 
+void ShowPointer(LONG iptr) {
+    if (!g.surface || std::this_thread::get_id() != g.thread) return;
+    if (iptr < 0) {
+        dos::ReportOnce("pm: the Wayland window shows only system pointers; a loaded pointer shows as the arrow");
+        iptr = SPTR_ARROW;
+    }
+    g.cursor.SetShape(iptr);
+    ShowCursor();
+    wl_display_flush(g.display);
+}
+
+LONG QueryPointerShape() { return g.cursor.Shape(); }
+
 bool IsOpen() { return g.surface != nullptr; }
 
 PresentCounts QueryPresentCounts() { return g.counts; }
@@ -729,6 +757,7 @@ void Close() {
         g_previousHook = nullptr;
     }
     if (!g.display) return;
+    g.cursor.Close();
     for (Buffer& b : g.buffers) DestroyBuffer(b);
     if (g.decoration) zxdg_toplevel_decoration_v1_destroy(g.decoration);
     if (g.toplevel) xdg_toplevel_destroy(g.toplevel);
@@ -768,12 +797,7 @@ public:
     bool Open(const gpi::Surface& screen, std::string* error) override { return wayland::Open(screen, error); }
     void StartInput() override { wayland::Install(); }
     void Close() override { wayland::Close(); }
-    // The compositor shows its own pointer over the window; system pointers
-    // (the wait pointer, the text cursor) are not asked of it yet.
-    void ShowPointer(LONG iptr) override {
-        if (iptr != SPTR_ARROW && wayland::IsOpen())
-            dos::ReportOnce("pm: the Wayland window does not change the pointer's shape (only the arrow shows)");
-    }
+    void ShowPointer(LONG iptr) override { wayland::ShowPointer(iptr); }
 };
 
 }  // namespace

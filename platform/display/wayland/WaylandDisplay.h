@@ -32,6 +32,12 @@ void Present();
 // The next Present draws the whole window again.
 void RedrawAll();
 
+// The mouse pointer over the window (see display::ShowPointer): a system
+// pointer, 0 for none, a loaded one (-1) as the arrow.
+void ShowPointer(LONG iptr);
+// The system pointer the window shows over it.
+LONG QueryPointerShape();
+
 // What the window has handed the compositor since it opened: each update is
 // one commit of a buffer with the rectangles that changed in it.
 struct PresentCounts {

@@ -19,6 +19,7 @@
 #include "os2.h"
 #include "platform/wp/host/HostTestSupport.h"
 #include "support/Sway.h"
+#include "support/VirtualInputClient.h"
 #include "win/Input.h"
 
 namespace {
@@ -174,6 +175,46 @@ TEST_P(BusyWaylandWindow, AWindowResizedWhileTheThreadIsBusyShowsTheScreenAtItsN
     EXPECT_GT(QueryPresentCounts().updates, was.updates);
     EXPECT_EQ(pm::display::wayland::QueryPlacement().Scale(), 2);
 }
+
+// The program's pointer shape over the window: the wait pointer shows at
+// once, without the loop running (a program sets it before long work), and
+// the arrow comes back.
+class PointerOverWaylandWindow : public WaylandWindow {};
+
+TEST_P(PointerOverWaylandWindow, TheWaitPointerShowsAtOnceAndTheArrowComesBack) {
+    ASSERT_TRUE(Shows(1));
+    pm::test::VirtualInput input(sway_.RuntimeDir(), sway_.Socket(), GetParam().cx, GetParam().cy);
+    ASSERT_TRUE(input.Ready()) << "the virtual mouse did not start";
+    Pump();  // the window takes the seat's new pointer
+    // Over a part of the window that stays as it is (the list's lower rows).
+    ASSERT_TRUE(input.Do("move 160 200"));
+    Pump();
+    const std::string around = "-c -g '140,180 48x48'";
+    auto look = [&](Surface* shot) {
+        std::string error;
+        EXPECT_TRUE(sway_.Grab(shot, &error, around)) << error;
+    };
+    // The arrow, once the compositor shows the window's own.
+    Surface arrow, seen;
+    look(&arrow);
+    auto showsOtherThan = [&](const Surface& other, bool pump) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            look(&seen);
+            if (seen.pixels != other.pixels) return true;
+            if (pump) Pump();
+        }
+        return false;
+    };
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_WAIT, FALSE));
+    ASSERT_TRUE(showsOtherThan(arrow, false)) << "the wait pointer did not show";
+    const Surface wait = seen;
+    WinSetPointer(HWND_DESKTOP, WinQuerySysPointer(HWND_DESKTOP, SPTR_ARROW, FALSE));
+    ASSERT_TRUE(showsOtherThan(wait, false)) << "the arrow did not come back";
+    EXPECT_EQ(seen.pixels, arrow.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PointerOverWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}));
 
 INSTANTIATE_TEST_SUITE_P(Outputs, BusyWaylandWindow, ::testing::Values(Output{800, 600, 1, "320x240"}));
 
