@@ -13,7 +13,7 @@ packages=(
   binutils
   libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick
-  libwayland-dev wayland-protocols libxkbcommon-dev sway grim
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-0 libdecor-0-plugin-1-cairo sway grim weston
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev
   clang libclang-rt-dev clang-format
   lintian man-db

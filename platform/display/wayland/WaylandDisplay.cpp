@@ -39,6 +39,7 @@
 #include "../WindowPixels.h"
 #include "WaylandClient.h"
 #include "WaylandCursor.h"
+#include "WaylandFrame.h"
 #include "WaylandKeyboard.h"
 #include "display/Display.h"
 #include "dos/Busy.h"
@@ -246,8 +247,11 @@ void ShowCursor() {
         dos::ReportOnce("pm: the Wayland window shows the compositor's pointer, not its own: " + error);
 }
 
-void PointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
-    g.pointerIn = true;
+// The pointer over the frame's own surfaces (a frame drawn by the client)
+// is the frame's: only the window's surface gives PM input.
+void PointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    g.pointerIn = surface == g.surface;
+    if (!g.pointerIn) return;
     g.pointerSerial = serial;
     ShowCursor();
     PointerAt(x, y);
@@ -255,10 +259,12 @@ void PointerEnter(void*, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x
 }
 void PointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) { g.pointerIn = false; }
 void PointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    if (!g.pointerIn) return;
     PointerAt(x, y);
     PointerMoved();
 }
 void PointerButton(void*, wl_pointer*, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+    if (!g.pointerIn) return;
     InputEvent in;
     // PM's button 2 is the right one, button 3 the middle one.
     switch (button) {
@@ -443,17 +449,43 @@ void ToplevelClose(void*, xdg_toplevel*) {
 // Those of versions above xdg_wm_base 1 are never sent.
 const xdg_toplevel_listener kToplevelListener = {ToplevelConfigure, ToplevelClose, nullptr, nullptr};
 
-void SurfaceConfigure(void*, xdg_surface* xsurface, uint32_t serial) {
-    xdg_surface_ack_configure(xsurface, serial);
-    // Zero leaves the size to the window: the screen's own.
-    const int cx = g.pendingCx > 0 ? g.pendingCx : g.windowCx;
-    const int cy = g.pendingCy > 0 ? g.pendingCy : g.windowCy;
+// The window's size as the compositor configures it; zero leaves it to the
+// window (the screen's own).
+void Configured(int cx, int cy) {
+    if (cx <= 0 || cy <= 0) cx = g.windowCx, cy = g.windowCy;
     if (cx != g.windowCx || cy != g.windowCy || !g.configured) g.redraw = true;
     g.windowCx = cx;
     g.windowCy = cy;
     g.configured = true;
 }
+
+void SurfaceConfigure(void*, xdg_surface* xsurface, uint32_t serial) {
+    xdg_surface_ack_configure(xsurface, serial);
+    Configured(g.pendingCx, g.pendingCy);
+}
 const xdg_surface_listener kXdgSurfaceListener = {SurfaceConfigure};
+
+void FrameClose() {
+    CurrentSink().CloseRequested();
+    g.input = true;
+}
+void FrameCommit() { wl_surface_commit(g.surface); }
+
+// The toplevel of xdg-shell, its frame drawn by the compositor where it
+// offers to (xdg-decoration), else by nobody.
+void MakeToplevel(const char* title) {
+    g.xsurface = xdg_wm_base_get_xdg_surface(g.wm, g.surface);
+    xdg_surface_add_listener(g.xsurface, &kXdgSurfaceListener, nullptr);
+    g.toplevel = xdg_surface_get_toplevel(g.xsurface);
+    xdg_toplevel_add_listener(g.toplevel, &kToplevelListener, nullptr);
+    xdg_toplevel_set_title(g.toplevel, title);
+    xdg_toplevel_set_app_id(g.toplevel, title);
+    if (g.decorations) {
+        g.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(g.decorations, g.toplevel);
+        zxdg_toplevel_decoration_v1_set_mode(g.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    }
+    wl_surface_commit(g.surface);
+}
 
 // Reads and handles what the compositor sent, waiting up to timeoutMs (-1:
 // no limit) for something from it or from Wake(); false when the connection
@@ -532,20 +564,17 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     g.windowCy = screen.height;
     g.surface = wl_compositor_create_surface(g.compositor);
     wl_surface_add_listener(g.surface, &kSurfaceListener, nullptr);
-    g.xsurface = xdg_wm_base_get_xdg_surface(g.wm, g.surface);
-    xdg_surface_add_listener(g.xsurface, &kXdgSurfaceListener, nullptr);
-    g.toplevel = xdg_surface_get_toplevel(g.xsurface);
-    xdg_toplevel_add_listener(g.toplevel, &kToplevelListener, nullptr);
     const char* title =
         program_invocation_short_name && *program_invocation_short_name ? program_invocation_short_name : "PM screen";
-    xdg_toplevel_set_title(g.toplevel, title);
-    xdg_toplevel_set_app_id(g.toplevel, title);
-    // The compositor draws the frame where it offers to.
-    if (g.decorations) {
-        g.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(g.decorations, g.toplevel);
-        zxdg_toplevel_decoration_v1_set_mode(g.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+    // The compositor draws the frame where it offers to; elsewhere libdecor
+    // draws it, and without libdecor the window has none.
+    std::string why;
+    if (g.decorations || !OpenClientFrame(g.display, g.surface, title, g.windowCx, g.windowCy,
+                                          {Configured, FrameClose, FrameCommit}, &why)) {
+        if (!g.decorations)
+            dos::ReportOnce("pm: the Wayland window has no frame (the compositor draws none, and " + why + ")");
+        MakeToplevel(title);
     }
-    wl_surface_commit(g.surface);
     while (!g.configured)
         if (wl_display_roundtrip(g.display) < 0) {
             *error = "the Wayland compositor closed the connection before showing the window";
@@ -758,6 +787,7 @@ void Close() {
     }
     if (!g.display) return;
     g.cursor.Close();
+    CloseClientFrame();
     for (Buffer& b : g.buffers) DestroyBuffer(b);
     if (g.decoration) zxdg_toplevel_decoration_v1_destroy(g.decoration);
     if (g.toplevel) xdg_toplevel_destroy(g.toplevel);

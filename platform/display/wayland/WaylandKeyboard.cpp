@@ -1,11 +1,10 @@
 #include "WaylandKeyboard.h"
 
-#include <dlfcn.h>
-
 #include <xkbcommon/xkbcommon.h>
 
 #include <cctype>
 
+#include "../HostLibrary.h"
 #include "../KeyTable.h"
 #include "../TypedText.h"
 #include "pmwin.h"
@@ -48,22 +47,9 @@ constexpr uint32_t kXkbOffset = 8;
 
 bool WaylandKeyboard::Load(std::string* error) {
     if (g_lib) return true;
-    void* lib = dlopen("libxkbcommon.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        *error = std::string("cannot load xkbcommon (install libxkbcommon0): ") + dlerror();
-        return false;
-    }
-#define PM_XKB_LOOKUP(name, ret, args)                             \
-    g_xkb.name = reinterpret_cast<ret(*) args>(dlsym(lib, #name)); \
-    if (!g_xkb.name) {                                             \
-        *error = "xkbcommon lacks " #name;                         \
-        dlclose(lib);                                              \
-        return false;                                              \
-    }
-    PM_XKB_FUNCTIONS(PM_XKB_LOOKUP)
-#undef PM_XKB_LOOKUP
-    g_lib = lib;
-    return true;
+#define PM_XKB_ENTRY(name, ret, args) {#name, reinterpret_cast<void**>(&g_xkb.name)},
+    return OpenHostLibrary("libxkbcommon.so.0", "libxkbcommon0", {PM_XKB_FUNCTIONS(PM_XKB_ENTRY)}, &g_lib, error);
+#undef PM_XKB_ENTRY
 }
 
 WaylandKeyboard::~WaylandKeyboard() {
