@@ -134,8 +134,9 @@ kill $window
 wait $window 2>/dev/null || true
 
 # From each key event the program received to its next commit.
-awk '/wl_keyboard@[0-9]+\.key\(/ && /, 1\)$/ { gsub(/[\[\]]/, "", $1); key = $1 }
-     key && /-> wl_surface@[0-9]+\.commit\(\)/ { gsub(/[\[\]]/, "", $1); printf "%.3f\n", $1 - key; key = 0 }' \
+awk 'function at() { match($0, /[0-9]+\.[0-9]+/); return substr($0, RSTART, RLENGTH) }
+     /wl_keyboard@[0-9]+\.key\(/ && /, 1\)$/ { key = at() }
+     key && /-> wl_surface@[0-9]+\.commit\(\)/ { printf "%.3f\n", at() - key; key = 0 }' \
   "$work/protocol.log" | sort -n >"$work/commit.ms"
 summary() {
   sort -n "$1" | awk -v what="$2" -v scale="$3" '{ v[NR] = $1 / scale }
