@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "LittleEndian.h"
 
@@ -60,18 +61,24 @@ std::vector<uint8_t> MakePod() {
     Ramp(palette, 224, 32, 0x3A2A1C, 0x8C7458);
     std::vector<uint8_t> pels(size_t(kCx) * kCy);
     const double x0 = 40, x1 = 280, arcMid = 108, arcRise = 46, radius = 30;
+    // The pod's centre line and half width depend on the column alone.
+    std::vector<double> centres(kCx), radii(kCx);
+    for (int x = 0; x < kCx; ++x) {
+        const double t = (double(x) - x0) / (x1 - x0);
+        if (t <= 0 || t >= 1) continue;
+        // The pod bends along an arc, swells over four seeds and narrows at
+        // both ends.
+        centres[size_t(x)] = arcMid + arcRise * std::sin(kPi * t);
+        radii[size_t(x)] =
+            radius * std::pow(std::sin(kPi * t), 0.35) * (0.78 + 0.22 * std::fabs(std::sin(4 * kPi * t)));
+    }
     for (int y = 0; y < kCy; ++y) {
         for (int x = 0; x < kCx; ++x) {
             double ground = double(y) / kCy + (Grain(x, y) - 0.5) * 0.03;
             uint8_t index = Level(ground, 0, 128);
             const double t = (double(x) - x0) / (x1 - x0);
             if (t > 0 && t < 1) {
-                // The pod bends along an arc, swells over four seeds and
-                // narrows at both ends.
-                const double centre = arcMid + arcRise * std::sin(kPi * t);
-                const double r =
-                    radius * std::pow(std::sin(kPi * t), 0.35) * (0.78 + 0.22 * std::fabs(std::sin(4 * kPi * t)));
-                const double d = (double(y) - centre) / r;
+                const double d = (double(y) - centres[size_t(x)]) / radii[size_t(x)];
                 if (std::fabs(d) < 1) {
                     const double z = std::sqrt(1 - d * d);
                     double light = 0.25 + 0.55 * z + 0.3 * d + (Grain(x, y) - 0.5) * 0.12;
@@ -101,16 +108,29 @@ std::vector<uint8_t> MakeDusk() {
     Ramp(palette, 224, 32, 0x140C1E, 0x3C2440);
     std::vector<uint8_t> pels(size_t(kCx) * kCy);
     const double horizon = kCy * 0.3, sunX = kCx * 0.62, sunY = horizon + kCy * 0.1, sunR = kCy * 0.11;
+    // The hills' ridge depends on the column alone.
+    std::vector<double> ridges(kCx);
+    for (int x = 0; x < kCx; ++x) {
+        const double fx = x;
+        ridges[size_t(x)] =
+            horizon + 10 * std::sin(fx / 37.0) + 7 * std::sin(fx / 13.0 + 1.3) + 12 * std::sin(fx / 91.0 + 0.4);
+    }
     for (int y = 0; y < kCy; ++y) {
         for (int x = 0; x < kCx; ++x) {
-            const double fx = x, fy = y;
-            double sky = (fy - horizon) / (kCy - horizon);
-            uint8_t index = Level(sky, 0, 192);
-            const double sun = std::hypot(fx - sunX, fy - sunY) / sunR;
-            if (sun < 1) index = Level(1 - sun * sun * 0.8, 192, 32);
-            const double ridge =
-                horizon + 10 * std::sin(fx / 37.0) + 7 * std::sin(fx / 13.0 + 1.3) + 12 * std::sin(fx / 91.0 + 0.4);
-            if (fy < ridge) index = Level(fy / ridge, 224, 32);
+            const double fx = x, fy = y, ridge = ridges[size_t(x)];
+            uint8_t index;
+            if (fy < ridge) {
+                index = Level(fy / ridge, 224, 32);
+            } else {
+                double sky = (fy - horizon) / (kCy - horizon);
+                index = Level(sky, 0, 192);
+                // A pel as far as the radius from the sun's centre along
+                // either axis is outside it, whatever the other distance.
+                if (std::fabs(fx - sunX) < sunR && std::fabs(fy - sunY) < sunR) {
+                    const double sun = std::hypot(fx - sunX, fy - sunY) / sunR;
+                    if (sun < 1) index = Level(1 - sun * sun * 0.8, 192, 32);
+                }
+            }
             pels[size_t(y) * kCx + size_t(x)] = index;
         }
     }
@@ -134,13 +154,37 @@ std::vector<uint8_t> MakeStripes() {
     return EncodeOs2Bitmap(kCx, kCy, 4, palette, pels);
 }
 
+// sin(distance / wavelength) of every pel from a centre on a whole pel, by
+// the pel's distances from it along x and y.
+class RingTerm {
+public:
+    RingTerm(double cx, double cy, double wavelength)
+        : cx_(int(cx)),
+          cy_(int(cy)),
+          across_(std::max(cx_, kCx - 1 - cx_) + 1),
+          values_(size_t(across_) * size_t(std::max(cy_, kCy - 1 - cy_) + 1)) {
+        for (size_t i = 0; i < values_.size(); ++i)
+            values_[i] = std::sin(std::hypot(double(i % size_t(across_)), double(i / size_t(across_))) / wavelength);
+    }
+    double At(int x, int y) const {
+        return values_[size_t(std::abs(y - cy_)) * size_t(across_) + size_t(std::abs(x - cx_))];
+    }
+
+private:
+    int cx_, cy_, across_;
+    std::vector<double> values_;
+};
+
 std::vector<uint8_t> MakeRipples() {
     const std::vector<uint32_t> palette = Palette16(0x0E2A47, 0x2E8C9A, 0xCFEDE4);
+    // Both rings' centres lie on whole pels, so each ring's term depends on
+    // the distances along x and y alone, without their signs: one table for
+    // each ring, computed once per pair of distances instead of once per pel.
+    const RingTerm near(kCx * 0.3, kCy * 0.6, 7.0), far(kCx * 0.75, kCy * 0.3, 10.0);
     std::vector<uint8_t> pels(size_t(kCx) * kCy);
     for (int y = 0; y < kCy; ++y) {
         for (int x = 0; x < kCx; ++x) {
-            const double d1 = std::hypot(x - kCx * 0.3, y - kCy * 0.6), d2 = std::hypot(x - kCx * 0.75, y - kCy * 0.3);
-            const double v = (std::sin(d1 / 7.0) + std::sin(d2 / 10.0) + 2) / 4;
+            const double v = (near.At(x, y) + far.At(x, y) + 2) / 4;
             pels[size_t(y) * kCx + size_t(x)] = Level(v, 0, 16);
         }
     }
