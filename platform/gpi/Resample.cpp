@@ -5,6 +5,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "gpi/Bitmap.h"
 
 namespace pm::gpi {
@@ -206,11 +210,43 @@ const std::array<float, 256>& AlphaFractions() {
     return fractions;
 }
 
+#if defined(__SSE2__)
+// An opaque pel's red, green and blue as floats, and 1 in the fourth lane:
+// what a tap of an opaque row adds, times its weight, to red, green, blue
+// and the sum of the weights.
+inline __m128 OpaqueLanes(Pixel p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgra = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+    const __m128 v = _mm_cvtepi32_ps(_mm_shuffle_epi32(bgra, _MM_SHUFFLE(3, 0, 1, 2)));
+    const __m128 low3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return _mm_or_ps(_mm_and_ps(v, low3), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+}
+#endif
+
 // Premultiplied channels of one row filtered across: cx pels of four floats,
 // each tap adding its weight times its alpha fraction times each channel.
+// Each lane adds its products in the same order whether the four are worked
+// together or one by one, so both ways give the same floats.
 void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float* mid) {
     if (Opaque(row, width)) {
         // Every fraction is 1: the weights stand as they are.
+#if defined(__SSE2__)
+        // Each pel's lanes are made once, though up to three taps read it.
+        struct Lanes {
+            __m128 v;
+        };
+        thread_local std::vector<Lanes> lanes;
+        lanes.resize(size_t(width));
+        for (int x = 0; x < width; ++x) lanes[size_t(x)].v = OpaqueLanes(row[x]);
+        for (size_t x = 0; x < tx.size(); ++x) {
+            const Tap& t = tx[x];
+            const Lanes* from = lanes.data() + t.first;
+            __m128 acc = _mm_setzero_ps();
+            for (size_t k = 0; k < t.weights.size(); ++k)
+                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(t.weights[k]), from[k].v));
+            _mm_storeu_ps(mid + x * 4, acc);
+        }
+#else
         for (size_t x = 0; x < tx.size(); ++x) {
             float acc[4] = {0, 0, 0, 0};
             const Tap& t = tx[x];
@@ -224,6 +260,7 @@ void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float
             }
             std::copy_n(acc, 4, mid + x * 4);
         }
+#endif
         return;
     }
     const std::array<float, 256>& fraction = AlphaFractions();
@@ -240,6 +277,56 @@ void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float
         }
         std::copy_n(acc, 4, mid + x * 4);
     }
+}
+
+// Rounded to nearest by truncating the clamped value plus a half: the
+// channels are never negative.
+inline uint32_t Channel(float v) { return uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+
+// One output pel from its column of filtered rows: red, green and blue
+// premultiplied, and the weight's sum, in four floats.
+Pixel FromPremultiplied(const float acc[4]) {
+    if (!(acc[3] > 0)) return 0;
+    const uint32_t a = Channel(acc[3] * 255.0f);
+    return (a << 24) | (Channel(acc[0] / acc[3]) << 16) | (Channel(acc[1] / acc[3]) << 8) | Channel(acc[2] / acc[3]);
+}
+
+#if defined(__SSE2__)
+// FromPremultiplied of four lanes at once: the same divisions, clamps and
+// roundings, lane by lane.
+inline Pixel FromPremultiplied(__m128 acc) {
+    const __m128 sum = _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(3, 3, 3, 3));
+    if (!(_mm_cvtss_f32(sum) > 0)) return 0;
+    const __m128 low3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 v =
+        _mm_or_ps(_mm_and_ps(low3, _mm_div_ps(acc, sum)), _mm_andnot_ps(low3, _mm_mul_ps(acc, _mm_set1_ps(255.0f))));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i rgba = _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(0.5f)));
+    const __m128i bgra = _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgra, bgra), _mm_setzero_si128());
+    return Pixel(_mm_cvtsi128_si32(bytes));
+}
+#endif
+
+// A row of output pels: each the taps' weights times the filtered rows.
+void FilterDown(const Tap& t, const float* const* rows, int cx, Pixel* out) {
+#if defined(__SSE2__)
+    for (int x = 0; x < cx; ++x) {
+        __m128 acc = _mm_setzero_ps();
+        for (size_t k = 0; k < t.weights.size(); ++k)
+            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(t.weights[k]), _mm_loadu_ps(rows[k] + size_t(x) * 4)));
+        out[x] = FromPremultiplied(acc);
+    }
+#else
+    for (int x = 0; x < cx; ++x) {
+        float acc[4] = {0, 0, 0, 0};
+        for (size_t k = 0; k < t.weights.size(); ++k) {
+            const float* m = rows[k] + size_t(x) * 4;
+            for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * m[c];
+        }
+        out[x] = FromPremultiplied(acc);
+    }
+#endif
 }
 
 // Horizontal pass then vertical, band by band: each band keeps only the
@@ -276,22 +363,7 @@ Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
                 }
                 rows[k] = m;
             }
-            for (int x = 0; x < cx; ++x) {
-                float acc[4] = {0, 0, 0, 0};
-                for (size_t k = 0; k < t.weights.size(); ++k) {
-                    const float* m = rows[k] + size_t(x) * 4;
-                    for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * m[c];
-                }
-                Pixel p = 0;
-                if (acc[3] > 0) {
-                    // Rounded to nearest by truncating the clamped value plus a
-                    // half: the channels are never negative.
-                    auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
-                    uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
-                    p = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
-                }
-                out.Row(y)[x] = p;
-            }
+            FilterDown(t, rows.data(), cx, out.Row(y));
         }
     });
     return out;
