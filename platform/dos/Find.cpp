@@ -46,6 +46,7 @@
 #include "FolderNotes.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
+#include "dos/Processors.h"
 
 namespace {
 
@@ -244,7 +245,7 @@ public:
     // Hands a batch over; a full one may bring one more helper thread.
     void Add(std::unique_ptr<Batch> batch) {
         constexpr size_t kMaxHelpers = 7;
-        const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxHelpers + 1) - 1;
+        const size_t most = std::min<size_t>(pm::dos::UsableProcessors(), kMaxHelpers + 1) - 1;
         {
             std::lock_guard lock(mutex_);
             batches_.push_back(std::move(batch));

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "dos/Processors.h"
 #include "gpi/Bitmap.h"
 
 namespace pm::gpi {
@@ -55,7 +56,7 @@ std::vector<Tap> Taps(int srcStart, int srcLen, int dstLen) {
 // one band only.
 template <typename Fn>
 void ForBands(int cRows, size_t cWork, const Fn& fn) {
-    const unsigned cHardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cHardware = dos::UsableProcessors();
     const int cThreads = cWork < (1u << 20) ? 1 : int(std::min(8u, cHardware));
     if (cThreads <= 1 || cRows < 2 * cThreads) {
         fn(0, cRows);
