@@ -7,8 +7,10 @@
 # the X server (build/bench_window_latency). Then resident memory after
 # installations: the program in its window, with the host desktop off and on
 # (PM_HOST_DESKTOP=x11, the X root of this server), lists a folder of two
-# 25 MB bitmaps and installs one, or one and then the other; it then holds,
-# and its VmRSS is read beside VmHWM, the peak it reached on the way.
+# 25 MB bitmaps and a JPEG of the same pels, and installs one bitmap, both
+# in turn, or a bitmap and then the JPEG (a picture decoded when the object
+# is set, not on the desktop's loader); it then holds, and its VmRSS is read
+# beside VmHWM, the peak it reached on the way.
 #
 #   bench/window-figures.sh BUILD [SECONDS]
 set -euo pipefail
@@ -63,16 +65,17 @@ for name in ("A.BMP", "B.BMP"):
         f.write(b"BM" + struct.pack("<IHHI", 26 + len(bits), 0, 0, 26) + struct.pack("<IHHHH", 12, cx, cy, 1, 24))
         f.write(bits)
 PY
+convert "$pictures/A.BMP" -quality 90 "$pictures/C.JPG"
 # install NAME...: a script that lists the folder and installs each picture
 install() {
-  printf 'expect-window 407\nclick 407/1\nclick 400/404\nkey End\nkey Shift+Home\ntype "Z:%s\\\\*.BMP"\nkey Enter\n' \
+  printf 'expect-window 407\nclick 407/1\nclick 400/404\nkey End\nkey Shift+Home\ntype "Z:%s\\\\*.*"\nkey Enter\n' \
     "${pictures//\//\\}"
   for name; do printf 'select 400/402 %s\nkey Enter\nexists C:\\OS2\\BITMAP\\TAMRIND.BMP\nidle\n' "$name"; done
   printf 'dump %s\nhold\n' "$work/ready"
 }
 memory() { awk '/^Vm(RSS|HWM)/ { printf "%s %.1f MB  ", $1, $2 / 1024 }' /proc/$1/status; }
 for host in off x11; do
-  for names in "A.BMP" "A.BMP B.BMP"; do
+  for names in "A.BMP" "A.BMP B.BMP" "A.BMP C.JPG"; do
     rm -rf "$work/prefix-install" "$work/ready"
     install $names >"$work/install.pms"
     PM_PREFIX=$work/prefix-install PM_DISPLAY=sdl PM_SCREEN=1920x1080 SDL_VIDEODRIVER=x11 PM_HOST_DESKTOP=$host \
