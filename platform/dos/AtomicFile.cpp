@@ -95,7 +95,9 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
         // Only a privileged process may give a file away; any process may
         // keep the group when it belongs to it. What cannot be kept is the
         // writer's, as for any file it creates.
-        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int groupKept = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        }
     }
     // After the owner: a change of owner clears the set-id bits.
     if (finalModeLater) {

@@ -374,8 +374,9 @@ TEST(Pmpasswd, TheFileWithTheHashIsTheOwnersAlone) {
     const fs::path prefix = dir.Root() / "prefix";
     const fs::path conf = prefix / "pm.conf";
     auto run = [&](const char* args) {
-        const std::string cmd = "echo 'pass word' | '" + (fs::path(TAMRIND_BUILD_DIR) / "pmpasswd").string() +
-                                "' --prefix '" + prefix.string() + "' " + args + " 2>/dev/null";
+        const std::string cmd = "printf 'pass word\\npass word\\n' | '" +
+                                (fs::path(TAMRIND_BUILD_DIR) / "pmpasswd").string() + "' --prefix '" + prefix.string() +
+                                "' " + args + " 2>/dev/null";
         return std::system(cmd.c_str());
     };
     auto mode = [&] { return unsigned(fs::status(conf).permissions()); };
