@@ -224,28 +224,69 @@ inline __m128 OpaqueLanes(Pixel p) {
 }
 #endif
 
+// The taps across in one block, every output pel given as many as the
+// widest has: the extra weights are zero, and adding zero times a finite
+// lane leaves each sum as it was, so fixed loops give the same floats.
+struct PaddedTaps {
+    size_t count = 0;
+    std::vector<int> first;
+    std::vector<float> weights;  // count a pel
+    explicit PaddedTaps(const std::vector<Tap>& taps) {
+        for (const Tap& t : taps) count = std::max(count, t.weights.size());
+        first.reserve(taps.size());
+        weights.assign(taps.size() * count, 0.0f);
+        for (size_t x = 0; x < taps.size(); ++x) {
+            first.push_back(taps[x].first);
+            std::copy(taps[x].weights.begin(), taps[x].weights.end(), weights.begin() + long(x * count));
+        }
+    }
+};
+
+#if defined(__SSE2__)
+struct Lanes {
+    __m128 v;
+};
+
+template <size_t N>
+void AcrossOpaque(const Lanes* lanes, const PaddedTaps& across, float* mid) {
+    const float* w = across.weights.data();
+    for (size_t x = 0; x < across.first.size(); ++x, w += N) {
+        const Lanes* from = lanes + across.first[x];
+        __m128 acc = _mm_setzero_ps();
+        for (size_t k = 0; k < N; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(w[k]), from[k].v));
+        _mm_storeu_ps(mid + x * 4, acc);
+    }
+}
+#endif
+
 // Premultiplied channels of one row filtered across: cx pels of four floats,
 // each tap adding its weight times its alpha fraction times each channel.
 // Each lane adds its products in the same order whether the four are worked
 // together or one by one, so both ways give the same floats.
-void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float* mid) {
+void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, const PaddedTaps& across, float* mid) {
     if (Opaque(row, width)) {
         // Every fraction is 1: the weights stand as they are.
 #if defined(__SSE2__)
-        // Each pel's lanes are made once, though up to three taps read it.
-        struct Lanes {
-            __m128 v;
-        };
+        // Each pel's lanes are made once, though up to three taps read it;
+        // the lanes past the row are zero, for the padded taps.
         thread_local std::vector<Lanes> lanes;
-        lanes.resize(size_t(width));
+        lanes.assign(size_t(width) + size_t(across.count), Lanes{_mm_setzero_ps()});
         for (int x = 0; x < width; ++x) lanes[size_t(x)].v = OpaqueLanes(row[x]);
-        for (size_t x = 0; x < tx.size(); ++x) {
-            const Tap& t = tx[x];
-            const Lanes* from = lanes.data() + t.first;
-            __m128 acc = _mm_setzero_ps();
-            for (size_t k = 0; k < t.weights.size(); ++k)
-                acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(t.weights[k]), from[k].v));
-            _mm_storeu_ps(mid + x * 4, acc);
+        switch (across.count) {
+        case 2: AcrossOpaque<2>(lanes.data(), across, mid); break;
+        case 3: AcrossOpaque<3>(lanes.data(), across, mid); break;
+        case 4: AcrossOpaque<4>(lanes.data(), across, mid); break;
+        case 5: AcrossOpaque<5>(lanes.data(), across, mid); break;
+        case 6: AcrossOpaque<6>(lanes.data(), across, mid); break;
+        default:
+            for (size_t x = 0; x < tx.size(); ++x) {
+                const Tap& t = tx[x];
+                const Lanes* from = lanes.data() + t.first;
+                __m128 acc = _mm_setzero_ps();
+                for (size_t k = 0; k < t.weights.size(); ++k)
+                    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(t.weights[k]), from[k].v));
+                _mm_storeu_ps(mid + x * 4, acc);
+            }
         }
 #else
         for (size_t x = 0; x < tx.size(); ++x) {
@@ -312,12 +353,20 @@ inline Pixel FromPremultiplied(__m128 acc) {
 // A row of output pels: each the taps' weights times the filtered rows.
 void FilterDown(const Tap& t, const float* const* rows, int cx, Pixel* out) {
 #if defined(__SSE2__)
-    for (int x = 0; x < cx; ++x) {
-        __m128 acc = _mm_setzero_ps();
-        for (size_t k = 0; k < t.weights.size(); ++k)
-            acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(t.weights[k]), _mm_loadu_ps(rows[k] + size_t(x) * 4)));
-        out[x] = FromPremultiplied(acc);
+    // Tap by tap across the whole row, so that each pass is a plain stream;
+    // every pel still adds its taps in their order.
+    struct Sums {
+        __m128 v;
+    };
+    thread_local std::vector<Sums> sums;
+    sums.assign(size_t(cx), Sums{_mm_setzero_ps()});
+    for (size_t k = 0; k < t.weights.size(); ++k) {
+        const __m128 w = _mm_set1_ps(t.weights[k]);
+        const float* from = rows[k];
+        for (int x = 0; x < cx; ++x)
+            sums[size_t(x)].v = _mm_add_ps(sums[size_t(x)].v, _mm_mul_ps(w, _mm_loadu_ps(from + size_t(x) * 4)));
     }
+    for (int x = 0; x < cx; ++x) out[x] = FromPremultiplied(sums[size_t(x)].v);
 #else
     for (int x = 0; x < cx; ++x) {
         float acc[4] = {0, 0, 0, 0};
@@ -345,6 +394,7 @@ Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
         return out;
     }
     const std::vector<Tap> tx = Taps(0, sw, cx), ty = Taps(0, sh, cy);
+    const PaddedTaps across(tx);
     size_t cRing = 1;
     for (const Tap& t : ty) cRing = std::max(cRing, t.weights.size());
     ForBands(cy, size_t(cx) * size_t(sh), [&](int y0, int y1) {
@@ -359,7 +409,7 @@ Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
                 const size_t slot = size_t(r) % cRing;
                 float* m = &ring[slot * size_t(cx) * 4];
                 if (held[slot] != r) {
-                    FilterAcross(row(r, scratch.data()), sw, tx, m);
+                    FilterAcross(row(r, scratch.data()), sw, tx, across, m);
                     held[slot] = r;
                 }
                 rows[k] = m;
