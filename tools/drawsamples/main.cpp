@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: drawsamples OUT.cpp\n");
         return 2;
     }
-    std::string text = "// Made by tools/drawsamples from platform/wp/SampleDrawing.cpp.\n#include \"SampleFiles.h\"\n\n"
-                       "namespace pm::wp {\n";
+    std::string text =
+        "// Made by tools/drawsamples from platform/wp/SampleDrawing.cpp.\n#include \"SampleFiles.h\"\n\n"
+        "namespace pm::wp {\n";
     for (const Sample& s : kSamples) {
         const std::vector<uint8_t> file = s.draw();
         if (file.empty()) {
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         text += "\nconst unsigned char " + std::string(s.symbol) + "[] = {";
-        for (size_t i = 0; i < file.size(); ++i) text += (i ? "," : "") + std::string(i % 24 ? "" : "\n") + std::to_string(file[i]);
+        for (size_t i = 0; i < file.size(); ++i)
+            text += (i ? "," : "") + std::string(i % 24 ? "" : "\n") + std::to_string(file[i]);
         text += "};\nconst size_t " + std::string(s.symbol) + "Size = " + std::to_string(file.size()) + ";\n";
     }
     text += "\n}  // namespace pm::wp\n";
