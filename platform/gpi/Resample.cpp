@@ -263,7 +263,8 @@ void AcrossOpaque(const Lanes* lanes, const PaddedTaps& across, float* mid) {
 // each tap adding its weight times its alpha fraction times each channel.
 // Each lane adds its products in the same order whether the four are worked
 // together or one by one, so both ways give the same floats.
-void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, const PaddedTaps& across, float* mid) {
+void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, [[maybe_unused]] const PaddedTaps& across,
+                  float* mid) {
     if (Opaque(row, width)) {
         // Every fraction is 1: the weights stand as they are.
 #if defined(__SSE2__)
