@@ -56,7 +56,9 @@ int WriteResult(int err, const ProfileFile& file, const tools::Usage& usage) {
     if (err == EINVAL) return usage.Fail("names must not be empty and items must not exceed 65535 bytes");
     if (err == ENOENT) return usage.Fail(file.Path().string() + ": nothing to delete: another program removed it");
     if (err == EBADMSG) return usage.Fail(file.Path().string() + ": damaged profile: " + file.Problem());
-    return usage.Fail(file.Path().string() + ": cannot save: " + std::strerror(err));
+    // A lock held past the deadline is said by the lock itself, with its name.
+    return usage.Fail(file.Path().string() + ": cannot save: " +
+                      (err == ETIMEDOUT ? std::string("its lock is held by another process") : std::strerror(err)));
 }
 
 }  // namespace
