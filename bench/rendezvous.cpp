@@ -31,7 +31,7 @@ struct Prefix {
     }
 };
 
-void Drop(const pm::dos::BusRecord&, int fd) { ::close(fd); }
+void Drop(const pm::dos::BusRecord&, pid_t, int fd) { ::close(fd); }
 
 // Listeners in child processes, each taking every record and dropping it.
 struct Peers {

@@ -25,7 +25,7 @@ namespace {
 constexpr uid_t kOtherUid = 65534;  // nobody
 
 std::atomic<int> g_lockups{0};
-void CountLockup(const pm::dos::BusRecord&, int fd) {
+void CountLockup(const pm::dos::BusRecord&, pid_t, int fd) {
     ++g_lockups;
     ::close(fd);
 }
