@@ -1,8 +1,10 @@
 // The sending end of the rendezvous. Announcements (lockups, unlocks, new
-// backgrounds) are queued for each peer and delivered by a thread of their
-// own with non-blocking connections, so a peer that is stopped or stuck
-// holds up neither the thread that announced nor the other peers.
-// Questions are asked of every peer at once and answered within a deadline.
+// backgrounds) go to each peer at once from the announcing thread, through
+// connections that never wait; a peer that takes none then (stopped, or
+// stuck) gets it from a thread of the sender's own, through a bounded queue
+// of its own, or not at all once its deadline has passed. So such a peer
+// holds up neither the thread that announced nor the other peers. Questions
+// are asked of every peer at once and answered within a deadline.
 #include <errno.h>
 #include <poll.h>
 #include <pthread.h>
@@ -47,7 +49,6 @@ struct Item {
 struct Outbox {
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<Item> posted;                         // not yet in the peers' queues
     std::map<std::string, std::deque<Item>> queues;  // by socket name
     std::thread thread;
     bool stopping = false;
@@ -65,7 +66,6 @@ void Settle(Item& item, bool taken) {
 }
 
 bool Idle() {
-    if (!g_out.posted.empty()) return false;
     for (const auto& [name, queue] : g_out.queues)
         if (!queue.empty()) return false;
     return true;
@@ -84,29 +84,6 @@ void MakeRoom(const std::string& name, std::deque<Item>& queue) {
     if (victim->record.kind != kBusBackground) SayPeerSilent(BusSocketPid(name));
     Settle(*victim, false);
     queue.erase(victim);
-}
-
-// Hands what was posted to the queue of every peer there is now.
-void Distribute(std::deque<Item>& posted) {
-    std::vector<std::string> names;
-    std::string error;
-    const int dirFd = AnyoneOnBus() ? OpenBusFolder(&error) : -1;
-    if (dirFd >= 0) {
-        names = BusPeerNames(dirFd);
-        ::close(dirFd);
-    } else if (!error.empty()) {
-        std::fprintf(stderr, "pm: the system's rendezvous is not used: %s\n", error.c_str());
-    }
-    std::lock_guard lk(g_out.lock);
-    for (Item& item : posted) {
-        if (item.ticket) item.ticket->pending = int(names.size());
-        for (const std::string& name : names) {
-            std::deque<Item>& queue = g_out.queues[name];
-            if (queue.size() >= kQueueRecords) MakeRoom(name, queue);
-            queue.push_back(item);
-        }
-        g_out.changed.notify_all();
-    }
 }
 
 // Delivers what one peer's queue holds, as far as it takes it now; false
@@ -152,20 +129,11 @@ bool DeliverTo(int dirFd, const std::string& name) {
 void Deliver() {
     std::unique_lock lk(g_out.lock);
     for (;;) {
-        bool waiting = false;
-        for (const auto& [name, queue] : g_out.queues) waiting = waiting || !queue.empty();
-        if (waiting)
-            g_out.changed.wait_for(lk, std::chrono::milliseconds(kRetryMs));
+        if (Idle())
+            g_out.changed.wait(lk, [] { return g_out.stopping || !Idle(); });
         else
-            g_out.changed.wait(lk, [] { return g_out.stopping || !g_out.posted.empty(); });
+            g_out.changed.wait_for(lk, std::chrono::milliseconds(kRetryMs));
         if (g_out.stopping && Idle()) return;
-        std::deque<Item> posted;
-        posted.swap(g_out.posted);
-        lk.unlock();
-        if (!posted.empty()) Distribute(posted);
-        std::string error;
-        const int dirFd = AnyoneOnBus() ? OpenBusFolder(&error) : -1;
-        lk.lock();
         std::vector<std::string> names;
         for (auto it = g_out.queues.begin(); it != g_out.queues.end();) {
             if (it->second.empty()) {
@@ -176,6 +144,8 @@ void Deliver() {
             ++it;
         }
         lk.unlock();
+        std::string error;
+        const int dirFd = AnyoneOnBus() ? OpenBusFolder(&error) : -1;
         for (const std::string& name : names) {
             if (dirFd >= 0) {
                 DeliverTo(dirFd, name);
@@ -202,34 +172,82 @@ void StopAtExit() {
     std::unique_lock lk(g_out.lock);
     g_out.stopping = true;
     for (auto& [name, queue] : g_out.queues) queue.clear();
-    g_out.posted.clear();
     g_out.changed.notify_all();
     std::thread thread = std::move(g_out.thread);
     lk.unlock();
     if (thread.joinable()) thread.join();
 }
 
-void Post(const BusRecord& record, std::shared_ptr<Ticket> ticket) {
-    std::lock_guard lk(g_out.lock);
-    if (g_out.stopping) return;
+// Queues an item for a peer that did not take it at once; with g_out.lock held.
+void Enqueue(const std::string& name, const Item& item) {
+    if (g_out.stopping) {
+        Item dropped = item;
+        Settle(dropped, false);
+        return;
+    }
     if (!g_out.thread.joinable()) {
         g_out.thread = std::thread(Deliver);
         static const bool atExit = (std::atexit(StopAtExit), true);
         (void)atExit;
     }
+    std::deque<Item>& queue = g_out.queues[name];
+    if (queue.size() >= kQueueRecords) MakeRoom(name, queue);
+    queue.push_back(item);
+    g_out.changed.notify_all();
+}
+
+// Each peer is tried at once from the calling thread, without waiting: a
+// live peer takes the record there and then. One that does not, or that
+// still has records queued before it, gets it through its queue.
+void Post(const BusRecord& record, std::shared_ptr<Ticket> ticket) {
+    if (!AnyoneOnBus()) {
+        if (ticket) ticket->pending = 0;
+        return;
+    }
+    std::string error;
+    const int dirFd = OpenBusFolder(&error);
+    if (dirFd < 0) {
+        std::fprintf(stderr, "pm: the system's rendezvous is not used: %s\n", error.c_str());
+        if (ticket) ticket->pending = 0;
+        return;
+    }
     Item item{record, BusDeadline(kBusAnswerMs), std::move(ticket)};
     item.record.magic = kBusRecordMagic;
-    g_out.posted.push_back(std::move(item));
-    g_out.changed.notify_all();
+    const std::vector<std::string> names = BusPeerNames(dirFd);
+    {
+        std::lock_guard lk(g_out.lock);
+        if (item.ticket) item.ticket->pending = int(names.size());
+    }
+    for (const std::string& name : names) {
+        {
+            std::lock_guard lk(g_out.lock);
+            auto it = g_out.queues.find(name);
+            if (it != g_out.queues.end() && !it->second.empty()) {
+                Enqueue(name, item);
+                continue;
+            }
+        }
+        int fd = -1;
+        const BusConnect c = TryBusConnect(dirFd, name, &fd);
+        const bool taken = c == BusConnect::kDone && SendBefore(fd, &item.record, sizeof item.record, BusClock::now());
+        if (fd >= 0) ::close(fd);
+        std::lock_guard lk(g_out.lock);
+        if (c == BusConnect::kAgain) {
+            Enqueue(name, item);
+            continue;
+        }
+        Item settled = item;
+        Settle(settled, taken);
+        if (taken) SayPeerAnswered(BusSocketPid(name));
+    }
+    ::close(dirFd);
 }
 
 // Records for the peers of one prefix are not sent to another's.
 void ResetOnPrefixSwitch() {
     std::lock_guard lk(g_out.lock);
-    for (Item& item : g_out.posted) Settle(item, false);
     for (auto& [name, queue] : g_out.queues)
         for (Item& item : queue) Settle(item, false);
-    g_out.posted.clear();
     g_out.queues.clear();
 }
 
@@ -239,7 +257,6 @@ void BeforeFork() { g_out.lock.lock(); }
 void AfterForkInParent() { g_out.lock.unlock(); }
 void AfterForkInChild() {
     g_out.lock.unlock();
-    g_out.posted.clear();
     g_out.queues.clear();
     if (g_out.thread.joinable()) new std::thread(std::move(g_out.thread));
 }
