@@ -29,8 +29,8 @@
 namespace pm::dos {
 namespace {
 
-constexpr size_t kQueueRecords = 64;     // per peer; announcements come at a person's pace
-constexpr int kRetryMs = 5;              // a peer whose queue of connections is full is tried again
+constexpr size_t kQueueRecords = 64;      // per peer; announcements come at a person's pace
+constexpr int kRetryMs = 5;               // a peer whose queue of connections is full is tried again
 constexpr int kSendReplyMs = 600 * 1000;  // a sent message's handling may open a box that waits for the user
 
 // What a BroadcastOnBus waits for: how many peers have the record still to
@@ -269,7 +269,7 @@ struct Asked {
     std::string name;
     int fd = -1;
     bool gone = false;  // no peer there (its process ended, or it is not ours)
-    std::string in;  // what came back so far
+    std::string in;     // what came back so far
     bool finished = false;
     BusAnswer answer;
 };

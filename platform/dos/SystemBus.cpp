@@ -86,8 +86,8 @@ bool ReadSome(Incoming& in) {
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
         if (n <= 0) {
             if (in.got > 0)
-                RefuseBusRecord(in.pid, std::to_string(in.got) + " bytes, not a record of " +
-                                            std::to_string(sizeof in.record));
+                RefuseBusRecord(in.pid,
+                                std::to_string(in.got) + " bytes, not a record of " + std::to_string(sizeof in.record));
             ::close(in.fd);
             return true;
         }

@@ -329,7 +329,6 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
     EXPECT_EQ(a.Ended(), 0) << a.Output();
 }
 
-
 // A process stopped outright (Ctrl+Z, kill -STOP) takes no record, and the
 // others go on as if it were not there: twelve lockups and unlocks in one
 // reach the running one's hook twelve times, and the switches are answered
@@ -471,8 +470,7 @@ TEST_F(SystemRun, WithNobodyToAnswerDialogsTakeTheirDefault) {
         20))
         << output << a.Output();
     EXPECT_NE(a.Output().find("Tamrind - Profile Path"), std::string::npos) << a.Output();
-    EXPECT_NE(a.Output().find("Specify the path for saved user profile information"), std::string::npos)
-        << a.Output();
+    EXPECT_NE(a.Output().find("Specify the path for saved user profile information"), std::string::npos) << a.Output();
     EXPECT_NE(a.Output().find("C:\\OS2\\TAMRIND.INI"), std::string::npos) << a.Output();
 
     // Its profile's folder goes, so the save at its end fails.
