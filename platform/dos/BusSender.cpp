@@ -48,7 +48,8 @@ struct Item {
 
 struct Outbox {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable work;                    // for the sending thread: a queue has records, or it is to stop
+    std::condition_variable settled;                 // for those who wait until records are taken or skipped
     std::map<std::string, std::deque<Item>> queues;  // by socket name
     std::thread thread;
     bool stopping = false;
@@ -62,7 +63,7 @@ void Settle(Item& item, bool taken) {
         --item.ticket->pending;
         if (taken) ++item.ticket->taken;
     }
-    g_out.changed.notify_all();
+    g_out.settled.notify_all();
 }
 
 bool Idle() {
@@ -130,9 +131,9 @@ void Deliver() {
     std::unique_lock lk(g_out.lock);
     for (;;) {
         if (Idle())
-            g_out.changed.wait(lk, [] { return g_out.stopping || !Idle(); });
+            g_out.work.wait(lk, [] { return g_out.stopping || !Idle(); });
         else
-            g_out.changed.wait_for(lk, std::chrono::milliseconds(kRetryMs));
+            g_out.work.wait_for(lk, std::chrono::milliseconds(kRetryMs));
         if (g_out.stopping && Idle()) return;
         std::vector<std::string> names;
         for (auto it = g_out.queues.begin(); it != g_out.queues.end();) {
@@ -162,7 +163,7 @@ void Deliver() {
 
 void WaitUntilIdle(BusClock::time_point deadline) {
     std::unique_lock lk(g_out.lock);
-    g_out.changed.wait_until(lk, deadline, [] { return Idle(); });
+    g_out.settled.wait_until(lk, deadline, [] { return Idle(); });
 }
 
 // What was posted is delivered before the process ends, each peer given
@@ -172,7 +173,7 @@ void StopAtExit() {
     std::unique_lock lk(g_out.lock);
     g_out.stopping = true;
     for (auto& [name, queue] : g_out.queues) queue.clear();
-    g_out.changed.notify_all();
+    g_out.work.notify_all();
     std::thread thread = std::move(g_out.thread);
     lk.unlock();
     if (thread.joinable()) thread.join();
@@ -193,7 +194,7 @@ void Enqueue(const std::string& name, const Item& item) {
     std::deque<Item>& queue = g_out.queues[name];
     if (queue.size() >= kQueueRecords) MakeRoom(name, queue);
     queue.push_back(item);
-    g_out.changed.notify_all();
+    g_out.work.notify_all();
 }
 
 // Each peer is tried at once from the calling thread, without waiting: a
@@ -310,9 +311,12 @@ void ReadAnswer(Asked& a, bool payload) {
 }
 
 // Sends the record to each named peer at once and reads the answers until
-// each has answered or the deadline has passed. The connections stay open
-// for a caller that reads on (a sent message's result); it closes them.
-std::vector<Asked> Exchange(int dirFd, const std::vector<std::string>& names, BusRecord record, bool payload) {
+// each has answered or the deadline has passed; with untilDone, as soon as
+// one answers kBusDone, as the others' answers are not needed then. The
+// connections stay open for a caller that reads on (a sent message's
+// result); it closes them.
+std::vector<Asked> Exchange(int dirFd, const std::vector<std::string>& names, BusRecord record, bool payload,
+                            bool untilDone = false) {
     record.magic = kBusRecordMagic;
     const auto deadline = BusDeadline(kBusAnswerMs);
     std::vector<Asked> asked;
@@ -323,7 +327,8 @@ std::vector<Asked> Exchange(int dirFd, const std::vector<std::string>& names, Bu
         a.answer.reply.status = kBusNoAnswer;
         asked.push_back(a);
     }
-    for (;;) {
+    bool done = false;
+    while (!done) {
         bool connecting = false;
         std::vector<pollfd> pfds;
         std::vector<Asked*> reading;
@@ -347,15 +352,19 @@ std::vector<Asked> Exchange(int dirFd, const std::vector<std::string>& names, Bu
         if ((pfds.empty() && !connecting) || BusMsLeft(deadline) == 0) break;
         const int wait = connecting ? std::min(kRetryMs, BusMsLeft(deadline)) : BusMsLeft(deadline);
         if (::poll(pfds.data(), pfds.size(), wait) < 0 && errno != EINTR) break;
-        for (size_t i = 0; i < pfds.size(); ++i)
-            if (pfds[i].revents) ReadAnswer(*reading[i], payload);
+        for (size_t i = 0; i < pfds.size(); ++i) {
+            if (!pfds[i].revents) continue;
+            ReadAnswer(*reading[i], payload);
+            done = done || (untilDone && reading[i]->answer.reply.status == kBusDone);
+        }
     }
     for (Asked& a : asked) {
         if (a.gone) continue;
-        if (a.answer.reply.status == kBusNoAnswer)
-            SayPeerSilent(a.answer.pid);
-        else
+        if (a.answer.reply.status == kBusNoAnswer) {
+            if (!done) SayPeerSilent(a.answer.pid);
+        } else {
             SayPeerAnswered(a.answer.pid);
+        }
     }
     return asked;
 }
@@ -384,7 +393,7 @@ int BroadcastOnBus(BusRecord record) {
     auto ticket = std::make_shared<Ticket>();
     Post(record, ticket);
     std::unique_lock lk(g_out.lock);
-    g_out.changed.wait_until(lk, BusDeadline(kBusAnswerMs + 100), [&] { return ticket->pending == 0; });
+    g_out.settled.wait_until(lk, BusDeadline(kBusAnswerMs + 100), [&] { return ticket->pending == 0; });
     return ticket->taken;
 }
 
@@ -423,20 +432,25 @@ bool AskProcessOnBus(pid_t pid, BusRecord record, BusReply* reply) {
 
 bool AskOnBus(BusRecord record, BusReply* reply, std::string* error) {
     *reply = BusReply{0, kBusNoTarget, 0};
+    if (!AnyoneOnBus()) return true;
+    const int dirFd = OpenBusFolder(error);
+    if (dirFd < 0) return false;
     BusRecord find;
     find.kind = kBusFindProgram;
     std::memcpy(find.title, record.title, sizeof find.title);
-    std::vector<BusAnswer> answers;
-    if (!GatherOnBus(find, &answers, error)) return false;
+    std::vector<Asked> asked = Exchange(dirFd, BusPeerNames(dirFd), find, false, true);
+    ::close(dirFd);
+    CloseAll(asked);
     bool starting = false, silent = false;
-    for (const BusAnswer& a : answers) {
-        starting = starting || a.reply.status == kBusStarting;
-        silent = silent || a.reply.status == kBusNoAnswer;
+    for (const Asked& a : asked) {
+        if (a.gone) continue;
+        starting = starting || a.answer.reply.status == kBusStarting;
+        silent = silent || a.answer.reply.status == kBusNoAnswer;
     }
-    for (const BusAnswer& a : answers) {
-        if (a.reply.status != kBusDone) continue;
+    for (const Asked& a : asked) {
+        if (a.gone || a.answer.reply.status != kBusDone) continue;
         BusReply r;
-        if (!AskProcessOnBus(a.pid, record, &r)) {
+        if (!AskProcessOnBus(a.answer.pid, record, &r)) {
             silent = true;
             continue;
         }

@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -48,8 +49,11 @@ struct Incoming {
     pid_t pid = 0;
     BusClock::time_point deadline;
     BusRecord record;
+    char more = 0;  // read with the record: a byte past it makes it too long
     size_t got = 0;
 };
+static_assert(offsetof(Incoming, more) == offsetof(Incoming, record) + sizeof(BusRecord),
+              "the byte past a record is read in the same call");
 
 // Why a whole record is refused; "" when it is one to hand on.
 std::string Fault(const BusRecord& r) {
@@ -81,7 +85,7 @@ void HandOn(Incoming& in) {
 bool ReadSome(Incoming& in) {
     auto* data = reinterpret_cast<char*>(&in.record);
     for (;;) {
-        const ssize_t n = ::recv(in.fd, data + in.got, sizeof in.record - in.got, MSG_DONTWAIT);
+        const ssize_t n = ::recv(in.fd, data + in.got, sizeof in.record + 1 - in.got, MSG_DONTWAIT);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
         if (n <= 0) {
@@ -93,8 +97,7 @@ bool ReadSome(Incoming& in) {
         }
         in.got += size_t(n);
         if (in.got < sizeof in.record) continue;
-        char more;
-        if (::recv(in.fd, &more, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+        if (in.got > sizeof in.record) {
             RefuseBusRecord(in.pid, "more than a record of " + std::to_string(sizeof in.record) + " bytes");
             ::close(in.fd);
         } else {
@@ -116,7 +119,8 @@ void Accept(int listenFd, std::vector<Incoming>& incoming) {
             continue;
         }
         in.deadline = BusDeadline(kRecordTimeoutMs);
-        incoming.push_back(in);
+        // A sender writes its record as it connects: it is usually there already.
+        if (!ReadSome(in)) incoming.push_back(in);
     }
 }
 

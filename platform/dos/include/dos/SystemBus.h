@@ -141,10 +141,11 @@ bool GatherOnBus(BusRecord record, std::vector<BusAnswer>* answers, std::string*
 bool AskProcessOnBus(pid_t pid, BusRecord record, BusReply* reply);
 
 // A message for a program (kBusProgram): the processes are asked at once
-// which of them runs it, and the first that does is sent the record. *reply
-// is its answer; kBusStarting when one process only starts it, kBusNoAnswer
-// when one did not answer, else kBusNoTarget. False, with the reason in
-// *error, when the folder cannot be used.
+// which of them runs it, and the first to answer that it does is sent the
+// record. *reply is its answer; when none took it, kBusStarting when one
+// process only starts the program, kBusNoAnswer when one did not answer,
+// else kBusNoTarget. False, with the reason in *error, when the folder
+// cannot be used.
 bool AskOnBus(BusRecord record, BusReply* reply, std::string* error);
 
 // The pids of the processes whose sockets are in the folder now.
