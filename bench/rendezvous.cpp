@@ -119,6 +119,8 @@ struct StalledPeer {
     int fd = -1;
     std::vector<int> fillers;
     StalledPeer() {
+        std::string error;
+        if (!pm::dos::CheckRunFolder(&error)) std::abort();
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", (pm::dos::RunFolderPath() / "999999.sock").c_str());
@@ -144,8 +146,6 @@ struct StalledPeer {
 // keeps it for its deadline.
 void BM_AnnounceBesideAStalledPeer(benchmark::State& state) {
     Prefix prefix;
-    std::string error;
-    if (!pm::dos::CheckRunFolder(&error)) std::abort();
     Peers peers(1);
     StalledPeer stalled;
     pm::dos::BusRecord record;
@@ -154,56 +154,44 @@ void BM_AnnounceBesideAStalledPeer(benchmark::State& state) {
 }
 BENCHMARK(BM_AnnounceBesideAStalledPeer)->Unit(benchmark::kMicrosecond);
 
-// A posted message for the program that the first of n live peers runs:
-// the question to all of them, then the message to that one.
-void BM_MessageToProgram(benchmark::State& state) {
-    Prefix prefix;
-    Peers peers(int(state.range(0)));
+// A posted message for the program that the first live peer runs, as
+// `tamrind /NEXT` sends it: the question to every peer, then the message to
+// that one; each answer must be the status expected.
+void AskProgram(benchmark::State& state, pm::dos::BusStatus expected) {
     pm::dos::BusRecord record;
     record.kind = pm::dos::kBusProgram;
     std::snprintf(record.title, sizeof record.title, "%s", "Program");
     for (auto _ : state) {
         pm::dos::BusReply reply;
         std::string error;
-        if (!pm::dos::AskOnBus(record, &reply, &error) || reply.status != pm::dos::kBusDone)
-            state.SkipWithError("the program did not take it");
+        if (!pm::dos::AskOnBus(record, &reply, &error) || reply.status != expected)
+            state.SkipWithError("the answer is not the one expected");
     }
+}
+
+// With n live peers.
+void BM_MessageToProgram(benchmark::State& state) {
+    Prefix prefix;
+    Peers peers(int(state.range(0)));
+    AskProgram(state, pm::dos::kBusDone);
 }
 BENCHMARK(BM_MessageToProgram)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-// The same beside a peer that takes nothing: answered by the live one
-// without waiting for the stalled one.
+// Beside a peer that takes nothing: answered by the live one without
+// waiting for the stalled one.
 void BM_MessageToProgramBesideAStalledPeer(benchmark::State& state) {
     Prefix prefix;
-    std::string error;
-    if (!pm::dos::CheckRunFolder(&error)) std::abort();
     Peers peers(1);
     StalledPeer stalled;
-    pm::dos::BusRecord record;
-    record.kind = pm::dos::kBusProgram;
-    std::snprintf(record.title, sizeof record.title, "%s", "Program");
-    for (auto _ : state) {
-        pm::dos::BusReply reply;
-        if (!pm::dos::AskOnBus(record, &reply, &error) || reply.status != pm::dos::kBusDone)
-            state.SkipWithError("the program did not take it");
-    }
+    AskProgram(state, pm::dos::kBusDone);
 }
 BENCHMARK(BM_MessageToProgramBesideAStalledPeer)->Unit(benchmark::kMicrosecond);
 
 // With the stalled peer alone, the answer comes at the deadline: it cannot be reached.
 void BM_MessageToAStalledProgram(benchmark::State& state) {
     Prefix prefix;
-    std::string error;
-    if (!pm::dos::CheckRunFolder(&error)) std::abort();
     StalledPeer stalled;
-    pm::dos::BusRecord record;
-    record.kind = pm::dos::kBusProgram;
-    std::snprintf(record.title, sizeof record.title, "%s", "Program");
-    for (auto _ : state) {
-        pm::dos::BusReply reply;
-        if (!pm::dos::AskOnBus(record, &reply, &error) || reply.status != pm::dos::kBusNoAnswer)
-            state.SkipWithError("a peer that takes nothing answered");
-    }
+    AskProgram(state, pm::dos::kBusNoAnswer);
 }
 BENCHMARK(BM_MessageToAStalledProgram)->Iterations(4)->Unit(benchmark::kMillisecond);
 

@@ -385,6 +385,19 @@ bool ReadResult(Asked& a, BusReply* reply) {
     return reply->magic == kBusReplyMagic;
 }
 
+// One question to one peer; false when it did not answer in time, with
+// *gone set when there was no peer there at all. A sent message's first
+// answer kBusTaken is followed by its result, which is waited for.
+bool AskOne(int dirFd, const std::string& name, const BusRecord& record, BusReply* reply, bool* gone = nullptr) {
+    std::vector<Asked> asked = Exchange(dirFd, {name}, record, false);
+    if (gone) *gone = asked[0].gone;
+    bool answered = !asked[0].gone && asked[0].answer.reply.status != kBusNoAnswer;
+    *reply = asked[0].answer.reply;
+    if (answered && reply->status == kBusTaken) answered = ReadResult(asked[0], reply);
+    CloseAll(asked);
+    return answered;
+}
+
 }  // namespace
 
 void PostOnBus(BusRecord record) { Post(record, nullptr); }
@@ -421,12 +434,8 @@ bool AskProcessOnBus(pid_t pid, BusRecord record, BusReply* reply) {
     std::string error;
     const int dirFd = OpenBusFolder(&error);
     if (dirFd < 0) return false;
-    std::vector<Asked> asked = Exchange(dirFd, {BusSocketName(pid)}, record, false);
+    const bool answered = AskOne(dirFd, BusSocketName(pid), record, reply);
     ::close(dirFd);
-    bool answered = !asked[0].gone && asked[0].answer.reply.status != kBusNoAnswer;
-    *reply = asked[0].answer.reply;
-    if (answered && reply->status == kBusTaken) answered = ReadResult(asked[0], reply);
-    CloseAll(asked);
     return answered;
 }
 
@@ -435,10 +444,23 @@ bool AskOnBus(BusRecord record, BusReply* reply, std::string* error) {
     if (!AnyoneOnBus()) return true;
     const int dirFd = OpenBusFolder(error);
     if (dirFd < 0) return false;
+    const std::vector<std::string> names = BusPeerNames(dirFd);
+    // One peer alone is sent the message at once: it answers for its
+    // program itself, as it does to the question.
+    if (names.size() == 1) {
+        BusReply r;
+        bool gone = false;
+        if (AskOne(dirFd, names[0], record, &r, &gone))
+            *reply = r;
+        else if (!gone)
+            reply->status = kBusNoAnswer;
+        ::close(dirFd);
+        return true;
+    }
     BusRecord find;
     find.kind = kBusFindProgram;
     std::memcpy(find.title, record.title, sizeof find.title);
-    std::vector<Asked> asked = Exchange(dirFd, BusPeerNames(dirFd), find, false, true);
+    std::vector<Asked> asked = Exchange(dirFd, names, find, false, true);
     ::close(dirFd);
     CloseAll(asked);
     bool starting = false, silent = false;
