@@ -15,6 +15,7 @@ packages=(
   libsdl2-dev xvfb xdotool x11-utils imagemagick
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev
   clang libclang-rt-dev clang-format
+  lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do
