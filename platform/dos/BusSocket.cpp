@@ -108,40 +108,41 @@ BusConnect ConnectBefore(int dirFd, const std::string& name, BusClock::time_poin
     }
 }
 
-bool SendBefore(int fd, const void* data, size_t cb, BusClock::time_point deadline) {
-    const auto* p = static_cast<const char*>(data);
-    while (cb > 0) {
-        const ssize_t n = ::send(fd, p, cb, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            p += n;
-            cb -= size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-        pollfd pfd{fd, POLLOUT, 0};
-        if (::poll(&pfd, 1, BusMsLeft(deadline)) <= 0) return false;
-    }
-    return true;
-}
+namespace {
 
-bool ReadBefore(int fd, void* data, size_t cb, BusClock::time_point deadline) {
-    auto* p = static_cast<char*>(data);
-    while (cb > 0) {
-        const ssize_t n = ::recv(fd, p, cb, MSG_DONTWAIT);
+// Moves cb bytes by calls of io (given how many are done), waiting for the
+// descriptor to be ready for more (events) until the deadline.
+template <typename Io>
+bool WholeBefore(int fd, size_t cb, short events, BusClock::time_point deadline, Io io) {
+    size_t done = 0;
+    while (done < cb) {
+        const ssize_t n = io(done);
         if (n > 0) {
-            p += n;
-            cb -= size_t(n);
+            done += size_t(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
-        pollfd pfd{fd, POLLIN, 0};
+        pollfd pfd{fd, events, 0};
         const int r = ::poll(&pfd, 1, BusMsLeft(deadline));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool SendBefore(int fd, const void* data, size_t cb, BusClock::time_point deadline) {
+    const auto* p = static_cast<const char*>(data);
+    return WholeBefore(fd, cb, POLLOUT, deadline,
+                       [&](size_t done) { return ::send(fd, p + done, cb - done, MSG_NOSIGNAL | MSG_DONTWAIT); });
+}
+
+bool ReadBefore(int fd, void* data, size_t cb, BusClock::time_point deadline) {
+    auto* p = static_cast<char*>(data);
+    return WholeBefore(fd, cb, POLLIN, deadline,
+                       [&](size_t done) { return ::recv(fd, p + done, cb - done, MSG_DONTWAIT); });
 }
 
 namespace {

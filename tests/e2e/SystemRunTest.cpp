@@ -163,6 +163,11 @@ struct SystemRun : ::testing::Test {
         return "";
     }
     std::string Log(const char* work) const { return pm::test::ReadFile(prefix.Root() / work / "TAMRIND.LOG"); }
+    // Waits until the running Tamrind takes a switch: its socket can be
+    // there before its window and list are.
+    bool TakesSwitches(const char* sw, std::string* output) const {
+        return Eventually([&] { return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", sw, output) == 0; });
+    }
     bool NoSockets() const {
         for (const auto& e : fs::directory_iterator(prefix.Root() / "run"))
             if (e.path().extension() == ".sock") return false;
@@ -367,34 +372,30 @@ TEST_F(SystemRun, AStoppedProcessHoldsUpNobody) {
 // one stopped cannot be reached, and one still at its first-start dialog
 // has no window yet to take a switch.
 TEST_F(SystemRun, ASwitchSaysWhyTheRunningTamrindDoesNotAnswer) {
-    const char* switches[] = {"/NEXT", "/SELECT XFOLDER.BMP", "/LOCKUP"};
-    {
-        Running starting("tamrind", prefix.Root(), prefix.Root() / "a",
-                         "expect-window " + kProfilePathDialog + "\nhold\n");
-        ASSERT_TRUE(starting.Listening()) << starting.Output();
-        for (const char* sw : switches) {
-            SCOPED_TRACE(std::string("starting, ") + sw);
+    // Each switch ends with status 4 and says why.
+    const auto eachSays = [&](const std::string& state, const char* why) {
+        for (const char* sw : {"/NEXT", "/SELECT XFOLDER.BMP", "/LOCKUP"}) {
+            SCOPED_TRACE(state + ", " + sw);
             std::string output;
             EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", sw, &output, {}, 20),
                       RC_REMOTE_UNREACHABLE)
                 << output;
-            EXPECT_NE(output.find("Tamrind is starting"), std::string::npos) << output;
+            EXPECT_NE(output.find(why), std::string::npos) << output;
         }
+    };
+    {
+        Running starting("tamrind", prefix.Root(), prefix.Root() / "a",
+                         "expect-window " + kProfilePathDialog + "\nhold\n");
+        ASSERT_TRUE(starting.Listening()) << starting.Output();
+        eachSays("starting", "Tamrind is starting");
     }
     tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     Running stopped("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(stopped.Listening()) << stopped.Output();
     std::string output;
-    ASSERT_TRUE(Eventually([&] {
-        return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/REFRESH", &output) == RC_REMOTE_DONE;
-    })) << output;
+    ASSERT_TRUE(TakesSwitches("/REFRESH", &output)) << output;
     stopped.Signal(SIGSTOP);
-    for (const char* sw : switches) {
-        SCOPED_TRACE(std::string("stopped, ") + sw);
-        EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", sw, &output, {}, 20), RC_REMOTE_UNREACHABLE)
-            << output;
-        EXPECT_NE(output.find("the running Tamrind cannot be reached"), std::string::npos) << output;
-    }
+    eachSays("stopped", "the running Tamrind cannot be reached");
     stopped.Signal(SIGCONT);
 }
 
@@ -406,9 +407,7 @@ TEST_F(SystemRun, AHandMadeRecordIsRefusedAndNamed) {
     Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(a.Listening()) << a.Output();
     std::string output;
-    ASSERT_TRUE(Eventually([&] {
-        return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/SELECT XFOLDER.BMP", &output) == RC_REMOTE_DONE;
-    })) << output;
+    ASSERT_TRUE(TakesSwitches("/SELECT XFOLDER.BMP", &output)) << output;
 
     const auto program = [](ULONG msg, uint32_t flags) {
         BusRecord r;

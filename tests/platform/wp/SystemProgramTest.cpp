@@ -45,9 +45,8 @@ public:
         pm::dos::SetPrefixForTesting(path);
         char byte;
         while (::read(tell_[0], &byte, 1) == 1) {
-            const char result = char(
-                PmMsgToProgram(kTitle, WM_COMMAND, MPFROMSHORT(kCommand), MPFROM2SHORT(CMDSRC_OTHER, FALSE), nullptr,
-                               PMPM_POST, nullptr));
+            const char result = char(PmMsgToProgram(kTitle, WM_COMMAND, MPFROMSHORT(kCommand),
+                                                    MPFROM2SHORT(CMDSRC_OTHER, FALSE), nullptr, PMPM_POST, nullptr));
             if (::write(told_[1], &result, 1) != 1) ::_exit(3);
         }
         ::_exit(0);
@@ -95,8 +94,8 @@ TEST(SystemProgram, IsReachedOnlyOnceDeclaredAndUpAndNeverBehindAnAskersBack) {
     ASSERT_TRUE(WinRegisterClass(session.Hab(), "BusyProgramClient", ClientProc, 0, 0));
     ULONG fcf = FCF_TITLEBAR;
     HWND hwndClient = NULLHANDLE;
-    const HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "BusyProgramClient", kTitle, 0,
-                                              NULLHANDLE, 0, &hwndClient);
+    const HWND hwndFrame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, "BusyProgramClient", kTitle, 0, NULLHANDLE, 0, &hwndClient);
     ASSERT_NE(hwndClient, NULLHANDLE);
     SWCNTRL swctl{};
     swctl.hwnd = hwndFrame;
