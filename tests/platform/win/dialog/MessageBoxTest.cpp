@@ -290,7 +290,7 @@ TEST_F(OwnerFixture, ABoxNobodyCanAnswerTakesItsDefaultButton) {
     }
 }
 
-TEST(MessageBoxText, WrapsAtBlanksAndKeepsLineFeeds) {
+TEST(MessageBoxText, WrapsAtBlanksAndKeepsLineFeedsAndTheBlanksInALine) {
     struct Case {
         const char* text;
         size_t columns;
@@ -303,6 +303,10 @@ TEST(MessageBoxText, WrapsAtBlanksAndKeepsLineFeeds) {
         {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
         {"", 10, {""}},
         {"trailing\n", 10, {"trailing", ""}},
+        // Blanks inside a line stay as they are; at a break they go.
+        {"Error:  Invalid HWND used", 60, {"Error:  Invalid HWND used"}},
+        {"one  two   three", 9, {"one  two", "three"}},
+        {"abcd  efgh", 5, {"abcd", "efgh"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pm::win::WrapMessageText(c.text, c.columns), c.lines) << c.text;
