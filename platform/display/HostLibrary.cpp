@@ -4,8 +4,8 @@
 
 namespace pm::display {
 
-bool OpenHostLibrary(const char* soname, const char* package, std::initializer_list<HostEntry> entries,
-                     void** handle, std::string* error) {
+bool OpenHostLibrary(const char* soname, const char* package, std::initializer_list<HostEntry> entries, void** handle,
+                     std::string* error) {
     void* lib = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
         *error = std::string("cannot load ") + soname + " (install " + package + "): " + dlerror();

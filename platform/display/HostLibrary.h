@@ -16,7 +16,7 @@ struct HostEntry {
 // Opens the library by its soname and looks up every entry point; false with
 // a message that names the missing library (and the package that has it) or
 // entry point, and then nothing stays loaded.
-bool OpenHostLibrary(const char* soname, const char* package, std::initializer_list<HostEntry> entries,
-                     void** handle, std::string* error);
+bool OpenHostLibrary(const char* soname, const char* package, std::initializer_list<HostEntry> entries, void** handle,
+                     std::string* error);
 
 }  // namespace pm::display

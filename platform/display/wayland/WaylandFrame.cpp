@@ -28,19 +28,18 @@ struct libdecor_frame_interface {
 namespace pm::display::wayland {
 namespace {
 
-#define PM_DECOR_FUNCTIONS(X)                                                                          \
-    X(libdecor_new, libdecor*, (wl_display*, libdecor_interface*))                                     \
-    X(libdecor_unref, void, (libdecor*))                                                               \
-    X(libdecor_decorate, libdecor_frame*, (libdecor*, wl_surface*, libdecor_frame_interface*, void*))  \
-    X(libdecor_frame_unref, void, (libdecor_frame*))                                                   \
-    X(libdecor_frame_set_title, void, (libdecor_frame*, const char*))                                  \
-    X(libdecor_frame_set_app_id, void, (libdecor_frame*, const char*))                                 \
-    X(libdecor_frame_map, void, (libdecor_frame*))                                                     \
-    X(libdecor_frame_commit, void, (libdecor_frame*, libdecor_state*, libdecor_configuration*))        \
-    X(libdecor_state_new, libdecor_state*, (int, int))                                                 \
-    X(libdecor_state_free, void, (libdecor_state*))                                                    \
-    X(libdecor_configuration_get_content_size, bool,                                                   \
-      (libdecor_configuration*, libdecor_frame*, int*, int*))
+#define PM_DECOR_FUNCTIONS(X)                                                                         \
+    X(libdecor_new, libdecor*, (wl_display*, libdecor_interface*))                                    \
+    X(libdecor_unref, void, (libdecor*))                                                              \
+    X(libdecor_decorate, libdecor_frame*, (libdecor*, wl_surface*, libdecor_frame_interface*, void*)) \
+    X(libdecor_frame_unref, void, (libdecor_frame*))                                                  \
+    X(libdecor_frame_set_title, void, (libdecor_frame*, const char*))                                 \
+    X(libdecor_frame_set_app_id, void, (libdecor_frame*, const char*))                                \
+    X(libdecor_frame_map, void, (libdecor_frame*))                                                    \
+    X(libdecor_frame_commit, void, (libdecor_frame*, libdecor_state*, libdecor_configuration*))       \
+    X(libdecor_state_new, libdecor_state*, (int, int))                                                \
+    X(libdecor_state_free, void, (libdecor_state*))                                                   \
+    X(libdecor_configuration_get_content_size, bool, (libdecor_configuration*, libdecor_frame*, int*, int*))
 
 struct Api {
 #define PM_DECOR_POINTER(name, ret, args) ret(*name) args = nullptr;

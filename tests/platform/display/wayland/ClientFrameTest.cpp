@@ -43,8 +43,9 @@ public:
                 return;
             }
         const std::string runtime = "XDG_RUNTIME_DIR=" + dir_.Root().string();
-        std::vector<std::string> args = {"env", runtime, "weston", "--backend=headless-backend.so", "--use-pixman",
-                                         "--width=800", "--height=600", "--socket=wayland-pm", "--debug"};
+        std::vector<std::string> args = {"env",          runtime,       "weston",       "--backend=headless-backend.so",
+                                         "--use-pixman", "--width=800", "--height=600", "--socket=wayland-pm",
+                                         "--debug"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
