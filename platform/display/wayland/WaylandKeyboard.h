@@ -2,8 +2,9 @@
 // (through xkbcommon, loaded as libxkbcommon.so.0) and its key events as the
 // window manager's input events, by the rules of the SDL window: named keys
 // are virtual keys (KeyTable.h), Ctrl or Alt with a key gives the key itself,
-// other keys type the character the layout gives in the system's code page
-// (TypedText.h), and a key's release repeats the character its press typed. No Wayland call, so it runs (and is
+// other keys type the character the layout gives (dead keys and Compose by
+// the locale's compose table) in the system's code page (TypedText.h), and a
+// key's release repeats the character its press typed. No Wayland call, so it runs (and is
 // tested) without a compositor.
 #pragma once
 
@@ -18,6 +19,7 @@
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
+struct xkb_compose_state;
 
 namespace pm::display::wayland {
 
@@ -51,6 +53,7 @@ private:
     xkb_context* context_ = nullptr;
     xkb_keymap* keymap_ = nullptr;
     xkb_state* state_ = nullptr;
+    xkb_compose_state* compose_ = nullptr;  // dead keys and Compose, by the locale
     // The character each key pressed down gave, so its release says it too.
     std::map<uint32_t, USHORT> charOfKey_;
     size_t refused_ = 0;

@@ -14,6 +14,7 @@
 #include "display/TypedText.h"
 #include "display/wayland/WaylandKeyboard.h"
 #include "os2.h"
+#include "platform/wp/host/HostTestSupport.h"
 
 namespace {
 
@@ -157,6 +158,28 @@ TEST(WaylandKeyboard, TextIsTypedInTheCodePageAndWhatItLacksIsRefused) {
     EXPECT_TRUE(ru.Key(KEY_A, false).empty());
     EXPECT_EQ(ru.TakeRefused(), 1u);
     EXPECT_EQ(ru.TakeRefused(), 0u);
+}
+
+TEST(WaylandKeyboard, ADeadKeyAndTheLetterAfterItTypeOneCharacter) {
+    hosttest::Env env;
+    env.Set("LC_ALL", "en_US.UTF-8");  // the locale's compose table
+    Keyboard de("de");
+    ASSERT_TRUE(de.Ready());
+    // The German layout's acute accent, a dead key: nothing typed by itself.
+    EXPECT_TRUE(de.Key(KEY_EQUAL, true).empty());
+    EXPECT_TRUE(de.Key(KEY_EQUAL, false).empty());
+    const pm::display::TypedText acute = pm::display::TypedTextToCodePage("\u00e9");
+    ASSERT_EQ(acute.chars.size(), 1u);
+    const std::vector<InputEvent> e = de.Key(KEY_E, true);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].chr, static_cast<unsigned char>(acute.chars[0]));
+    const std::vector<InputEvent> up = de.Key(KEY_E, false);
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].chr, e[0].chr);
+    // The next e is a plain one.
+    const std::vector<InputEvent> plain = de.Key(KEY_E, true);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0].chr, 'e');
 }
 
 TEST(WaylandKeyboard, AKeymapThatIsNotOneIsRefused) {
