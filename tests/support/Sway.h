@@ -85,11 +85,16 @@ public:
             socket_.clear();
     }
     ~PrivateSway() {
+        Stop();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+    // Ends the compositor, as a session that ends does.
+    void Stop() {
         if (pid_ > 0) {
             ::kill(pid_, SIGTERM);
             ::waitpid(pid_, nullptr, 0);
         }
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+        pid_ = -1;
     }
     PrivateSway(const PrivateSway&) = delete;
     PrivateSway& operator=(const PrivateSway&) = delete;

@@ -114,6 +114,7 @@ struct State {
     Placement place;
     bool redraw = false;        // the window's picture must be drawn whole
     bool awaitRelease = false;  // damage waits for a buffer the compositor gives back
+    bool lost = false;          // the connection to the compositor is gone
     Clock::time_point lastPresent;
 
     WaylandKeyboard keys;
@@ -487,23 +488,38 @@ void MakeToplevel(const char* title) {
     wl_surface_commit(g.surface);
 }
 
+// The compositor closed the connection (or broke it): nothing more is read
+// from it or sent to it.
+bool Lose() {
+    g.lost = true;
+    return false;
+}
+
 // Reads and handles what the compositor sent, waiting up to timeoutMs (-1:
 // no limit) for something from it or from Wake(); false when the connection
 // is gone.
 bool Pump(int timeoutMs) {
-    while (wl_display_prepare_read(g.display) != 0) wl_display_dispatch_pending(g.display);
-    wl_display_flush(g.display);
-    pollfd fds[2] = {{wl_display_get_fd(g.display), POLLIN, 0}, {g.wakeFd, POLLIN, 0}};
-    const int n = poll(fds, g.wakeFd >= 0 ? 2 : 1, timeoutMs);
-    if (n > 0 && (fds[0].revents & POLLIN))
-        wl_display_read_events(g.display);
-    else
-        wl_display_cancel_read(g.display);
-    if (n > 0 && (fds[1].revents & POLLIN)) {
+    // The connection is gone: only wake-ups end the wait (nothing to read,
+    // and nothing to spin on).
+    const int fds = g.lost ? 1 : 2;
+    pollfd wait[2] = {{g.wakeFd, POLLIN, 0}, {g.lost ? -1 : wl_display_get_fd(g.display), POLLIN, 0}};
+    if (!g.lost) {
+        while (wl_display_prepare_read(g.display) != 0)
+            if (wl_display_dispatch_pending(g.display) < 0) return Lose();
+        wl_display_flush(g.display);
+    }
+    const int n = poll(wait, nfds_t(fds), timeoutMs);
+    if (n > 0 && (wait[0].revents & POLLIN)) {
         uint64_t count;
         [[maybe_unused]] ssize_t got = read(g.wakeFd, &count, sizeof count);
     }
-    return wl_display_dispatch_pending(g.display) >= 0;
+    if (g.lost) return false;
+    if (n > 0 && (wait[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        if (wl_display_read_events(g.display) < 0) return Lose();
+    } else {
+        wl_display_cancel_read(g.display);
+    }
+    return wl_display_dispatch_pending(g.display) >= 0 || Lose();
 }
 
 WindowPixels& FrontPixels() { return g.buffers[g.front].pixels; }
@@ -588,7 +604,7 @@ bool Open(const gpi::Surface& screen, std::string* error) {
 }
 
 void Present() {
-    if (!g.surface || !g.configured || std::this_thread::get_id() != g.thread) return;
+    if (!g.surface || !g.configured || g.lost || std::this_thread::get_id() != g.thread) return;
     const int scale = OutputScale();
     const int cx = g.windowCx * scale, cy = g.windowCy * scale;
     if (g.front < 0 || g.buffers[g.front].pixels.cx != cx || g.buffers[g.front].pixels.cy != cy) {

@@ -214,6 +214,30 @@ TEST_P(PointerOverWaylandWindow, TheWaitPointerShowsAtOnceAndTheArrowComesBack) 
     EXPECT_EQ(seen.pixels, arrow.pixels);
 }
 
+// The compositor goes away (the session ends): the program is asked to end,
+// as by the window's close, and the loop goes on waiting for it to do so.
+class LostWaylandWindow : public WaylandWindow {};
+
+TEST_P(LostWaylandWindow, ACompositorThatGoesAwayClosesTheProgram) {
+    ASSERT_TRUE(Shows(1));
+    sway_.Stop();
+    testing::internal::CaptureStderr();
+    bool closed = false;
+    QMSG qmsg;
+    for (int round = 0; round < 20 && !closed; ++round) {
+        pm::win::QueryIdleSource()->OnIdle(10);
+        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE))
+            closed |= (qmsg.msg == WM_CLOSE && qmsg.hwnd == frame_) || qmsg.msg == WM_QUIT;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(closed) << "neither WM_CLOSE to the main frame nor WM_QUIT";
+    EXPECT_NE(said.find("the Wayland compositor closed the window's connection"), std::string::npos) << said;
+    // Said once, however often the loop looks again.
+    EXPECT_EQ(said.find("closed the window's connection"), said.rfind("closed the window's connection"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, LostWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}));
+
 INSTANTIATE_TEST_SUITE_P(Outputs, PointerOverWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}));
 
 INSTANTIATE_TEST_SUITE_P(Outputs, BusyWaylandWindow, ::testing::Values(Output{800, 600, 1, "320x240"}));
