@@ -17,7 +17,7 @@
 #include "Background.h"
 #include "BackgroundLoader.h"
 #include "FirstStart.h"
-#include "HostSession.h"
+#include "host/HostSession.h"
 #include "Lockup.h"
 #include "ObjectSettings.h"
 #include "SystemEvents.h"

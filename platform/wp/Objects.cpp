@@ -15,7 +15,7 @@
 #include "Background.h"
 #include "Desktop.h"
 #include "FirstStart.h"
-#include "HostDesktop.h"
+#include "host/HostDesktop.h"
 #include "ObjectSettings.h"
 #include "SystemEvents.h"
 

@@ -16,8 +16,8 @@
 #include "display/Png.h"
 #include "platform/wp/WpTestSupport.h"
 #include "wp/Desktop.h"
-#include "wp/HostDesktop.h"
-#include "wp/HostTools.h"
+#include "wp/host/HostDesktop.h"
+#include "wp/host/HostTools.h"
 #include "wp/Lockup.h"
 
 namespace {

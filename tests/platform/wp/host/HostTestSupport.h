@@ -26,7 +26,7 @@
 
 #include "support/Watchdog.h"
 #include "platform/dos/TempPrefix.h"
-#include "wp/HostTools.h"
+#include "wp/host/HostTools.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 #include "dos/HostSettings.h"
 #include "dos/PathMap.h"
 #include "gpi/BitmapDecode.h"
-#include "Desktop.h"
+#include "../Desktop.h"
 #include "HostSession.h"
 #include "HostTools.h"
 

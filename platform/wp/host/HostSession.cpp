@@ -18,7 +18,7 @@
 
 #include "dos/HostSettings.h"
 #include "HostBus.h"
-#include "Lockup.h"
+#include "../Lockup.h"
 
 namespace pm::wp {
 
