@@ -86,7 +86,7 @@ public:
         lastCx_ = cx;
         lastCy_ = cy;
         finished_.reset();  // overtaken: nobody will take it
-        SetPending(true);
+        work_.Set(true);
         wake_.notify_all();
         return newest_;
     }
@@ -96,7 +96,7 @@ public:
         if (number != newest_ || !finished_ || finished_->number != number) return std::nullopt;
         LoadedBackground result = std::move(finished_->result);
         finished_.reset();
-        SetPending(false);
+        work_.Set(false);
         return result;
     }
 
@@ -105,7 +105,7 @@ public:
         ++newest_;  // whatever is decoding now is overtaken
         waiting_.reset();
         finished_.reset();
-        SetPending(false);
+        work_.Set(false);
         DropAhead();
         lastHost_.clear();
     }
@@ -158,7 +158,7 @@ public:
 
     bool Pending() {
         std::lock_guard lock(mutex_);
-        return pending_;
+        return work_.Pending();
     }
 
     void SetHook(std::function<void(std::string_view)> hook) {
@@ -167,16 +167,6 @@ public:
     }
 
 private:
-    // The driver runs no further step while a picture is on its way.
-    void SetPending(bool pending) {
-        if (pending == pending_) return;
-        pending_ = pending;
-        if (pending)
-            win::BeginHandedOffWork();
-        else
-            win::EndHandedOffWork();
-    }
-
     void DropAhead() {
         if (ahead_ && ahead_->fd >= 0) ::close(ahead_->fd);
         if (ahead_ && ahead_->source >= 0) ::close(ahead_->source);
@@ -269,7 +259,7 @@ private:
     std::condition_variable wake_;
     std::thread thread_;
     bool stopping_ = false;
-    bool pending_ = false;
+    win::HandedOffWork work_;  // the driver runs no further step while it is pending
     ULONG newest_ = 0;
     std::optional<wp::Request> waiting_;
     std::optional<Finished> finished_;

@@ -32,6 +32,7 @@ inline constexpr ULONG kMsgBackgroundReady = kMsgWorkplaceFirst + 2;     // desk
 inline constexpr ULONG kMsgHostFirst = 0x0D80;
 inline constexpr ULONG kMsgHostLocked = kMsgHostFirst + 0;           // the host session was locked; mp1 says how
 inline constexpr ULONG kMsgHostCheckBackground = kMsgHostFirst + 1;  // look at the background file again
+inline constexpr ULONG kMsgHostHandedOver = kMsgHostFirst + 2;       // a hand-over to the host ended; mp1 its number
 
 // The system's events from other processes on the prefix (dos/SystemBus.h),
 // posted to the desktop window by the rendezvous thread; mp1 is a

@@ -28,6 +28,7 @@ using hosttest::FakeTools;
 using hosttest::TempDir;
 using pm::wp::HostDesktop;
 namespace host = pm::wp::host;
+using host::HostFit;
 
 constexpr char kSetupTarget[] = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TARGET.BMP";
 
@@ -155,12 +156,14 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
     struct Case {
         const char* what;
         HostDesktop desktop;
+        HostFit fit;
         std::vector<const char*> tools;
         const char* statusVar;  // set to 1 for the case, or null
         std::vector<Argv> expected;
     } cases[] = {
         {"KDE through qdbus6",
          HostDesktop::Kde,
+         HostFit::Fill,
          {"qdbus6", "kwriteconfig6"},
          nullptr,
          {{"qdbus6", "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", "{script}"},
@@ -170,6 +173,7 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
            "org.kde.image", "--group", "General", "--key", "Image", "file://{path}"}}},
         {"KDE 5 through qdbus",
          HostDesktop::Kde,
+         HostFit::Tile,
          {"qdbus", "kwriteconfig5"},
          nullptr,
          {{"qdbus", "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", "{script}"},
@@ -179,19 +183,24 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
            "org.kde.image", "--group", "General", "--key", "Image", "file://{path}"}}},
         {"sway with swww running",
          HostDesktop::Sway,
+         HostFit::Fit,
          {"swww", "swaymsg"},
          nullptr,
-         {{"swww", "query"}, {"swww", "img", "{path}"}}},
+         {{"swww", "query"}, {"swww", "img", "--resize", "fit", "{path}"}}},
         {"Cinnamon",
          HostDesktop::Cinnamon,
+         HostFit::Center,
          {"gsettings"},
          nullptr,
-         {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", "{uri}"}}},
+         {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", "{uri}"},
+          {"gsettings", "set", "org.cinnamon.desktop.background", "picture-options", "'centered'"}}},
         {"MATE",
          HostDesktop::Mate,
+         HostFit::Stretch,
          {"gsettings"},
          nullptr,
-         {{"gsettings", "set", "org.mate.background", "picture-filename", "{gpath}"}}},
+         {{"gsettings", "set", "org.mate.background", "picture-filename", "{gpath}"},
+          {"gsettings", "set", "org.mate.background", "picture-options", "'stretched'"}}},
     };
     // A cache folder whose name needs every kind of quoting.
     env_.Set("XDG_CACHE_HOME", (dir_.Root() / "it's \"a\" \\cache").string());
@@ -205,7 +214,7 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
         env_.Set("PATH", fakes.Bin().string());
         if (c.statusVar) env_.Set(c.statusVar, "1");
         std::string error;
-        ASSERT_TRUE(pm::wp::ShowOnHost(c.desktop, picture, &error)) << error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(c.desktop, picture, c.fit, &error)) << error;
         if (c.statusVar) env_.Set(c.statusVar, std::nullopt);
 
         const std::vector<fs::path> copies = FreshCopies(cache);
@@ -216,7 +225,7 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
             {"{path}", fresh.string()},
             {"{uri}", host::GVariantString(host::FileUri(fresh))},
             {"{gpath}", host::GVariantString(fresh.string())},
-            {"{script}", host::KdeScript(fresh)},
+            {"{script}", host::KdeScript(fresh, c.fit)},
         };
         std::vector<Argv> expected;
         for (const Argv& argv : c.expected) {
@@ -230,9 +239,18 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
         }
         EXPECT_EQ(fakes.Calls(), expected);
     }
-    // The Plasma script names the copy as a string literal of its own.
-    const std::string script = host::KdeScript("/c/x\"y");
-    EXPECT_NE(script.find("d.writeConfig(\"Image\", \"file:///c/x\\\"y\");"), std::string::npos) << script;
+    // The Plasma script names the copy as a string literal of its own, and
+    // the fit as Plasma's fill mode.
+    for (const auto& [fit, mode] : {std::pair{HostFit::Fill, 2},
+                                    {HostFit::Fit, 1},
+                                    {HostFit::Stretch, 0},
+                                    {HostFit::Center, 6},
+                                    {HostFit::Tile, 3}}) {
+        const std::string script = host::KdeScript("/c/x\"y", fit);
+        EXPECT_NE(script.find("d.writeConfig(\"Image\", \"file:///c/x\\\"y\");"), std::string::npos) << script;
+        EXPECT_NE(script.find("d.writeConfig(\"FillMode\", " + std::to_string(mode) + ");"), std::string::npos)
+            << script;
+    }
 }
 
 // sway's command parser and the shell expansion behind its background
@@ -260,7 +278,7 @@ TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths) {
         fakes.Add("swaymsg");
         env_.Set("PATH", fakes.Bin().string());
         std::string error;
-        EXPECT_EQ(pm::wp::ShowOnHost(HostDesktop::Sway, picture, &error), c.shown) << error;
+        EXPECT_EQ(pm::wp::ShowOnHost(HostDesktop::Sway, picture, HostFit::Fill, &error), c.shown) << error;
         const std::vector<fs::path> copies = FreshCopies(cacheHome / "tamrind-pm");
         if (c.shown) {
             ASSERT_EQ(copies.size(), 1u);
@@ -293,12 +311,14 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
         const uint32_t bottom = 0x101010 * (i + 1), top = 0xFF0000 - i;
         pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        session.Pump();
         const std::vector<fs::path> copies = FreshCopies(Cache());
         ASSERT_EQ(copies.size(), 1u) << "change " << i;
         const std::string uri = "'" + host::FileUri(copies[0]) + "'";
         EXPECT_EQ(get("org.gnome.desktop.background", "picture-uri"), uri);
         EXPECT_EQ(get("org.gnome.desktop.background", "picture-uri-dark"), uri);
         EXPECT_EQ(get("org.gnome.desktop.screensaver", "picture-uri"), uri);
+        EXPECT_EQ(get("org.gnome.desktop.background", "picture-options"), "'zoom'");
         EXPECT_TRUE(seen.insert(uri).second) << "change " << i << " reused " << uri;
         EXPECT_EQ(Bands(copies[0]), std::make_pair(bottom, top)) << "change " << i;
     }
@@ -320,20 +340,23 @@ TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet) {
     };
     // A desktop that has no backdrop yet gets the first monitor's.
     std::string error;
-    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, &error)) << error;
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, HostFit::Fill, &error)) << error;
     std::vector<fs::path> copies = FreshCopies(Cache());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(query({"-p", "/backdrop/screen0/monitor0/workspace0/last-image"}), copies[0].string());
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitor0/workspace0/image-style"}), "5");
 
     const char* monitors[] = {"/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
                               "/backdrop/screen0/monitorDP-2/workspace3/last-image"};
     for (const char* p : monitors) query({"-p", p, "-n", "-t", "string", "-s", "/old.png"});
     query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style", "-n", "-t", "int", "-s", "5"});
-    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, &error)) << error;
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, HostFit::Fit, &error)) << error;
     copies = FreshCopies(Cache());
     ASSERT_EQ(copies.size(), 1u);
     for (const char* p : monitors) EXPECT_EQ(query({"-p", p}), copies[0].string()) << p;
-    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style"}), "5");
+    // Each backdrop's style follows the fit, the one that had a style too.
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style"}), "4");
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorHDMI-1/workspace0/image-style"}), "4");
     EXPECT_EQ(Bands(copies[0]), std::make_pair(0x00FF00u, 0x0000FFu));
 }
 
@@ -372,12 +395,12 @@ TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
     };
     for (uint32_t colour : {0x112233u, 0x445566u, 0x778899u}) {
         std::string error;
-        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, Picture(colour, colour), &error)) << error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, Picture(colour, colour), HostFit::Fill, &error)) << error;
         const std::string id = prop("_XROOTPMAP_ID");
         ASSERT_EQ(id.rfind("0x", 0), 0u) << id;
         EXPECT_EQ(prop("ESETROOT_PMAP_ID"), id);
         EXPECT_EQ(PixmapCentre(x.Display(), std::stoul(id, nullptr, 16)), colour) << std::hex << colour;
-        EXPECT_EQ(FreshCopies(Cache()).size(), 1u);
+        EXPECT_TRUE(FreshCopies(Cache()).empty()) << "the root window is made from the pels, not from a file";
     }
 }
 
@@ -397,8 +420,10 @@ TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
     for (const Case& c : cases) {
         env_.Set("PM_HOST_DESKTOP", c.setting);
         testing::internal::CaptureStderr();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+            session.Pump();
+        }
         const std::string err = testing::internal::GetCapturedStderr();
         size_t first = err.find(c.told);
         EXPECT_NE(first, std::string::npos) << err;
@@ -422,7 +447,8 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     static uint32_t s_next = 0;
     pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(0x010101, 0x010101)));
     ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
-    ASSERT_EQ(fakes.Calls().size(), 1u);
+    session.Pump();
+    ASSERT_EQ(fakes.Calls().size(), 2u);
 
     // The hook stands for the program's notice: it replaces the target
     // when s_next is set.
@@ -432,9 +458,9 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     };
     ASSERT_TRUE(WinSetHook(session.Hab(), session.Hmq(), HK_LOCKUP, PFN(hook), NULLHANDLE));
     struct Step {
-        uint32_t next;  // the colour the lockup writes, 0 for none
-        size_t calls;   // host calls after the lockup
-    } steps[] = {{0, 1}, {0x202020, 2}, {0, 2}, {0x303030, 3}};
+        uint32_t next;                                           // the colour the lockup writes, 0 for none
+        size_t calls;                                            // host calls after the lockup
+    } steps[] = {{0, 2}, {0x202020, 4}, {0, 4}, {0x303030, 6}};  // two calls a picture: the file and its fit
     for (const Step& s : steps) {
         s_next = s.next;
         ASSERT_TRUE(WinLockupSystem(session.Hab()));
