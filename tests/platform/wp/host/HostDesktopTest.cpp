@@ -9,11 +9,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <set>
 
 #include "HostTestSupport.h"
 #include "display/Png.h"
+#include "platform/gpi/pictures/PictureMaker.h"
 #include "platform/wp/WpTestSupport.h"
 #include "wp/Desktop.h"
 #include "wp/host/HostDesktop.h"
@@ -404,6 +406,130 @@ TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
     }
 }
 
+// The root window's pels (0xRRGGBB, rows from the top) as the X server
+// shows them; empty when they cannot be read.
+struct RootPels {
+    int cx = 0, cy = 0;
+    std::vector<uint32_t> pels;
+    uint32_t At(int x, int y) const { return pels[size_t(y) * size_t(cx) + size_t(x)]; }
+};
+RootPels ReadRoot(const std::string& display) {
+    RootPels root;
+    void* so = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!so) return root;
+    auto open = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(so, "XOpenDisplay"));
+    auto close = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(so, "XCloseDisplay"));
+    auto getImage = reinterpret_cast<decltype(&XGetImage)>(::dlsym(so, "XGetImage"));
+    Display* dpy = open(display.c_str());
+    if (!dpy) return root;
+    const int cx = DisplayWidth(dpy, DefaultScreen(dpy)), cy = DisplayHeight(dpy, DefaultScreen(dpy));
+    if (XImage* image =
+            getImage(dpy, RootWindow(dpy, DefaultScreen(dpy)), 0, 0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap)) {
+        root.cx = cx;
+        root.cy = cy;
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x) root.pels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    close(dpy);
+    return root;
+}
+
+// Splits the X screen into monitors of the given widths, side by side, as
+// XRandR 1.5 keeps them (the server keeps them after we disconnect). The
+// first takes the screen's output, so that it replaces the monitor the
+// server made for it, as two real outputs would be.
+bool SplitScreen(const std::string& display, const std::vector<int>& widths) {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* xrr = ::dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!x11 || !xrr) return false;
+    auto open = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(x11, "XCloseDisplay"));
+    auto atom = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(x11, "XInternAtom"));
+    auto sync = reinterpret_cast<decltype(&XSync)>(::dlsym(x11, "XSync"));
+    auto setMonitor = reinterpret_cast<void (*)(Display*, Window, XRRMonitorInfo*)>(::dlsym(xrr, "XRRSetMonitor"));
+    auto getMonitors = reinterpret_cast<decltype(&XRRGetMonitors)>(::dlsym(xrr, "XRRGetMonitors"));
+    Display* dpy = open(display.c_str());
+    if (!dpy || !setMonitor || !getMonitors) return false;
+    int n = 0;
+    XRRMonitorInfo* made = getMonitors(dpy, RootWindow(dpy, DefaultScreen(dpy)), True, &n);
+    if (!made || n != 1 || made[0].noutput != 1) return false;
+    RROutput output = made[0].outputs[0];
+    reinterpret_cast<decltype(&XRRFreeMonitors)>(::dlsym(xrr, "XRRFreeMonitors"))(made);
+    int x = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        XRRMonitorInfo m{};
+        m.name = atom(dpy, ("TEST-" + std::to_string(i)).c_str(), False);
+        m.x = x;
+        m.width = widths[i];
+        m.height = DisplayHeight(dpy, DefaultScreen(dpy));
+        m.mwidth = m.width;
+        m.mheight = m.height;
+        if (i == 0) {
+            m.noutput = 1;
+            m.outputs = &output;
+        }
+        setMonitor(dpy, RootWindow(dpy, DefaultScreen(dpy)), &m);
+        x += widths[i];
+    }
+    sync(dpy, False);
+    close(dpy);
+    return true;
+}
+
+// A picture of four columns, red, green, blue and white, from the left.
+uint32_t Columns(int x, int, int cx, int) {
+    static const uint32_t kColumns[] = {0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF};
+    return kColumns[x * 4 / cx];
+}
+
+// The root window from JPEG and PNG files as well as bitmaps, the right way
+// up, laid out on each monitor on its own.
+TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
+    if (!hosttest::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    using picturetest::Near;
+    const fs::path jpeg = dir_.Root() / "quadrants.jpg", png = dir_.Root() / "columns.png";
+    pm::test::WriteFile(jpeg, wptest::Text(picturetest::MakeJpeg(64, 48)));
+    pm::test::WriteFile(png, wptest::Text(picturetest::MakePng(4, 2, {PNG_COLOR_TYPE_RGB, 8, false}, Columns)));
+    {
+        hosttest::PrivateX x;
+        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+        env_.Set("DISPLAY", x.Display());
+        std::string error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, jpeg, HostFit::Stretch, &error)) << error;
+        const RootPels root = ReadRoot(x.Display());
+        ASSERT_EQ(root.cx, 64);
+        // Red top left, green top right, blue bottom left, white bottom right.
+        EXPECT_TRUE(Near(root.At(8, 8), 0xE00000, 24)) << std::hex << root.At(8, 8);
+        EXPECT_TRUE(Near(root.At(56, 8), 0x00C000, 24)) << std::hex << root.At(56, 8);
+        EXPECT_TRUE(Near(root.At(8, 40), 0x0000E0, 24)) << std::hex << root.At(8, 40);
+        EXPECT_TRUE(Near(root.At(56, 40), 0xFFFFFF, 24)) << std::hex << root.At(56, 40);
+    }
+    hosttest::PrivateX x;
+    ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+    env_.Set("DISPLAY", x.Display());
+    ASSERT_TRUE(SplitScreen(x.Display(), {32, 32})) << "XRandR cannot be loaded";
+    // Fill: each 32 x 48 monitor shows the middle of the picture scaled to
+    // 96 x 48, green on its left and blue on its right.
+    std::string error;
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, png, HostFit::Fill, &error)) << error;
+    RootPels root = ReadRoot(x.Display());
+    ASSERT_EQ(root.cx, 64);
+    for (int left : {0, 32}) {
+        EXPECT_TRUE(Near(root.At(left + 3, 24), 0x00C000, 24)) << left << ": " << std::hex << root.At(left + 3, 24);
+        EXPECT_TRUE(Near(root.At(left + 28, 24), 0x0000E0, 24)) << left << ": " << std::hex << root.At(left + 28, 24);
+    }
+    // Fit: each monitor shows the whole picture, 32 x 16, between black bars.
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, png, HostFit::Fit, &error)) << error;
+    root = ReadRoot(x.Display());
+    for (int left : {0, 32}) {
+        EXPECT_EQ(root.At(left + 16, 4), 0u) << left;
+        EXPECT_EQ(root.At(left + 16, 43), 0u) << left;
+        EXPECT_TRUE(Near(root.At(left + 1, 24), 0xE00000, 24)) << left << ": " << std::hex << root.At(left + 1, 24);
+        EXPECT_TRUE(Near(root.At(left + 30, 24), 0xFFFFFF, 24)) << left << ": " << std::hex << root.At(left + 30, 24);
+    }
+}
+
 TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
     struct Case {
         const char* setting;
@@ -431,6 +557,55 @@ TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\TARGET.BMP");
         EXPECT_TRUE(FreshCopies(Cache()).empty()) << "a refused copy was left behind";
     }
+}
+
+// The host is handed pictures off the caller's thread: WinCreateObject
+// answers while the host's tool is still busy (the tool waits for the test,
+// so a caller that waited for it would never return), and of the pictures
+// that come meanwhile only the newest reaches the host.
+TEST_F(HostDesktopTest, TheHostIsHandedTheNewestPictureWhileTheCallerGoesOn) {
+    const fs::path bin = dir_.Root() / "bin", calls = dir_.Root() / "calls", release = dir_.Root() / "release";
+    fs::create_directories(bin);
+    fs::create_directories(calls);
+    // A MATE gsettings that records the picture it is given and, the first
+    // time, holds until the test lets it go.
+    pm::test::WriteFile(bin / "gsettings",
+                        "#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                        "case \"$3\" in picture-filename) ;; *) exit 0 ;; esac\n"
+                        "n=$(ls '" +
+                            calls.string() +
+                            "' | wc -l)\n"
+                            "printf '%s' \"$4\" > '" +
+                            calls.string() +
+                            "'/$n\n"
+                            "[ \"$n\" = 0 ] || exit 0\n"
+                            "while [ ! -e '" +
+                            release.string() + "' ]; do sleep 0.01; done\n");
+    fs::permissions(bin / "gsettings", fs::perms::owner_all);
+    env_.Set("PATH", bin.string());
+    env_.Set("PM_HOST_DESKTOP", "mate");
+    wptest::Session session;
+    const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
+    hosttest::Watchdog watchdog(60, "WinCreateObject waited for the host's tool");
+    const uint32_t colours[] = {0x110000, 0x220000, 0x330000, 0x440000};
+    for (uint32_t colour : colours) {
+        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(colour, colour)));
+        ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        // The first picture's hand-over is under way before the next comes.
+        while (colour == colours[0] && fs::is_empty(calls)) std::this_thread::yield();
+    }
+    EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\TARGET.BMP");
+    pm::test::WriteFile(release, "");
+    session.Pump();
+    // The first hand-over, then only the last of the three that came while
+    // it ran.
+    std::vector<std::string> given;
+    for (const auto& e : fs::directory_iterator(calls)) given.push_back(e.path().filename().string());
+    ASSERT_EQ(given.size(), 2u);
+    const std::vector<fs::path> copies = FreshCopies(Cache());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(pm::test::ReadFile(calls / "1"), "'" + copies[0].string() + "'");
+    EXPECT_EQ(Bands(copies[0]), std::make_pair(colours[3], colours[3]));
 }
 
 // Tamrind's choice at lockup may only copy a new picture onto the target
