@@ -102,9 +102,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
 #   fontconfig's font  fonts-dejavu-extra Depends: every text is drawn with it
 #                      fonts-dejavu-core  Depends: its stand-in when it is missing
 #   libX11.so.6        libx11-6        Recommends: host_desktop = x11 only
+#   libXrandr.so.2     libxrandr2      Recommends: x11, the picture on each monitor
+#   libXext.so.6       libxext6        Recommends: x11, the picture through shared memory
 #   libsystemd.so.0    libsystemd0     Recommends: host_lock = on only
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-extra, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libsystemd0")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libxrandr2, libxext6, libsystemd0")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -13,7 +13,7 @@ packages=(
   binutils
   libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick
-  dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev
+  dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev libxrandr-dev libxext-dev
   clang libclang-rt-dev clang-format
 )
 missing=()

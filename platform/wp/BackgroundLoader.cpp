@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "dos/AtomicFile.h"
 #include "dos/PathMap.h"
 #include "win/Input.h"
+#include "KeptPicture.h"
 #include "LockupPicture.h"
 
 namespace pm::wp {
@@ -100,8 +102,25 @@ public:
         return result;
     }
 
+    void Keep(HWND hwnd, gpi::Surface picture) {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        keep_ = std::move(picture);
+        keepHwnd_ = hwnd;
+        ++keepNumber_;
+        keepWork_.Set(hwnd != NULLHANDLE);
+        wake_.notify_all();
+    }
+
+    void Kept(ULONG number) {
+        std::lock_guard lock(mutex_);
+        if (number == keepNumber_ && !keep_) keepWork_.Set(false);
+    }
+
     void Cancel() {
         std::lock_guard lock(mutex_);
+        keep_.reset();
+        keepWork_.Set(false);
         ++newest_;  // whatever is decoding now is overtaken
         waiting_.reset();
         finished_.reset();
@@ -208,8 +227,22 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || waiting_ || (ahead_ && ahead_->fd >= 0); });
+            wake_.wait(lock, [this] { return stopping_ || waiting_ || keep_ || (ahead_ && ahead_->fd >= 0); });
             if (stopping_) return;
+            if (keep_ && !waiting_ && !(ahead_ && ahead_->fd >= 0)) {
+                // Nothing is waiting to be shown: the shown picture is kept.
+                gpi::Surface picture = std::move(*keep_);
+                keep_.reset();
+                const HWND hwnd = keepHwnd_;
+                const ULONG number = keepNumber_;
+                lock.unlock();
+                std::string why;
+                if (!KeepPicture(picture, &why))
+                    std::fprintf(stderr, "pm: desktop background cannot be kept for the next start: %s\n", why.c_str());
+                if (!hwnd || !WinPostMsg(hwnd, kMsgBackgroundKept, MPFROMLONG(number), MPVOID)) Kept(number);
+                lock.lock();
+                continue;
+            }
             // A replacement's content goes first unless a request for another
             // file waits: that request would not take it.
             std::filesystem::path waitingHost;
@@ -240,6 +273,8 @@ private:
                 result.picture = std::move(ahead);
             else
                 result.picture = LoadScreenPicture(request.path, request.cx, request.cy, &result.error);
+            std::string notKept;
+            if (!result.picture) result.kept = KeptPicture(request.cx, request.cy, &notKept);
             std::function<void(std::string_view)> hook;
             {
                 std::lock_guard hookLock(mutex_);
@@ -262,6 +297,10 @@ private:
     win::HandedOffWork work_;  // the driver runs no further step while it is pending
     ULONG newest_ = 0;
     std::optional<wp::Request> waiting_;
+    std::optional<gpi::Surface> keep_;  // the shown picture, to be kept
+    HWND keepHwnd_ = NULLHANDLE;
+    ULONG keepNumber_ = 0;
+    win::HandedOffWork keepWork_;
     std::optional<Finished> finished_;
     std::function<void(std::string_view)> hook_;
     std::filesystem::path lastHost_;  // the file of the newest request
@@ -289,6 +328,10 @@ ULONG RequestBackground(HWND hwndNotify, std::string_view os2Path, int cx, int c
 std::optional<LoadedBackground> TakeBackground(ULONG request) { return TheLoader().Take(request); }
 
 void CancelBackgroundRequests() { TheLoader().Cancel(); }
+
+void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture) { TheLoader().Keep(hwndNotify, std::move(picture)); }
+
+void BackgroundKept(ULONG number) { TheLoader().Kept(number); }
 
 bool BackgroundPending() { return TheLoader().Pending(); }
 

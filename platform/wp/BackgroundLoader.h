@@ -33,11 +33,22 @@ struct LoadedBackground {
     std::optional<gpi::Surface> picture;
     std::string path;
     std::string error;
+    // When there is no picture: the last one the desktop showed
+    // (KeptPicture.h) at the size asked for, if one was kept.
+    std::optional<gpi::Surface> kept;
 };
 // For kMsgBackgroundReady: the result of that request when it is still the
 // newest one; nothing when a later request overtook it (its result, if any,
 // is dropped).
 std::optional<LoadedBackground> TakeBackground(ULONG request);
+
+// Keeps a copy of the picture the desktop now shows in the prefix's cache,
+// written on the loader's thread (KeptPicture.h); a newer one overtakes it.
+// kMsgBackgroundKept (mp1 the copy's number) is posted to hwndNotify once
+// it is written, and the window hands it to BackgroundKept.
+constexpr ULONG kMsgBackgroundKept = win::kMsgBackgroundKept;
+void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture);
+void BackgroundKept(ULONG number);
 
 // Drops every request and result (the desktop goes, the prefix changes).
 void CancelBackgroundRequests();

@@ -80,7 +80,11 @@ private:
             lock.lock();
             if (job.number != newest_) continue;  // overtaken while it ran
             failure_.emplace(job.number, std::move(failure));
-            if (job.hwnd && WinPostMsg(job.hwnd, kHostMsgHandedOver, MPFROMLONG(job.number), MPVOID)) continue;
+            // Posted without the lock, which the window's thread takes.
+            lock.unlock();
+            const bool posted = job.hwnd && WinPostMsg(job.hwnd, kHostMsgHandedOver, MPFROMLONG(job.number), MPVOID);
+            lock.lock();
+            if (posted || !failure_ || failure_->first != job.number) continue;
             // No window to hear of it: told from here.
             if (!failure_->second.empty()) dos::ReportOnce(failure_->second);
             failure_.reset();

@@ -27,6 +27,7 @@ inline constexpr ULONG kMsgWorkplaceFirst = 0x0D00;
 inline constexpr ULONG kMsgLoadBackground = kMsgWorkplaceFirst + 0;      // desktop: read and show the background
 inline constexpr ULONG kMsgCheckLockupPicture = kMsgWorkplaceFirst + 1;  // lockup window: look at the picture again
 inline constexpr ULONG kMsgBackgroundReady = kMsgWorkplaceFirst + 2;     // desktop: the loader's picture is ready
+inline constexpr ULONG kMsgBackgroundKept = kMsgWorkplaceFirst + 3;      // desktop: the shown picture is kept
 
 // The host module's window (wp/HostSession.h): what its watcher thread posts.
 inline constexpr ULONG kMsgHostFirst = 0x0D80;
