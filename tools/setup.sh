@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
-  libpng-dev zlib1g-dev libjpeg62-turbo-dev libcrypt-dev
+  libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils
   libarchive-dev

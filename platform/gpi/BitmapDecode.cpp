@@ -497,6 +497,9 @@ bool DecodePicture(std::span<const uint8_t> bytes, Surface* out, std::string* er
     // Host pictures have signatures no bitmap starts with.
     if (LooksLikePng(bytes)) return DecodePng(bytes, out, error);
     if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes, out, error);
+    if (LooksLikeGif(bytes)) return DecodeGif(bytes, out, error);
+    if (LooksLikeTiff(bytes)) return DecodeTiff(bytes, out, error);
+    if (LooksLikeWebp(bytes)) return DecodeWebp(bytes, out, error);
     Bytes b{bytes};
     size_t first = b.TypeIs(0, "BA") ? 14 : 0;
     if (b.Has(first, 2) && IsPointerType(b, first)) {

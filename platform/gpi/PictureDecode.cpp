@@ -3,6 +3,7 @@
 // the function that set it, and everything it owns lives in a record that
 // outlives the jump, so nothing is skipped that needs destroying.
 #include "PictureDecode.h"
+#include "PictureLimits.h"
 
 #include <png.h>
 
@@ -19,23 +20,10 @@ namespace pm::gpi {
 
 namespace {
 
-constexpr uint64_t kMaxSide = 32768;
-constexpr uint64_t kMaxPels = uint64_t(64) << 20;
 // Encoders write about ten scans to a progressive JPEG; each scan is a pass
 // over the whole picture, so a small file of thousands of scans would keep
 // the decoder busy for minutes.
 constexpr int kMaxJpegScans = 100;
-
-bool Fail(std::string* error, const std::string& text) {
-    if (error) *error = text;
-    return false;
-}
-
-bool SizeAllowed(uint64_t cx, uint64_t cy) {
-    return cx > 0 && cy > 0 && cx <= kMaxSide && cy <= kMaxSide && cx * cy <= kMaxPels;
-}
-
-Pixel Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 // ---------------------------------------------------------------- PNG
 

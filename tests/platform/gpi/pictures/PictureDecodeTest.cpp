@@ -19,21 +19,10 @@ using picturetest::MakePng;
 using picturetest::Near;
 using picturetest::PngKind;
 
-constexpr int kCx = 32, kCy = 24;
-
-// Pels a little inside each quadrant, in surface coordinates (y up), with
-// the colour the file has there.
-struct Probe {
-    int x, y;
-    uint32_t rgb;
-    const char* where;
-};
-const Probe kProbes[] = {
-    {4, kCy - 4, 0xE00000, "top left"},
-    {kCx - 4, kCy - 4, 0x00C000, "top right"},
-    {4, 3, 0x0000E0, "bottom left"},
-    {kCx - 4, 3, 0xFFFFFF, "bottom right"},
-};
+using picturetest::kCx;
+using picturetest::kCy;
+using picturetest::kProbes;
+using picturetest::Probe;
 
 uint32_t Grey(uint32_t rgb) {
     const uint32_t v = ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;

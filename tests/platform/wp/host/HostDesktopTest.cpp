@@ -255,6 +255,47 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
     }
 }
 
+// Desktops that read files get PNG and JPEG files as they are, and any
+// other picture as a PNG of its pels.
+TEST_F(HostDesktopTest, FileDesktopsGetTheOriginalWhereTheyReadItElseAPng) {
+    FakeTools fakes(dir_.Root() / "fakes");
+    fakes.Add("gsettings");
+    env_.Set("PATH", fakes.Bin().string());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* extension;
+        bool asItIs;
+    } cases[] = {
+        {"a.jpg", picturetest::MakeJpeg(8, 6), ".jpg", true},
+        {"b.png", picturetest::MakePng(8, 6, {PNG_COLOR_TYPE_RGB, 8, false}), ".png", true},
+        {"c.gif", picturetest::MakeGif(8, 6), ".png", false},
+        {"d.tif", picturetest::MakeTiff(8, 6, COMPRESSION_PACKBITS), ".png", false},
+        {"e.webp", picturetest::MakeWebp(8, 6, true), ".png", false},
+        {"f.bmp", wptest::TwoBandBitmap(0x0000E0, 0xE00000), ".png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path picture = dir_.Root() / c.name;
+        pm::test::WriteFile(picture, wptest::Text(c.bytes));
+        std::string error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Mate, picture, HostFit::Fill, &error)) << error;
+        const std::vector<fs::path> copies = FreshCopies(Cache());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].extension(), c.extension);
+        if (c.asItIs) {
+            EXPECT_EQ(pm::test::ReadFile(copies[0]), wptest::Text(c.bytes));
+            continue;
+        }
+        // The PNG holds the picture's pels: blue at the bottom left, red at the top left.
+        pm::gpi::Surface s;
+        ASSERT_TRUE(pm::display::ReadPng(copies[0].string(), &s, &error)) << error;
+        ASSERT_GE(s.height, 4);
+        EXPECT_TRUE(picturetest::Near(s.At(1, 1), 0x0000E0, 0)) << std::hex << s.At(1, 1);
+        EXPECT_TRUE(picturetest::Near(s.At(1, s.height - 2), 0xE00000, 0)) << std::hex << s.At(1, s.height - 2);
+    }
+}
+
 // sway's command parser and the shell expansion behind its background
 // command read $, backticks, quotes, blanks, ';' and ',' as more than a
 // path: swaymsg gets the copy's path as it is when that path is plain, and
