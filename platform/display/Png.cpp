@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -29,9 +30,13 @@ void OnPngError(png_structp png, png_const_charp msg) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// The fast settings, measured on desktop pictures (docs/performance.md).
+// The fast settings, measured on desktop pictures (docs/performance.md):
+// zlib's fastest level with its run-length strategy and the Up filter keep
+// a smooth picture small and take a third of the time of the default on a
+// noisy one, which no setting makes smaller.
 constexpr int kFastLevel = 1;
-constexpr int kFastFilter = PNG_FILTER_SUB;
+constexpr int kFastStrategy = Z_RLE;
+constexpr int kFastFilter = PNG_FILTER_UP;
 
 bool Opaque(const gpi::Surface& s) {
     for (gpi::Pixel p : s.pixels)
@@ -57,6 +62,7 @@ bool Encode(FILE* fp, const gpi::Surface& s, PngEffort effort, PngErrorSink* sin
                  PNG_FILTER_TYPE_DEFAULT);
     if (effort == PngEffort::Fast) {
         png_set_compression_level(png, kFastLevel);
+        png_set_compression_strategy(png, kFastStrategy);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, kFastFilter);
     }
     png_write_info(png, info);

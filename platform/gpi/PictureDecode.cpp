@@ -7,6 +7,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +112,16 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
     OnJpegError(cinfo);
 }
 
+// A reader whose errors and warnings jump back to the setjmp of its caller.
+std::unique_ptr<JpegReader> NewJpegReader() {
+    auto r = std::make_unique<JpegReader>();
+    r->cinfo.err = jpeg_std_error(&r->err);
+    r->err.error_exit = OnJpegError;
+    r->err.emit_message = OnJpegMessage;
+    r->cinfo.client_data = r.get();
+    return r;
+}
+
 }  // namespace
 
 bool LooksLikePng(std::span<const uint8_t> bytes) {
@@ -172,13 +183,29 @@ bool DecodePng(std::span<const uint8_t> bytes, Surface* out, std::string* error)
     return true;
 }
 
+bool JpegSize(std::span<const uint8_t> bytes, int* cx, int* cy) {
+    if (!LooksLikeJpeg(bytes)) return false;
+    auto r = NewJpegReader();
+    if (setjmp(r->jump)) {
+        jpeg_destroy_decompress(&r->cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&r->cinfo);
+    jpeg_mem_src(&r->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&r->cinfo, TRUE);
+    *cx = int(std::min<JDIMENSION>(r->cinfo.image_width, 65535));
+    *cy = int(std::min<JDIMENSION>(r->cinfo.image_height, 65535));
+    jpeg_destroy_decompress(&r->cinfo);
+    return true;
+}
+
 bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error) {
+    return DecodeJpegAtLeast(bytes, out, error, 0, 0);
+}
+
+bool DecodeJpegAtLeast(std::span<const uint8_t> bytes, Surface* out, std::string* error, int cxAtLeast, int cyAtLeast) {
     if (!LooksLikeJpeg(bytes)) return Fail(error, "not a JPEG file");
-    auto r = std::make_unique<JpegReader>();
-    r->cinfo.err = jpeg_std_error(&r->err);
-    r->err.error_exit = OnJpegError;
-    r->err.emit_message = OnJpegMessage;
-    r->cinfo.client_data = r.get();
+    auto r = NewJpegReader();
     if (setjmp(r->jump)) {
         jpeg_destroy_decompress(&r->cinfo);
         return Fail(error, "damaged JPEG file: " + r->message);
@@ -193,6 +220,17 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error
                      std::to_string(r->cinfo.image_height) + ")";
         jpeg_destroy_decompress(&r->cinfo);
         return Fail(error, "JPEG " + r->message);
+    }
+    // The decoder scales in its inverse DCT: each halving skips most of
+    // the work. Sizes round up, so the result is at least what was asked.
+    if (cxAtLeast > 0 && cyAtLeast > 0) {
+        const uint64_t cx = r->cinfo.image_width, cy = r->cinfo.image_height;
+        unsigned denominator = 1;
+        while (denominator < 8 && (cx + 2 * denominator - 1) / (2 * denominator) >= uint64_t(cxAtLeast) &&
+               (cy + 2 * denominator - 1) / (2 * denominator) >= uint64_t(cyAtLeast))
+            denominator *= 2;
+        r->cinfo.scale_num = 1;
+        r->cinfo.scale_denom = denominator;
     }
     const bool cmyk = r->cinfo.jpeg_color_space == JCS_CMYK || r->cinfo.jpeg_color_space == JCS_YCCK;
     r->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;

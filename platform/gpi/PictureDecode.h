@@ -31,6 +31,11 @@ bool LooksLikeWebp(std::span<const uint8_t> bytes);
 // (PictureLimits.h).
 bool DecodePng(std::span<const uint8_t> bytes, Surface* out, std::string* error);
 bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error);
+// A JPEG at a half, a quarter or an eighth of its size: the largest
+// reduction that stays at least cxAtLeast x cyAtLeast (0 x 0: its own size).
+bool DecodeJpegAtLeast(std::span<const uint8_t> bytes, Surface* out, std::string* error, int cxAtLeast, int cyAtLeast);
+// A JPEG's size from its header; false when the header cannot be read.
+bool JpegSize(std::span<const uint8_t> bytes, int* cx, int* cy);
 // GIF, TIFF and WebP keep their transparency as alpha (straight).
 bool DecodeGif(std::span<const uint8_t> bytes, Surface* out, std::string* error);
 bool DecodeTiff(std::span<const uint8_t> bytes, Surface* out, std::string* error);

@@ -186,7 +186,7 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, host:
     }
     host::HostPicture source;
     if (!source.Open(picture, error)) return false;
-    if (!entry->show) return source.Decode(error) && host::SetX11(source, fit, error);
+    if (!entry->show) return host::SetX11(source, fit, error);
 
     const std::filesystem::path dir = HostCacheDir();
     std::error_code ec;

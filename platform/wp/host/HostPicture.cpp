@@ -96,11 +96,14 @@ bool HostPicture::Open(const std::filesystem::path& file, std::string* error) {
     return true;
 }
 
-bool HostPicture::Decode(std::string* error) {
+bool HostPicture::ReducibleSize(int* cx, int* cy) const { return !ByRows() && gpi::ReducibleSize(bytes_, cx, cy); }
+
+bool HostPicture::Decode(std::string* error, int cxAtLeast, int cyAtLeast) {
     if (ByRows() || whole_) return true;
     gpi::Surface surface;
     std::string why;
-    if (!gpi::DecodePicture(bytes_, &surface, &why) || surface.width <= 0 || surface.height <= 0) {
+    if (!gpi::DecodePictureAtLeast(bytes_, &surface, &why, cxAtLeast, cyAtLeast) || surface.width <= 0 ||
+        surface.height <= 0) {
         *error = file_.string() + " is not a picture: " + (why.empty() ? "it is empty" : why);
         return false;
     }
@@ -130,6 +133,32 @@ bool HostPicture::Scaled(int cx, int cy, gpi::Surface* out, std::string* error) 
     return true;
 }
 
+void ScaledSize(HostFit fit, int w, int h, int cx, int cy, int* sw, int* sh) {
+    switch (fit) {
+    case HostFit::Stretch:
+        *sw = cx;
+        *sh = cy;
+        return;
+    case HostFit::Fill: {
+        // Scaled to cover the area.
+        const double s = std::max(double(cx) / w, double(cy) / h);
+        *sw = std::max(cx, int(std::lround(w * s)));
+        *sh = std::max(cy, int(std::lround(h * s)));
+        return;
+    }
+    case HostFit::Fit: {
+        const double s = std::min(double(cx) / w, double(cy) / h);
+        *sw = std::clamp(int(std::lround(w * s)), 1, cx);
+        *sh = std::clamp(int(std::lround(h * s)), 1, cy);
+        return;
+    }
+    case HostFit::Center:
+    case HostFit::Tile: break;
+    }
+    *sw = w;
+    *sh = h;
+}
+
 bool LayOut(const HostPicture& picture, HostFit fit, int cx, int cy, gpi::Pixel background, gpi::Surface* out,
             std::string* error) {
     const int w = picture.Width(), h = picture.Height();
@@ -139,30 +168,11 @@ bool LayOut(const HostPicture& picture, HostFit fit, int cx, int cy, gpi::Pixel 
     }
     gpi::Surface area(cx, cy, background | 0xFF000000u);
     gpi::Surface scaled;
-    switch (fit) {
-    case HostFit::Stretch:
+    int sw = 0, sh = 0;
+    ScaledSize(fit, w, h, cx, cy, &sw, &sh);
+    if (fit == HostFit::Stretch) {
         if (!picture.Scaled(cx, cy, &area, error)) return false;
-        break;
-    case HostFit::Fill: {
-        // Scaled to cover the area, then its middle taken.
-        const double s = std::max(double(cx) / w, double(cy) / h);
-        const int sw = std::max(cx, int(std::lround(w * s))), sh = std::max(cy, int(std::lround(h * s)));
-        if (!picture.Scaled(sw, sh, &scaled, error)) return false;
-        Place(scaled, -(sw - cx) / 2, -(sh - cy) / 2, &area);
-        break;
-    }
-    case HostFit::Fit: {
-        const double s = std::min(double(cx) / w, double(cy) / h);
-        const int sw = std::clamp(int(std::lround(w * s)), 1, cx), sh = std::clamp(int(std::lround(h * s)), 1, cy);
-        if (!picture.Scaled(sw, sh, &scaled, error)) return false;
-        Place(scaled, (cx - sw) / 2, (cy - sh) / 2, &area);
-        break;
-    }
-    case HostFit::Center:
-        if (!picture.Scaled(w, h, &scaled, error)) return false;
-        Place(scaled, (cx - w) / 2, (cy - h) / 2, &area);
-        break;
-    case HostFit::Tile:
+    } else if (fit == HostFit::Tile) {
         if (!picture.Scaled(w, h, &scaled, error)) return false;
         // Rows count from the area's top, as the picture's do from its top.
         for (int y = 0; y < cy; ++y) {
@@ -170,7 +180,11 @@ bool LayOut(const HostPicture& picture, HostFit fit, int cx, int cy, gpi::Pixel 
             gpi::Pixel* dst = area.Row(y);
             for (int x = 0; x < cx; x += w) std::copy_n(src, std::min(w, cx - x), dst + x);
         }
-        break;
+    } else {
+        // Fill's overhang is cropped evenly, fit's bars and center's margins
+        // are even.
+        if (!picture.Scaled(sw, sh, &scaled, error)) return false;
+        Place(scaled, (cx - sw) / 2, (cy - sh) / 2, &area);
     }
     for (gpi::Pixel& p : area.pixels) p = Over(p, background);
     *out = std::move(area);

@@ -42,8 +42,11 @@ public:
     // the reason, for a file that is missing, too large or not readable.
     bool Open(const std::filesystem::path& file, std::string* error);
     // Decodes the picture (its headers for a plain bitmap); false, with the
-    // reason, when the graphics engine refuses it.
-    bool Decode(std::string* error);
+    // reason, when the graphics engine refuses it. A JPEG may be decoded
+    // reduced, to no less than cxAtLeast x cyAtLeast.
+    bool Decode(std::string* error, int cxAtLeast = 0, int cyAtLeast = 0);
+    // Before Decode: the picture's own size when it can be decoded reduced.
+    bool ReducibleSize(int* cx, int* cy) const;
 
     // The file's bytes; empty for a plain bitmap, which is read by rows.
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
@@ -61,6 +64,9 @@ private:
     gpi::RowSource rows_;
     std::optional<gpi::Surface> whole_;
 };
+
+// The size a picture of w x h is scaled to for an area of cx x cy under fit.
+void ScaledSize(HostFit fit, int w, int h, int cx, int cy, int* sw, int* sh);
 
 // The picture as an area of cx x cy shows it under fit, on the colour
 // background where it leaves the area uncovered; alpha is laid over the

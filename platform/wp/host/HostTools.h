@@ -38,8 +38,9 @@ bool SetMate(const std::filesystem::path& picture, HostFit fit, std::string* err
 bool SetXfce(const std::filesystem::path& picture, HostFit fit, std::string* error);
 bool SetKde(const std::filesystem::path& picture, HostFit fit, std::string* error);
 bool SetSway(const std::filesystem::path& picture, HostFit fit, std::string* error);
-// The root window from the decoded pels, laid out on each monitor.
-bool SetX11(const HostPicture& picture, HostFit fit, std::string* error);
+// The root window from the decoded pels, laid out on each monitor; the
+// picture is decoded here, no larger than the monitors need it.
+bool SetX11(HostPicture& picture, HostFit fit, std::string* error);
 
 // The Plasma shell script that sets every desktop's picture.
 std::string KdeScript(const std::filesystem::path& picture, HostFit fit);

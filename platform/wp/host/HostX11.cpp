@@ -21,6 +21,7 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -295,7 +296,21 @@ void SetRootPixmap(const Xlib& x, Display* dpy, Window root, Pixmap pixmap) {
     x.SetCloseDownMode(dpy, RetainPermanent);
 }
 
-bool PaintRoot(const Xlib& x, Display* dpy, const HostPicture& picture, HostFit fit, std::string* error) {
+// Decodes the picture no larger than the largest monitor needs it: a JPEG
+// far larger than the screen is decoded reduced.
+bool DecodeFor(HostPicture& picture, HostFit fit, const std::vector<Area>& monitors, std::string* error) {
+    int w = 0, h = 0, cxAtLeast = 0, cyAtLeast = 0;
+    if (picture.ReducibleSize(&w, &h) && w > 0 && h > 0)
+        for (const Area& a : monitors) {
+            int sw = 0, sh = 0;
+            ScaledSize(fit, w, h, a.cx, a.cy, &sw, &sh);
+            cxAtLeast = std::max(cxAtLeast, sw);
+            cyAtLeast = std::max(cyAtLeast, sh);
+        }
+    return picture.Decode(error, cxAtLeast, cyAtLeast);
+}
+
+bool PaintRoot(const Xlib& x, Display* dpy, HostPicture& picture, HostFit fit, std::string* error) {
     const int screen = DefaultScreen(dpy);
     const Window root = RootWindow(dpy, screen);
     const int cx = DisplayWidth(dpy, screen), cy = DisplayHeight(dpy, screen);
@@ -315,7 +330,9 @@ bool PaintRoot(const Xlib& x, Display* dpy, const HostPicture& picture, HostFit 
                  " bits a pel, which the root window's picture is not made in";
         return false;
     }
-    for (const Area& a : Monitors(x, dpy, root, cx, cy)) {
+    const std::vector<Area> monitors = Monitors(x, dpy, root, cx, cy);
+    if (!DecodeFor(picture, fit, monitors, error)) return false;
+    for (const Area& a : monitors) {
         gpi::Surface laid;
         if (!LayOut(picture, fit, a.cx, a.cy, 0xFF000000u, &laid, error)) return false;
         Convert(laid, a, *visual, image.Image());
@@ -337,7 +354,7 @@ bool PaintRoot(const Xlib& x, Display* dpy, const HostPicture& picture, HostFit 
 
 }  // namespace
 
-bool SetX11(const HostPicture& picture, HostFit fit, std::string* error) {
+bool SetX11(HostPicture& picture, HostFit fit, std::string* error) {
     const Xlib* lib = LoadXlib(error);
     if (!lib) return false;
     const Xlib& x = *lib;

@@ -17,6 +17,7 @@
 #include "display/Png.h"
 #include "platform/gpi/pictures/PictureMaker.h"
 #include "platform/wp/WpTestSupport.h"
+#include "wp/Samples.h"
 #include "wp/Desktop.h"
 #include "wp/host/HostDesktop.h"
 #include "wp/host/HostTools.h"
@@ -568,6 +569,67 @@ TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
         EXPECT_EQ(root.At(left + 16, 43), 0u) << left;
         EXPECT_TRUE(Near(root.At(left + 1, 24), 0xE00000, 24)) << left << ": " << std::hex << root.At(left + 1, 24);
         EXPECT_TRUE(Near(root.At(left + 30, 24), 0xFFFFFF, 24)) << left << ": " << std::hex << root.At(left + 30, 24);
+    }
+}
+
+// A real sway, headless, as the desktop's user: the picture handed to it
+// is what its output shows (read back with grim), laid out as the fit says.
+TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
+    for (const char* tool : {"sway", "swaybg", "grim"})
+        if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+    if (hosttest::AsRoot() && !hosttest::Installed("setpriv"))
+        GTEST_SKIP() << "sway refuses to run as root, and setpriv is not there to run it as nobody";
+    hosttest::Watchdog watchdog(60, "sway did not start or did not show the picture");
+    // 16 x 16, blue at the bottom, red at the top.
+    const fs::path picture = dir_.Root() / "bands.bmp";
+    const uint32_t palette[] = {0x0000E0, 0xE00000};
+    std::vector<uint8_t> indices(256, 0);
+    std::fill(indices.begin() + 128, indices.end(), 1);
+    pm::test::WriteFile(picture, wptest::Text(pm::wp::EncodeOs2Bitmap(16, 16, 8, palette, indices)));
+    const fs::path cache = dir_.Root() / "user-cache", shot = dir_.Root() / "shot.png";
+    fs::create_directories(cache);
+    hosttest::GiveToDesktopUser(dir_.Root());
+    hosttest::PrivateSway sway(dir_.Root() / "sway", 64, 48);
+    ASSERT_TRUE(sway.Running()) << "sway did not start";
+    struct Case {
+        HostFit fit;
+        bool sideShown;  // the picture reaches the output's left edge
+    } cases[] = {
+        {HostFit::Fill, true}, {HostFit::Fit, false},  // 48 x 48 in the middle, bars beside it
+    };
+    // swaybg scales with a smoothing filter: the picture's edges blur a little.
+    constexpr int kBlur = 48;
+    constexpr uint32_t kRed = 0xE00000, kBlue = 0x0000E0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(host::HostFitName(c.fit));
+        ASSERT_EQ(hosttest::RunAsDesktopUser([&] {
+                      ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
+                      ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+                      ::setenv("PATH", "/usr/bin:/bin", 1);
+                      std::string error;
+                      const bool ok = pm::wp::ShowOnHost(HostDesktop::Sway, picture, c.fit, &error);
+                      if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+                      return ok;
+                  }),
+                  0);
+        // swaybg draws on its own time: the output is read until it shows
+        // the picture's top (the watchdog ends a picture that never comes).
+        pm::gpi::Surface s;
+        for (;;) {
+            const int rc = hosttest::RunAsDesktopUser([&] {
+                ::setenv("XDG_RUNTIME_DIR", sway.RuntimeDir().c_str(), 1);
+                ::setenv("WAYLAND_DISPLAY", "wayland-1", 1);
+                execlp("grim", "grim", shot.c_str(), static_cast<char*>(nullptr));
+                return false;
+            });
+            std::string error;
+            if (rc == 0 && pm::display::ReadPng(shot.string(), &s, &error) && s.width == 64 && s.height == 48 &&
+                picturetest::Near(s.At(1, 36) & 0xFFFFFF, kRed, kBlur) == c.sideShown &&
+                picturetest::Near(s.At(32, 40) & 0xFFFFFF, kRed, kBlur))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(picturetest::Near(s.At(32, 8) & 0xFFFFFF, kBlue, kBlur)) << std::hex << s.At(32, 8);
     }
 }
 

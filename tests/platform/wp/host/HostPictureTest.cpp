@@ -159,7 +159,9 @@ TEST(HostLayOut, TheSettingNamesTheFit) {
         env.Set("PM_HOST_FIT", c.setting);
         std::string why;
         EXPECT_EQ(pm::wp::host::ChosenHostFit(&why), c.fit) << c.setting;
-        if (!c.fit) EXPECT_NE(why.find("is none of fill, fit, stretch, center, tile"), std::string::npos) << why;
+        if (!c.fit) {
+            EXPECT_NE(why.find("is none of fill, fit, stretch, center, tile"), std::string::npos) << why;
+        }
     }
 }
 
