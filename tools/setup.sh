@@ -14,6 +14,7 @@ packages=(
   libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev libxrandr-dev libxext-dev
+  sway swaybg grim dconf-gsettings-backend dconf-service feh
   clang libclang-rt-dev clang-format
 )
 missing=()

@@ -336,11 +336,22 @@ TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths) {
     }
 }
 
+// GNOME's own gsettings with its dconf backend, the service started by a
+// session bus of the test's own, as in a real session.
 TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
     if (!hosttest::Installed("gsettings") ||
         !fs::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
         GTEST_SKIP() << "gsettings or the GNOME schemas are not installed (tools/setup.sh installs them)";
-    env_.Set("GSETTINGS_BACKEND", "keyfile");
+    if (!fs::exists("/usr/libexec/dconf-service") || !hosttest::Installed("dbus-daemon"))
+        GTEST_SKIP() << "dconf or dbus is not installed (tools/setup.sh installs them)";
+    const fs::path runtime = dir_.Root() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    env_.Set("XDG_RUNTIME_DIR", runtime.string());
+    env_.Set("GSETTINGS_BACKEND", "dconf");
+    hosttest::PrivateBus bus;
+    ASSERT_TRUE(bus.Running());
+    env_.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     env_.Set("PM_HOST_DESKTOP", "gnome");
     wptest::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
@@ -366,6 +377,8 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
         EXPECT_TRUE(seen.insert(uri).second) << "change " << i << " reused " << uri;
         EXPECT_EQ(Bands(copies[0]), std::make_pair(bottom, top)) << "change " << i;
     }
+    // dconf kept them in its own database, in the test's configuration folder.
+    EXPECT_TRUE(fs::exists(dir_.Root() / "config" / "dconf" / "user"));
 }
 
 TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet) {
