@@ -4,6 +4,7 @@
 // ProfileFile on the same host file, which is what another process is to
 // this one: its own content, its own lock descriptor.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -160,6 +161,40 @@ void BM_QueryAfterAnotherProcess(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_QueryAfterAnotherProcess)->Unit(benchmark::kMicrosecond);
+
+// Writers side by side: state.range(0) processes each write 20 keys of their
+// own into one small profile at the same time, so nearly every write waits
+// for the lock. The time is that of all the writes, from the first start to
+// the last end; per write it is the time over writes.
+void BM_WritersSideBySide(benchmark::State& state) {
+    Session& s = TheSession();
+    const int writers = static_cast<int>(state.range(0));
+    constexpr int kWrites = 20;
+    const fs::path small = s.root / "drive_c" / "SIDE.INI";
+    for (auto _ : state) {
+        std::vector<pid_t> pids;
+        for (int w = 0; w < writers; ++w) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ProfileFile file(small);
+                if (file.Load(true) != ProfileFile::Status::Ok) ::_exit(1);
+                const uint8_t byte = 'x';
+                for (int i = 0; i < kWrites; ++i)
+                    if (file.Write("Writer " + std::to_string(w), "Key " + std::to_string(i), {&byte, 1})) ::_exit(1);
+                ::_exit(0);
+            }
+            pids.push_back(pid);
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("a writer failed");
+        }
+    }
+    state.counters["per write"] = benchmark::Counter(
+        double(writers * kWrites), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WritersSideBySide)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

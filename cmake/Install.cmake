@@ -4,15 +4,16 @@
 #                             the help library and the prefix's own programs
 #                             (pmcmd, pkunzip2): kept together, because the
 #                             platform finds modules, help and programs
-#                             beside the running program and beside itself
-#                             and the tools prfutil and pmpasswd
+#                             beside the running program and beside itself;
+#                             the tools prfutil and pmpasswd, and
+#                             tamrind-launch, the desktop entry's command
 #   <prefix>/bin/             tamrind, tamrind-standalone, tamrind-prfutil,
 #                             tamrind-passwd: links into lib/tamrind
 #   <prefix>/lib/systemd/user/tamrind.service
 #   <prefix>/share/applications/tamrind.desktop
 #   <prefix>/share/icons/hicolor/{32x32,64x64}/apps/tamrind.png
-#   <prefix>/share/man/man1/tamrind.1
-#   <prefix>/share/doc/tamrind/
+#   <prefix>/share/man/man1/        a compressed page for each command in bin/
+#   <prefix>/share/doc/tamrind/     README, install.md, copyright, changelog
 include(GNUInstallDirs)
 
 # Installing and packaging take what the build made (build first): they do
@@ -33,6 +34,20 @@ endforeach()
 install(TARGETS ${_tamrind_installed}
   RUNTIME DESTINATION ${TAMRIND_PRIVATE_DIR} COMPONENT tamrind
   LIBRARY DESTINATION ${TAMRIND_PRIVATE_DIR} COMPONENT tamrind)
+# A stripped install (install/strip, the Debian package) also drops the
+# compilers' notes of their versions, as Debian's own packages do.
+set(_tamrind_installed_files)
+foreach(t ${_tamrind_installed})
+  string(APPEND _tamrind_installed_files " \"$<TARGET_FILE_NAME:${t}>\"")
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(_file ${_tamrind_installed_files})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAMRIND_PRIVATE_DIR}/\${_file}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()
+" COMPONENT tamrind)
 if(TARGET tamrind_help)
   install(FILES ${CMAKE_BINARY_DIR}/TAMRIND.HLP DESTINATION ${TAMRIND_PRIVATE_DIR} COMPONENT tamrind)
 endif()
@@ -53,60 +68,68 @@ foreach(pair tamrind=tamrind tamrind-standalone=tamrind-standalone prfutil=tamri
   endif()
 endforeach()
 
-# The background mode as a systemd user service. ExecStart must be an
-# absolute path, and the prefix is known only when installing (cpack installs
-# under /usr whatever the build was configured with), so the unit is written
-# then.
-install(CODE "
-  set(_unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/tamrind.service\")
-  file(READ \"${CMAKE_SOURCE_DIR}/resources/desktop/tamrind.service.in\" _text)
-  string(REPLACE \"@TAMRIND_PROGRAM@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tamrind\" _text \"\${_text}\")
-  message(STATUS \"Installing: \${_unit}\")
-  file(WRITE \"\${_unit}\" \"\${_text}\")
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_unit}\")
-" COMPONENT tamrind)
+# The desktop entry's command, beside the program it starts (in the build as
+# installed, so the build's entry can be tried as it is).
+configure_file(${CMAKE_SOURCE_DIR}/resources/desktop/tamrind-launch ${CMAKE_BINARY_DIR}/tamrind-launch COPYONLY)
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/resources/desktop/tamrind-launch
+  DESTINATION ${TAMRIND_PRIVATE_DIR} COMPONENT tamrind)
+
+# Files that name an installed command by its absolute path (ExecStart of a
+# unit, Exec of a desktop entry): the prefix is known only when installing
+# (cpack installs under /usr whatever the build was configured with), so
+# they are written then. @KEY@ in the template becomes <prefix>/PATH.
+function(tamrind_install_naming_prefix template destination key path)
+  get_filename_component(_name ${template} NAME_WLE)
+  install(CODE "
+    set(_file \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${destination}/${_name}\")
+    file(READ \"${template}\" _text)
+    string(REPLACE \"@${key}@\" \"\${CMAKE_INSTALL_PREFIX}/${path}\" _text \"\${_text}\")
+    message(STATUS \"Installing: \${_file}\")
+    file(WRITE \"\${_file}\" \"\${_text}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_file}\")
+  " COMPONENT tamrind)
+endfunction()
 
 set(_tamrind_desktop ${CMAKE_SOURCE_DIR}/resources/desktop)
-install(FILES ${_tamrind_desktop}/tamrind.desktop
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT tamrind)
+# The background mode as a systemd user service.
+tamrind_install_naming_prefix(${_tamrind_desktop}/tamrind.service.in lib/systemd/user
+  TAMRIND_PROGRAM ${CMAKE_INSTALL_BINDIR}/tamrind)
+tamrind_install_naming_prefix(${_tamrind_desktop}/tamrind.desktop.in ${CMAKE_INSTALL_DATADIR}/applications
+  TAMRIND_LAUNCHER ${TAMRIND_PRIVATE_DIR}/tamrind-launch)
 foreach(size 32 64)
   install(FILES ${_tamrind_desktop}/tamrind-${size}.png
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
     RENAME tamrind.png COMPONENT tamrind)
 endforeach()
-install(FILES ${CMAKE_SOURCE_DIR}/docs/tamrind.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tamrind)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/install.md
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tamrind COMPONENT tamrind)
 
-# The Debian package: cpack -G DEB in the build folder.
-set(CPACK_PACKAGE_NAME tamrind)
-set(CPACK_PACKAGE_VENDOR "The Tamrind project")
-set(CPACK_PACKAGE_CONTACT "Tamrind developers <tamrind@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop background bitmap changer on its own small window system")
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_INSTALL_DIRECTORY tamrind)
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION x11)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Tamrind chooses, installs and rotates the desktop background bitmap.\n It runs on a small window system of its own that comes with the package,\n together with the help library, a command processor and a ZIP unpacker.")
-# Dependencies from the shared libraries the programs use; the private ones
-# come with the package.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR})
-# The libraries the platform loads with dlopen are not seen by
-# dpkg-shlibdeps; docs/install.md says why each is a Depends or a Recommends.
-#   libSDL2-2.0.so.0   libsdl2-2.0-0   Depends: the program's window
-#   fontconfig's font  fonts-dejavu-extra Depends: every text is drawn with it
-#                      fonts-dejavu-core  Depends: its stand-in when it is missing
-#   libX11.so.6        libx11-6        Recommends: host_desktop = x11 only
-#   libXrandr.so.2     libxrandr2      Recommends: x11, the picture on each monitor
-#   libXext.so.6       libxext6        Recommends: x11, the picture through shared memory
-#   libsystemd.so.0    libsystemd0     Recommends: host_lock = on only
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, fonts-dejavu-extra, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libxrandr2, libxext6, libsystemd0")
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
-set(CPACK_STRIP_FILES ON)
-include(CPack)
+# The manual pages and the changelog compressed as Debian wants them:
+# gzip -9 without a name or a time in the header, so that every build gives
+# the same bytes.
+find_program(TAMRIND_GZIP gzip REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/package-files)
+set(_tamrind_compressed)
+function(tamrind_compressed source output)
+  get_filename_component(_plain ${output} NAME_WLE)
+  set(_plain ${CMAKE_BINARY_DIR}/package-files/${_plain})
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${_plain}
+    COMMAND ${TAMRIND_GZIP} -9nf ${_plain}
+    DEPENDS ${source} VERBATIM)
+  set(_tamrind_compressed ${_tamrind_compressed} ${output} PARENT_SCOPE)
+endfunction()
+
+# One page for each command in bin/; tamrind-standalone is told on
+# tamrind's page.
+set(_tamrind_man ${CMAKE_BINARY_DIR}/package-files)
+foreach(page tamrind.1 tamrind-prfutil.1 tamrind-passwd.1)
+  tamrind_compressed(${CMAKE_SOURCE_DIR}/docs/${page} ${_tamrind_man}/${page}.gz)
+  install(FILES ${_tamrind_man}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tamrind)
+endforeach()
+file(CREATE_LINK tamrind.1.gz ${_tamrind_links}/tamrind-standalone.1.gz SYMBOLIC)
+install(FILES ${_tamrind_links}/tamrind-standalone.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tamrind)
+
+set(_tamrind_doc ${CMAKE_INSTALL_DATADIR}/doc/tamrind)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/install.md
+  DESTINATION ${_tamrind_doc} COMPONENT tamrind)
+
+include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)

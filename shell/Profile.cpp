@@ -1,6 +1,9 @@
 // The stored settings: default paths on the boot drive, the profile path (with
 // the profile path dialog at the first start), and the 528-byte block read
-// from and written to the program's own profile.
+// from and written to the program's own profile. Another process on the
+// same profile (a second instance) may store the block while this one runs:
+// the block written at the end then carries only the fields this process
+// changed since it read them, and the others as they are stored now.
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +77,43 @@ void SetStoredDefaults(AppState* pAppState) {
     pAppState->usReserved = 0;
 }
 
+// The fields of the stored block, merged one by one; flOptions bit by bit.
+struct BlockField {
+    size_t ib;
+    size_t cb;
+};
+// clang-format off
+const BlockField kBlockFields[] = {
+    {offsetof(UserProfile, szFileSpec),      sizeof(UserProfile::szFileSpec)},
+    {offsetof(UserProfile, szWorkplace),     sizeof(UserProfile::szWorkplace)},
+    {offsetof(UserProfile, szTarget),        sizeof(UserProfile::szTarget)},
+    {offsetof(UserProfile, fTimed),          sizeof(UserProfile::fTimed)},
+    {offsetof(UserProfile, cTimeoutMinutes), sizeof(UserProfile::cTimeoutMinutes)},
+    {offsetof(UserProfile, szDesktopNameV1), sizeof(UserProfile::szDesktopNameV1)},
+    {offsetof(UserProfile, idDecompressor),  sizeof(UserProfile::idDecompressor)},
+    {offsetof(UserProfile, usReserved),      sizeof(UserProfile::usReserved)},
+    {0, 0},
+};
+// clang-format on
+
+// Takes into the record the fields another process stored since the start,
+// where this process left them as it read them.
+void MergeStoredBlock(AppState* pAppState) {
+    UserProfile upStored;
+    std::memcpy(&upStored, pAppState, CB_USERPROFILE);  // a short stored block leaves the rest as it is here
+    ULONG cb = CB_USERPROFILE;
+    if (!PrfQueryProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, &upStored, &cb)) return;
+    PBYTE const pbNow = (PBYTE)pAppState;
+    const BYTE* const pbRead = (const BYTE*)&pAppState->upAsRead;
+    const BYTE* const pbStored = (const BYTE*)&upStored;
+    for (const BlockField* pf = kBlockFields; pf->cb != 0; ++pf)
+        if (std::memcmp(pbNow + pf->ib, pbRead + pf->ib, pf->cb) == 0)
+            std::memcpy(pbNow + pf->ib, pbStored + pf->ib, pf->cb);
+    const ULONG flMine = pAppState->flOptions ^ pAppState->upAsRead.flOptions;
+    pAppState->flOptions = (pAppState->flOptions & flMine) | (upStored.flOptions & ~flMine);
+    MendStoredBlock(pAppState);
+}
+
 }  // namespace
 
 // The caller has set hwndClient, which owns the profile path dialog.
@@ -89,6 +129,8 @@ BOOL LoadUserProfile(AppState* pAppState) {
     ULONG cb = CB_USERPROFILE;
     PrfQueryProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, pAppState, &cb);
     MendStoredBlock(pAppState);
+    std::memcpy(&pAppState->upAsRead, pAppState, CB_USERPROFILE);
+    PmQueryProfileChanges(pAppState->hini, &pAppState->cProfileChanges);
     return TRUE;
 }
 
@@ -96,7 +138,14 @@ BOOL SaveUserProfile(AppState* pAppState) {
     // A profile that could not be opened at start-up is tried once more: the
     // settings reach it if its file can be made now, and if not, the failed
     // open leaves its reason for the error box.
-    if (pAppState->hini == NULLHANDLE) pAppState->hini = PrfOpenProfile(NULLHANDLE, pAppState->szProfilePath);
-    if (pAppState->hini == NULLHANDLE) return FALSE;
+    if (pAppState->hini == NULLHANDLE) {
+        pAppState->hini = PrfOpenProfile(NULLHANDLE, pAppState->szProfilePath);
+        if (pAppState->hini == NULLHANDLE) return FALSE;
+    } else {
+        // Read once more only when another process changed the profile.
+        ULONG cChanges = 0;
+        if (PmQueryProfileChanges(pAppState->hini, &cChanges) && cChanges != pAppState->cProfileChanges)
+            MergeStoredBlock(pAppState);
+    }
     return PrfWriteProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, pAppState, CB_USERPROFILE);
 }

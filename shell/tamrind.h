@@ -164,6 +164,8 @@ struct AppState {
 #endif
     HWND hwndPopupMenu;      // the pop-up menu, loaded once and reused
     HWND hwndSettingsFrame;  // the settings window while it is open
+    UserProfile upAsRead;    // the stored block as it was read at the start
+    ULONG cProfileChanges;   // the profile's changes by others when it was read
 };
 
 // The block's layout is a stored format: check every offset.

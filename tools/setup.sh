@@ -16,6 +16,7 @@ packages=(
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev libxrandr-dev libxext-dev
   sway swaybg grim dconf-gsettings-backend dconf-service feh
   clang libclang-rt-dev clang-format
+  lintian man-db
 )
 missing=()
 for p in "${packages[@]}"; do

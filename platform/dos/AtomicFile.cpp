@@ -18,6 +18,7 @@ namespace {
 std::mutex g_faultMutex;
 std::optional<SaveFault> g_fault;
 std::atomic<unsigned> g_tempSerial{0};
+constexpr unsigned kNameAttempts = 1000;
 std::atomic<ReplaceWatcher> g_watcher{nullptr};
 
 void Tell(const std::filesystem::path& target, int content, ReplaceStage stage) {
@@ -73,29 +74,34 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     target_ = target;
     written_ = 0;
     if (FaultAt(SaveStep::Open)) return EIO;
-    // The temporary file lies in the target's directory, so the rename stays
-    // on one file system and is atomic.
-    const std::string name =
-        "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(g_tempSerial++);
-    temp_ = target.parent_path() / name;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     const bool finalModeLater = mode || replacing;
-    // Open for reading too, so that a watcher can read the content.
-    fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
-                 finalModeLater ? 0600 : static_cast<mode_t>(newMode & 07777));
-    if (fd_ < 0) {
+    // The temporary file lies in the target's directory, so the rename stays
+    // on one file system and is atomic. It is listed before it is made, so
+    // that the next start removes it should this process be killed before
+    // the end. A name that is taken (left by a killed process of the same
+    // pid) is passed over.
+    for (unsigned attempt = 0;; ++attempt) {
+        temp_ = TemporaryPathFor(target, ::getpid(), g_tempSerial++);
+        HoldTemporary(temp_);
+        // Open for reading too, so that a watcher can read the content.
+        fd_ = ::open(temp_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC,
+                     finalModeLater ? 0600 : static_cast<mode_t>(newMode & 07777));
+        if (fd_ >= 0) break;
         const int err = errno;
+        ReleaseTemporary(temp_);
         temp_.clear();
-        return err;
+        if (err != EEXIST || attempt >= kNameAttempts) return err;
     }
-    // Should the process be killed before the end, the next start removes it.
-    HoldTemporary(temp_);
+    ConfirmTemporary(temp_);
     if (replacing && (old.st_uid != ::geteuid() || old.st_gid != ::getegid())) {
         // Only a privileged process may give a file away; any process may
         // keep the group when it belongs to it. What cannot be kept is the
         // writer's, as for any file it creates.
-        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            [[maybe_unused]] const int groupKept = ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid);
+        }
     }
     // After the owner: a change of owner clears the set-id bits.
     if (finalModeLater) {

@@ -2,9 +2,12 @@
 // read whole on every call: a changed value shows without a restart.
 #include "dos/ConfigValue.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
+#include "dos/HostFile.h"
 #include "dos/Prefix.h"
 
 namespace pm::dos {
@@ -23,11 +26,9 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 std::optional<std::string> ConfigValue(std::string_view key) {
-    std::ifstream in(SettingsFile(), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(size_t(kMaxConfigBytes), '\0');
-    in.read(text.data(), kMaxConfigBytes);
-    text.resize(size_t(in.gcount()));
+    std::string text;
+    if (!ReadRegularFile(SettingsFile(), text)) return std::nullopt;
+    text.resize(std::min(text.size(), size_t(kMaxConfigBytes)));
     return ConfigValueIn(text, key);
 }
 

@@ -49,12 +49,18 @@ PMAPI APIRET APIENTRY DosCreateDir(PCSZ pszDirName, PEAOP2 peaop2) {
     fs::path host;
     if (APIRET rc = pm::dos::MapToHost(pszDirName, host)) return rc;
     if (!IsDirectory(host.parent_path())) return ERROR_PATH_NOT_FOUND;
+    // A folder in the system's temporary folders is scratch space: it is
+    // listed before it is made, and the next start removes it if this
+    // process is killed before it does.
+    const bool scratch = pm::dos::InSystemTemporaryFolder(host);
+    if (scratch) pm::dos::HoldTemporary(host);
     if (::mkdir(host.c_str(), 0777) == 0) {
-        // A folder in the system's temporary folders is scratch space: the
-        // next start removes it if this process is killed before it does.
-        if (pm::dos::InSystemTemporaryFolder(host)) pm::dos::HoldTemporary(host);
+        if (scratch) pm::dos::ConfirmTemporary(host);
         return NO_ERROR;
     }
+    const int err = errno;
+    if (scratch) pm::dos::ReleaseTemporary(host);
+    errno = err;
     // OS/2 reports a name that is taken, by a file or a directory, as access denied.
     if (errno == EEXIST) return ERROR_ACCESS_DENIED;
     return pm::dos::ErrorFromErrnoForPath(errno, host);

@@ -2,13 +2,16 @@
 
 #include <cctype>
 #include <deque>
-#include <fstream>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string_view>
 
 #include "bsedos.h"
+#include "dos/HostFile.h"
 #include "dos/PathMap.h"
 #include "dos/Prefix.h"
 #include "dos/Settings.h"
@@ -42,8 +45,9 @@ ConfigSys Load() {
     std::filesystem::path file;
     const std::string os2 = std::string(1, BootDrive()) + ":\\CONFIG.SYS";
     if (MapToHost(os2, file) != NO_ERROR) return {};
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, why;
+    if (!ReadRegularFile(file, text, &why) && std::filesystem::exists(std::filesystem::symlink_status(file)))
+        std::fprintf(stderr, "pm: %s is not read: %s\n", file.c_str(), why.c_str());
     return ParseConfigSys(text);
 }
 

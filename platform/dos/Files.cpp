@@ -19,6 +19,7 @@
 
 #include "bsedos.h"
 #include "dos/AtomicFile.h"
+#include "dos/HostFile.h"
 #include "Attributes.h"
 #include "ErrorTable.h"
 #include "FileTime.h"
@@ -128,7 +129,8 @@ PMAPI APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, UL
                                                                : O_RDWR);
     ULONG action = FILE_EXISTED;
     if (exists) {
-        if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+        // A folder, FIFO, socket or device is no file to open.
+        if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
         if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS) return ERROR_OPEN_FAILED;
         // Read-only is the file's attribute, whoever the host user is.
         if ((Writes(access) || ifExists == OPEN_ACTION_REPLACE_IF_EXISTS) && !(st.st_mode & S_IWUSR))
@@ -146,8 +148,9 @@ PMAPI APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, UL
 
     std::lock_guard lock(g_mutex);
     if (exists && !ShareAllows(st.st_dev, st.st_ino, access, share)) return ERROR_SHARING_VIOLATION;
-    const int fd = ::open(host.c_str(), flags, 0666);
-    if (fd < 0) return pm::dos::ErrorFromErrnoForPath(errno, host);
+    int fd = -1;
+    if (const int err = pm::dos::OpenRegularFile(host, flags, &fd))
+        return err == pm::dos::kNotARegularFile ? ERROR_ACCESS_DENIED : pm::dos::ErrorFromErrnoForPath(err, host);
     if (action == FILE_TRUNCATED || action == FILE_CREATED) {
         if (::ftruncate(fd, static_cast<off_t>(cbFile)) != 0) {
             const int err = errno;
@@ -279,6 +282,7 @@ PMAPI APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
         dstExists = ::stat(dst.c_str(), &dstSt) == 0;
     }
     if (dstExists) {
+        if (!S_ISREG(dstSt.st_mode)) return ERROR_ACCESS_DENIED;
         if (!(option & (DCPY_EXISTING | DCPY_APPEND))) return ERROR_ACCESS_DENIED;
         if (!(dstSt.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
         std::lock_guard lock(g_mutex);
@@ -289,8 +293,10 @@ PMAPI APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
         if (denied) return ERROR_SHARING_VIOLATION;
     }
 
-    const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return pm::dos::ErrorFromErrnoForPath(errno, src);
+    // Whatever stands at the source's path now is checked as it is opened.
+    int in = -1;
+    if (const int err = pm::dos::OpenRegularFile(src, O_RDONLY, &in))
+        return err == pm::dos::kNotARegularFile ? ERROR_ACCESS_DENIED : pm::dos::ErrorFromErrnoForPath(err, src);
     // The target is written beside itself and renamed over the old one at
     // the end, so a failed copy leaves the old target whole.
     pm::dos::AtomicWriter writer;
@@ -306,10 +312,10 @@ PMAPI APIRET APIENTRY DosCopy(PCSZ pszSource, PCSZ pszTarget, ULONG option) {
         }
     };
     if (!err && dstExists && (option & DCPY_APPEND)) {
-        const int old = ::open(dst.c_str(), O_RDONLY | O_CLOEXEC);
-        if (old < 0)
-            err = errno;
-        else {
+        int old = -1;
+        err = pm::dos::OpenRegularFile(dst, O_RDONLY, &old);
+        if (err == pm::dos::kNotARegularFile) err = EACCES;
+        if (!err) {
             pump(old);
             ::close(old);
         }

@@ -10,6 +10,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -36,13 +37,29 @@ std::optional<Identity> IdentityOf(int dirFd) {
     return Identity{stx.stx_dev_major, stx.stx_dev_minor, stx.stx_ino, {stx.stx_btime.tv_sec, stx.stx_btime.tv_nsec}};
 }
 
-// The note's first line: the folder's identity and the note's time; its
-// second: the folder's host path.
-std::string HeadLine(const Identity& id, NoteTime t) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "%" PRIu32 ":%" PRIu32 " %" PRIu64 " %lld.%09ld %lld.%09ld", id.devMajor,
+std::mutex g_bootMutex;
+std::string g_bootId;  // read once; tests set another
+
+// The id of this boot of the host: a note made in another boot is not
+// trusted, since the clock may have been anywhere then. Empty when the host
+// does not tell it: no notes are kept.
+std::string BootId() {
+    std::lock_guard lock(g_bootMutex);
+    if (g_bootId.empty()) {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::string id;
+        if (std::getline(in, id) && id.find_first_of(" \n") == std::string::npos) g_bootId = id;
+    }
+    return g_bootId;
+}
+
+// The note's first line: the folder's identity, the boot and the note's
+// time; its second: the folder's host path.
+std::string HeadLine(const Identity& id, const std::string& boot, NoteTime t) {
+    char buf[224];
+    std::snprintf(buf, sizeof buf, "%" PRIu32 ":%" PRIu32 " %" PRIu64 " %lld.%09ld %s %lld.%09ld", id.devMajor,
                   id.devMinor, id.ino, static_cast<long long>(id.born.sec), static_cast<long>(id.born.nsec),
-                  static_cast<long long>(t.sec), static_cast<long>(t.nsec));
+                  boot.c_str(), static_cast<long long>(t.sec), static_cast<long>(t.nsec));
     return buf;
 }
 
@@ -107,27 +124,36 @@ fs::path FolderNoteFile(const fs::path& dir) {
 
 std::optional<NoteTime> ReadFolderNote(int dirFd, const fs::path& dir) {
     const std::optional<Identity> id = IdentityOf(dirFd);
-    if (!id) return std::nullopt;
+    const std::string boot = BootId();
+    if (!id || boot.empty()) return std::nullopt;
     std::ifstream in(FolderNoteFile(dir), std::ios::binary);
     std::string head, path;
     if (!std::getline(in, head) || !std::getline(in, path) || path != dir.lexically_normal().string())
         return std::nullopt;
     long long sec = 0;
     long nsec = 0;
-    const std::string mine = HeadLine(*id, NoteTime{});
+    const std::string mine = HeadLine(*id, boot, NoteTime{});
     // The identity is all of the line but the note's time at its end.
     const size_t cut = mine.rfind(' ');
     if (head.size() <= cut || head.compare(0, cut + 1, mine, 0, cut + 1) != 0) return std::nullopt;
     if (std::sscanf(head.c_str() + cut + 1, "%lld.%ld", &sec, &nsec) != 2 || nsec < 0 || nsec >= 1000000000)
         return std::nullopt;
     const NoteTime note{sec, nsec};
-    if (CoarseNow() < note) return std::nullopt;  // the clock went back
+    if (CoarseNow() < note) {
+        // Written while the clock was ahead (it has been set back since):
+        // once the clock passed it again the note would speak for entries
+        // changed in between, so it goes now.
+        in.close();
+        RemoveFolderNote(dirFd, dir);
+        return std::nullopt;
+    }
     return note;
 }
 
 void WriteFolderNote(int dirFd, const fs::path& dir, NoteTime t) {
     const std::optional<Identity> id = IdentityOf(dirFd);
-    if (!id || !fs::is_directory(PrefixDir())) return;
+    const std::string boot = BootId();
+    if (!id || boot.empty() || !fs::is_directory(PrefixDir())) return;
     const fs::path file = FolderNoteFile(dir);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -136,7 +162,7 @@ void WriteFolderNote(int dirFd, const fs::path& dir, NoteTime t) {
     const fs::path temp = file.string() + "." + std::to_string(::getpid()) + ".new";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << HeadLine(*id, t) << '\n' << dir.lexically_normal().string() << '\n';
+        out << HeadLine(*id, boot, t) << '\n' << dir.lexically_normal().string() << '\n';
         if (!out.flush()) {
             fs::remove(temp, ec);
             return;
@@ -144,6 +170,11 @@ void WriteFolderNote(int dirFd, const fs::path& dir, NoteTime t) {
     }
     fs::rename(temp, file, ec);
     if (ec) fs::remove(temp, ec);
+}
+
+void SetBootIdForTesting(const std::string& id) {
+    std::lock_guard lock(g_bootMutex);
+    g_bootId = id;
 }
 
 void RemoveFolderNote(int, const fs::path& dir) {

@@ -10,8 +10,12 @@
 // each entry's stat anyway. A search writes the note only after reading
 // every entry's xattr, with the time it began, so an xattr set while it ran
 // has a change time after the note's. Notes are kept only on local file
-// systems, whose change times come from this host's clock; a note ahead of
-// the clock (the clock was set back) is not trusted.
+// systems, whose change times come from this host's clock. A note is bound
+// to the boot it was made in (the host's boot id): one of another boot is
+// not trusted. A note ahead of the clock (written while the clock was
+// ahead, and it was set back since) is removed when it is read: kept, it
+// would be trusted again once the clock passed it, and speak for entries
+// changed in between.
 //
 // The notes live in the prefix (<prefix>/cache/folder-notes/), never in the
 // folders searched: listing a folder writes nothing into it. A note names
@@ -23,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace pm::dos {
 
@@ -49,6 +54,9 @@ void RemoveFolderNote(int dirFd, const std::filesystem::path& dir);
 // folder). Tests lower it.
 size_t NotedFolderMinimum();
 void SetNotedFolderMinimumForTesting(size_t entries);
+
+// Tests stand for another boot of the host (empty: this one's again).
+void SetBootIdForTesting(const std::string& id);
 
 // Where the note of a folder is kept (tests look at it).
 std::filesystem::path FolderNoteFile(const std::filesystem::path& dir);

@@ -1,6 +1,7 @@
 // The settings file. It is small and read whole; a line that is not
 // "key = value" is reported on stderr (once per file content) and skipped,
 // never guessed at.
+#include "dos/HostFile.h"
 #include "dos/HostSettings.h"
 #include "dos/SystemNames.h"
 
@@ -47,12 +48,11 @@ bool ReadFileValue(const std::filesystem::path& file, std::string_view key, std:
         ReportOnce("pm: settings file " + file.string() + " refused: not a small regular file");
         return false;
     }
-    std::ifstream in(file);
-    if (!in) {
-        ReportOnce("pm: settings file " + file.string() + " cannot be read");
+    std::string text, why;
+    if (!ReadRegularFile(file, text, &why)) {
+        ReportOnce("pm: settings file " + file.string() + " cannot be read: " + why);
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int> badLines;
     const bool found = FindHostSetting(text, key, value, &badLines);
     for (int number : badLines)

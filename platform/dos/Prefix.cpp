@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dos/AtomicFile.h"
+#include "dos/HostFile.h"
 #include "dos/HostSettings.h"
 #include "dos/PathMap.h"
 #include "dos/Settings.h"
@@ -68,15 +69,6 @@ fs::path Canonical(const fs::path& p) {
     return ec ? p.lexically_normal() : c;
 }
 
-bool ReadText(const fs::path& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
-}
-
 bool WriteIfMissing(const fs::path& file, std::string_view text, unsigned newMode = 0666) {
     std::error_code ec;
     if (fs::exists(file, ec)) return true;
@@ -118,9 +110,9 @@ bool LayOut() {
     // The settings file may come to hold the lockup password's hash: it is
     // its owner's alone from the start.
     if (!WriteIfMissing(SettingsFile(), kDefaultSettings, 0600)) return false;
-    std::string text;
-    if (!ReadText(SettingsFile(), text)) {
-        std::fprintf(stderr, "pm: cannot read %s\n", SettingsFile().c_str());
+    std::string text, why;
+    if (!ReadRegularFile(SettingsFile(), text, &why)) {
+        std::fprintf(stderr, "pm: cannot read %s: %s\n", SettingsFile().c_str(), why.c_str());
         return false;
     }
     g_settings = ParseSettings(prefix, text);

@@ -52,10 +52,10 @@ void Driver::QuitProgram() {
 void Driver::Fail(const Step& step, const std::string& message) {
     if (failed_) return;
     failed_ = true;
-    failure_ =
-        (step.line ? "line " + std::to_string(step.line) + ": " : std::string()) + DescribeStep(step) + ": " + message;
-    // Told in UTF-8, as the script was written.
-    if (TextsInCodePage(step)) failure_ = pm::dos::CodePageToUtf8(failure_);
+    // Told in UTF-8, as the script was written: the step is written back so,
+    // and the texts of the system the message quotes are turned into it.
+    failure_ = (step.line ? "line " + std::to_string(step.line) + ": " : std::string()) + DescribeStep(step) + ": " +
+               (TextsInCodePage(step) ? pm::dos::CodePageToUtf8(message) : message);
     if (onFailure_) {
         onFailure_(failure_);
     } else {

@@ -192,10 +192,12 @@ std::string DescribeStep(const Step& step) {
     const int args = !step.b.empty() || (c->name && c->minArgs >= 2)   ? 2
                      : !step.a.empty() || (c->name && c->minArgs >= 1) ? 1
                                                                        : 0;
+    // Texts the script gave in UTF-8 are written back in UTF-8, as read.
+    const bool inCodePage = TextsInCodePage(step);
     for (const std::string* arg : {&step.a, &step.b}) {
         if (arg == &step.b ? args < 2 : args < 1) break;
         s += " \"";
-        for (char ch : *arg) {
+        for (char ch : inCodePage ? pm::dos::CodePageToUtf8(*arg) : *arg) {
             if (ch == '"' || ch == '\\') s += '\\';
             s += ch;
         }

@@ -14,6 +14,7 @@
 #include "driver/Keys.h"
 #include "dos/Clock.h"
 #include "dos/CodePage.h"
+#include "dos/HostFile.h"
 #include "dos/PathMap.h"
 #include "gpi/Font.h"
 #include "pmwin.h"
@@ -329,11 +330,9 @@ StepResult CheckFileExists(StepContext& ctx) {
 StepResult CheckFileContains(StepContext& ctx) {
     std::string host;
     if (!HostPath(ctx.step.a, &host, &ctx.failure)) return StepResult::Failed;
-    std::ifstream f(host, std::ios::binary);
-    if (!f) return ctx.Fail("cannot read " + ctx.step.a);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    if (ss.str().find(ctx.step.b) == std::string::npos)
+    std::string text, why;
+    if (!pm::dos::ReadRegularFile(host, text, &why)) return ctx.Fail("cannot read " + ctx.step.a + ": " + why);
+    if (text.find(ctx.step.b) == std::string::npos)
         return ctx.Fail(ctx.step.a + " does not contain \"" + ctx.step.b + "\"");
     return StepResult::Finished;
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dos/CodePage.h"
+#include "dos/HostFile.h"
 #include "FontCache.h"
 #include "Raster.h"
 
@@ -57,7 +58,11 @@ std::mutex g_overrideMutex;
 LONG g_overrideAve = 0, g_overrideExt = 0;
 
 [[noreturn]] void Fail(const std::string& what) {
-    std::fprintf(stderr, "pm: system font: %s\n", what.c_str());
+    // A process out of file descriptors finds no font file either: that is named, not the font.
+    if (const std::string cause = dos::TooManyOpenFiles(); !cause.empty())
+        std::fprintf(stderr, "pm: system font: cannot be read: %s\n", cause.c_str());
+    else
+        std::fprintf(stderr, "pm: system font: %s\n", what.c_str());
     std::abort();
 }
 

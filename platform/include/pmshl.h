@@ -37,3 +37,10 @@ PMAPI LONG APIENTRY PrfQueryProfileInt(HINI hini, PCSZ pszApp, PCSZ pszKey, LONG
 // NULL data deletes the key; a NULL key deletes the whole application.
 PMAPI BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, const void* pData, ULONG cchDataLen);
 PMAPI BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData);
+
+// The platform's own: how often the file behind hini was found changed by
+// another process (made, replaced or removed) since this process first read
+// it; it looks at the file first (one stat). A program that keeps what it
+// read asks this to learn, without reading the file, whether what it
+// would write back may be stale.
+PMAPI BOOL APIENTRY PmQueryProfileChanges(HINI hini, PULONG pcChanges);

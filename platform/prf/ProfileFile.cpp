@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dos/AtomicFile.h"
+#include "dos/HostFile.h"
 #include "ProfileLock.h"
 
 namespace pm::prf {
@@ -312,8 +313,10 @@ ProfileFile::Status ProfileFile::Refresh(std::string* message) {
     if (::stat(path_.c_str(), &st) != 0) {
         const int err = errno;
         if (err == ENOENT) {
+            if (stamp_) ++changes_;  // removed by someone else
             Forget();
             data_ = {};
+            known_ = true;
             return state_ = Status::Missing;
         }
         // Looked at again next time: the cause may pass.
@@ -326,36 +329,38 @@ ProfileFile::Status ProfileFile::Refresh(std::string* message) {
     }
     const Stamp now = Stamp::Of(st);
     if (stamp_ && *stamp_ == now) return state_;
+    if (stamp_ || (known_ && state_ == Status::Missing)) ++changes_;  // changed, or made, by someone else
+    known_ = true;
     return ReadAnew(message);
 }
 
 ProfileFile::Status ProfileFile::ReadAnew(std::string* message) {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    struct stat st {};
+    const int opened = dos::OpenRegularFile(path_, O_RDONLY, &fd, &st);
     auto refuse = [&](Status status, std::string why) {
         problem_ = std::move(why);
         if (message) *message = problem_;
         return state_ = status;
     };
-    if (fd < 0) {
-        const int err = errno;
+    if (opened == dos::kNotARegularFile && !S_ISDIR(st.st_mode)) {
+        // A FIFO, socket or device is never read: it could wait for ever.
+        // It is refused once, until something else takes its place.
+        Remember(-1, Stamp::Of(st));
+        return refuse(Status::Damaged, "is " + dos::KindOfFile(st.st_mode) + ", not a profile file");
+    }
+    if (opened) {
+        const int err = opened == dos::kNotARegularFile ? EISDIR : opened;
         Forget();
         if (err == ENOENT) {  // removed between the stat and the open
             data_ = {};
             return state_ = Status::Missing;
         }
         readError_ = err;
-        return refuse(Status::Unreadable, std::strerror(err));
-    }
-    // The stamp is that of the file opened, which may already be newer than
-    // the one looked at.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        Forget();
-        readError_ = err;
         return refuse(Status::Unreadable, err == EISDIR ? "is a directory" : std::strerror(err));
     }
+    // The stamp is that of the file opened (st), which may already be newer
+    // than the one looked at.
     std::vector<uint8_t> image(static_cast<size_t>(st.st_size));
     size_t done = 0;
     while (done < image.size()) {
@@ -378,10 +383,9 @@ ProfileFile::Status ProfileFile::ReadAnew(std::string* message) {
 // After a save under the lock: the file now on the disk is the content in
 // memory, so it is not read again.
 void ProfileFile::RememberSaved() {
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
     struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0) ::close(fd);
+    if (dos::OpenRegularFile(path_, O_RDONLY, &fd, &st) != 0) {
         Forget();  // read again at the next query
         return;
     }

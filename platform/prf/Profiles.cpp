@@ -310,6 +310,21 @@ PMAPI BOOL APIENTRY PrfWriteProfileData(HINI hini, PCSZ pszApp, PCSZ pszKey, con
     return err == 0 ? TRUE : Fail(ErrorOfChange(*file, err));
 }
 
+PMAPI BOOL APIENTRY PmQueryProfileChanges(HINI hini, PULONG pcChanges) {
+    if (!pcChanges) return Fail(PMERR_INVALID_PARM);
+    std::lock_guard lock(g_mutex);
+    USHORT error = 0;
+    const auto files = ReadFiles(hini, &error);
+    if (files.empty()) return Fail(error);
+    uint64_t changes = 0;
+    for (const auto& f : files) {
+        f->Refresh();
+        changes += f->Changes();
+    }
+    *pcChanges = static_cast<ULONG>(changes);
+    return TRUE;
+}
+
 PMAPI BOOL APIENTRY PrfWriteProfileString(HINI hini, PCSZ pszApp, PCSZ pszKey, PCSZ pszData) {
     return PrfWriteProfileData(hini, pszApp, pszKey, pszData,
                                pszData ? static_cast<ULONG>(std::strlen(pszData) + 1) : 0);

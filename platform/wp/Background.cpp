@@ -3,14 +3,17 @@
 // before they are read. The bitmap check below reads only the headers.
 #include "Background.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include "display/Display.h"
+#include "dos/HostFile.h"
 #include "dos/PathMap.h"
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
@@ -46,19 +49,24 @@ bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* e
         return false;
     }
     uint8_t head[64] = {};
-    std::ifstream in(host, std::ios::binary);
-    in.read(reinterpret_cast<char*>(head), sizeof head);
+    int fd = -1;
+    if (int err = dos::OpenRegularFile(host, O_RDONLY, &fd)) {
+        *error = err == dos::kNotARegularFile ? "not a file" : std::strerror(err);
+        return false;
+    }
+    const ssize_t cbHead = std::max<ssize_t>(::pread(fd, head, sizeof head, 0), 0);
+    ::close(fd);
     const uint64_t cbFile = uint64_t(st.st_size);
-    if (in.gcount() < 26 || head[0] != 'B' || head[1] != 'M' || cbFile > kMaxPictureBytes)
+    if (cbHead < 26 || head[0] != 'B' || head[1] != 'M' || cbFile > kMaxPictureBytes)
         return true;  // not a plain bitmap: decoded at once
     // A single bitmap: file header, then a 12-byte (1.x) or longer info header.
     const uint32_t offBits = Le(head + 10, 4), cbFix = Le(head + 14, 4);
     uint64_t cx = 0, cy = 0, bits = 0, compression = 0;
     if (cbFix == 12) {
         cx = Le(head + 18, 2), cy = Le(head + 20, 2), bits = Le(head + 24, 2);
-    } else if (cbFix >= 16 && cbFix <= 124 && in.gcount() >= 30) {
+    } else if (cbFix >= 16 && cbFix <= 124 && cbHead >= 30) {
         cx = Le(head + 18, 4), cy = Le(head + 22, 4), bits = Le(head + 28, 2);
-        compression = cbFix >= 20 && in.gcount() >= 34 ? Le(head + 30, 4) : 0;
+        compression = cbFix >= 20 && cbHead >= 34 ? Le(head + 30, 4) : 0;
         if (int32_t(cy) < 0) cy = uint64_t(-int64_t(int32_t(cy)));
     } else {
         return true;

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,6 +17,7 @@
 
 #include "dos/AtomicFile.h"
 #include "dos/ConfigValue.h"
+#include "dos/HostFile.h"
 #include "dos/HostSettings.h"
 
 namespace pm::wp {
@@ -102,13 +102,9 @@ bool StoreLockHash(const std::filesystem::path& conf, const std::string& hash, s
         *error = "a hash is one line";
         return false;
     }
-    std::string text;
-    if (std::ifstream in{conf, std::ios::binary}) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-    } else if (std::filesystem::exists(conf)) {
-        *error = conf.string() + " cannot be read";
+    std::string text, why;
+    if (!dos::ReadRegularFile(conf, text, &why) && std::filesystem::exists(std::filesystem::symlink_status(conf))) {
+        *error = conf.string() + " cannot be read: " + why;
         return false;
     }
     std::string out;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dos/HostFile.h"
 #include "dos/PathMap.h"
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
@@ -34,9 +35,10 @@ std::optional<gpi::Surface> LoadScreenPicture(std::string_view os2Path, int cx, 
     }
     // Files are read, not mapped: another program cutting the file short
     // while it decodes would end this process.
-    const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        *why = std::strerror(errno);
+    // What stands at the path now is checked as it is opened, without waiting.
+    int fd = -1;
+    if (int err = dos::OpenRegularFile(host, O_RDONLY, &fd)) {
+        *why = err == dos::kNotARegularFile ? "not a file" : std::strerror(err);
         return std::nullopt;
     }
     std::optional<gpi::Surface> picture = LoadScreenPictureFrom(fd, cx, cy, why);

@@ -1,6 +1,9 @@
 // Installing the selected bitmap: the target file, the desktop's background,
 // the shuffle of the list and the log, and what each failure leaves alone.
+#include <sys/stat.h>
+
 #include "BitmapEnv.h"
+#include "support/Watchdog.h"
 #include "wp/Background.h"
 
 namespace tamrind::test {
@@ -182,6 +185,26 @@ TEST(Install, CopyFailureNamesBothFilesAndChangesNothingElse) {
         "Select Bitmap - Error", IDMB_COPY_ERROR);
     EXPECT_FALSE(fs::exists(env.Log()));
     EXPECT_FALSE(fs::exists(env.Drive('C') / "NOFOLDER"));
+}
+
+// A FIFO among the bitmaps is no picture to wait for: installing it is a
+// copy error (access denied), and the target stays as it was.
+TEST(Install, FifoAmongTheBitmapsIsACopyError) {
+    BitmapEnv env;
+    env.Store({});
+    env.AddBitmaps({"A.BMP"});
+    pm::test::WriteFile(env.Target(), TinyBitmap(0x111111));
+    ASSERT_EQ(::mkfifo((env.Bitmaps() / "P.BMP").c_str(), 0644), 0);
+    pm::test::Watchdog watchdog(60, "installing a FIFO waited for a writer");
+    AppScript script;
+    Install(script, "P.BMP").ExpectBox("copying C:\\BITMAPS\\P.BMP").Answer("OK").Quit();
+    env.Run(script);
+    const auto boxes = pm::win::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    ExpectBoxRecord(boxes[0],
+                    "Error RC " + std::to_string(ERROR_ACCESS_DENIED) + " copying C:\\BITMAPS\\P.BMP to " + kTargetPath,
+                    "Select Bitmap - Error", IDMB_COPY_ERROR);
+    EXPECT_EQ(ReadHost(env.Target()), TinyBitmap(0x111111));
 }
 
 // A file the desktop cannot show: the target holds it, the box tells of the

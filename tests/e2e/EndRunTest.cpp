@@ -42,8 +42,9 @@ struct Program {
     }
 
     // Starts build/tamrind in work with the prefix and the script; with a
-    // file-size limit in bytes when one is given.
-    bool Start(const fs::path& prefix, const fs::path& script, const fs::path& work, rlim_t fileSizeLimit = 0) {
+    // file-size limit in bytes, and a limit of open files, when given.
+    bool Start(const fs::path& prefix, const fs::path& script, const fs::path& work, rlim_t fileSizeLimit = 0,
+               rlim_t openFilesLimit = 0) {
         output = prefix / "run.out";
         const std::string program = std::string(TAMRIND_BUILD_DIR) + "/tamrind";
         pid = ::fork();
@@ -52,6 +53,10 @@ struct Program {
             if (fileSizeLimit) {
                 const rlimit limit{fileSizeLimit, fileSizeLimit};
                 ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (openFilesLimit) {
+                const rlimit limit{openFilesLimit, openFilesLimit};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
             }
             if (::chdir(work.c_str()) != 0) ::_exit(126);
             ::setenv("PM_PREFIX", prefix.c_str(), 1);
@@ -119,16 +124,10 @@ bool MainWindowPositionStored() {
     return PrfQueryProfileSize(HINI_USERPROFILE, "Tamrind:SavePos", "Main Window", &cb) && cb > 0;
 }
 
-// First start, a bitmap folder typed into the path field (kept only in
-// memory until the program saves at its end), then the marker file.
-std::string ScriptUpToTheMarker(const fs::path& marker) {
-    return "expect-window " + kProfilePathDialog +
-           "\n"
-           "click " +
-           ProfilePathItem(DID_OK) +
-           "\n"
-           "click " +
-           kMainPathField +
+// A bitmap folder typed into the path field (kept only in memory until the
+// program saves at its end), then the marker file.
+std::string ListingUpToTheMarker(const fs::path& marker) {
+    return "click " + kMainPathField +
            "\n"
            "key End\n"
            "key Shift+Home\n"
@@ -136,6 +135,21 @@ std::string ScriptUpToTheMarker(const fs::path& marker) {
            "key Enter\n"
            "screenshot " +
            marker.string() + "\n";
+}
+
+// The same after the first start's dialog.
+std::string ScriptUpToTheMarker(const fs::path& marker) {
+    return "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\n" +
+           ListingUpToTheMarker(marker);
+}
+
+// A first run lays the system out and accepts the offered profile path.
+void FirstRun(const fs::path& prefix, const fs::path& work) {
+    pm::test::WriteFile(prefix / "first.pms",
+                        "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) + "\nquit\n");
+    Program first;
+    ASSERT_TRUE(first.Start(prefix, prefix / "first.pms", work));
+    ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
 }
 
 TEST(EndRun, EndingSignalsSaveTheSettingsAsClosingTheWindowDoes) {
@@ -176,16 +190,7 @@ TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
     // The limit lies between the two sample pictures' sizes: RIPPLES fits,
     // DUSK does not.
     const rlim_t limit = 50000;
-    // A first run lays the system out and accepts the offered profile path.
-    pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kProfilePathDialog +
-                                                         "\n"
-                                                         "click " +
-                                                         ProfilePathItem(DID_OK) + "\nquit\n");
-    {
-        Program first;
-        ASSERT_TRUE(first.Start(prefix.Root(), prefix.Root() / "first.pms", work));
-        ASSERT_EQ(first.Wait(), "exit 0") << first.Output();
-    }
+    ASSERT_NO_FATAL_FAILURE(FirstRun(prefix.Root(), work));
     pm::test::WriteFile(prefix.Root() / "limit.pms",
                         "click " + kMainPathField +
                             "\n"
@@ -258,6 +263,26 @@ TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
     EXPECT_EQ(Names(temp), std::set<std::string>{"LIVE"});
 }
 
+// A process that may open only a few files at once (ulimit -n 8) ends
+// saying so, not blaming a font or a library it could not open.
+TEST(EndRun, TooFewOpenFilesAreNamedAsTheCause) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors (they report a false fault without)";
+#endif
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    ASSERT_NO_FATAL_FAILURE(FirstRun(prefix.Root(), work));
+    pm::test::WriteFile(prefix.Root() / "quit.pms", "quit\n");
+    Program limited;
+    ASSERT_TRUE(limited.Start(prefix.Root(), prefix.Root() / "quit.pms", work, 0, 8));
+    const std::string end = limited.Wait();
+    const std::string output = limited.Output();
+    EXPECT_NE(end, "exit 0") << output;
+    EXPECT_NE(output.find("too many open files (at most 8 at once"), std::string::npos) << output;
+    EXPECT_EQ(output.find("no font found"), std::string::npos) << output;
+}
+
 }  // namespace
 
 // Other programs change both profiles while the program runs (prfutil, as a
@@ -295,4 +320,30 @@ TEST(EndRun, ChangesOthersMadeToTheProfilesWhileItRanSurviveItsEnd) {
     EXPECT_STREQ(value, "kept");
     EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos) << "the program's own save";
     EXPECT_TRUE(MainWindowPositionStored());
+}
+
+// Two instances on one prefix (a mistyped switch starts a second): the one
+// that lists another folder ends first, the other, which changed nothing,
+// ends later; the stored settings are still the first one's.
+TEST(EndRun, AnInstanceEndingLaterKeepsWhatAnotherStoredMeanwhile) {
+    pm::test::TempPrefix prefix;
+    const fs::path work = prefix.Root() / "work";
+    fs::create_directories(work);
+    ASSERT_NO_FATAL_FAILURE(FirstRun(prefix.Root(), work));
+    const fs::path idle = prefix.Root() / "idle.png", listed = prefix.Root() / "listed.png";
+    pm::test::WriteFile(prefix.Root() / "idle.pms", "screenshot " + idle.string() + "\nhold\n");
+    pm::test::WriteFile(prefix.Root() / "lists.pms", ListingUpToTheMarker(listed) + "hold\n");
+    Program stale;
+    ASSERT_TRUE(stale.Start(prefix.Root(), prefix.Root() / "idle.pms", work));
+    ASSERT_TRUE(stale.WaitForFile(idle)) << stale.Output();
+    Program lister;
+    ASSERT_TRUE(lister.Start(prefix.Root(), prefix.Root() / "lists.pms", work));
+    ASSERT_TRUE(lister.WaitForFile(listed)) << lister.Output();
+    ASSERT_EQ(::kill(lister.pid, SIGTERM), 0);
+    EXPECT_EQ(lister.Wait(), "exit 0") << lister.Output();
+    ASSERT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos);
+    ASSERT_EQ(::kill(stale.pid, SIGTERM), 0);
+    EXPECT_EQ(stale.Wait(), "exit 0") << stale.Output();
+    EXPECT_NE(StoredSettings().find("C:\\OS2\\BITMAP\\R*.BMP"), std::string::npos)
+        << "the later end wrote its stale settings over the other's";
 }

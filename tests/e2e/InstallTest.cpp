@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +111,12 @@ std::string Join(const std::set<std::string>& names) {
     return all;
 }
 
+// A compressed file's text (a manual page, the changelog), through gzip.
+std::string Gunzipped(const fs::path& file, const fs::path& scratch) {
+    const Shell r = RunShell("gzip -dc " + Quote(file), scratch);
+    return r.code == 0 ? r.output : "";
+}
+
 class Installed : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,8 +152,8 @@ TEST_F(Installed, FilesInTheirStandardPlaces) {
          {lib_ / "tamrind", lib_ / "tamrind-standalone", lib_ / "libpm.so", lib_ / "libtamhook.so",
           lib_ / "TAMRIND.HLP", lib_ / "pmcmd", lib_ / "pkunzip2", root_ / "share/applications/tamrind.desktop",
           root_ / "share/icons/hicolor/32x32/apps/tamrind.png", root_ / "share/icons/hicolor/64x64/apps/tamrind.png",
-          root_ / "share/man/man1/tamrind.1", lib_ / "prfutil", lib_ / "pmpasswd",
-          root_ / "lib/systemd/user/tamrind.service"})
+          lib_ / "prfutil", lib_ / "pmpasswd", lib_ / "tamrind-launch", root_ / "lib/systemd/user/tamrind.service",
+          root_ / "share/doc/tamrind/copyright", root_ / "share/doc/tamrind/changelog.Debian.gz"})
         EXPECT_TRUE(fs::is_regular_file(p)) << p;
     // The tools' links carry the program's name, so that they clash with no
     // other package's commands.
@@ -174,7 +182,7 @@ TEST_F(Installed, FilesInTheirStandardPlaces) {
 // the sources has them.
 TEST_F(Installed, TheManualPageCoversEverySetting) {
     const std::string table = pm::test::ReadFile(fs::path(TAMRIND_SOURCE_DIR) / "platform/dos/HostSettings.cpp");
-    const std::string page = pm::test::ReadFile(root_ / "share/man/man1/tamrind.1");
+    const std::string page = Gunzipped(root_ / "share/man/man1/tamrind.1.gz", stage_.Root() / "gzip.out");
     const std::regex row(R"re(\{"([a-z_]+)", "(PM_[A-Z_]+)"\})re");
     std::set<std::string> keys;
     for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it) {
@@ -187,6 +195,38 @@ TEST_F(Installed, TheManualPageCoversEverySetting) {
     for (const char* topic : {".SH SETTINGS", "settings.conf", ".SH LOCKUP PASSWORD", "tamrind\\-passwd",
                               ".SH BACKGROUND MODE", "tamrind.service", ".SH FILES", "TAMRIND.LOG", ".SH EXIT STATUS"})
         EXPECT_NE(page.find(topic), std::string::npos) << topic;
+}
+
+// Every command in bin/ has its compressed manual page, whose NAME names it;
+// the tools, called through their links, name themselves so in their usage.
+TEST_F(Installed, EveryCommandHasItsManualPageAndTheToolsSayTheirNames) {
+    std::set<std::string> commands;
+    for (const auto& entry : fs::directory_iterator(root_ / "bin")) commands.insert(entry.path().filename());
+    ASSERT_EQ(Join(commands), "tamrind, tamrind-passwd, tamrind-prfutil, tamrind-standalone");
+    for (const std::string& command : commands) {
+        const fs::path page = root_ / "share/man/man1" / (command + ".1.gz");
+        ASSERT_TRUE(fs::is_regular_file(page)) << "no manual page " << page;
+        const std::string text = Gunzipped(page, stage_.Root() / "gzip.out");
+        // The NAME line: "tamrind, tamrind\-standalone \- what it does".
+        const size_t at = text.find(".SH NAME\n");
+        ASSERT_NE(at, std::string::npos) << page;
+        const size_t from = at + std::strlen(".SH NAME\n");
+        std::string names = text.substr(from, text.find(" \\- ", from) - from);
+        names.erase(std::remove(names.begin(), names.end(), '\\'), names.end());
+        EXPECT_NE((", " + names + ",").find(", " + command + ","), std::string::npos) << page << " names " << names;
+        // The manual page renders without a warning of man or groff.
+        const Shell render = RunShell(
+            "{ LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z " + Quote(page) + " >/dev/null; }",
+            stage_.Root() / "man.out");
+        EXPECT_EQ(render.code, 0) << page;
+        EXPECT_EQ(render.output, "") << page;
+    }
+    for (const char* tool : {"tamrind-prfutil", "tamrind-passwd"}) {
+        const Shell help =
+            RunShell("{ " + Quote(root_ / "bin" / tool) + " --help 2>/dev/null; }", stage_.Root() / "help.out");
+        EXPECT_EQ(help.code, 0) << tool;
+        EXPECT_EQ(help.output.rfind(std::string("usage: ") + tool + " ", 0), 0u) << help.output;
+    }
 }
 
 // The installed tamrind, started through its link in bin/, runs a script
@@ -221,6 +261,23 @@ TEST_F(Installed, TheInstalledProgramStartsAndQuits) {
                                 stage_.Root() / "passwd.out");
     EXPECT_EQ(hash.code, 0) << hash.output;
     EXPECT_EQ(hash.output.rfind("lock_password_hash = $y$", 0), 0u) << hash.output;
+}
+
+// The installed desktop entry runs a command of the installed tree by its
+// absolute path, and that command starts the installed program.
+TEST_F(Installed, TheDesktopEntryRunsTheInstalledProgram) {
+    std::istringstream lines(pm::test::ReadFile(root_ / "share/applications/tamrind.desktop"));
+    std::string exec;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+    ASSERT_EQ(exec, "/opt/tamrind/" + LibDir(root_) + "/tamrind/tamrind-launch");
+    const fs::path command = stage_.Root() / exec.substr(1);
+    ASSERT_TRUE(fs::is_regular_file(command)) << command;
+    EXPECT_EQ(::access(command.c_str(), X_OK), 0) << command << " is not executable";
+    const fs::path prefix = stage_.Root() / "prefix";
+    const Shell r = StartAndQuit(command, prefix);
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(prefix / "drive_c" / "OS2" / "TAMRIND.INI")) << r.output;
 }
 
 // The user service as systemd runs it: the unit's own ExecStart and
@@ -311,9 +368,15 @@ TEST_F(Installed, TheDebianPackage) {
                                             lib + "TAMRIND.HLP",
                                             lib + "pmcmd",
                                             lib + "pkunzip2",
+                                            lib + "tamrind-launch",
                                             "./usr/share/applications/tamrind.desktop",
                                             "./usr/share/icons/hicolor/64x64/apps/tamrind.png",
-                                            "./usr/share/man/man1/tamrind.1"};
+                                            "./usr/share/man/man1/tamrind.1.gz",
+                                            "./usr/share/man/man1/tamrind-standalone.1.gz -> tamrind.1.gz",
+                                            "./usr/share/man/man1/tamrind-prfutil.1.gz",
+                                            "./usr/share/man/man1/tamrind-passwd.1.gz",
+                                            "./usr/share/doc/tamrind/copyright",
+                                            "./usr/share/doc/tamrind/changelog.Debian.gz"};
     for (const std::string& file : files)
         EXPECT_NE(contents.output.find(file), std::string::npos) << file << "\n" << contents.output;
     EXPECT_EQ(contents.output.find(TAMRIND_BUILD_DIR), std::string::npos) << contents.output;

@@ -29,16 +29,18 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-// The command of the installed desktop entry, with the program of this build.
+// The command of the installed desktop entry, with the launcher of this build
+// in place of the installed one: both lie beside the program they start.
 std::string DesktopEntryCommand() {
-    std::ifstream in(fs::path(TAMRIND_SOURCE_DIR) / "resources" / "desktop" / "tamrind.desktop");
+    std::ifstream in(fs::path(TAMRIND_SOURCE_DIR) / "resources" / "desktop" / "tamrind.desktop.in");
+    const std::string key = "@TAMRIND_LAUNCHER@";
     std::string line;
     while (std::getline(in, line))
         if (line.rfind("Exec=", 0) == 0) {
             std::string command = line.substr(5);
-            const size_t at = command.rfind("tamrind");
+            const size_t at = command.find(key);
             if (at == std::string::npos) return "";
-            return command.replace(at, 7, Quote(std::string(TAMRIND_BUILD_DIR) + "/tamrind"));
+            return command.replace(at, key.size(), Quote(std::string(TAMRIND_BUILD_DIR) + "/tamrind-launch"));
         }
     return "";
 }
@@ -68,7 +70,7 @@ RunResult RunCommand(const std::string& env, const std::string& command, const f
 // the folder it was started in untouched.
 TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
     const std::string command = DesktopEntryCommand();
-    ASSERT_FALSE(command.empty()) << "no Exec line naming tamrind in the desktop entry";
+    ASSERT_FALSE(command.empty()) << "no Exec line naming the launcher in the desktop entry";
     pm::test::TempPrefix prefix;
     const fs::path elsewhere = prefix.Root() / "some project";
     fs::create_directories(elsewhere);

@@ -260,8 +260,7 @@ protected:
             // an allocation to the end, which is its own and not ours.
             ::setenv("LSAN_OPTIONS", ("suppressions=" + (prefix.Root() / "lsan.supp").string()).c_str(), 1);
             const std::string log = (prefix.Root() / "run.out").string();
-            std::freopen(log.c_str(), "w", stdout);
-            std::freopen(log.c_str(), "a", stderr);
+            if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr)) ::_exit(126);
             ::execl((build / "tamrind").c_str(), "tamrind", static_cast<char*>(nullptr));
             ::_exit(127);
         }

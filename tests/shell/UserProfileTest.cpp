@@ -2,6 +2,8 @@
 // by the stand-alone build, read through LoadUserProfile and written back by
 // SaveUserProfile.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -31,6 +33,19 @@ UserProfile FilledBlock() {
     up.idDecompressor = ID_DECOMP_PKUNZIP2;
     up.usReserved = 0xBEEF;
     return up;
+}
+
+// Stores a whole block from another process, as a second instance does.
+void StoreBlockFromAnotherProcess(const UserProfile& up) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const HINI hini = PrfOpenProfile(NULLHANDLE, kProfile);
+        ::_exit(hini && PrfWriteProfileData(hini, "Tamrind", "User Profile Information", (PVOID)&up, sizeof up) ? 0
+                                                                                                                : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process did not store its block";
 }
 
 TEST(UserProfile, DefaultsOnTheBootDriveWhenNothingIsStored) {
@@ -106,6 +121,41 @@ TEST(UserProfile, DamagedBlockIsMendedAndTheRestKept) {
         EXPECT_EQ(state.usReserved, 0xBEEF);
         PrfCloseProfile(state.hini);
     }
+}
+
+// Another process stored the block while this one ran (a second instance
+// that ended first): this one's end keeps every field it did not change
+// itself, and of a field both changed, its own.
+TEST(UserProfile, FieldsAnotherProcessStoredMeanwhileAreKept) {
+    pm::test::TempPrefix prefix;
+    StoreProfilePath();
+    UserProfile up = tamrind::test::DefaultBlock("C:\\BITMAPS\\*.BMP", OPT_ONLY_ON_LOCKUP);
+    StoreBlock(&up, sizeof up);
+    AppState state{};
+    ASSERT_TRUE(LoadUserProfile(&state));
+
+    UserProfile other = up;
+    std::strcpy(other.szFileSpec, "D:\\PHOTOS\\*.BMP");
+    std::strcpy(other.szTarget, "C:\\OTHER.BMP");
+    other.fTimed = 1;
+    other.cTimeoutMinutes = 5;
+    other.flOptions = OPT_ONLY_ON_LOCKUP | OPT_LOG;
+    StoreBlockFromAnotherProcess(other);
+
+    std::strcpy(state.szTarget, "C:\\MINE.BMP");
+    std::strcpy(state.szWorkplace, "D:\\");
+    state.flOptions = OPT_ONLY_ON_LOCKUP | OPT_SHUFFLE;
+    ASSERT_TRUE(SaveUserProfile(&state));
+    PrfCloseProfile(state.hini);
+
+    UserProfile stored{};
+    ASSERT_TRUE(tamrind::test::ReadBlock(kProfile, &stored));
+    EXPECT_STREQ(stored.szFileSpec, "D:\\PHOTOS\\*.BMP");
+    EXPECT_STREQ(stored.szTarget, "C:\\MINE.BMP");
+    EXPECT_STREQ(stored.szWorkplace, "D:\\");
+    EXPECT_EQ(stored.fTimed, 1u);
+    EXPECT_EQ(stored.cTimeoutMinutes, 5u);
+    EXPECT_EQ(stored.flOptions, (ULONG)(OPT_ONLY_ON_LOCKUP | OPT_LOG | OPT_SHUFFLE));
 }
 
 TEST(UserProfile, DamagedProfileFileLeavesDefaultsAndIsNotOverwritten) {

@@ -1,8 +1,10 @@
 // pmpasswd: sets the lockup password of a system prefix. It reads the
-// password from standard input (twice, without echo, on a terminal), hashes
+// password twice from standard input (without echo on a terminal; from a
+// pipe or a file, its first two lines), refuses when the two differ, hashes
 // it with a fresh salt and writes the line "lock_password_hash = <hash>"
 // into the prefix's pm.conf in place of the old one; the password itself is
-// stored nowhere.
+// stored nowhere. The tool names itself as it was called (installed,
+// tamrind-passwd); --help prints the usage on stdout.
 //
 //   pmpasswd [--prefix DIR]            set the password
 //   pmpasswd [--prefix DIR] --clear    remove it: the lockup ends on any key
@@ -15,16 +17,12 @@
 #include <iostream>
 #include <string>
 
+#include "common/Usage.h"
 #include "dos/Prefix.h"
 #include "dos/Settings.h"
 #include "wp/LockupPassword.h"
 
 namespace {
-
-int Usage() {
-    std::fprintf(stderr, "usage: pmpasswd [--prefix DIR] [--clear | --print]\n");
-    return 2;
-}
 
 // One line from standard input, without echo when it is a terminal.
 bool ReadLine(const char* prompt, std::string* line) {
@@ -48,6 +46,8 @@ bool ReadLine(const char* prompt, std::string* line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const tools::Usage usage(argc > 0 ? argv[0] : nullptr, "pmpasswd",
+                             {"[--prefix DIR] [--clear | --print]", "--help"});
     std::string prefix;
     bool clear = false, print = false;
     for (int i = 1; i < argc; ++i) {
@@ -57,23 +57,29 @@ int main(int argc, char** argv) {
             clear = true;
         else if (!std::strcmp(argv[i], "--print"))
             print = true;
+        else if (!std::strcmp(argv[i], "--help") && argc == 2)
+            return usage.Help();
         else
-            return Usage();
+            return usage.Wrong();
     }
-    if (clear && print) return Usage();
+    if (clear && print) return usage.Wrong();
 
     std::string hash;
     if (!clear) {
+        // The same two reads from a terminal and from a pipe: a script that
+        // gives the password once is refused as a typist who does not repeat
+        // it, and nothing is changed.
         std::string password, again;
-        if (!ReadLine("New lockup password: ", &password))
-            return std::fprintf(stderr, "pmpasswd: no password given\n"), 1;
-        if (::isatty(STDIN_FILENO) && (!ReadLine("Again: ", &again) || again != password))
-            return std::fprintf(stderr, "pmpasswd: the two passwords differ; nothing changed\n"), 1;
-        if (password.empty()) return std::fprintf(stderr, "pmpasswd: an empty password; use --clear to remove it\n"), 1;
+        if (!ReadLine("New lockup password: ", &password)) return usage.Fail("no password given");
+        if (!ReadLine("Again: ", &again))
+            return usage.Fail("the password was given once; it is read twice, as two lines; nothing changed");
+        if (again != password) return usage.Fail("the two passwords differ; nothing changed");
+        if (password.empty()) return usage.Fail("an empty password; use --clear to remove it");
         std::string error;
         hash = pm::wp::HashPassword(password, &error);
         password.assign(password.size(), '\0');
-        if (hash.empty()) return std::fprintf(stderr, "pmpasswd: %s\n", error.c_str()), 1;
+        again.assign(again.size(), '\0');
+        if (hash.empty()) return usage.Fail(error);
     }
     if (print) {
         std::printf("%s = %s\n", pm::wp::kLockHashKey, hash.c_str());
@@ -82,9 +88,8 @@ int main(int argc, char** argv) {
     if (!prefix.empty()) pm::dos::SetPrefixForTesting(prefix);
     if (!pm::dos::EnsurePrefix()) return 1;
     std::string error;
-    if (!pm::wp::StoreLockHash(pm::dos::SettingsFile(), hash, &error))
-        return std::fprintf(stderr, "pmpasswd: %s\n", error.c_str()), 1;
-    std::fprintf(stderr, "pmpasswd: %s the lockup password in %s\n", clear ? "removed" : "set",
+    if (!pm::wp::StoreLockHash(pm::dos::SettingsFile(), hash, &error)) return usage.Fail(error);
+    std::fprintf(stderr, "%s: %s the lockup password in %s\n", usage.Name().c_str(), clear ? "removed" : "set",
                  pm::dos::SettingsFile().c_str());
     return 0;
 }

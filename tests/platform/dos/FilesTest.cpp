@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "bsedos.h"
 #include "dos/AtomicFile.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Watchdog.h"
 
 namespace fs = std::filesystem;
 using pm::test::ReadFile;
@@ -150,6 +155,39 @@ TEST_F(FilesTest, CopyReplacesTheTargetWholeOrNotAtAll) {
     EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\nodir\\x.bmp", DCPY_EXISTING), (APIRET)ERROR_PATH_NOT_FOUND);
     fs::permissions(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)ERROR_ACCESS_DENIED);
+}
+
+// What is not a regular file (a FIFO nobody writes, a socket, a device) is
+// refused at once, as a file that may not be opened, and a copy into it is
+// refused too: nothing waits for a partner that never comes.
+TEST_F(FilesTest, FifosSocketsAndDevicesAreRefusedWithoutWaiting) {
+    pm::test::Watchdog watchdog(20, "an open waited on a FIFO");
+    ASSERT_EQ(::mkfifo((c_ / "P.BMP").c_str(), 0644), 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = (c_ / "S.BMP").string();
+    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+    sockPath.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (c_ / "Z.BMP").c_str()), 0);
+    WriteFile(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP", "old");
+    WriteFile(c_ / "plain.bmp", "plain");
+    for (const char* name : {"C:\\P.BMP", "C:\\S.BMP", "C:\\Z.BMP"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DosCopy(name, "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)ERROR_ACCESS_DENIED);
+        EXPECT_EQ(ReadFile(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP"), "old");
+        HFILE h = 0;
+        EXPECT_EQ(Open(name, h, OPEN_ACTION_OPEN_IF_EXISTS, OPEN_SHARE_DENYNONE | OPEN_ACCESS_READONLY),
+                  (APIRET)ERROR_ACCESS_DENIED);
+        EXPECT_EQ(Open(name, h, kCreateOrOpen, OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY),
+                  (APIRET)ERROR_ACCESS_DENIED);
+        EXPECT_EQ(DosCopy("C:\\plain.bmp", name, DCPY_EXISTING | DCPY_APPEND), (APIRET)ERROR_ACCESS_DENIED);
+    }
+    ::close(sock);
+    struct stat st {};
+    ASSERT_EQ(::stat((c_ / "P.BMP").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
 }
 
 // Path information: what a query reports, what a set changes (attributes,

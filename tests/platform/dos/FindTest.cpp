@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -304,5 +305,47 @@ TEST_F(FindTest, AttributesAfterTheNoteAreStillReported) {
         FILESTATUS3 info{};
         ASSERT_EQ(DosQueryPathInfo((os2 + c.name).c_str(), FIL_STANDARD, &info, sizeof info), (APIRET)NO_ERROR);
         EXPECT_EQ(info.attrFile, (ULONG)(FILE_HIDDEN | FILE_ARCHIVED));
+    }
+}
+
+// A note is trusted only as written in this boot at a time the clock has
+// passed. One written while the clock was ahead goes when it is read, so it
+// is not trusted later, once the clock passes it again and entries hidden
+// in between would lie before it.
+TEST_F(FindTest, ANoteAheadOfTheClockGoesAndOneOfAnotherBootIsNotTrusted) {
+    const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    struct CloseDir {
+        int fd;
+        ~CloseDir() {
+            ::close(fd);
+            pm::dos::SetBootIdForTesting("");
+        }
+    } closeDir{dirFd};
+    if (!pm::dos::KeepsNotes(dirFd)) GTEST_SKIP() << "no notes on this file system";
+    const pm::dos::NoteTime now = pm::dos::CoarseNow();
+    struct Case {
+        const char* what;
+        pm::dos::NoteTime written;
+        const char* bootAtRead;  // "" for the boot it was written in
+        bool trusted, kept;
+    } const cases[] = {
+        {"written at the time of the search", now, "", true, true},
+        {"written two hours ahead of the clock", {now.sec + 7200, now.nsec}, "", false, false},
+        {"written in another boot", now, "1f0e7e5a-0000-4000-8000-000000000000", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pm::dos::SetBootIdForTesting("");
+        pm::dos::WriteFolderNote(dirFd, dir_, c.written);
+        if (!fs::exists(pm::dos::FolderNoteFile(dir_))) GTEST_SKIP() << "the folder has no birth time here";
+        pm::dos::SetBootIdForTesting(c.bootAtRead);
+        const std::optional<pm::dos::NoteTime> read = pm::dos::ReadFolderNote(dirFd, dir_);
+        EXPECT_EQ(read.has_value(), c.trusted);
+        if (read) {
+            EXPECT_EQ(read->sec, c.written.sec);
+        }
+        EXPECT_EQ(fs::exists(pm::dos::FolderNoteFile(dir_)), c.kept);
+        pm::dos::RemoveFolderNote(dirFd, dir_);
     }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "bsedos.h"
 #include "dos/Prefix.h"
+#include "dos/Environment.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Watchdog.h"
 
 namespace fs = std::filesystem;
 using pm::test::ReadFile;
@@ -41,6 +44,30 @@ TEST(Prefix, LayoutIsKeptOnLaterStarts) {
     pm::dos::SetPrefixForTesting(prefix.Root());  // as a new process on the same prefix
     ASSERT_TRUE(pm::dos::EnsurePrefix());
     EXPECT_EQ(ReadFile(prefix.Drive('C') / "CONFIG.SYS"), "SET MINE=1\r\n");
+}
+
+// A FIFO in place of the prefix's settings file or of CONFIG.SYS is
+// refused at once, named, and left where it is.
+TEST(Prefix, FifosInPlaceOfItsFilesAreRefusedWithoutWaiting) {
+    pm::test::Watchdog watchdog(20, "the prefix waited on a FIFO");
+    {
+        TempPrefix prefix;
+        ASSERT_EQ(::mkfifo((prefix.Root() / "pm.conf").c_str(), 0600), 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(pm::dos::EnsurePrefix());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find((prefix.Root() / "pm.conf").string() + ": a FIFO"), std::string::npos) << said;
+    }
+    TempPrefix prefix;
+    ASSERT_TRUE(pm::dos::EnsurePrefix());
+    fs::remove(prefix.Drive('C') / "CONFIG.SYS");
+    ASSERT_EQ(::mkfifo((prefix.Drive('C') / "CONFIG.SYS").c_str(), 0600), 0);
+    pm::dos::SetPrefixForTesting(prefix.Root());  // as a new process on the same prefix
+    ASSERT_TRUE(pm::dos::EnsurePrefix());
+    EXPECT_EQ(pm::dos::ScanEnvironment("PATH"), nullptr);
+    struct stat st {};
+    ASSERT_EQ(::lstat((prefix.Drive('C') / "CONFIG.SYS").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(Prefix, BootDriveFromTheSettingsFile) {

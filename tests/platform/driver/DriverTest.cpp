@@ -154,6 +154,7 @@ TEST_F(DriverRun, EachStepTellsWhyItFails) {
         {"exists /nonexistent/a.bmp", "line 1: exists \"/nonexistent/a.bmp\": there is no file /nonexistent/a.bmp"},
         {"contains /nonexistent/a.log x",
          "line 1: contains \"/nonexistent/a.log\" \"x\": cannot read /nonexistent/a.log"},
+        {"contains /dev/null x", "line 1: contains \"/dev/null\" \"x\": cannot read /dev/null: a device, not a file"},
         {"dump /nonexistent/tree.txt", "line 1: dump \"/nonexistent/tree.txt\": cannot write /nonexistent/tree.txt"},
         {"idle\nclock 1994-01-01 00:00:00\npass 5s\nexpect-window 77\nquit", ""},
     };

@@ -111,6 +111,10 @@ TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
         "dump",
         "dump \"x y\"",
         "clock 1993-12-31 23:59:00",
+        "type \"Σ\"",
+        "select 403 \"naïve über.bmp\"",
+        "contains C:\\LOG.TXT \"Grüße\"",
+        "contains host.txt \"Grüße\"",
     };
     for (const char* line : lines) {
         std::vector<Step> steps, back;
@@ -124,6 +128,11 @@ TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
         EXPECT_EQ(back[0].a, steps[0].a) << line << " -> " << described;
         EXPECT_EQ(back[0].b, steps[0].b) << line << " -> " << described;
     }
+    // Text in the code page is written back as the script had it, in UTF-8.
+    std::vector<Step> steps;
+    std::string error;
+    ASSERT_TRUE(ParseScript("select 403 \"naïve über.bmp\"", &steps, &error)) << error;
+    EXPECT_EQ(pm::driver::DescribeStep(steps[0]), "select \"403\" \"naïve über.bmp\"");
     // A duration comes back in milliseconds, however long it is.
     for (const char* line : {"pass 90s", "pass 99999999999s", "pass 277777777h", "pass 1000000000000000ms"}) {
         std::vector<Step> steps, back;
@@ -133,8 +142,6 @@ TEST(Script, DescribedStepsReadBackAsTheSameSteps) {
         ASSERT_TRUE(ParseScript(described, &back, &error)) << line << " -> " << described << ": " << error;
         EXPECT_EQ(back[0].ms, steps[0].ms) << described;
     }
-    std::vector<Step> steps;
-    std::string error;
     EXPECT_FALSE(ParseScript("pass 1000000000000001ms", &steps, &error)) << "longer than 10^15 ms";
     EXPECT_FALSE(ParseScript("pass 999999999999999999h", &steps, &error)) << "would overflow";
 }

@@ -3,6 +3,7 @@
 // change.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -222,6 +223,69 @@ TEST_F(SharedProfile, AWriterKilledHoldingTheLockBlocksNobody) {
     EXPECT_EQ(Prfutil({"set", file_.string(), "App", "Tool", "also"}), 0) << "prfutil waits on no dead writer";
 }
 
+// Who may only read a profile cannot hold its lock: the lock file does not
+// open for them, also one an older release made readable to all (it is
+// mended at the owner's next write). A holder that keeps the lock past the
+// deadline makes a write fail with the profile error and a line naming the
+// lock, and once it lets go writes go through again.
+TEST_F(SharedProfile, OnlyWritersHoldTheLockAndNoHolderStallsAWrite) {
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "value"));
+    const fs::path lock = ProfileLock::LockPathOf(file_);
+    ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(lock.c_str(), 0644), 0);  // as an older release left it
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "again"));
+    struct stat st {};
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "the lock file still lets readers in";
+    // A profile opened to its group later opens its lock to the group too.
+    ASSERT_EQ(::chmod(file_.c_str(), 0664), 0);
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "group"));
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0660u);
+    ASSERT_EQ(::chmod(file_.c_str(), 0644), 0);
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "again"));
+    if (::geteuid() == 0) {
+        // Another user who may read the profile (the folders let them reach it).
+        ASSERT_EQ(::chmod(prefix_.Root().c_str(), 0755), 0);
+        const pid_t reader = StartChild([&] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) return false;
+            if (::access(file_.c_str(), R_OK) != 0) return false;
+            ProfileLock attempt;
+            return ::open(lock.c_str(), O_RDONLY) < 0 && attempt.TryAcquire(file_) == EACCES;
+        });
+        EXPECT_EQ(WaitChild(reader), 0) << "a reader could open or hold the lock";
+    }
+
+    pm::prf::SetLockDeadlineForTesting(std::chrono::milliseconds(200));
+    int signal[2];
+    ASSERT_EQ(::pipe(signal), 0);
+    const pid_t holder = StartChild([&] {
+        ProfileLock held;
+        if (held.Acquire(file_) != 0) return false;
+        (void)!::write(signal[1], "L", 1);
+        ::pause();
+        return true;
+    });
+    ChildGuard guard({holder});
+    pm::test::Watchdog watchdog(60, "a write waited on a held lock");  // after the fork
+    ::close(signal[1]);
+    ASSERT_TRUE(AwaitSignal(signal[0])) << "the holder did not take the lock";
+    ::close(signal[0]);
+    WinGetLastError(NULLHANDLE);
+    ::testing::internal::CaptureStderr();
+    const BOOL written = PrfWriteProfileString(hini_, "App", "Key", "stalled?");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    pm::prf::SetLockDeadlineForTesting(std::chrono::milliseconds(0));
+    EXPECT_FALSE(written);
+    EXPECT_EQ(WinGetLastError(NULLHANDLE), MAKEERRORID(SEVERITY_ERROR, PMERR_OPENING_INI_FILE));
+    EXPECT_NE(said.find(lock.string()), std::string::npos) << said;
+    EXPECT_EQ(Query(hini_, "App", "Key"), "again");
+    ASSERT_EQ(::kill(holder, SIGKILL), 0);
+    EXPECT_EQ(WaitChild(holder), 128 + SIGKILL);
+    EXPECT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "after"));
+    EXPECT_EQ(Query(hini_, "App", "Key"), "after");
+}
+
 // Another process's changes are seen by the next query and survive this
 // process's next write; of two writes of one key the later stays, whoever
 // made it.
@@ -304,13 +368,74 @@ TEST_F(SharedProfile, AFileDamagedBySomeoneElseIsRefusedAndLeftAlone) {
     }
 }
 
+// A program learns without reading whether another process changed a
+// profile: its own writes, through any handle, do not count; another
+// process's write, a removal and a new file do, once each.
+TEST_F(SharedProfile, ChangesByOtherProcessesAreCountedAndOwnOnesAreNot) {
+    auto changes = [&] {
+        ULONG c = 99;
+        EXPECT_TRUE(PmQueryProfileChanges(hini_, &c));
+        return c;
+    };
+    const ULONG start = changes();
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Own", "1"));
+    HINI second = PrfOpenProfile(NULLHANDLE, kOs2Name);
+    ASSERT_TRUE(PrfWriteProfileString(second, "App", "Own", "2"));
+    PrfCloseProfile(second);
+    EXPECT_EQ(changes(), start) << "this process's own writes counted";
+    ASSERT_EQ(WaitChild(StartChild([&] { return PrfWriteProfileString(hini_, "App", "Other", "x") != FALSE; })), 0);
+    EXPECT_EQ(changes(), start + 1);
+    EXPECT_EQ(changes(), start + 1) << "one change counted twice";
+    ASSERT_TRUE(fs::remove(file_));
+    EXPECT_EQ(changes(), start + 2);
+    ASSERT_EQ(WaitChild(StartChild([&] { return PrfWriteProfileString(hini_, "App", "Made", "again") != FALSE; })), 0);
+    EXPECT_EQ(changes(), start + 3);
+    ULONG c = 0;
+    EXPECT_FALSE(PmQueryProfileChanges(hini_, nullptr));
+    EXPECT_FALSE(PmQueryProfileChanges(NULLHANDLE + 12345, &c));
+}
+
+// A FIFO (or a device) put at the profile's path or at its lock file's is
+// refused at once as a damaged profile, by queries, writes and opens alike,
+// and is left where it is.
+TEST_F(SharedProfile, AFifoAtTheProfileOrItsLockIsRefusedWithoutWaiting) {
+    pm::test::Watchdog watchdog(20, "a profile call waited on a FIFO");
+    ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", "value"));
+    const fs::path lock = ProfileLock::LockPathOf(file_);
+    struct Case {
+        const char* what;
+        fs::path at;
+    } const cases[] = {{"the profile", file_}, {"its lock file", lock}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path saved = c.at.string() + ".saved";
+        fs::rename(c.at, saved);
+        ASSERT_EQ(::mkfifo(c.at.c_str(), 0600), 0);
+        WinGetLastError(NULLHANDLE);
+        EXPECT_FALSE(PrfWriteProfileString(hini_, "App", "New", "lost?"));
+        EXPECT_EQ(WinGetLastError(NULLHANDLE), MAKEERRORID(SEVERITY_ERROR, PMERR_OPENING_INI_FILE));
+        if (c.at == file_) {
+            EXPECT_EQ(Query(hini_, "App", "Key"), "<none>");
+            EXPECT_EQ(PrfOpenProfile(NULLHANDLE, kOs2Name), NULLHANDLE);
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(c.at.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+        fs::remove(c.at);
+        fs::rename(saved, c.at);
+        EXPECT_EQ(Query(hini_, "App", "Key"), "value");
+    }
+}
+
 // A save keeps the profile's mode (and, where the process may, its owner);
-// the lock file beside it gets the same mode less write access for others.
+// the lock file beside it is open, for reading and writing alike, to the
+// owner and to the group only when the group may write the profile, never
+// to others.
 TEST_F(SharedProfile, SavesKeepTheModeAndTheLockFileIsNeverWorldWritable) {
     struct Case {
         mode_t profile;
         mode_t lock;
-    } const cases[] = {{0600, 0600}, {0640, 0640}, {0664, 0664}, {0666, 0664}, {0444, 0444}};
+    } const cases[] = {{0600, 0600}, {0640, 0600}, {0664, 0660}, {0666, 0660}, {0444, 0600}};
     const bool privileged = ::geteuid() == 0;
     int n = 0;
     for (const Case& c : cases) {

@@ -88,6 +88,10 @@ public:
 
     const std::filesystem::path& Path() const { return path_; }
     const ProfileData& Data() const { return data_; }
+    // How often Refresh found the file changed (made, replaced, removed) by
+    // someone else since it was first read here; this process's own saves
+    // do not count.
+    uint64_t Changes() const { return changes_; }
     // Why the file was last refused.
     const std::string& Problem() const { return problem_; }
 
@@ -126,6 +130,8 @@ private:
     std::optional<Stamp> stamp_;  // the file data_ came from; none: no file
     int heldFd_ = -1;             // that file, kept open so its inode is not reused
     std::string problem_;
+    uint64_t changes_ = 0;
+    bool known_ = false;  // Refresh has looked at the file before
 };
 
 const char* StatusText(ProfileFile::Status status);

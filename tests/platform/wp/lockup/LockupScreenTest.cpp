@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "LockupSupport.h"
+#include "support/Watchdog.h"
 #include "dos/Clock.h"
 #include "dos/PathMap.h"
 #include "win/Timers.h"
@@ -365,6 +366,14 @@ TEST(LockupPasswordHash, StoringReplacesTheLineAndKeepsTheRest) {
     text.assign((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "boot_drive = C\n# note\n");
     EXPECT_FALSE(pm::wp::StoreLockHash(conf, "$y$a\nboot_drive = D", &error)) << "a hash is one line";
+    // A FIFO in the file's place is refused at once and left there.
+    pm::test::Watchdog watchdog(20, "storing a hash waited on a FIFO");
+    fs::remove(conf);
+    ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
+    EXPECT_FALSE(pm::wp::StoreLockHash(conf, "$y$new", &error));
+    EXPECT_NE(error.find("a FIFO"), std::string::npos) << error;
+    struct stat st {};
+    EXPECT_TRUE(::lstat(conf.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 }  // namespace
@@ -378,8 +387,9 @@ TEST(Pmpasswd, TheFileWithTheHashIsTheOwnersAlone) {
     const fs::path prefix = dir.Root() / "prefix";
     const fs::path conf = prefix / "pm.conf";
     auto run = [&](const char* args) {
-        const std::string cmd = "echo 'pass word' | '" + (fs::path(TAMRIND_BUILD_DIR) / "pmpasswd").string() +
-                                "' --prefix '" + prefix.string() + "' " + args + " 2>/dev/null";
+        const std::string cmd = "printf 'pass word\\npass word\\n' | '" +
+                                (fs::path(TAMRIND_BUILD_DIR) / "pmpasswd").string() + "' --prefix '" + prefix.string() +
+                                "' " + args + " 2>/dev/null";
         return std::system(cmd.c_str());
     };
     auto mode = [&] { return unsigned(fs::status(conf).permissions()); };
