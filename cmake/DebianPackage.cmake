@@ -12,10 +12,11 @@ set(TAMRIND_PACKAGE_MAINTAINER "Tamrind developers <maintainers@tamrind.example>
 # (cmake/DebianDepends.cmake).
 set(TAMRIND_DEBIAN_DEPENDS
   libsdl2-2.0-0         # libSDL2-2.0.so.0: the program's window
-  fonts-dejavu-extra    # the font every text is drawn with
+  fonts-dejavu-extra    # the system font's cell, and the glyphs the bold face lacks
   fonts-dejavu-core     # its stand-in
 )
 set(TAMRIND_DEBIAN_RECOMMENDS
+  xfonts-75dpi          # the bold face every text is drawn with (an X font package is never a Depends)
   libx11-6              # libX11.so.6: host_desktop = x11 only
   libxrandr2            # libXrandr.so.2: x11, the picture on each monitor
   libxext6              # libXext.so.6: x11, the picture through shared memory

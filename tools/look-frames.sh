@@ -5,12 +5,13 @@
 # out of the real Warp 4 screens among the fixtures.
 #
 #   tools/look-frames.sh [BUILD_DIR]      (default: build)
+# LOOK_FIXTURES names the fixtures folder when it is not ../shared/fixtures.
 #
 # Needs ImageMagick's convert. Writes docs/screenshots/look-NN-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-fixtures=../shared/fixtures/os2
+fixtures=${LOOK_FIXTURES:-../shared/fixtures}/os2
 out=docs/screenshots
 command -v convert >/dev/null || { echo "look-frames: ImageMagick's convert is needed" >&2; exit 1; }
 [ -x "$build/tamrind" ] || { echo "look-frames: $build/tamrind is not built" >&2; exit 1; }
@@ -80,6 +81,12 @@ ref warp4-folder-menu-v1.bmp 140x70+45+205 look-03-minimized-warp.png
 # 4: a pop-up menu up, its owner's title bar still active.
 crop "$work/popup.png" "$(geom "$work/popup.txt" '"Tamrind" \(' 0)" look-04-popup-active.png
 ref warp4-folder-menu-v1.bmp 395x339+0+0 look-04-popup-active-warp.png
+# 5: the main window's title bar while the help window is active, and the
+# help window's title bar and menu bar.
+crop "$work/help.png" "$(geom "$work/help.txt" '"Tamrind" \(' 0 | awk -F'[x+]' '{printf "%dx%d+%d+%d\n", 200, 30, $3, $4}')" look-05-inactive-title.png
+ref warp4-folder-menu-v1.bmp 200x30+5+38 look-05-inactive-title-warp.png
+crop "$work/help.png" "$(geom "$work/help.txt" 'Help" \(' 0 | awk -F'[x+]' '{printf "%dx%d+%d+%d\n", 200, 48, $3, $4}')" look-05-menu-bar.png
+ref warp4-drives-v1.bmp 200x48+4+16 look-05-menu-bar-warp.png
 # 10: the help window.
 crop "$work/help.png" "$(geom "$work/help.txt" 'Help" \(' 0)" look-10-help-window.png
 crop "$work/helpmenu.png" "$(geom "$work/help.txt" 'Help" \(' 0 | awk -F'[x+]' '{printf "%dx%d+%d+%d\n", 240, 120, $3, $4}')" look-10-help-menu.png

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 # Each package and what it is for is listed in README.md.
 packages=(
   build-essential cmake pkg-config
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra xfonts-75dpi
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libcrypt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   binutils

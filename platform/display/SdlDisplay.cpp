@@ -110,10 +110,13 @@ bool LoadSdl(std::string* error) {
 // Hands one host event to PM; true if PM got something to do.
 bool Handle(const SDL_Event& ev) {
     std::vector<InputEvent> events;
-    switch (g_input->Translate(ev, &events)) {
+    const SdlInput::Action action = g_input->Translate(ev, &events);
+    if (g_input->TakeRefused()) CurrentSink().Refused();
+    switch (action) {
     case SdlInput::Action::Input:
         for (const InputEvent& in : events) CurrentSink().Input(in);
         return true;
+    case SdlInput::Action::Refused: return true;
     case SdlInput::Action::Close: CurrentSink().CloseRequested(); return true;
     case SdlInput::Action::Redraw: g_redraw = true; return false;
     case SdlInput::Action::None: return false;

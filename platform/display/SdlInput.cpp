@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "pmwin.h"
+#include "TypedText.h"
 
 namespace pm::display {
 namespace {
@@ -82,23 +83,6 @@ const VirtualKey* FindVirtualKey(SDL_Keycode sym) {
 // Ctrl or Alt (not AltGr, which types characters on many layouts) held:
 // the key is a command, not text.
 bool CommandModifiers(Uint16 mod) { return (mod & (KMOD_CTRL | KMOD_LALT)) != 0; }
-
-// Decodes one UTF-8 sequence; returns the code point and advances p, or
-// 0xFFFD for a malformed sequence.
-unsigned NextCodePoint(const char*& p) {
-    const auto b = static_cast<unsigned char>(*p++);
-    if (b < 0x80) return b;
-    int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    unsigned cp = b & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        const auto c = static_cast<unsigned char>(*p);
-        if ((c & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (c & 0x3F);
-        ++p;
-    }
-    return cp;
-}
 
 }  // namespace
 
@@ -203,22 +187,23 @@ SdlInput::Action SdlInput::Translate(const SDL_Event& ev, std::vector<InputEvent
     }
     case SDL_TEXTINPUT: {
         if (CommandModifiers(mod_)) return Action::None;  // the key press gave the character already
+        const TypedText typed = TypedTextToCodePage(ev.text.text);
+        refused_ += typed.cRefused;
         bool any = false;
-        for (const char* p = ev.text.text; *p;) {
-            const unsigned cp = NextCodePoint(p);
-            // Space is a virtual key and was given with its key press; PM's
-            // characters are single bytes, and this display types ASCII only.
-            if (cp == ' ' || cp < 0x20 || cp >= 0x7F) continue;
+        for (const char c : typed.chars) {
+            const auto ch = static_cast<unsigned char>(c);
+            // Space is a virtual key and was given with its key press.
+            if (ch == ' ' || ch < 0x20 || ch == 0x7F) continue;
             const UCHAR scan = pendingScan_;
             pendingScan_ = 0;
-            out->push_back(Key(0, USHORT(cp), scan, false));
+            out->push_back(Key(0, ch, scan, false));
             if (scan)
-                charOfScan_[scan] = USHORT(cp);
+                charOfScan_[scan] = ch;
             else
-                out->push_back(Key(0, USHORT(cp), 0, true));  // no key to release it: typed at once
+                out->push_back(Key(0, ch, 0, true));  // no key to release it: typed at once
             any = true;
         }
-        return any ? Action::Input : Action::None;
+        return any ? Action::Input : typed.cRefused ? Action::Refused : Action::None;
     }
     default: return Action::None;
     }

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_events.h>
 
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "Placement.h"
@@ -16,10 +17,11 @@ namespace pm::display {
 class SdlInput {
 public:
     enum class Action {
-        None,    // nothing for PM (an event PM has no use for)
-        Input,   // input events were appended
-        Close,   // the user closes the host window
-        Redraw,  // the host window needs its picture again
+        None,     // nothing for PM (an event PM has no use for)
+        Input,    // input events were appended
+        Close,    // the user closes the host window
+        Redraw,   // the host window needs its picture again
+        Refused,  // only characters the code page lacks were typed
     };
 
     // The PM screen is screenHeight pels high; SDL's y runs downwards from
@@ -37,6 +39,9 @@ public:
     }
 
     Action Translate(const SDL_Event& ev, std::vector<InputEvent>* out);
+    // How many typed characters the code page lacked since the last call
+    // (the user hears the alarm for them).
+    size_t TakeRefused() { return std::exchange(refused_, 0); }
 
 private:
     InputEvent Key(USHORT vk, USHORT chr, UCHAR scan, bool up) const;
@@ -48,6 +53,7 @@ private:
     UCHAR pendingScan_ = 0;  // scan code of the key whose character is awaited
     // The character each key pressed down gave, so its release says it too.
     std::map<UCHAR, USHORT> charOfScan_;
+    size_t refused_ = 0;
 };
 
 // The PC scan code PM reports for a key (0 when it has none).

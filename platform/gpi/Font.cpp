@@ -23,18 +23,25 @@
 namespace pm::gpi {
 namespace {
 
-// The dialog font of PM's default look is a bitmap font with an average
-// character width of 6 pels and a maximum baseline extent of 16. DejaVu Sans
-// Condensed at 14 pels per em has exactly those metrics; it is drawn without
-// anti-aliasing (hinted for one bit per pel), as a bitmap font is. When it is
-// not installed, DejaVu Sans at the same size stands in for it.
-// The family asked of fontconfig unless PM_FONT names another; the packages
-// that provide it and its stand-in are dependencies of the installed program.
+// Two faces make the system font. The cell, in which dialog units count and
+// lines are laid out, is PM's default: 6 pels of average width, lines 16
+// pels apart. DejaVu Sans Condensed at 14 pels per em has exactly those
+// metrics (DejaVu Sans at the same size stands in when it is missing). The
+// text is drawn in a bold face that has the proportions of the reference
+// screens' (capitals 9 pels, x-height 7, stems two pels wide, an average
+// width of 6 of its own): Helvetica Bold of the X bitmap fonts, 12 points at
+// 75 dpi, each glyph as it was drawn pel for pel. Fontconfig refuses bitmap
+// faces, so it is opened by its path; a character it lacks (box drawing,
+// Greek) comes from the cell's face. docs/look.md shows how it was chosen.
+// Every glyph is drawn without anti-aliasing, as a bitmap font is. PM_FONT
+// names one family to use for both instead.
+// The cell's package is a Depends of the installed program, the bold face's a
+// Recommends (Debian lets no package depend on a package of X fonts).
 constexpr char kSystemFamily[] = "DejaVu Sans Condensed";
 constexpr char kFallbackFamily[] = "DejaVu Sans";
+constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";  // xfonts-75dpi
 constexpr int kPixelSize = 14;
 constexpr int kDpi = 96;
-constexpr int kDeciPoints = kPixelSize * 720 / kDpi;  // 10.5 points on a 96 dpi screen
 
 struct Glyph {
     bool loaded = false;
@@ -46,8 +53,10 @@ struct Glyph {
 
 struct SystemFont {
     FT_Library library = nullptr;
-    FT_Face face = nullptr;
+    FT_Face face = nullptr;      // the cell's face
+    FT_Face textFace = nullptr;  // the face text is drawn in (the cell's own with PM_FONT)
     FONTMETRICS metrics{};
+    SIZEL cell{0, 0};  // the cell's average width and line height
     std::array<Glyph, 256> glyphs;
 };
 
@@ -106,25 +115,70 @@ std::string FaceName(FT_Face face) {
     return name;
 }
 
+// Rows above and below the baseline that the face's glyphs take: the
+// design's ascender and descender for an outline face, the font's own
+// ascent and descent for a bitmap face.
+void FaceExtent(FT_Face face, LONG* asc, LONG* desc) {
+    if (FT_IS_SCALABLE(face)) {
+        // Rounded from the design units: FreeType's own size metrics round
+        // both outwards, which makes lines a pel taller than PM's.
+        *asc = Scale(face, face->ascender);
+        *desc = Scale(face, -face->descender);
+    } else {
+        *asc = LONG(face->size->metrics.ascender >> 6);
+        *desc = LONG(-face->size->metrics.descender >> 6);
+    }
+}
+
+// The average character width: the face's own figure (an outline face's
+// OS/2 table), else the average over the letters and the space weighted by
+// how often each occurs in text, the figure's classic definition.
+LONG AverageWidth(FT_Face face, const TT_OS2* os2) {
+    if (os2 && os2->xAvgCharWidth > 0)
+        return LONG((FT_MulFix(os2->xAvgCharWidth, face->size->metrics.x_scale) + 32) >> 6);
+    // clang-format off
+    static const int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56, 56, 17, 4, 49, 56, 71,
+                                     31, 10, 18, 3, 18, 2, 166};  // a to z, then the space, per thousand
+    // clang-format on
+    long sum = 0, weights = 0;
+    for (int i = 0; i < 27; ++i) {
+        if (FT_Load_Char(face, FT_ULong(i < 26 ? 'a' + i : ' '), FT_LOAD_DEFAULT) != 0) continue;
+        sum += kWeights[i] * long((face->glyph->advance.x + 32) >> 6);
+        weights += kWeights[i];
+    }
+    return weights ? LONG((sum + weights / 2) / weights) : 0;
+}
+
+// The metrics every presentation space reports: those of the text face, on
+// the lines of the cell; the rows by which a cell's line is taller than the
+// text face's are shared above and below it, so text stands in the middle of
+// its line.
 void FillMetrics(SystemFont* f) {
-    FT_Face face = f->face;
+    FT_Face cellFace = f->face, face = f->textFace;
     FONTMETRICS& fm = f->metrics;
     std::memset(&fm, 0, sizeof fm);
+    auto* cellOs2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(cellFace, FT_SFNT_OS2));
+    LONG cellAsc = 0, cellDesc = 0, asc = 0, desc = 0;
+    FaceExtent(cellFace, &cellAsc, &cellDesc);
+    FaceExtent(face, &asc, &desc);
+    f->cell = SIZEL{AverageWidth(cellFace, cellOs2), cellAsc + cellDesc};
+    const LONG extra = std::max<LONG>(0, f->cell.cy - (asc + desc));
+    asc += (extra + 1) / 2;
+    desc += extra / 2;
+
     std::string family = face->family_name ? face->family_name : "Unknown";
     std::string facename = FaceName(face);
     std::snprintf(fm.szFamilyname, FACESIZE, "%s", family.c_str());
     std::snprintf(fm.szFacename, FACESIZE, "%s", facename.c_str());
     fm.usCodePage = USHORT(dos::kSystemCodePage);
     const FT_Size_Metrics& sm = face->size->metrics;
-    fm.lEmHeight = LONG(sm.y_ppem);
-    fm.lEmInc = LONG(sm.x_ppem);
-    // Rounded from the design units: FreeType's own size metrics round both
-    // outwards, which makes lines a pel taller than PM's.
-    fm.lMaxAscender = Scale(face, face->ascender);
-    fm.lMaxDescender = Scale(face, -face->descender);
-    fm.lMaxBaselineExt = fm.lMaxAscender + fm.lMaxDescender;
-    fm.lInternalLeading = fm.lMaxBaselineExt - fm.lEmHeight;
-    LONG height = LONG((sm.height + 32) >> 6);
+    fm.lEmHeight = FT_IS_SCALABLE(face) ? LONG(sm.y_ppem) : LONG(face->available_sizes[0].y_ppem >> 6);
+    fm.lEmInc = FT_IS_SCALABLE(face) ? LONG(sm.x_ppem) : fm.lEmHeight;
+    fm.lMaxAscender = asc;
+    fm.lMaxDescender = desc;
+    fm.lMaxBaselineExt = asc + desc;
+    fm.lInternalLeading = std::max<LONG>(0, fm.lMaxBaselineExt - fm.lEmHeight);
+    const LONG height = FT_IS_SCALABLE(face) ? LONG((sm.height + 32) >> 6) : 0;
     fm.lExternalLeading = height > fm.lMaxBaselineExt ? height - fm.lMaxBaselineExt : 0;
     fm.lMaxCharInc = LONG((sm.max_advance + 32) >> 6);
     fm.lLowerCaseAscent = GlyphTop(face, 'd', false);
@@ -132,8 +186,8 @@ void FillMetrics(SystemFont* f) {
     fm.lXHeight = GlyphTop(face, 'x', false);
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
+    fm.lAveCharWidth = AverageWidth(face, os2);
     if (os2 && os2->xAvgCharWidth > 0) {
-        fm.lAveCharWidth = LONG((FT_MulFix(os2->xAvgCharWidth, sm.x_scale) + 32) >> 6);
         fm.usWeightClass = USHORT(os2->usWeightClass / 100 ? os2->usWeightClass / 100 : 5);
         fm.usWidthClass = os2->usWidthClass ? os2->usWidthClass : 5;
         fm.lSubscriptXSize = Scale(face, os2->ySubscriptXSize);
@@ -149,12 +203,7 @@ void FillMetrics(SystemFont* f) {
         fm.sFamilyClass = os2->sFamilyClass;
         std::memcpy(fm.panose, os2->panose, sizeof os2->panose);
     } else {
-        // No OS/2 table: the average of the lower-case letters and the space.
-        LONG sum = 0;
-        for (char c = 'a'; c <= 'z'; ++c)
-            if (FT_Load_Char(face, FT_ULong(c), FT_LOAD_DEFAULT) == 0) sum += LONG((face->glyph->advance.x + 32) >> 6);
-        fm.lAveCharWidth = (sum + 13) / 26;
-        fm.usWeightClass = 5;
+        fm.usWeightClass = (face->style_flags & FT_STYLE_FLAG_BOLD) ? 7 : 5;
         fm.usWidthClass = 5;
         fm.lStrikeoutSize = 1;
         fm.lStrikeoutPosition = fm.lXHeight / 2;
@@ -172,10 +221,10 @@ void FillMetrics(SystemFont* f) {
     fm.sLastChar = 255 - 32;  // counted from sFirstChar, as PM does
     fm.sDefaultChar = '?' - 32;
     fm.sBreakChar = ' ' - 32;
-    fm.sNominalPointSize = kDeciPoints;
+    fm.sNominalPointSize = SHORT(fm.lEmHeight * 720 / kDpi);
     fm.sMinimumPointSize = 10;
     fm.sMaximumPointSize = 14400;
-    fm.fsDefn = 0x0001;  // FM_DEFN_OUTLINE
+    fm.fsDefn = FT_IS_SCALABLE(face) ? 0x0001 : 0;  // FM_DEFN_OUTLINE
     fm.lMatch = 1;
 }
 
@@ -195,6 +244,19 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
     return true;
 }
 
+// The bold face text is drawn in, opened by its path; null when it is not
+// installed, and then the cell's face draws the text.
+FT_Face OpenTextFace(FT_Library library) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, kTextFace, 0, &face) != 0) {
+        std::fprintf(stderr, "pm: system font: %s is missing (xfonts-75dpi); text is drawn in %s\n", kTextFace,
+                     kSystemFamily);
+        return nullptr;
+    }
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) Fail(std::string("cannot size ") + kTextFace);
+    return face;
+}
+
 void Load() {
     auto* f = new SystemFont;
     if (FT_Init_FreeType(&f->library) != 0) Fail("FreeType does not start");
@@ -203,6 +265,8 @@ void Load() {
         OpenFace(f, family, false);
     else if (!OpenFace(f, kSystemFamily, true))
         OpenFace(f, kFallbackFamily, false);
+    f->textFace = family && *family ? nullptr : OpenTextFace(f->library);
+    if (!f->textFace) f->textFace = f->face;
     FillMetrics(f);
     g_font = f;
 }
@@ -217,9 +281,12 @@ const Glyph& GlyphOf(unsigned char c) {
     Glyph& g = f.glyphs[c];
     if (g.loaded) return g;
     g.loaded = true;
-    // Text is in the system's code page; the face is indexed by Unicode.
-    if (FT_Load_Char(f.face, FT_ULong(dos::CodePageToUnicode(c)), FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
-    FT_GlyphSlot slot = f.face->glyph;
+    // Text is in the system's code page; the faces are indexed by Unicode. A
+    // character the text face lacks is the cell's.
+    const FT_ULong code = FT_ULong(dos::CodePageToUnicode(c));
+    FT_Face face = FT_Get_Char_Index(f.textFace, code) ? f.textFace : f.face;
+    if (FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return g;
+    FT_GlyphSlot slot = face->glyph;
     g.advance = LONG((slot->advance.x + 32) >> 6);
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
@@ -252,8 +319,11 @@ FONTMETRICS SystemFontMetrics() {
 }
 
 SIZEL DefaultFontCharSize() {
-    FONTMETRICS fm = SystemFontMetrics();
-    return SIZEL{fm.lAveCharWidth, fm.lMaxBaselineExt};
+    SIZEL cell = Font().cell;
+    std::lock_guard lock(g_overrideMutex);
+    if (g_overrideAve > 0) cell.cx = g_overrideAve;
+    if (g_overrideExt > 0) cell.cy = g_overrideExt;
+    return cell;
 }
 
 void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt) {

@@ -23,6 +23,8 @@ PSTarget ClippedTo(const PSTarget& t, const RECTL& r) {
     return c;
 }
 
+constexpr LONG kMnemonicDrop = 3;  // rows from the baseline down to a mnemonic's line
+
 LONG LengthOf(LONG cch, PCSZ pch) { return cch < 0 ? LONG(std::strlen(pch)) : cch; }
 
 // A line as WinDrawText lays it out: the characters shown, which of them is
@@ -164,9 +166,11 @@ PMAPI LONG APIENTRY WinDrawText(HPS hps, LONG cchText, PCSZ lpchText, PRECTL prc
     if (flCmd & DT_UNDERSCORE) underline(x, x + tw, under, fm.lUnderscoreSize);
     if (flCmd & DT_STRIKEOUT) underline(x, x + tw, fm.lStrikeoutPosition, fm.lStrikeoutSize);
     if (line.mnemonic >= 0) {
+        // The mnemonic's line leaves two blank rows under the baseline, clear
+        // of the letter, whatever the face's own underscore.
         std::string_view shown(line.shown);
         LONG mx = x + TextWidth(shown.substr(0, size_t(line.mnemonic)));
-        underline(mx, mx + TextWidth(shown.substr(size_t(line.mnemonic), 1)), under, fm.lUnderscoreSize);
+        underline(mx, mx + TextWidth(shown.substr(size_t(line.mnemonic), 1)), -kMnemonicDrop, 1);
     }
     return consumed;
 }

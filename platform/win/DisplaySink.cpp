@@ -4,6 +4,7 @@
 #include "DisplaySink.h"
 
 #include "display/Input.h"
+#include "pmwin.h"
 #include "win/EndProgram.h"
 #include "win/Extensions.h"
 #include "win/Input.h"
@@ -19,6 +20,7 @@ public:
     void Input(const display::InputEvent& ev) override { PostInput(ev); }
     // Closing the host window closes the program's main frame, as Ctrl+C does.
     void CloseRequested() override { CloseMainFrame(); }
+    void Refused() override { WinAlarm(HWND_DESKTOP, WA_ERROR); }
     display::IdleSource* QueryIdleSource() override { return win::QueryIdleSource(); }
     void SetIdleSource(display::IdleSource* source) override { win::SetIdleSource(source); }
 };

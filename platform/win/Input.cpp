@@ -7,10 +7,12 @@
 // dropped. A button press activates the top-level frame under it (bringing
 // it to the top) before WM_BUTTONnDOWN is queued; a second press of the same
 // button on the same window within SV_DBLCLKTIME and SV_CXDBLCLK/SV_CYDBLCLK
-// is WM_BUTTONnDBLCLK. A release over the window that was pressed is followed
+// is WM_BUTTONnDBLCLK (to the capture window, if there is one). A release over the window that was pressed is followed
 // by WM_BUTTONnCLICK, and for button 2 by WM_CONTEXTMENU (fPointer TRUE).
 // Keys: WM_CHAR to the focus window, else to the active window; Shift+F10
-// and the context-menu key give WM_CONTEXTMENU (fPointer FALSE) instead.
+// and the context-menu key give WM_CONTEXTMENU (fPointer FALSE) instead. The
+// release of a key pressed and released with nothing else between carries
+// KC_LONEKEY.
 #include <atomic>
 #include <cstdlib>
 #include <set>
@@ -26,6 +28,7 @@ std::deque<InputEvent> g_raw;        // guarded by g_lock
 std::atomic<uint64_t> g_pointer{0};  // x in the low half, y in the high half
 USHORT g_modifiers = 0;              // KC_SHIFT / KC_CTRL / KC_ALT held down
 std::set<USHORT> g_keysDown;
+USHORT g_loneKey = 0;  // the key last pressed while no other was, until another key or a button goes down
 
 struct ButtonState {
     HWND hwndDown = NULLHANDLE;
@@ -92,7 +95,12 @@ void TranslateMouse(const InputEvent& ev) {
     switch (ev.kind) {
     case InputKind::MouseMove: QueueInput(w, WM_MOUSEMOVE, mp1, mp2); break;
     case InputKind::ButtonDown: {
-        const bool dbl = bs.hwndLastDown == w->hwnd &&
+        g_loneKey = 0;
+        // Two presses make a double click when they land on the same window,
+        // even if a capture (a menu the first one opened) takes the second.
+        POINTL ptUnder = ev.ptl;
+        const HWND under = WinWindowFromPoint(HWND_DESKTOP, &ptUnder, TRUE);
+        const bool dbl = bs.hwndLastDown == under &&
                          now - bs.timeLastDown <= WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME) &&
                          Near(bs.ptLastDown, ev.ptl);
         QueueInput(w, dbl ? kDblClk[b] : kDown[b], mp1, mp2);
@@ -100,7 +108,7 @@ void TranslateMouse(const InputEvent& ev) {
         bs.ptDown = ev.ptl;
         bs.timeDown = now;
         // A double click does not start another one.
-        bs.hwndLastDown = dbl ? NULLHANDLE : w->hwnd;
+        bs.hwndLastDown = dbl ? NULLHANDLE : under;
         bs.ptLastDown = ev.ptl;
         bs.timeLastDown = now;
         break;
@@ -137,8 +145,12 @@ void TranslateKey(const InputEvent& ev) {
     const USHORT key = ev.vk ? USHORT(0x1000 | ev.vk) : ev.chr ? ev.chr : USHORT(0x2000 | ev.scan);
     if (up) {
         g_keysDown.erase(key);
+        if (key == g_loneKey) fs |= KC_LONEKEY;
+        g_loneKey = 0;
     } else if (!g_keysDown.insert(key).second) {
         fs |= KC_PREVDOWN;
+    } else {
+        g_loneKey = g_keysDown.size() == 1 ? key : 0;
     }
     Window* w = Find(WinQueryFocus(HWND_DESKTOP));
     if (!w) w = Find(WinQueryActiveWindow(HWND_DESKTOP));

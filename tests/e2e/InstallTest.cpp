@@ -74,10 +74,12 @@ std::set<std::string> DlopenedLibraries() {
 }
 
 // The font family the platform asks fontconfig for.
-std::string SystemFontFamily() {
+// A string constant of platform/gpi/Font.cpp: the system font's family
+// (kSystemFamily), the path of the face text is drawn in (kTextFace).
+std::string FontConstant(const std::string& name) {
     const std::string text = pm::test::ReadFile(fs::path(TAMRIND_SOURCE_DIR) / "platform/gpi/Font.cpp");
     std::smatch m;
-    return std::regex_search(text, m, std::regex(R"re(kSystemFamily\[\] = "([^"]+)")re")) ? m[1].str() : "";
+    return std::regex_search(text, m, std::regex(name + R"re(\[\] = "([^"]+)")re")) ? m[1].str() : "";
 }
 
 // The Debian package that holds a file (a path or a dpkg -S pattern) on
@@ -417,7 +419,7 @@ TEST_F(Installed, TheDebianPackage) {
         EXPECT_TRUE(named.count(package)) << soname << " comes from " << package
                                           << ", which the package neither depends on nor recommends: " << Join(named);
     }
-    const std::string family = SystemFontFamily();
+    const std::string family = FontConstant("kSystemFamily");
     ASSERT_FALSE(family.empty()) << "the system font's family is not found in platform/gpi/Font.cpp";
     const Shell font = RunShell("fc-match -f '%{file}' '" + family + "'", stage_.Root() / "fc-match.out");
     ASSERT_EQ(font.code, 0) << font.output;
@@ -426,6 +428,15 @@ TEST_F(Installed, TheDebianPackage) {
     // Without its font the program cannot draw a letter: it is a Depends.
     EXPECT_TRUE(required.count(fontPackage))
         << family << " is in " << fontPackage << ", not in Depends: " << Join(required);
+    // The bold face every text is drawn in is opened by its path; it is an X
+    // font package, which Debian lets no package depend on, and without it the
+    // text is drawn in the system font's own face: it is recommended.
+    const std::string textFace = FontConstant("kTextFace");
+    ASSERT_FALSE(textFace.empty()) << "the text face is not found in platform/gpi/Font.cpp";
+    const std::string textPackage = OwningPackage(textFace, stage_.Root() / "dpkg-S.out");
+    ASSERT_FALSE(textPackage.empty()) << "no package holds " << textFace;
+    EXPECT_TRUE(named.count(textPackage)) << textFace << " is in " << textPackage
+                                          << ", which the package neither depends on nor recommends: " << Join(named);
 }
 
 }  // namespace

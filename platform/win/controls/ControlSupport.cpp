@@ -95,6 +95,15 @@ void Draw3DBorder(HPS hps, const RECTL& rcl, bool fSunken) {
     DrawLine(hps, r, rcl.yBottom, rcl.xLeft, rcl.yBottom, dark);
 }
 
+void DrawRaisedEdge(HPS hps, const RECTL& rcl) {
+    const LONG r = rcl.xRight - 1, t = rcl.yTop - 1;
+    DrawLine(hps, rcl.xLeft, rcl.yBottom, rcl.xLeft, t, SYSCLR_BUTTONDARK);
+    DrawLine(hps, rcl.xLeft, t, r, t, SYSCLR_BUTTONDARK);
+    DrawLine(hps, r, t, r, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
+    DrawLine(hps, r, rcl.yBottom, rcl.xLeft, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
+    Draw3DBorder(hps, Inflate(rcl, -1, -1), false);
+}
+
 void DrawFocusRect(HPS hps, const RECTL& rcl) {
     for (LONG x = rcl.xLeft; x < rcl.xRight; x += 2) {
         POINTL b{x, rcl.yBottom}, t{x, rcl.yTop - 1};

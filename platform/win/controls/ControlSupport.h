@@ -41,6 +41,10 @@ void DrawLine(HPS hps, LONG x1, LONG y1, LONG x2, LONG y2, LONG color);
 void DrawFrame(HPS hps, const RECTL& rcl, LONG color);
 // A raised (fSunken false) or sunken border one pel wide.
 void Draw3DBorder(HPS hps, const RECTL& rcl, bool fSunken);
+// The two-pel edge of a window that stands out of what lies under it (a
+// frame's border, a pop-up menu): grey then white on the top and left, black
+// then grey on the bottom and right, the outer line first.
+void DrawRaisedEdge(HPS hps, const RECTL& rcl);
 // A dotted rectangle: the focus emphasis.
 void DrawFocusRect(HPS hps, const RECTL& rcl);
 RECTL Inflate(RECTL rcl, LONG dx, LONG dy);

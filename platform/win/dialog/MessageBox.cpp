@@ -157,11 +157,14 @@ void WrapParagraph(std::string_view para, long maxWidth, const TextWidthFn& widt
         lines.push_back(line);
         line.clear();
     };
+    // The blanks between two words on one line are kept as the text has
+    // them; only where a line breaks are they dropped.
     size_t i = 0;
+    std::string_view gap;
     while (i < para.size()) {
         const size_t end = std::min(para.find(' ', i), para.size());
         std::string_view word = para.substr(i, end - i);
-        const std::string joined = line.empty() ? std::string(word) : line + " " + std::string(word);
+        const std::string joined = line.empty() ? std::string(word) : line + std::string(gap) + std::string(word);
         if (width(joined) <= maxWidth) {
             line = joined;
         } else {
@@ -175,6 +178,7 @@ void WrapParagraph(std::string_view para, long maxWidth, const TextWidthFn& widt
         }
         i = end;
         while (i < para.size() && para[i] == ' ') ++i;
+        gap = para.substr(end, i - end);
     }
     flush();
 }

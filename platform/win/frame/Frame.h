@@ -21,11 +21,16 @@ struct FrameData {
     POINTL ptTrackStart{0, 0};
     SWP swpTrackStart{};
     bool fTrackByKeys = false;  // moving or sizing with the arrow keys
+    // A minimize or maximize button held down with the pointer: its command,
+    // and whether the pointer is over it (so it shows pressed).
+    USHORT cmdHeld = 0;
+    bool fHeldInside = false;
 };
 
 FrameData* DataOf(HWND hwndFrame);
-// Width of the frame's border for its FS_* style.
-LONG BorderWidth(ULONG style);
+// Width (cx) and height (cy) of the frame's border for its FS_* style: the
+// left and right sides are cx wide, the top and bottom cy high.
+SIZEL BorderSize(ULONG style);
 // Fills aswp with the positions of the frame controls and the client;
 // returns how many. prclClient receives the client's rectangle.
 ULONG Format(HWND hwndFrame, SWP* aswp, ULONG cMax, PRECTL prclClient);
@@ -41,7 +46,8 @@ void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken);
 // border and in the normal state, ...).
 bool SystemCommandEnabled(HWND hwndFrame, USHORT cmd);
 // Opens the frame's system menu below its button; fKeyboard highlights its
-// first enabled item.
-void ShowSystemMenu(HWND hwndFrame, bool fKeyboard);
+// first enabled item, fButtonDown has it follow button 1, held down on the
+// system menu button, until it is released.
+void ShowSystemMenu(HWND hwndFrame, bool fKeyboard, bool fButtonDown = false);
 
 }  // namespace pm::win::frame

@@ -63,8 +63,39 @@ void Glyph(HPS hps, USHORT cmd, const RECTL& r) {
     }
 }
 
+// The system menu glyph of a frame without an icon: a hollow triangle
+// pointing down over a bar, etched into the button's face (white where light
+// falls, grey in the shade), rows top first.
+// clang-format off
+const char* const kSysMenuGlyph[] = {
+    "WWWWWWWWW.",
+    "W.......GG",
+    ".W.....GG.",
+    "..W...GG..",
+    "...W.GG...",
+    "....WG....",
+    "..........",
+    "..........",
+    "WWWWWWWWWG",
+    "WGGGGGGGGG",
+};
+// clang-format on
+constexpr LONG kGlyphSize = 10;
+
+void DrawSysMenuGlyph(HPS hps, const RECTL& r) {
+    const LONG x0 = r.xLeft + (r.xRight - r.xLeft - kGlyphSize) / 2;
+    const LONG yTop = r.yTop - 1 - (r.yTop - r.yBottom - kGlyphSize) / 2;
+    for (LONG row = 0; row < kGlyphSize; ++row)
+        for (LONG col = 0; col < kGlyphSize; ++col) {
+            const char c = kSysMenuGlyph[row][col];
+            if (c == '.') continue;
+            POINTL p{x0 + col, yTop - row};
+            GpiSetPel(hps, &p, c == 'W' ? SYSCLR_BUTTONLIGHT : SYSCLR_BUTTONDARK);
+        }
+}
+
 // The system menu button shows the frame's icon at half size, as a mini
-// icon; a frame without an icon shows the bar of the system menu.
+// icon; a frame without an icon shows the system menu glyph on the face.
 void PaintSysMenu(HPS hps, HWND hwnd, const RECTL& r) {
     const frame::FrameData* fd = frame::DataOf(WinQueryWindow(hwnd, QW_PARENT));
     if (fd && fd->hptrIcon) {
@@ -74,9 +105,7 @@ void PaintSysMenu(HPS hps, HWND hwnd, const RECTL& r) {
                        fd->hptrIcon, DP_MINI);
         return;
     }
-    frame::Draw3DEdge(hps, r, false);
-    const LONG cy = r.yTop - r.yBottom;
-    DrawBox(hps, r.xLeft + 4, r.yBottom + cy / 2 - 1, r.xRight - 5, r.yBottom + cy / 2 + 1, Box::Solid);
+    DrawSysMenuGlyph(hps, r);
 }
 
 void Paint(HWND hwnd) {
@@ -88,11 +117,20 @@ void Paint(HWND hwnd) {
     if (WinQueryWindowUShort(hwnd, QWS_ID) == FID_SYSMENU) {
         PaintSysMenu(hps, hwnd, r);
     } else {
+        const frame::FrameData* fd = frame::DataOf(WinQueryWindow(hwnd, QW_PARENT));
         Button b[2];
         const int n = Buttons(hwnd, b);
         for (int i = 0; i < n; ++i) {
-            frame::Draw3DEdge(hps, b[i].rcl, false);
-            Glyph(hps, b[i].cmd, b[i].rcl);
+            const bool pressed = fd && fd->fHeldInside && fd->cmdHeld == b[i].cmd;
+            frame::Draw3DEdge(hps, b[i].rcl, pressed);
+            RECTL rclGlyph = b[i].rcl;
+            if (pressed) {  // the glyph moves down and right with the face
+                ++rclGlyph.xLeft;
+                ++rclGlyph.xRight;
+                --rclGlyph.yBottom;
+                --rclGlyph.yTop;
+            }
+            Glyph(hps, b[i].cmd, rclGlyph);
         }
     }
     WinEndPaint(hps);
@@ -161,7 +199,7 @@ bool SystemCommandEnabled(HWND hwndFrame, USHORT cmd) {
 // The system menu drops down from below its button (kept on the screen),
 // its items enabled for the frame's state; from the keyboard its first
 // enabled item is highlighted.
-void ShowSystemMenu(HWND hwndFrame, bool fKeyboard) {
+void ShowSystemMenu(HWND hwndFrame, bool fKeyboard, bool fButtonDown) {
     const HWND hwnd = WinWindowFromID(hwndFrame, FID_SYSMENU);
     if (!hwnd) return;
     const HWND hwndMenu = SystemMenuOf(hwnd);
@@ -177,31 +215,85 @@ void ShowSystemMenu(HWND hwndFrame, bool fKeyboard) {
     // Laid out once so that its height is known before it is placed.
     ULONG fs = PU_HCONSTRAIN | PU_VCONSTRAIN | PU_MOUSEBUTTON1 | PU_KEYBOARD;
     if (fKeyboard && idFirst) fs |= PU_SELECTITEM;
+    if (fButtonDown) fs |= PU_MOUSEBUTTON1DOWN;
     const LONG cyMenu = menu::LayoutMenu(hwndMenu).cy;
     WinPopupMenu(hwnd, hwndFrame, hwndMenu, 0, -cyMenu, fKeyboard ? idFirst : 0, fs);
 }
 
 }  // namespace frame
 
+namespace {
+
+// The min/max button under a point of the control, or 0.
+USHORT ButtonAt(HWND hwnd, MPARAM mp1) {
+    const POINTL p{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
+    Button b[2];
+    const int n = Buttons(hwnd, b);
+    for (int i = 0; i < n; ++i)
+        if (p.x >= b[i].rcl.xLeft && p.x < b[i].rcl.xRight && p.y >= b[i].rcl.yBottom && p.y < b[i].rcl.yTop)
+            return b[i].cmd;
+    return 0;
+}
+
+// A min/max button shows pressed while button 1 holds it and the pointer is
+// over it; it acts when the button is released over it.
+MRESULT HoldButton(HWND hwnd, ULONG msg, MPARAM mp1) {
+    frame::FrameData* fd = frame::DataOf(WinQueryWindow(hwnd, QW_PARENT));
+    if (!fd) return MRFROMLONG(TRUE);
+    const USHORT at = ButtonAt(hwnd, mp1);
+    const bool wasInside = fd->fHeldInside;
+    switch (msg) {
+    case WM_BUTTON1DOWN:
+    case WM_BUTTON1DBLCLK:
+        if (!at) return MRFROMLONG(TRUE);
+        fd->cmdHeld = at;
+        fd->fHeldInside = true;
+        WinSetCapture(HWND_DESKTOP, hwnd);
+        break;
+    case WM_MOUSEMOVE:
+        if (!fd->cmdHeld) return WinDefWindowProc(hwnd, msg, mp1, nullptr);
+        fd->fHeldInside = at == fd->cmdHeld;
+        break;
+    case WM_BUTTON1UP: {
+        if (!fd->cmdHeld) return MRFROMLONG(TRUE);
+        const USHORT cmd = fd->cmdHeld;
+        fd->cmdHeld = 0;
+        fd->fHeldInside = false;
+        WinSetCapture(HWND_DESKTOP, NULLHANDLE);
+        WinInvalidateRect(hwnd, nullptr, FALSE);
+        if (at == cmd) Command(hwnd, cmd);
+        return MRFROMLONG(TRUE);
+    }
+    default: break;
+    }
+    if (fd->fHeldInside != wasInside || msg != WM_MOUSEMOVE) WinInvalidateRect(hwnd, nullptr, FALSE);
+    return MRFROMLONG(TRUE);
+}
+
+}  // namespace
+
 MRESULT EXPENTRY FrameButtonsWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     const bool sysmenu = WinQueryWindowUShort(hwnd, QWS_ID) == FID_SYSMENU;
     switch (msg) {
     case WM_PAINT: Paint(hwnd); return nullptr;
-    case WM_BUTTON1DOWN: return MRFROMLONG(TRUE);
-    case WM_BUTTON1CLICK:
+    case WM_BUTTON1DOWN:
+        // The system menu opens on the press and follows the held button:
+        // releasing it on an item chooses the item.
         if (sysmenu) {
-            frame::ShowSystemMenu(WinQueryWindow(hwnd, QW_PARENT), false);
-        } else {
-            const POINTL p{SHORT(SHORT1FROMMP(mp1)), SHORT(SHORT2FROMMP(mp1))};
-            Button b[2];
-            const int n = Buttons(hwnd, b);
-            for (int i = 0; i < n; ++i)
-                if (p.x >= b[i].rcl.xLeft && p.x < b[i].rcl.xRight) Command(hwnd, b[i].cmd);
+            frame::ShowSystemMenu(WinQueryWindow(hwnd, QW_PARENT), false, true);
+            return MRFROMLONG(TRUE);
         }
-        return MRFROMLONG(TRUE);
+        return HoldButton(hwnd, msg, mp1);
     case WM_BUTTON1DBLCLK:
-        if (sysmenu) Command(hwnd, SC_CLOSE);
-        return MRFROMLONG(TRUE);
+        if (sysmenu) {
+            Command(hwnd, SC_CLOSE);
+            return MRFROMLONG(TRUE);
+        }
+        return HoldButton(hwnd, msg, mp1);
+    case WM_MOUSEMOVE:
+    case WM_BUTTON1UP:
+        if (!sysmenu) return HoldButton(hwnd, msg, mp1);
+        return WinDefWindowProc(hwnd, msg, mp1, mp2);
     default: return WinDefWindowProc(hwnd, msg, mp1, mp2);
     }
 }

@@ -10,9 +10,11 @@
 
 #include "pmgpi.h"
 #include "../Core.h"
+#include "../controls/ControlSupport.h"
 #include "HelpLink.h"
 #include "../SystemClasses.h"
 #include "Frame.h"
+#include "../menu/MenuState.h"
 
 namespace pm::win::frame {
 namespace {
@@ -129,11 +131,8 @@ void OnPaint(HWND hwnd) {
     if (style & WS_MINIMIZED) {
         PaintMinimized(hwnd, hps, rcl);
     } else if (style & (FS_SIZEBORDER | FS_DLGBORDER)) {
-        // Outer edge raised, inner edge sunken around the inside of the border.
-        Draw3DEdge(hps, rcl, false);
-        const LONG b = BorderWidth(style);
-        RECTL inner{rcl.xLeft + b - 1, rcl.yBottom + b - 1, rcl.xRight - b + 1, rcl.yTop - b + 1};
-        Draw3DEdge(hps, inner, true);
+        // A two-pel raised edge around a border of the face colour.
+        controls::DrawRaisedEdge(hps, rcl);
     } else if (style & FS_BORDER) {
         GpiSetColor(hps, SYSCLR_WINDOWFRAME);
         POINTL p{rcl.xLeft, rcl.yBottom};
@@ -222,12 +221,12 @@ ULONG BorderEdges(HWND hwnd, POINTL p) {
     if (!(style & FS_SIZEBORDER) || (style & (WS_MINIMIZED | WS_MAXIMIZED))) return 0;
     RECTL r;
     WinQueryWindowRect(hwnd, &r);
-    const LONG b = BorderWidth(style);
+    const SIZEL b = BorderSize(style);
     ULONG fl = 0;
-    if (p.x < b) fl |= TF_LEFT;
-    if (p.x >= r.xRight - b) fl |= TF_RIGHT;
-    if (p.y < b) fl |= TF_BOTTOM;
-    if (p.y >= r.yTop - b) fl |= TF_TOP;
+    if (p.x < b.cx) fl |= TF_LEFT;
+    if (p.x >= r.xRight - b.cx) fl |= TF_RIGHT;
+    if (p.y < b.cy) fl |= TF_BOTTOM;
+    if (p.y >= r.yTop - b.cy) fl |= TF_TOP;
     return fl;
 }
 
@@ -255,8 +254,15 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
     case SC_SIZE: StartTrack(hwnd, TF_RIGHT | TF_BOTTOM, !fPointer); break;
     case SC_SYSMENU: ShowSystemMenu(hwnd, true); break;
     case SC_APPMENU:
-        if (HWND menu = WinWindowFromID(hwnd, FID_MENU))
-            WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(TRUE, FALSE), nullptr);
+        // Into the menu bar, its first item selected; in it, a level back,
+        // as Esc goes: the submenu shown closes, else the menu mode ends.
+        if (HWND menu = WinWindowFromID(hwnd, FID_MENU)) {
+            const menu::MenuState* st = menu::MenuOf(menu);
+            if (st && st->fUp)
+                WinSendMsg(menu, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY, 1, 0), MPFROM2SHORT(0, VK_ESC));
+            else
+                WinSendMsg(menu, MM_STARTMENUMODE, MPFROM2SHORT(FALSE, FALSE), nullptr);
+        }
         break;
     case SC_TASKMANAGER:
         // The Window List belongs to the shell, which takes Ctrl+Esc from
@@ -301,6 +307,7 @@ const SystemKey kSystemKeys[] = {
     {KC_ALT, VK_F4, SC_CLOSE},       {KC_ALT, VK_F5, SC_RESTORE},   {KC_ALT, VK_F7, SC_MOVE},
     {KC_ALT, VK_F8, SC_SIZE},        {KC_ALT, VK_F9, SC_MINIMIZE},  {KC_ALT, VK_F10, SC_MAXIMIZE},
     {KC_ALT, VK_SPACE, SC_SYSMENU},  {KC_SHIFT, VK_ESC, SC_SYSMENU}, {0, VK_F10, SC_APPMENU},
+    {KC_ALT, VK_TAB, SC_NEXT},       {KC_ALT, VK_ESC, SC_NEXT},
     {0, 0, 0},
 };
 // clang-format on
@@ -309,14 +316,34 @@ const SystemKey kSystemKeys[] = {
 
 // The system's own accelerators, whatever the frame's table: Alt+F4 closes
 // the frame, Alt+F5 to Alt+F10 restore, move, size, minimize and maximize
-// it, Alt+Space and Shift+Esc open its system menu, F10 enters its menu
-// bar, F1 asks for help on the window that has the focus.
+// it, Alt+Space and Shift+Esc open its system menu, F10 goes into its menu
+// bar and in it a level back, Alt alone into the menu bar and out of it,
+// Alt+Tab and Alt+Esc go to the next window,
+// F1 asks for help on the window that has the focus.
 BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     if (!pqmsg || pqmsg->msg != WM_CHAR) return FALSE;
     const USHORT fs = CHARMSG_FS(pqmsg->mp1) & (KC_KEYUP | KC_VIRTUALKEY | KC_ALT | KC_CTRL | KC_SHIFT);
     USHORT vk = CHARMSG_VKEY(pqmsg->mp2);
     if (!(fs & KC_VIRTUALKEY) && CHARMSG_CHR(pqmsg->mp2) == ' ') vk = VK_SPACE;
     const USHORT mods = fs & (KC_KEYUP | KC_ALT | KC_CTRL | KC_SHIFT);
+    // Alt pressed and released alone goes into the menu bar, or out of it
+    // from wherever its menus are.
+    if (mods == KC_KEYUP && (fs & KC_VIRTUALKEY) && vk == VK_ALT && (CHARMSG_FS(pqmsg->mp1) & KC_LONEKEY)) {
+        const HWND hwndBar = WinWindowFromID(hwnd, FID_MENU);
+        const menu::MenuState* bar = hwndBar ? menu::MenuOf(hwndBar) : nullptr;
+        if (bar && bar->fUp) {
+            pqmsg->hwnd = hwndBar;
+            pqmsg->msg = MM_ENDMENUMODE;
+            pqmsg->mp1 = MPFROMSHORT(TRUE);
+            pqmsg->mp2 = nullptr;
+        } else {
+            pqmsg->hwnd = hwnd;
+            pqmsg->msg = WM_SYSCOMMAND;
+            pqmsg->mp1 = MPFROMSHORT(SC_APPMENU);
+            pqmsg->mp2 = MPFROM2SHORT(CMDSRC_ACCELERATOR, FALSE);
+        }
+        return TRUE;
+    }
     for (const SystemKey* k = kSystemKeys; k->cmd; ++k) {
         if (mods != k->fs || vk != k->vk || !(fs & KC_VIRTUALKEY || vk == VK_SPACE)) continue;
         pqmsg->hwnd = hwnd;
@@ -338,11 +365,14 @@ BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
 
 FrameData* DataOf(HWND hwndFrame) { return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData)); }
 
-LONG BorderWidth(ULONG style) {
-    if (style & FS_SIZEBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
-    if (style & FS_DLGBORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXDLGFRAME);
-    if (style & FS_BORDER) return WinQuerySysValue(HWND_DESKTOP, SV_CXBORDER);
-    return 0;
+SIZEL BorderSize(ULONG style) {
+    auto pair = [](LONG cx, LONG cy) {
+        return SIZEL{WinQuerySysValue(HWND_DESKTOP, cx), WinQuerySysValue(HWND_DESKTOP, cy)};
+    };
+    if (style & FS_SIZEBORDER) return pair(SV_CXSIZEBORDER, SV_CYSIZEBORDER);
+    if (style & FS_DLGBORDER) return pair(SV_CXDLGFRAME, SV_CYDLGFRAME);
+    if (style & FS_BORDER) return pair(SV_CXBORDER, SV_CYBORDER);
+    return SIZEL{0, 0};
 }
 
 ULONG ControlCount(HWND hwndFrame) {
@@ -357,8 +387,8 @@ ULONG Format(HWND hwnd, SWP* aswp, ULONG cMax, PRECTL prclClient) {
     WinQueryWindowRect(hwnd, &r);
     const ULONG style = WinQueryWindowULong(hwnd, QWL_STYLE);
     const bool minimized = style & WS_MINIMIZED;
-    const LONG b = BorderWidth(style);
-    r = RECTL{r.xLeft + b, r.yBottom + b, r.xRight - b, r.yTop - b};
+    const SIZEL b = BorderSize(style);
+    r = RECTL{r.xLeft + b.cx, r.yBottom + b.cy, r.xRight - b.cx, r.yTop - b.cy};
     ULONG n = 0;
     auto place = [&](USHORT id, LONG x, LONG y, LONG cx, LONG cy) {
         HWND h = WinWindowFromID(hwnd, id);

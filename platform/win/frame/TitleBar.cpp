@@ -1,10 +1,15 @@
-// The title bar: the frame's title, drawn in the active or inactive title
-// colours; dragging it moves the frame, a double click maximizes or restores.
+// The title bar: the frame's title at its left, drawn in the active or
+// inactive title colours; dragging it moves the frame, a double click maximizes or restores.
 #include "pmgpi.h"
 #include "../SystemClasses.h"
 #include "Frame.h"
 
 namespace pm::win {
+namespace {
+
+constexpr LONG kTextIndent = 10;  // from the bar's left edge to its text: 11 to the ink of most capitals
+
+}  // namespace
 
 MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     const HWND frame = WinQueryWindow(hwnd, QW_PARENT);
@@ -14,14 +19,17 @@ MRESULT EXPENTRY TitleBarWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (!hps) return nullptr;
         RECTL r;
         WinQueryWindowRect(hwnd, &r);
+        // Active, the bar is sunken into the frame; inactive, it is flat grey
+        // to its edges.
         const bool active = WinQueryActiveWindow(HWND_DESKTOP) == frame;
-        WinFillRect(hps, &r, active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE);
-        frame::Draw3DEdge(hps, r, false);
+        const LONG clrBar = active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE;
+        WinFillRect(hps, &r, clrBar);
+        if (active) frame::Draw3DEdge(hps, r, true);
         char text[256];
         const LONG n = WinQueryWindowText(hwnd, sizeof(text), text);
-        RECTL t{r.xLeft + 2, r.yBottom + 1, r.xRight - 2, r.yTop - 1};
-        WinDrawText(hps, n, text, &t, active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT,
-                    active ? SYSCLR_ACTIVETITLE : SYSCLR_INACTIVETITLE, DT_CENTER | DT_VCENTER);
+        RECTL t{r.xLeft + kTextIndent, r.yBottom + 1, r.xRight - 1, r.yTop - 1};
+        WinDrawText(hps, n, text, &t, active ? SYSCLR_ACTIVETITLETEXT : SYSCLR_INACTIVETITLETEXT, clrBar,
+                    DT_LEFT | DT_VCENTER);
         WinEndPaint(hps);
         return nullptr;
     }

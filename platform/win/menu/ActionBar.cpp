@@ -13,6 +13,9 @@ namespace {
 
 using namespace controls;
 
+constexpr LONG kBarLead = 1;  // before the first item
+constexpr LONG kItemPad = 7;  // on either side of an item's text
+
 }  // namespace
 
 bool IsActionBar(HWND hwnd) { return (WinQueryWindowULong(hwnd, QWL_STYLE) & MS_ACTIONBAR) != 0; }
@@ -27,9 +30,9 @@ MenuLayout LayoutOf(HWND hwnd) {
     RECTL rcl{};
     WinQueryWindowRect(hwnd, &rcl);
     lay.cy = rcl.yTop > rcl.yBottom ? rcl.yTop - rcl.yBottom : fs.cyChar + 4;
-    LONG x = 0;
+    LONG x = kBarLead;
     for (const MenuEntry& e : st->items) {
-        const LONG cx = (e.mi.afStyle & MIS_SEPARATOR) ? fs.cxAve : m.Width(StripMnemonic(e.text)) + 2 * fs.cxAve;
+        const LONG cx = (e.mi.afStyle & MIS_SEPARATOR) ? fs.cxAve : m.Width(StripMnemonic(e.text)) + 2 * kItemPad;
         lay.rclItems.push_back(RECTL{x, 0, x + cx, lay.cy});
         x += cx;
     }
@@ -52,13 +55,14 @@ void PaintActionBar(HWND hwnd) {
         if (e.mi.afStyle & MIS_SEPARATOR) continue;
         RECTL r = lay.rclItems[i];
         r.yBottom += 1;
+        RECTL rclText{r.xLeft + kItemPad, r.yBottom, r.xRight, r.yTop};
         const bool fHilite = int(i) == st->hilite;
         const bool fDisabled = (e.mi.afAttribute & MIA_DISABLED) != 0;
         const LONG clrText = fHilite ? SYSCLR_MENUHILITE : fDisabled ? SYSCLR_MENUDISABLEDTEXT : SYSCLR_MENUTEXT;
         const LONG clrBack = fHilite ? SYSCLR_MENUHILITEBGND : SYSCLR_MENU;
         if (fHilite) WinFillRect(hps, &r, clrBack);
-        WinDrawText(hps, LONG(e.text.size()), e.text.c_str(), &r, clrText, clrBack,
-                    DT_CENTER | DT_VCENTER | DT_MNEMONIC | (fDisabled ? DT_HALFTONE : 0));
+        WinDrawText(hps, LONG(e.text.size()), e.text.c_str(), &rclText, clrText, clrBack,
+                    DT_LEFT | DT_VCENTER | DT_MNEMONIC | (fDisabled ? DT_HALFTONE : 0));
     }
     WinEndPaint(hps);
 }

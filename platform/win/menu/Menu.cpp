@@ -215,7 +215,8 @@ MRESULT MenuMessage(HWND hwnd, MenuState& st, ULONG msg, MPARAM mp1, MPARAM mp2)
             EnterBarMode(hwnd, true);
         else
             WinSetCapture(HWND_DESKTOP, hwnd);
-        if (st.hilite < 0 && !st.items.empty()) Hilite(hwnd, 0);
+        // The first item is selected; its submenu shows only when asked for.
+        if (st.hilite < 0 && !st.items.empty()) Hilite(hwnd, 0, SHORT1FROMMP(mp1) != FALSE);
         return MRFROMLONG(TRUE);
     case MM_ENDMENUMODE: EndMenu(hwnd); return MRFROMLONG(TRUE);
     default: return 0;

@@ -22,17 +22,6 @@ constexpr LONG kPadRight = 2;
 constexpr LONG kSeparatorHeight = 8;  // the etched line is its fourth and fifth row
 constexpr LONG kArrowWidth = 6, kArrowHeight = 12, kArrowMargin = 6;
 
-// The frame of the box: grey and white on the top and left, black and grey
-// on the bottom and right.
-void DrawMenuFrame(HPS hps, const RECTL& rcl) {
-    LONG r = rcl.xRight - 1, t = rcl.yTop - 1;
-    DrawLine(hps, rcl.xLeft, rcl.yBottom, rcl.xLeft, t, SYSCLR_BUTTONDARK);
-    DrawLine(hps, rcl.xLeft, t, r, t, SYSCLR_BUTTONDARK);
-    DrawLine(hps, r, t, r, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
-    DrawLine(hps, r, rcl.yBottom, rcl.xLeft, rcl.yBottom, SYSCLR_BUTTONDEFAULT);
-    Draw3DBorder(hps, Inflate(rcl, -1, -1), false);
-}
-
 // The submenu arrow, a raised triangle pointing right: a black back, a grey
 // face, white slopes; xTip is its rightmost column, yTop its top row.
 void DrawSubmenuArrow(HPS hps, LONG xTip, LONG yTop) {
@@ -93,7 +82,7 @@ void PaintMenu(HWND hwnd) {
     RECTL rcl{};
     WinQueryWindowRect(hwnd, &rcl);
     WinFillRect(hps, &rcl, SYSCLR_MENU);
-    DrawMenuFrame(hps, rcl);
+    DrawRaisedEdge(hps, rcl);
     for (size_t i = 0; st && i < st->items.size() && i < lay.rclItems.size(); ++i) {
         const MenuEntry& e = st->items[i];
         RECTL r = lay.rclItems[i];

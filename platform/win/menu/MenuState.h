@@ -51,8 +51,9 @@ void EnterBarMode(HWND hwnd, bool fKeyboard);
 // Pop-up tracking (Popup.cpp).
 MRESULT TrackMouse(HWND hwnd, ULONG msg, MPARAM mp1);
 MRESULT TrackChar(HWND hwnd, MPARAM mp1, MPARAM mp2);
-// Highlights item index of menu hwnd (-1: none), opening or closing submenus.
-void Hilite(HWND hwnd, int index);
+// Highlights item index of menu hwnd (-1: none), closing the submenu open
+// from another item and, unless fOpenSub is false, opening the item's.
+void Hilite(HWND hwnd, int index, bool fOpenSub = true);
 // Chooses item index of menu hwnd: opens a submenu, or ends the menu and
 // posts the item's command. Separators, static and disabled items refuse.
 void Choose(HWND hwnd, int index, bool fPointer);

@@ -140,22 +140,24 @@ void EnterSub(HWND hwnd, int index) {
 }
 
 // The keys of an action bar's menu mode that differ from a pop-up's: on
-// the bar, Left and Right go along it and Down or Enter opens the item; in
-// a submenu of the bar, Left and Right go on to the neighbouring item's
-// submenu (unless Right enters a submenu of the submenu).
+// the bar, Left and Right go along it (showing the next item's submenu if
+// one was shown) and Down, Up or Enter opens the item; in a submenu of the
+// bar, Left and Right go on to the neighbouring item's submenu (unless Right
+// enters a submenu of the submenu).
 bool BarKey(HWND hwndBar, HWND m, USHORT vk) {
     MenuState* bar = MenuOf(hwndBar);
     MenuState* ms = MenuOf(m);
     if (m == hwndBar) {
+        const bool fShown = bar->hwndOpenSub != NULLHANDLE;
         switch (vk) {
-        case VK_LEFT: Hilite(hwndBar, NextSelectable(*bar, bar->hilite, -1)); return true;
-        case VK_RIGHT: Hilite(hwndBar, NextSelectable(*bar, bar->hilite, 1)); return true;
+        case VK_LEFT: Hilite(hwndBar, NextSelectable(*bar, bar->hilite, -1), fShown); return true;
+        case VK_RIGHT: Hilite(hwndBar, NextSelectable(*bar, bar->hilite, 1), fShown); return true;
         case VK_DOWN:
+        case VK_UP:
         case VK_NEWLINE:
         case VK_ENTER:
             if (bar->hilite >= 0) Choose(hwndBar, bar->hilite, false);
             return true;
-        case VK_UP: return true;
         default: return false;
         }
     }
@@ -177,14 +179,15 @@ void ShowMenuAt(HWND hwnd, LONG x, LONG y) {
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-void Hilite(HWND hwnd, int index) {
+void Hilite(HWND hwnd, int index, bool fOpenSub) {
     MenuState* st = MenuOf(hwnd);
     if (!st) return;
     if (index >= int(st->items.size()) || (index >= 0 && !Selectable(st->items[size_t(index)]))) index = -1;
-    if (index == st->hilite && (index < 0 || st->hwndOpenSub == st->items[size_t(index)].mi.hwndSubMenu)) return;
+    const HWND hwndWanted = index >= 0 && fOpenSub ? st->items[size_t(index)].mi.hwndSubMenu : NULLHANDLE;
+    if (index == st->hilite && st->hwndOpenSub == hwndWanted) return;
     CloseSub(hwnd);
     st->hilite = index;
-    if (index >= 0 && (st->items[size_t(index)].mi.afStyle & MIS_SUBMENU)) OpenSub(hwnd, index);
+    if (fOpenSub && index >= 0 && (st->items[size_t(index)].mi.afStyle & MIS_SUBMENU)) OpenSub(hwnd, index);
     WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -243,10 +246,20 @@ MRESULT TrackMouse(HWND hwnd, ULONG msg, MPARAM mp1) {
     bool fDown = false;
     int n = ButtonOf(msg, &fDown);
     if (fDown) {
-        if (!hit.hwndMenu)
+        if (!hit.hwndMenu) {
             EndMenu(hwndRoot);  // a click outside dismisses the menu
-        else if (hit.index >= 0)
+            // A double click outside goes on to the window under it: the
+            // menu that its first click opened is not in its way.
+            if (msg == WM_BUTTON1DBLCLK) {
+                POINTL ptUnder = pt;
+                if (const HWND under = WinWindowFromPoint(HWND_DESKTOP, &ptUnder, TRUE)) {
+                    WinMapWindowPoints(HWND_DESKTOP, under, &ptUnder, 1);
+                    WinSendMsg(under, msg, MPFROM2SHORT(ptUnder.x, ptUnder.y), MPFROM2SHORT(0, 0));
+                }
+            }
+        } else if (hit.index >= 0) {
             Hilite(hit.hwndMenu, hit.index);
+        }
         return MRFROMLONG(TRUE);
     }
     bool fChooses = ButtonChooses(*st, n);

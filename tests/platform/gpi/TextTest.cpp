@@ -31,10 +31,15 @@ TEST(FontMetrics, HaveTheProportionsOfTheDefaultSystemFont) {
     std::memset(&fm, 0xAB, sizeof fm);
     ASSERT_TRUE(GpiQueryFontMetrics(s.hps, sizeof fm, &fm));
     // The metrics of PM's default dialog font: dialog units and the notebook's
-    // tabs are sized from these two.
+    // tabs are sized from these two; the bold face text is drawn in has the
+    // same average width, on lines of the system font's cell.
     EXPECT_EQ(fm.lAveCharWidth, 6);
     EXPECT_EQ(fm.lMaxBaselineExt, 16);
-    EXPECT_STREQ(fm.szFacename, "DejaVu Sans Condensed");
+    const SIZEL cell = pm::gpi::DefaultFontCharSize();
+    EXPECT_EQ(cell.cx, 6);
+    EXPECT_EQ(cell.cy, 16);
+    EXPECT_STREQ(fm.szFacename, "Helvetica Bold");
+    EXPECT_EQ(fm.lMaxAscender, 12) << "the baseline in the twelfth row of a line, as on the reference screens";
     EXPECT_EQ(fm.lMaxAscender + fm.lMaxDescender, fm.lMaxBaselineExt);
     EXPECT_EQ(fm.lInternalLeading, fm.lMaxBaselineExt - fm.lEmHeight);
     EXPECT_GT(fm.lEmHeight, 10);
@@ -43,7 +48,7 @@ TEST(FontMetrics, HaveTheProportionsOfTheDefaultSystemFont) {
     EXPECT_GE(fm.lMaxCharInc, fm.lAveCharWidth);
     EXPECT_EQ(fm.sXDeviceRes, 96);
     EXPECT_EQ(fm.sYDeviceRes, 96);
-    EXPECT_EQ(fm.sNominalPointSize, 105);  // 14 pels at 96 dpi
+    EXPECT_EQ(fm.sNominalPointSize, 90);  // 12 pels at 96 dpi
     EXPECT_GT(fm.lUnderscoreSize, 0);
     EXPECT_NE(std::memchr(fm.szFacename, 0, FACESIZE), nullptr);
     EXPECT_GT(std::strlen(fm.szFacename), 0u);

@@ -1,6 +1,7 @@
 // Upper-casing, the alarm and system values.
 #include "support/WinTest.h"
 
+#include "display/Input.h"
 #include "win/Events.h"
 
 namespace wintest {
@@ -38,6 +39,10 @@ TEST_F(Misc, AlarmIsRecorded) {
     EXPECT_FALSE(WinAlarm(HWND_DESKTOP, 7));
     const std::vector<ULONG> want = {WA_WARNING, WA_ERROR};
     EXPECT_EQ(pm::win::Alarms(), want);
+    // A character typed into the host window that the code page lacks.
+    pm::win::ClearEvents();
+    pm::display::CurrentSink().Refused();
+    EXPECT_EQ(pm::win::Alarms(), std::vector<ULONG>{WA_ERROR});
 }
 
 TEST_F(Misc, ScreenSizeComesFromTheDesktop) {

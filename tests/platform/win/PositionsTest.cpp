@@ -152,9 +152,10 @@ TEST_F(Positions, FrameMinimizeMaximizeRestoreKeepsNormalPosition) {
         LONG x, y, cx, cy;  // -1: not checked
     };
     const LONG cxScreen = WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN);
-    const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER),
+               by = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
     const Case cases[] = {
-        {SWP_MAXIMIZE, SWP_MAXIMIZE, -b, -b, cxScreen + 2 * b, -1},
+        {SWP_MAXIMIZE, SWP_MAXIMIZE, -b, -by, cxScreen + 2 * b, -1},
         {SWP_MINIMIZE, SWP_MINIMIZE, -1, -1, -1, -1},
         {SWP_RESTORE, 0, 50, 60, 300, 200},
     };
@@ -190,17 +191,20 @@ TEST_F(Positions, FrameLaysOutControlsAndClientOnSize) {
     ASSERT_TRUE(frame && client);
     EXPECT_EQ(WinQueryWindowUShort(frame, QWS_ID), 7u);
     ASSERT_TRUE(WinSetWindowPos(frame, HWND_TOP, 0, 0, 400, 300, SWP_SIZE | SWP_MOVE));
-    const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
+    // The sides of the border are SV_CXSIZEBORDER wide, its top and bottom
+    // SV_CYSIZEBORDER high.
+    const LONG b = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER),
+               by = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
     const LONG th = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
     SWP swp;
     ASSERT_TRUE(WinQueryWindowPos(client, &swp));
     EXPECT_EQ(swp.x, b);
-    EXPECT_EQ(swp.y, b);
+    EXPECT_EQ(swp.y, by);
     EXPECT_EQ(swp.cx, 400 - 2 * b);
-    EXPECT_EQ(swp.cy, 300 - 2 * b - th);
+    EXPECT_EQ(swp.cy, 300 - 2 * by - th);
     HWND title = WinWindowFromID(frame, FID_TITLEBAR);
     ASSERT_TRUE(WinQueryWindowPos(title, &swp));
-    EXPECT_EQ(swp.y, 300 - b - th);
+    EXPECT_EQ(swp.y, 300 - by - th);
     EXPECT_EQ(swp.cy, th);
     EXPECT_TRUE(WinWindowFromID(frame, FID_SYSMENU));
     EXPECT_TRUE(WinWindowFromID(frame, FID_MINMAX));

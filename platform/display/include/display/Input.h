@@ -55,6 +55,9 @@ public:
     virtual void Input(const InputEvent& ev) = 0;
     // The user closed the host window: the program is asked to end.
     virtual void CloseRequested() = 0;
+    // The user typed a character the system's code page lacks: it is not
+    // typed, and the user hears the alarm.
+    virtual void Refused() = 0;
     // The message loop's idle source, which a display with host events to
     // wait for replaces with its own (and calls in turn).
     virtual IdleSource* QueryIdleSource() = 0;

@@ -1,7 +1,8 @@
-// The system font: one outline font found through fontconfig (DejaVu Sans
-// Condensed, else DejaVu Sans, unless the PM_FONT setting names another),
-// set at 14 pels per em and drawn without anti-aliasing, which gives the
-// metrics and the crisp look of PM's default dialog font.
+// The system font: a cell found through fontconfig (DejaVu Sans Condensed,
+// else DejaVu Sans, at 14 pels per em: 6 pels of average width, lines 16
+// apart), in which dialog units count and lines are laid out, and a bold
+// bitmap face (Helvetica Bold) that every text is drawn in, without
+// anti-aliasing; the PM_FONT setting names one family for both instead.
 #pragma once
 
 #include <string_view>
@@ -15,8 +16,8 @@ namespace pm::gpi {
 // The metrics every presentation space reports (test overrides applied).
 FONTMETRICS SystemFontMetrics();
 
-// Average character width and height (lMaxBaselineExt) of the system font,
-// for turning dialog units into pels.
+// Average character width and line height of the system font's cell, for
+// turning dialog units into pels.
 SIZEL DefaultFontCharSize();
 
 // Test hook: makes every space report these two metrics (and dialog units

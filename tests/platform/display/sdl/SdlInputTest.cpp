@@ -126,14 +126,16 @@ TEST(SdlKeys, ModifiersAndSpecialKeys) {
     }
 }
 
-// Typing: the character comes from the text event, the scan code from the
-// key press before it, and the key's release repeats the character. With
-// Alt or Ctrl the key itself is the character and the text is not typed again.
+// Typing: the character comes from the text event, turned into the code
+// page, the scan code from the key press before it, and the key's release
+// repeats the character. With Alt or Ctrl the key itself is the character and
+// the text is not typed again. A character the code page lacks is refused.
 TEST(SdlKeys, CharactersFromTextAndFromCommandKeys) {
     struct Case {
         const char* what;
         std::vector<SDL_Event> events;
         std::vector<InputEvent> want;  // kind Key; fs as expected exactly
+        size_t cRefused = 0;           // characters the code page lacks
     };
     auto key = [](USHORT fs, USHORT chr, UCHAR scan) {
         InputEvent e;
@@ -172,13 +174,26 @@ TEST(SdlKeys, CharactersFromTextAndFromCommandKeys) {
              e.vk = VK_SPACE;
              return e;
          }()}},
-        {"characters beyond ASCII are not typed", {TextEv("\xC3\xA9"), TextEv("\xE2")}, {}},
+        {"a letter beyond ASCII, in the code page's byte",
+         {KeyEv(true, 0xE9, SDL_SCANCODE_2), TextEv("\xC3\xA9"), KeyEv(false, 0xE9, SDL_SCANCODE_2)},
+         {key(down, 0x82, 0x03), key(up, 0x82, 0x03)}},
+        {"a composition of several letters",
+         {TextEv("\xC3\xA9t\xC3\xA9")},
+         {key(KC_CHAR, 0x82, 0), key(KC_CHAR | KC_KEYUP | KC_PREVDOWN, 0x82, 0), key(KC_CHAR, 't', 0),
+          key(KC_CHAR | KC_KEYUP | KC_PREVDOWN, 't', 0), key(KC_CHAR, 0x82, 0),
+          key(KC_CHAR | KC_KEYUP | KC_PREVDOWN, 0x82, 0)}},
+        {"characters the code page lacks are refused", {TextEv("\xE2\x82\xAC"), TextEv("\xE2")}, {}, 2},
+        {"a refused character among typed ones",
+         {TextEv("\xC3\xBC\xE2\x82\xAC")},
+         {key(KC_CHAR, 0x81, 0), key(KC_CHAR | KC_KEYUP | KC_PREVDOWN, 0x81, 0)},
+         1},
         {"release of a key that typed nothing", {KeyEv(false, 'z', SDL_SCANCODE_Z)}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SdlInput in(kCx, kCy);
         const std::vector<InputEvent> got = Feed(in, c.events);
+        EXPECT_EQ(in.TakeRefused(), c.cRefused);
         ASSERT_EQ(got.size(), c.want.size());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(Describe(got[i]), Describe(c.want[i])) << "event " << i;

@@ -4,6 +4,7 @@
 
 #include "display/Display.h"
 #include "support/OwnerFixture.h"
+#include "support/ReferenceScreen.h"
 
 using namespace pmtest;
 
@@ -179,6 +180,41 @@ TEST_F(Button, PushButtonsHaveTheSystemsBevel) {
         EXPECT_EQ(col.substr(22), c.bottom) << col;
         WinDestroyWindow(hwnd);
     }
+}
+
+// A push button's text stands in its face as on the reference: its
+// baseline (the first letter's last row) and its mnemonic's line, counted
+// from the button's top. The reference's "~OK" button, 26 rows high, begins
+// at row 200 of attrib4-v1.bmp, its O at column 61. (Its letters are a pel
+// taller than the menus' on that screen, so their top is not compared.)
+TEST_F(Button, PushButtonTextStandsInItsFaceAsOnTheReference) {
+    const pm::gpi::Surface ref = pm::test::ReferenceScreen("attrib4-v1.bmp");
+    if (ref.width == 0) GTEST_SKIP() << "the reference screens are not in " TAMRIND_FIXTURES;
+    HWND hwnd = Create(WC_BUTTON, "~OK", BS_PUSHBUTTON, 1, nullptr, 88, 26);
+    WinUpdateWindow(hwndOwner);
+    Pump(hab);
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    POINTL top{0, 25};
+    WinMapWindowPoints(hwnd, HWND_DESKTOP, &top, 1);
+    const int yTop = screen.height - 1 - int(top.y);
+    int x0 = -1;  // the first column of the text's ink, inside the bevel
+    for (int x = int(top.x) + 3; x < int(top.x) + 85 && x0 < 0; ++x)
+        for (int y = yTop + 3; y < yTop + 23; ++y)
+            if (pm::test::PelFromTop(screen, x, y) == 0x000000) x0 = x;
+    ASSERT_GE(x0, 0);
+    auto rows = [](const pm::gpi::Surface& s, int x, int y0) {
+        std::string out;
+        for (int y = y0 + 3; y < y0 + 23; ++y) {  // the rows inside the bevel
+            bool ink = false;
+            for (int dx = 0; dx < 7; ++dx) ink = ink || pm::test::PelFromTop(s, x + dx, y) == 0x000000;
+            out += ink ? '#' : '.';
+        }
+        // The last row of the letter and the row of the line under it.
+        const size_t line = out.rfind('#');
+        return std::make_pair(out.find_last_of('#', line - 2), line);
+    };
+    EXPECT_EQ(rows(screen, x0, yTop), rows(ref, 61, 200));
+    WinDestroyWindow(hwnd);
 }
 
 TEST_F(Button, RadioButtonsAreRingedDiscsOfTheFace) {

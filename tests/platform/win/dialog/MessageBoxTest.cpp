@@ -260,7 +260,7 @@ TEST_F(MessageBox, IsSizedToItsTextAndCaptionWithinTheScreen) {
     }
 }
 
-TEST(MessageBoxText, WrapsAtBlanksAndKeepsLineFeeds) {
+TEST(MessageBoxText, WrapsAtBlanksAndKeepsLineFeedsAndTheBlanksInALine) {
     struct Case {
         const char* text;
         size_t columns;
@@ -273,6 +273,10 @@ TEST(MessageBoxText, WrapsAtBlanksAndKeepsLineFeeds) {
         {"abcdefghijkl", 5, {"abcde", "fghij", "kl"}},
         {"", 10, {""}},
         {"trailing\n", 10, {"trailing", ""}},
+        // Blanks inside a line stay as they are; at a break they go.
+        {"Error:  Invalid HWND used", 60, {"Error:  Invalid HWND used"}},
+        {"one  two   three", 9, {"one  two", "three"}},
+        {"abcd  efgh", 5, {"abcd", "efgh"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(pm::win::WrapMessageText(c.text, c.columns), c.lines) << c.text;

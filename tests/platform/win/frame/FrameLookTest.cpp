@@ -202,21 +202,26 @@ TEST_F(FrameLook, KeyboardMoveEndsWithTheActivation) {
 }
 
 // The system menu button shows the frame's icon, halved; without one it
-// shows the system menu's bar.
+// shows the system menu glyph, whose shaded slope crosses the centre.
 TEST_F(FrameLook, SystemMenuButtonShowsTheIcon) {
     const HWND button = WinWindowFromID(frame_, FID_SYSMENU);
     SWP swp;
     WinQueryWindowPos(button, &swp);
-    EXPECT_EQ(PelOf(button, swp.cx / 2, swp.cy / 2), Colour(SYSCLR_WINDOWTEXT));
+    EXPECT_EQ(PelOf(button, swp.cx / 2, swp.cy / 2), Colour(SYSCLR_BUTTONDARK));
     WinSendMsg(frame_, WM_SETICON, MPFROMLONG(GreenIcon()), nullptr);
     WinInvalidateRect(button, nullptr, FALSE);
     Pump();
-    const LONG cxMini = WinQuerySysValue(HWND_DESKTOP, SV_CXICON) / 2;
-    const LONG x0 = (swp.cx - cxMini) / 2;
     EXPECT_EQ(PelOf(button, swp.cx / 2, swp.cy / 2), kIconPel & 0xFFFFFFu);
-    EXPECT_EQ(PelOf(button, x0, swp.cy / 2), kIconPel & 0xFFFFFFu);
-    EXPECT_EQ(PelOf(button, x0 + cxMini - 1, swp.cy / 2), kIconPel & 0xFFFFFFu);
-    EXPECT_EQ(PelOf(button, x0 + cxMini, swp.cy / 2), Colour(SYSCLR_BUTTONMIDDLE)) << "the icon is drawn halved";
+    // The mini icon is half the icon's size, wider than the 18-pel button:
+    // it covers the button from edge to edge.
+    EXPECT_EQ(PelOf(button, 0, swp.cy / 2), kIconPel & 0xFFFFFFu);
+    EXPECT_EQ(PelOf(button, swp.cx - 1, swp.cy / 2), kIconPel & 0xFFFFFFu);
+    const LONG cxMini = WinQuerySysValue(HWND_DESKTOP, SV_CXICON) / 2;
+    HPS hps = WinGetPS(client_);
+    WinDrawPointer(hps, 4, 4, GreenIcon(), DP_MINI);
+    WinReleasePS(hps);
+    EXPECT_EQ(PelOf(client_, 4 + cxMini - 1, 9), kIconPel & 0xFFFFFFu);
+    EXPECT_NE(PelOf(client_, 4 + cxMini, 9), kIconPel & 0xFFFFFFu) << "the icon is drawn halved";
 }
 
 // The maximize button turns into the restore button, and shows its glyph,

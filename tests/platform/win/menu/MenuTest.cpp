@@ -2,6 +2,7 @@
 // mnemonic posting WM_COMMAND (or WM_SYSCOMMAND) with CMDSRC_MENU.
 #include "display/Display.h"
 #include "support/OwnerFixture.h"
+#include "support/ReferenceScreen.h"
 
 using namespace pmtest;
 
@@ -181,8 +182,42 @@ TEST_F(Menu, ClickOutsideDismisses) {
     EXPECT_EQ(WinQueryCapture(HWND_DESKTOP), NULLHANDLE);
 }
 
+// An item's text stands in its line as on the reference: the first letter's
+// rows, from the item's top, and its mnemonic's line. The reference's item
+// "~Suchen..." begins at row 195 of warp4-folder-menu-v1.bmp, its S at
+// column 251; here "~Settings", whose S is as high.
+TEST_F(Menu, ItemTextStandsInItsLineAsOnTheReference) {
+    const pm::gpi::Surface ref = pm::test::ReferenceScreen("warp4-folder-menu-v1.bmp");
+    if (ref.width == 0) GTEST_SKIP() << "the reference screens are not in " TAMRIND_FIXTURES;
+    Popup();
+    WinUpdateWindow(hwndMenu);
+    Pump(hab);
+    RECTL rclItem{};
+    ASSERT_TRUE(WinSendMsg(hwndMenu, MM_QUERYITEMRECT, MPFROM2SHORT(410, FALSE), MPFROMP(&rclItem)));
+    POINTL top{rclItem.xLeft, rclItem.yTop - 1};
+    WinMapWindowPoints(hwndMenu, HWND_DESKTOP, &top, 1);
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    const int yTop = screen.height - 1 - int(top.y);
+    int x0 = -1;  // the first column of ink in the item
+    for (int x = int(top.x); x < int(top.x) + 40 && x0 < 0; ++x)
+        for (int y = yTop; y < yTop + 16; ++y)
+            if (pm::test::PelFromTop(screen, x, y) == 0x000000) x0 = x;
+    ASSERT_GE(x0, 0);
+    // For each of the item's 16 rows, whether the first letter has ink in it.
+    auto rows = [](const pm::gpi::Surface& s, int x, int y0) {
+        std::string out;
+        for (int y = y0; y < y0 + 16; ++y) {
+            bool ink = false;
+            for (int dx = 0; dx < 7; ++dx) ink = ink || pm::test::PelFromTop(s, x + dx, y) == 0x000000;
+            out += ink ? '#' : '.';
+        }
+        return out;
+    };
+    EXPECT_EQ(rows(screen, x0, yTop), rows(ref, 251, 195));
+}
+
 // The pop-up menu as the system's own: a two-pel raised frame, the
-// highlighted item white on dark blue, separators etched across the box,
+// highlighted item white on the highlight's blue, separators etched across the box,
 // submenu arrows as raised triangles.
 TEST_F(Menu, LooksAsTheSystemsPopupMenu) {
     Popup();
@@ -219,11 +254,13 @@ TEST_F(Menu, LooksAsTheSystemsPopupMenu) {
     GpiQueryFontMetrics(hps, sizeof fm, &fm);
     WinReleasePS(hps);
     EXPECT_EQ(rclItem.yTop - rclItem.yBottom, fm.lMaxBaselineExt);
+    // The reference screens' highlight, the mean of their 16-colour dither.
+    constexpr ULONG kHighlight = 0x2B00A9;
     int cBlue = 0, cWhite = 0, cOther = 0;
     for (LONG y = rclItem.yBottom; y < rclItem.yTop; ++y)
         for (LONG x = rclItem.xLeft; x < rclItem.xRight; ++x) {
             ULONG c = at(x, y);
-            (c == 0x000080 ? cBlue : c == 0xFFFFFF ? cWhite : cOther)++;
+            (c == kHighlight ? cBlue : c == 0xFFFFFF ? cWhite : cOther)++;
         }
     EXPECT_GT(cBlue, cWhite);
     EXPECT_GT(cWhite, 20) << "the item's text in white";
