@@ -87,8 +87,8 @@ std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string
     return LoadScreenPicture(os2Path, display::ScreenWidth(), display::ScreenHeight(), error);
 }
 
-void SetBackground(gpi::Surface picture, bool keep) {
-    if (keep) KeepBackgroundLater(DesktopWindow(), picture);
+void SetBackground(gpi::Surface picture, bool keep, std::optional<KeptSource> source) {
+    if (keep) KeepBackgroundLater(DesktopWindow(), picture, std::move(source));
     g_picture = std::move(picture);
 }
 

@@ -102,10 +102,11 @@ public:
         return result;
     }
 
-    void Keep(HWND hwnd, gpi::Surface picture) {
+    void Keep(HWND hwnd, gpi::Surface picture, std::optional<KeptSource> source) {
         std::lock_guard lock(mutex_);
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         keep_ = std::move(picture);
+        keepSource_ = std::move(source);
         keepHwnd_ = hwnd;
         ++keepNumber_;
         keepWork_.Set(hwnd != NULLHANDLE);
@@ -233,11 +234,12 @@ private:
                 // Nothing is waiting to be shown: the shown picture is kept.
                 gpi::Surface picture = std::move(*keep_);
                 keep_.reset();
+                const std::optional<KeptSource> source = std::move(keepSource_);
                 const HWND hwnd = keepHwnd_;
                 const ULONG number = keepNumber_;
                 lock.unlock();
                 std::string why;
-                if (!KeepPicture(picture, &why))
+                if (!KeepPicture(picture, source, &why))
                     std::fprintf(stderr, "pm: desktop background cannot be kept for the next start: %s\n", why.c_str());
                 if (!hwnd || !WinPostMsg(hwnd, kMsgBackgroundKept, MPFROMLONG(number), MPVOID)) Kept(number);
                 lock.lock();
@@ -269,10 +271,21 @@ private:
             lock.unlock();
             LoadedBackground result;
             result.path = request.path;
-            if (ahead)
+            // The file as it is now; a picture kept from it as it is shows
+            // without decoding it again.
+            std::filesystem::path host;
+            KeptSource source;
+            if (dos::MapToHost(request.path, host) == NO_ERROR)
+                source = KeptSource{host.string(), StampOf(request.path)};
+            if (ahead) {
                 result.picture = std::move(ahead);
-            else
+            } else if ((result.picture = KeptPictureOf(source, request.cx, request.cy))) {
+                result.fromKept = true;
+            } else {
                 result.picture = LoadScreenPicture(request.path, request.cx, request.cy, &result.error);
+            }
+            // What was decoded is that file only if it did not change meanwhile.
+            if (result.picture && source.stamp.exists && StampOf(request.path) == source.stamp) result.source = source;
             std::string notKept;
             if (!result.picture) result.kept = KeptPicture(request.cx, request.cy, &notKept);
             std::function<void(std::string_view)> hook;
@@ -298,6 +311,7 @@ private:
     ULONG newest_ = 0;
     std::optional<wp::Request> waiting_;
     std::optional<gpi::Surface> keep_;  // the shown picture, to be kept
+    std::optional<KeptSource> keepSource_;
     HWND keepHwnd_ = NULLHANDLE;
     ULONG keepNumber_ = 0;
     win::HandedOffWork keepWork_;
@@ -329,7 +343,9 @@ std::optional<LoadedBackground> TakeBackground(ULONG request) { return TheLoader
 
 void CancelBackgroundRequests() { TheLoader().Cancel(); }
 
-void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture) { TheLoader().Keep(hwndNotify, std::move(picture)); }
+void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture, std::optional<KeptSource> source) {
+    TheLoader().Keep(hwndNotify, std::move(picture), std::move(source));
+}
 
 void BackgroundKept(ULONG number) { TheLoader().Kept(number); }
 

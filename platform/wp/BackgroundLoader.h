@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "gpi/Surface.h"
+#include "KeptPicture.h"
 #include "pmwin.h"
 #include "win/PrivateMessages.h"
 
@@ -36,6 +37,10 @@ struct LoadedBackground {
     // When there is no picture: the last one the desktop showed
     // (KeptPicture.h) at the size asked for, if one was kept.
     std::optional<gpi::Surface> kept;
+    // The picture is the kept one, made from the same file unchanged.
+    bool fromKept = false;
+    // The file the picture was decoded from, when it did not change meanwhile.
+    std::optional<KeptSource> source;
 };
 // For kMsgBackgroundReady: the result of that request when it is still the
 // newest one; nothing when a later request overtook it (its result, if any,
@@ -47,7 +52,7 @@ std::optional<LoadedBackground> TakeBackground(ULONG request);
 // kMsgBackgroundKept (mp1 the copy's number) is posted to hwndNotify once
 // it is written, and the window hands it to BackgroundKept.
 constexpr ULONG kMsgBackgroundKept = win::kMsgBackgroundKept;
-void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture);
+void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture, std::optional<KeptSource> source);
 void BackgroundKept(ULONG number);
 
 // Drops every request and result (the desktop goes, the prefix changes).

@@ -117,7 +117,7 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         std::optional<LoadedBackground> loaded = TakeBackground(LONGFROMMP(mp1));
         if (!loaded) return MRFROMLONG(0);
         if (loaded->picture) {
-            SetBackground(std::move(*loaded->picture));
+            SetBackground(std::move(*loaded->picture), !loaded->fromKept, std::move(loaded->source));
         } else {
             const char* instead = BackgroundPicture() ? "; the desktop keeps the picture it shows"
                                   : loaded->kept      ? "; the last picture shown is shown instead"

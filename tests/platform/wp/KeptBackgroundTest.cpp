@@ -3,6 +3,7 @@
 // changes nothing, and a desktop that starts shows what the profile keeps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "WpTestSupport.h"
@@ -200,6 +201,41 @@ TEST(KeptBackground, ABackgroundThatCannotBeShownAtTheNextStartShowsTheLastPictu
             << err;
         EXPECT_EQ(err.find("the last picture shown is shown instead") != std::string::npos, c.shown) << err;
     }
+}
+
+// A start that finds the very file the kept picture was decoded from, not
+// changed since, shows the kept pels without decoding the file again (the
+// kept pels are painted over here to tell them apart); a file written
+// since is decoded anew.
+TEST(KeptBackground, AStartFindingTheSameFileShowsTheKeptPels) {
+    wptest::Session session;
+    WriteBitmap("ONE.BMP", kRed, kGreen);
+    ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
+                                nullptr, CO_UPDATEIFEXISTS));
+    session.Pump();
+    ASSERT_EQ(Pel(1), kRed);
+    const fs::path file = session.Prefix().Root() / "cache" / "desktop-picture";
+    std::string kept = pm::test::ReadFile(file);
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    const size_t cbPels = size_t(screen.width) * size_t(screen.height) * 4;
+    ASSERT_GT(kept.size(), cbPels);
+    for (size_t at = kept.size() - cbPels; at < kept.size(); at += 4) {
+        const uint32_t blue = 0xFF000000u | kBlue;
+        std::memcpy(kept.data() + at, &blue, 4);  // little-endian, as the file keeps it
+    }
+    pm::test::WriteFile(file, kept);
+    auto restart = [&] {
+        WinDestroyWindow(pm::wp::DesktopWindow());
+        ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
+        session.Pump();
+    };
+    restart();
+    EXPECT_EQ(Pel(1), kBlue) << std::hex << Pel(1);
+    EXPECT_EQ(Pel(7), kBlue) << std::hex << Pel(7);
+    WriteBitmap("ONE.BMP", kRed, kGreen);  // the same picture, written again
+    restart();
+    EXPECT_EQ(Pel(1), kRed) << std::hex << Pel(1);
+    EXPECT_EQ(Pel(7), kGreen) << std::hex << Pel(7);
 }
 
 }  // namespace
