@@ -9,7 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra xfonts-75dpi
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libcrypt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind unzip
   binutils
   libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick

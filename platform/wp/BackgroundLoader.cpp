@@ -197,6 +197,12 @@ private:
     // Under the lock.
     bool StartAhead(const std::filesystem::path& target, int content) {
         DropAhead();
+        // Only a plain bitmap's request comes to the loader; any other
+        // picture is decoded when the object is set, and decoding it here
+        // too would only hold a second copy of it meanwhile.
+        char head[2] = {};
+        if (::pread(content, head, sizeof head, 0) != ssize_t(sizeof head) || head[0] != 'B' || head[1] != 'M')
+            return false;
         const int fd = ::fcntl(content, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) return false;
         ahead_.emplace();

@@ -3,6 +3,7 @@
 #include "LockupPicture.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,6 +87,9 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
     }
     if (cx > 0 && cy > 0 && (picture.width != cx || picture.height != cy))
         picture = gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, cx, cy);
+    // The decoders (JPEG's above all) work in many small blocks, freed by
+    // now; the heap keeps their pages unless asked to give them back.
+    ::malloc_trim(0);
     return picture;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WpTestSupport.h"
+#include "display/Png.h"
 #include "dos/AtomicFile.h"
 #include "wp/Background.h"
 #include "wp/BackgroundLoader.h"
@@ -183,6 +184,41 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands) {
         EXPECT_EQ(Shown(), kBlue);
         EXPECT_FALSE(pm::wp::BackgroundPending());
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\BLUE.BMP");
+    }
+}
+
+// A picture that is not a plain bitmap is decoded while the object is set
+// and shown at once; a bitmap still decoding for an earlier request then
+// lands nowhere, and the loader keeps nothing of it. Clearing the picture
+// stands in the same way.
+TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
+    const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
+    std::string error;
+    ASSERT_TRUE(
+        pm::display::WritePng(pm::gpi::Surface(40, 30, 0xFF000000u | kGreen), (dir / "GREEN.PNG").string(), &error))
+        << error;
+    struct Case {
+        const char* what;
+        const char* setup;
+        uint32_t shown;
+    } cases[] = {
+        {"a PNG", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\GREEN.PNG", kGreen},
+        {"no picture", "OBJECTID=<WP_DESKTOP>;BACKGROUND=", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Gate gate;
+            Request("RED.BMP");
+            Dispatch();  // the desktop hands the bitmap to the loader
+            gate.WaitFor(1);
+            ASSERT_NE(WinCreateObject("WPDesktop", nullptr, c.setup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
+            EXPECT_EQ(Shown(), c.shown);
+            gate.Open();
+            session_.Pump();
+        }
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(pm::wp::BackgroundPending());
     }
 }
 
