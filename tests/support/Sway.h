@@ -24,7 +24,7 @@
 
 #include "gpi/BitmapDecode.h"
 #include "gpi/Surface.h"
-#include "wp/HostTools.h"
+#include "wp/host/HostTools.h"
 
 extern char** environ;
 
