@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -244,11 +245,44 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
     return true;
 }
 
+// Opens the face of a file that may be gzip-compressed, inflated once into
+// memory that the face owns (zlib reads a plain file as it is); false when
+// the file cannot be read whole or is not a font. FreeType can open a
+// compressed file itself, but it inflates the file again from its start
+// whenever it seeks back to a glyph, which cost more than the rest of a start.
+bool NewInflatedFace(FT_Library library, const char* path, FT_Face* face) {
+    gzFile in = gzopen(path, "rb");
+    if (!in) return false;
+    auto* bytes = new std::vector<FT_Byte>;
+    constexpr unsigned kChunk = 64 * 1024;
+    for (int n = 1; n > 0;) {
+        const size_t at = bytes->size();
+        bytes->resize(at + kChunk);
+        n = gzread(in, bytes->data() + at, kChunk);
+        bytes->resize(at + size_t(std::max(n, 0)));
+    }
+    // A damaged or cut short file ends the reads too, which zlib tells here.
+    int code = Z_OK;
+    gzerror(in, &code);
+    gzclose(in);
+    if (code != Z_OK || bytes->empty() ||
+        FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), 0, face) != 0) {
+        delete bytes;
+        return false;
+    }
+    (*face)->generic.data = bytes;
+    (*face)->generic.finalizer = [](void* object) {
+        auto* owner = static_cast<FT_Face>(object);
+        delete static_cast<std::vector<FT_Byte>*>(owner->generic.data);
+    };
+    return true;
+}
+
 // The bold face text is drawn in, opened by its path; null when it is not
 // installed, and then the cell's face draws the text.
 FT_Face OpenTextFace(FT_Library library) {
     FT_Face face = nullptr;
-    if (FT_New_Face(library, kTextFace, 0, &face) != 0) {
+    if (!NewInflatedFace(library, kTextFace, &face)) {
         std::fprintf(stderr, "pm: system font: %s is missing (xfonts-75dpi); text is drawn in %s\n", kTextFace,
                      kSystemFamily);
         return nullptr;
