@@ -40,7 +40,13 @@ namespace {
 // Recommends (Debian lets no package depend on a package of X fonts).
 constexpr char kSystemFamily[] = "DejaVu Sans Condensed";
 constexpr char kFallbackFamily[] = "DejaVu Sans";
-constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";  // xfonts-75dpi
+// Where the packages put those two families' regular faces. A face found
+// there with its family's name is opened without fontconfig, whose reading
+// of its whole configuration costs more than the rest of a first start;
+// fontconfig finds the family anywhere else, and every family PM_FONT names.
+constexpr char kSystemFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";  // fonts-dejavu-extra
+constexpr char kFallbackFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";         // fonts-dejavu-core
+constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";                   // xfonts-75dpi
 constexpr int kPixelSize = 14;
 constexpr int kDpi = 96;
 
@@ -229,6 +235,25 @@ void FillMetrics(SystemFont* f) {
     fm.lMatch = 1;
 }
 
+// The cell's face at its size.
+void UseFace(SystemFont* f, FT_Face face, const std::string& file) {
+    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) Fail("cannot set the size of " + file);
+    f->face = face;
+}
+
+// Opens family's face from the file its package puts it in; true when that
+// file holds a face of that name.
+bool OpenPackagedFace(SystemFont* f, const char* family, const char* packagedFile) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(f->library, packagedFile, 0, &face) != 0) return false;
+    if (strcasecmp(FaceName(face).c_str(), family) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    UseFace(f, face, packagedFile);
+    return true;
+}
+
 // Opens the face that fontconfig finds for family; false when it finds only
 // a substitute of another family (fontconfig always answers with something).
 bool OpenFace(SystemFont* f, const char* family, bool fExact) {
@@ -240,8 +265,7 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
         FT_Done_Face(face);
         return false;
     }
-    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) Fail("cannot set the size of " + file);
-    f->face = face;
+    UseFace(f, face, file);
     return true;
 }
 
@@ -297,7 +321,8 @@ void Load() {
     const char* family = std::getenv("PM_FONT");
     if (family && *family)
         OpenFace(f, family, false);
-    else if (!OpenFace(f, kSystemFamily, true))
+    else if (!OpenPackagedFace(f, kSystemFamily, kSystemFace) && !OpenFace(f, kSystemFamily, true) &&
+             !OpenPackagedFace(f, kFallbackFamily, kFallbackFace))
         OpenFace(f, kFallbackFamily, false);
     f->textFace = family && *family ? nullptr : OpenTextFace(f->library);
     if (!f->textFace) f->textFace = f->face;
