@@ -78,7 +78,7 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
         return std::nullopt;
     }
     gpi::Surface picture;
-    const bool decoded = gpi::DecodePicture({bytes.get(), cb}, &picture, why);
+    const bool decoded = gpi::DecodePictureAtLeast({bytes.get(), cb}, &picture, why, cx, cy);
     bytes.reset();
     if (!decoded) return std::nullopt;
     if (picture.width <= 0 || picture.height <= 0) {

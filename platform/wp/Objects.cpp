@@ -16,7 +16,7 @@
 #include "BackgroundLoader.h"
 #include "Desktop.h"
 #include "FirstStart.h"
-#include "HostDesktop.h"
+#include "host/HostDesktop.h"
 #include "ObjectSettings.h"
 #include "SystemEvents.h"
 

@@ -234,6 +234,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
         std::function<void(const fs::path&)> then;  // given the shown file, after the copy
         uint32_t shown;
         bool copyFails = false;
+        bool gone = false;  // the file is removed
     } const cases[] = {
         {"the copy as it is", "BACK.BMP", nullptr, kRed},
         {"written anew in place, one byte longer", "BACK.BMP",
@@ -244,7 +245,8 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
              fs::rename(dir / "GREEN.TMP", back);
          },
          kGreen},
-        {"removed", "BACK.BMP", [](const fs::path& back) { fs::remove(back); }, 0},
+        // A file that is gone leaves the picture the desktop showed.
+        {"removed", "BACK.BMP", [](const fs::path& back) { fs::remove(back); }, kBlue, false, true},
         {"the copy onto another file", "OTHER.BMP", nullptr, kBlue},
         {"a copy that fails at the end", "BACK.BMP", nullptr, kBlue, true},
     };
@@ -261,7 +263,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
         ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
         if (c.then) c.then(dir / "BACK.BMP");
         // A file that is gone is refused by the request itself.
-        if (c.shown == 0) {
+        if (c.gone) {
             EXPECT_EQ(
                 WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
                                 nullptr, CO_UPDATEIFEXISTS),

@@ -24,6 +24,11 @@ SIZEL DefaultFontCharSize();
 // follow them) until cleared with 0, 0. Glyph shapes stay as they are.
 void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt);
 
+// Another library of the process uses fontconfig too (a window frame's
+// plugin): the font lookup leaves fontconfig running instead of finishing it,
+// which would pull its caches from under that library.
+void ShareFontconfig();
+
 // Width in pels of a string of the process code page.
 LONG TextWidth(std::string_view text);
 
