@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "display/Display.h"
+#include "dos/CodePage.h"
 #include "gpi/Bitmap.h"
 #include "pmgpi.h"
 #include "pmwp.h"
@@ -120,8 +121,12 @@ void RepaintBox(HWND hwnd) {
 }
 
 void TryPassword(HWND hwnd) {
-    const bool right = PasswordMatches(g_lock.typed, *g_lock.hash);
+    // The field holds characters of the code page; the hash is of the
+    // password as the host writes it (UTF-8), as tamrind-passwd read it.
+    std::string utf8 = dos::CodePageToUtf8(g_lock.typed);
+    const bool right = PasswordMatches(utf8, *g_lock.hash);
     // The typed text is dropped either way; it is kept no longer than needed.
+    utf8.assign(utf8.size(), '\0');
     g_lock.typed.assign(g_lock.typed.size(), '\0');
     g_lock.typed.clear();
     if (right) {

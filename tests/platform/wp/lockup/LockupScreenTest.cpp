@@ -272,6 +272,22 @@ TEST_F(LockupPassword, OnlyTheRightPasswordEndsIt) {
     }
 }
 
+// The field takes characters of the code page (e-acute is 0x82); the hash
+// is of the password as the host writes it, in UTF-8, as the password tool
+// reads it from a terminal or a file.
+TEST_F(LockupPassword, AnAccentedPasswordEndsIt) {
+    std::string error;
+    const std::string hash = pm::wp::HashPassword("s\xc3\xa9same ouvre-toi", &error);
+    ASSERT_FALSE(hash.empty()) << error;
+    ScopedEnv env(pm::wp::kLockHashVariable, hash.c_str());
+    Lock();
+    ASSERT_TRUE(pm::wp::LockupWantsPassword());
+    Type("s\x82same ouvre-toi");
+    Key(VK_NEWLINE);
+    session_.Pump();
+    EXPECT_FALSE(pm::wp::IsLocked()) << pm::wp::LockupMessage();
+}
+
 TEST_F(LockupPassword, TheFieldIsDrawnInTheMiddleOverThePicture) {
     ScopedEnv env(pm::wp::kLockHashVariable, hash_.c_str());
     Lock();
