@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
-# Instruction count of one start-up to the first idle point and back out,
-# headless, under callgrind (the same count from run to run).
+# Instructions of a start to the first idle point and back out, whole
+# program under callgrind (the same count from run to run, whatever the
+# machine's load): the first start on a fresh prefix (which lays the prefix
+# out and answers the first-start dialog), a second start headless, and a
+# start in the SDL window on an X server of its own (Xvfb) at a PM screen of
+# 1920 x 1080; beside them `xmessage` showing a word in a window, the
+# reference for a program's first window on X. The counts files stay in
+# OUT (a temporary folder unless given) for callgrind_annotate.
+#
+#   bench/callgrind-startup.sh [BUILD] [OUT]     (build)
 set -euo pipefail
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
+out=${2:-}
 root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$root/display" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$root"' EXIT
+until [ -s "$root/display" ]; do sleep 0.1; done
+[ -z "$out" ] || { mkdir -p "$out"; out=$(cd "$out" && pwd); }
 printf 'expect-window 407\nclick 407/1\nquit\n' >"$root/first.pms"
 printf 'quit\n' >"$root/quit.pms"
-( cd "$root" && PM_PREFIX="$root" PM_SCRIPT="$root/first.pms" "$OLDPWD/$build/tamrind" >/dev/null 2>&1 )
-( cd "$root" && PM_PREFIX="$root" PM_SCRIPT="$root/quit.pms" \
-    valgrind --tool=callgrind --callgrind-out-file="$root/cg.out" "$OLDPWD/$build/tamrind" >/dev/null 2>"$root/vg.err" )
-grep -E '^(summary|totals):' "$root/cg.out" | head -1 | awk '{print "instructions:", $2}'
+
+# counted NAME COMMAND...: runs COMMAND under callgrind in the prefix's folder
+counted() {
+  local name=$1
+  shift
+  ( cd "$root" && valgrind --tool=callgrind --callgrind-out-file="$root/$name.out" "$@" >/dev/null 2>"$root/$name.err" ) ||
+    { echo "$name failed:" >&2; cat "$root/$name.err" >&2; exit 1; }
+  [ -z "$out" ] || cp "$root/$name.out" "$out/$name.out"
+  awk -v n="$name" '/^(summary|totals):/ { printf "%-8s %6.1f M instructions\n", n, $2 / 1e6; exit }' "$root/$name.out"
+}
+export PM_PREFIX=$root/prefix PM_SCREEN=1920x1080
+PM_DISPLAY=headless PM_SCRIPT=$root/first.pms counted first "$build/tamrind"
+PM_DISPLAY=headless PM_SCRIPT=$root/quit.pms counted second "$build/tamrind"
+DISPLAY=:$(cat "$root/display") PM_DISPLAY=sdl SDL_VIDEODRIVER=x11 PM_SCRIPT=$root/quit.pms counted sdl "$build/tamrind"
+DISPLAY=:$(cat "$root/display") counted xmessage xmessage -timeout 1 hello
+echo "goals: first at most 2x second; sdl at most xmessage"

@@ -140,8 +140,10 @@ void BM_CpAndSyncOfTheSameFile(benchmark::State& state) {
 BENCHMARK(BM_CpAndSyncOfTheSameFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The desktop's reduction alone: 2,900 x 2,900 opaque rows, made from bytes
-// in memory as the row decoder makes them, to a 1,024 x 768 screen. Wall
-// clock and the processor time of all its threads.
+// in memory as the row decoder makes them, to a screen of 1,024 x 768 and
+// of 1,920 x 1,080 (where the picture is less than twice as wide as the
+// screen, so nothing is halved first). Wall clock and the processor time of
+// all its threads.
 void BM_ReductionToTheScreen(benchmark::State& state) {
     constexpr int cx = 2900, cy = 2900;
     std::vector<uint8_t> bytes(size_t(cx) * 3 * cy);
@@ -153,11 +155,16 @@ void BM_ReductionToTheScreen(benchmark::State& state) {
             dst[x] = 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0];
     };
     for (auto _ : state) {
-        const pm::gpi::Surface screen = pm::gpi::ResampleRows(cx, cy, row, 1024, 768);
+        const pm::gpi::Surface screen = pm::gpi::ResampleRows(cx, cy, row, int(state.range(0)), int(state.range(1)));
         benchmark::DoNotOptimize(screen.pixels.data());
     }
 }
-BENCHMARK(BM_ReductionToTheScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ReductionToTheScreen)
+    ->Args({1024, 768})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -3,10 +3,14 @@
 # program starts on the headless display, a script types the folder's
 # pattern into the entry field, presses Enter and quits once the list is
 # shown. The same run on an empty folder is taken off, which leaves the
-# refresh; `ls -1` of the same folder is the reference. The rounds alternate
-# (program on the folder, program on the empty folder, ls) so that a noisy
-# machine weighs on all three alike; the medians are reported, and the peak
-# resident size of the program and of `ls -1` on the folder.
+# refresh. Two references run on the same folder: `ls -1`, which reads the
+# names and looks nothing up, and a walk that looks every name up as the
+# search must (`find FOLDER -maxdepth 1 -printf '%s %T@ %f\n'`), the floor.
+# Each set of processors (one, two, all: BENCH_CPUS, pinned with the
+# affinity mask) gets its own rounds, which alternate the four runs so that
+# a noisy machine weighs on all alike; the medians of wall-clock and of
+# processor time (user + system) are reported, the peak resident size of
+# the program and of `ls -1` on the folder, and the load before and after.
 #
 #   bench/refresh-vs-ls.sh BUILD FOLDER [ROUNDS]
 #
@@ -14,6 +18,7 @@
 # repository; a small loop creating empty files is quickest). Before the
 # timed rounds one run checks that the list holds the folder's last name.
 set -euo pipefail
+source "$(dirname "$0")/common.sh"
 build=$(cd "${1:?build folder}" && pwd)
 folder=$(cd "${2:?folder of *.BMP files}" && pwd)
 rounds=${3:-7}
@@ -59,36 +64,37 @@ restore() { cp "$work/start.ini" "$profile"; }
 PM_SCRIPT=$work/check.pms "$program" >"$work/check.log" 2>&1 ||
   { echo "the check run failed:"; cat "$work/check.log"; exit 1; }
 
-now() { date +%s%N; }
-run() {  # run LOG COMMAND...: wall-clock nanoseconds on stdout, peak KB in LOG
-  local start end
-  start=$(now)
-  /usr/bin/time -f %M -o "$1" "${@:2}" >/dev/null 2>&1 || { echo "failed: ${*:2}" >&2; exit 1; }
-  end=$(now)
-  echo $((end - start))
-}
-: >"$work/times"
-for ((i = 0; i < rounds; i++)); do
-  restore
-  a=$(PM_SCRIPT=$work/folder.pms run "$work/mem.folder" "$program")
-  restore
-  b=$(PM_SCRIPT=$work/empty.pms run "$work/mem.empty" "$program")
-  c=$(run "$work/mem.ls" ls -1 "$folder")
-  echo "$a $b $c $(cat "$work/mem.folder") $(cat "$work/mem.ls")" >>"$work/times"
-done
 n=$(ls -1 "$folder" | wc -l)
-python3 - "$work/times" "$n" <<'PY'
+for set in $(cpu_sets); do
+  before=$(load)
+  : >"$work/folder.t"; : >"$work/empty.t"; : >"$work/ls.t"; : >"$work/find.t"
+  for ((i = 0; i < rounds; i++)); do
+    restore
+    PM_SCRIPT=$work/folder.pms measure "$set" "$work/folder.t" "$program"
+    restore
+    PM_SCRIPT=$work/empty.pms measure "$set" "$work/empty.t" "$program"
+    measure "$set" "$work/ls.t" ls -1 "$folder"
+    measure "$set" "$work/find.t" find "$folder" -maxdepth 1 -printf '%s %T@ %f\n'
+  done
+  python3 - "$work" "$n" "$set" "$before" "$(load)" <<'PY'
 import statistics, sys
-rows = [list(map(int, l.split())) for l in open(sys.argv[1])]
-n = int(sys.argv[2])
-med = lambda k: statistics.median(r[k] for r in rows)
-refresh = statistics.median(r[0] - r[1] for r in rows) / 1e6
-ls = med(2) / 1e6
-print(f"{n} files, {len(rows)} rounds, medians:")
-print(f"  program on the folder   {med(0) / 1e6:9.1f} ms")
-print(f"  program on empty folder {med(1) / 1e6:9.1f} ms")
-print(f"  refresh (the difference){refresh:9.1f} ms   {refresh * 1e3 / n:6.2f} us a name")
-print(f"  ls -1                   {ls:9.1f} ms   {ls * 1e3 / n:6.2f} us a name")
-print(f"  refresh / ls -1         {refresh / ls:9.2f}x")
-print(f"  peak resident size: program {med(3) / 1024:.1f} MB, ls -1 {med(4) / 1024:.1f} MB, ratio {med(3) / med(4):.2f}x")
+work, n, cpus, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
+runs = {k: [list(map(int, l.split())) for l in open(f"{work}/{k}.t")] for k in ("folder", "empty", "ls", "find")}
+med = lambda k, c: statistics.median(r[c] for r in runs[k]) / 1e6
+diff = lambda c: statistics.median(a[c] - b[c] for a, b in zip(runs["folder"], runs["empty"])) / 1e6
+print(f"{n} files, {cpus} cpu, {len(runs['ls'])} rounds, medians (wall / processor, ms):")
+print(f"  program on the folder    {med('folder', 0):8.1f} / {med('folder', 1):8.1f}")
+print(f"  program on empty folder  {med('empty', 0):8.1f} / {med('empty', 1):8.1f}")
+rw, rc = diff(0), diff(1)
+lw, lc, fw, fc = med("ls", 0), med("ls", 1), med("find", 0), med("find", 1)
+print(f"  refresh (the difference) {rw:8.1f} / {rc:8.1f}   {rw * 1e3 / n:5.2f} us a name")
+print(f"  ls -1                    {lw:8.1f} / {lc:8.1f}")
+print(f"  find walk                {fw:8.1f} / {fc:8.1f}")
+print(f"  refresh / ls -1  wall {rw / lw:.2f}x  processor {rc / lc:.2f}x")
+print(f"  refresh / walk   wall {rw / fw:.2f}x  processor {rc / fc:.2f}x")
+print(f"  whole program / ls -1 wall {med('folder', 0) / lw:.2f}x")
+pk = lambda k: statistics.median(r[2] for r in runs[k]) / 1024
+print(f"  peak resident: program {pk('folder'):.1f} MB, ls -1 {pk('ls'):.1f} MB")
+print(f"  {before} before, {after} after")
 PY
+done

@@ -4,7 +4,13 @@
 # once idle, beside the same program headless; processor time used while it
 # sits idle for SECONDS (60 by default); the libraries of GL it maps (there
 # should be none); and the time from a key press to the changed pixels on
-# the X server (build/bench_window_latency).
+# the X server (build/bench_window_latency). Then resident memory after
+# installations: the program in its window, with the host desktop off and on
+# (PM_HOST_DESKTOP=x11, the X root of this server), lists a folder of two
+# 25 MB bitmaps and a JPEG of the same pels, and installs one bitmap, both
+# in turn, or a bitmap and then the JPEG (a picture decoded when the object
+# is set, not on the desktop's loader); it then holds, and its VmRSS is read
+# beside VmHWM, the peak it reached on the way.
 #
 #   bench/window-figures.sh BUILD [SECONDS]
 set -euo pipefail
@@ -45,4 +51,46 @@ hz=$(getconf CLK_TCK)
 awk -v t=$((t1 - t0)) -v hz=$hz -v s=$seconds \
   'BEGIN { printf "processor time while idle for %d s: %.2f s (%.3f%%)\n", s, t / hz, 100 * t / hz / s }'
 kill "$window" "$headless"
+echo "goal: VmRSS at most 40 MB after each installation"
+
+# Two OS/2 1.x bitmaps of 2,900 x 2,900 pels at 24 bits, 25.2 MB each.
+pictures=$work/pictures
+mkdir -p "$pictures"
+python3 - "$pictures" <<'PY'
+import os, struct, sys
+cx = cy = 2900
+for name in ("A.BMP", "B.BMP"):
+    bits = os.urandom(cx * 3 * cy)
+    with open(os.path.join(sys.argv[1], name), "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 26 + len(bits), 0, 0, 26) + struct.pack("<IHHHH", 12, cx, cy, 1, 24))
+        f.write(bits)
+PY
+convert "$pictures/A.BMP" -quality 90 "$pictures/C.JPG"
+# install NAME...: a script that lists the folder and installs each picture
+install() {
+  printf 'expect-window 407\nclick 407/1\nclick 400/404\nkey End\nkey Shift+Home\ntype "Z:%s\\\\*.*"\nkey Enter\n' \
+    "${pictures//\//\\}"
+  for name; do printf 'select 400/402 %s\nkey Enter\nexists C:\\OS2\\BITMAP\\TAMRIND.BMP\nidle\n' "$name"; done
+  printf 'dump %s\nhold\n' "$work/ready"
+}
+memory() { awk '/^Vm(RSS|HWM)/ { printf "%s %.1f MB  ", $1, $2 / 1024 }' /proc/$1/status; }
+for host in off x11; do
+  for names in "A.BMP" "A.BMP B.BMP" "A.BMP C.JPG"; do
+    rm -rf "$work/prefix-install" "$work/ready"
+    install $names >"$work/install.pms"
+    PM_PREFIX=$work/prefix-install PM_DISPLAY=sdl PM_SCREEN=1920x1080 SDL_VIDEODRIVER=x11 PM_HOST_DESKTOP=$host \
+      PM_SCRIPT=$work/install.pms PM_SCRIPT_TIMEOUT=120 "$build/tamrind" >"$work/install.log" 2>&1 &
+    pid=$!
+    pids+=($pid)
+    until [ -e "$work/ready" ]; do
+      kill -0 $pid 2>/dev/null || { echo "the installing run ended early:"; cat "$work/install.log"; exit 1; }
+      sleep 0.1
+    done
+    sleep 1
+    echo "host desktop $host, after installing $names: $(memory $pid)"
+    kill $pid
+    wait $pid 2>/dev/null || true
+  done
+done
+
 "$build/bench_window_latency" 200

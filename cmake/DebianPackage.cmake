@@ -18,6 +18,8 @@ set(TAMRIND_DEBIAN_DEPENDS
 set(TAMRIND_DEBIAN_RECOMMENDS
   xfonts-75dpi          # the bold face every text is drawn with (an X font package is never a Depends)
   libx11-6              # libX11.so.6: host_desktop = x11 only
+  libxrandr2            # libXrandr.so.2: x11, the picture on each monitor
+  libxext6              # libXext.so.6: x11, the picture through shared memory
   libsystemd0           # libsystemd.so.0: host_lock = on only
 )
 

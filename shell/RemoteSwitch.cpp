@@ -28,6 +28,15 @@ const RemoteSwitch aRemoteSwitches[] = {
     {nullptr, 0, 0, 0},
 };
 
+// What the running program takes from them: the commands and the end as
+// values, the selection with the name as its text.
+const PMPROGRAMMSG aAcceptedMessages[] = {
+    {WM_COMMAND, PMPA_VALUES},
+    {WM_CLOSE, PMPA_VALUES},
+    {UM_SELECTBITMAP, PMPA_TEXT},
+    {0, 0},
+};
+
 const RemoteSwitch* FindSwitch(PCSZ pszArg) {
     for (const RemoteSwitch* p = aRemoteSwitches; p->pszSwitch; ++p)
         if (strcasecmp(p->pszSwitch, pszArg) == 0) return p;
@@ -54,7 +63,16 @@ int Report(int rc, PCSZ pszSwitch, PCSZ pszName) {
     return rc;
 }
 
+// A Tamrind still starting (at its first-start dialog, say) has no window
+// to take the switch yet.
+int ReportStarting(PCSZ pszSwitch) {
+    std::fprintf(stderr, "tamrind: %s: Tamrind is starting; it takes switches once its window is up\n", pszSwitch);
+    return RC_REMOTE_UNREACHABLE;
+}
+
 }  // namespace
+
+BOOL AcceptRemoteSwitches(void) { return PmAcceptFromPrograms("Tamrind", aAcceptedMessages); }
 
 int RunRemoteSwitch(int argc, char** argv, BOOL* pfHandled) {
     *pfHandled = FALSE;
@@ -80,6 +98,7 @@ int RunRemoteSwitch(int argc, char** argv, BOOL* pfHandled) {
         if (pszName && !LONGFROMMR(mr)) return Report(RC_REMOTE_NOT_LISTED, pSwitch->pszSwitch, pszName);
         return RC_REMOTE_DONE;
     case PMPM_NOPROGRAM: return Report(RC_REMOTE_NOT_RUNNING, pSwitch->pszSwitch, pszName);
+    case PMPM_STARTING: return ReportStarting(pSwitch->pszSwitch);
     default: return Report(RC_REMOTE_UNREACHABLE, pSwitch->pszSwitch, pszName);
     }
 }

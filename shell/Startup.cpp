@@ -88,6 +88,7 @@ int TamrindMain(int argc, char** argv) {
     if (fRemote) return rcRemote;
 
     const BOOL fRestore = RestoreFlagFromArgs(argc, argv);
+    AcceptRemoteSwitches();
 
     const HAB hab = WinInitialize(0);
     const HMQ hmq = WinCreateMsgQueue(hab, 30);

@@ -201,6 +201,9 @@ int RunRemoteSwitch(int argc, char** argv, BOOL* pfHandled);
 #define RC_REMOTE_NOT_RUNNING 2
 #define RC_REMOTE_NOT_LISTED 3
 #define RC_REMOTE_UNREACHABLE 4
+// Says what the running program takes from those switches, before its
+// windows exist, so that a switch sent while it starts hears so.
+BOOL AcceptRemoteSwitches(void);
 BOOL InitHelp(AppState* pAppState);
 BOOL PlaceWindow(HWND hwndFrame, PCSZ pszKey, BOOL fRestore);
 BOOL LoadUserProfile(AppState* pAppState);

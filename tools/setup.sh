@@ -8,12 +8,13 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake pkg-config
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra xfonts-75dpi
-  libpng-dev zlib1g-dev libjpeg62-turbo-dev libcrypt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libtiff-dev libwebp-dev libcrypt-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind unzip
   binutils
   libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick
-  dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev
+  dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev libxrandr-dev libxext-dev
+  sway swaybg grim dconf-gsettings-backend dconf-service feh
   clang libclang-rt-dev clang-format
   lintian man-db
 )

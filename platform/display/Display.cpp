@@ -135,6 +135,8 @@ void Close() {
 
 bool IsOpen() { return g_open; }
 
+bool ShownToNobody() { return !g_backend || g_backend == &HeadlessBackend(); }
+
 gpi::Surface& Screen() {
     if (!g_open) {
         std::fprintf(stderr, "pm: the display is used before it is open\n");

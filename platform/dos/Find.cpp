@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -35,6 +36,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "bsedos.h"
@@ -46,6 +48,7 @@
 #include "FolderNotes.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
+#include "dos/Processors.h"
 
 namespace {
 
@@ -181,6 +184,37 @@ uint64_t SortKey(std::string_view name) {
     return key;
 }
 
+// Sorts pairs of a key and a place by key, then by the names the places
+// name where keys are equal: the keys byte by byte from the last (a radix
+// sort, which keeps the order of equal keys), skipping bytes every key
+// shares, then each run of equal keys by its names.
+template <typename NameOf>
+void SortByName(std::vector<std::pair<uint64_t, uint32_t>>& order, const NameOf& nameOf) {
+    const auto byName = [&](const auto& a, const auto& b) { return nameOf(a.second) < nameOf(b.second); };
+    if (order.size() < 256) {
+        std::sort(order.begin(), order.end(),
+                  [&](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : byName(a, b); });
+        return;
+    }
+    std::vector<std::array<uint32_t, 256>> counts(8);
+    for (const auto& e : order)
+        for (size_t d = 0; d < 8; ++d) ++counts[d][(e.first >> (8 * d)) & 0xFF];
+    std::vector<std::pair<uint64_t, uint32_t>> other(order.size());
+    for (size_t d = 0; d < 8; ++d) {
+        std::array<uint32_t, 256>& at = counts[d];
+        if (std::find(at.begin(), at.end(), uint32_t(order.size())) != at.end()) continue;  // one byte for all
+        uint32_t next = 0;
+        for (uint32_t& n : at) next += std::exchange(n, next);
+        for (const auto& e : order) other[at[(e.first >> (8 * d)) & 0xFF]++] = e;
+        order.swap(other);
+    }
+    for (auto run = order.begin(); run != order.end();) {
+        auto end = std::find_if(run, order.end(), [&](const auto& e) { return e.first != run->first; });
+        if (end - run > 1) std::sort(run, end, byName);
+        run = end;
+    }
+}
+
 constexpr ULONG kDropped = ~ULONG{0};  // an entry that turned out not to be listed
 
 // What one search knows and learns of its directory's note.
@@ -244,7 +278,7 @@ public:
     // Hands a batch over; a full one may bring one more helper thread.
     void Add(std::unique_ptr<Batch> batch) {
         constexpr size_t kMaxHelpers = 7;
-        const size_t most = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), kMaxHelpers + 1) - 1;
+        const size_t most = std::min<size_t>(pm::dos::UsableProcessors(), kMaxHelpers + 1) - 1;
         {
             std::lock_guard lock(mutex_);
             batches_.push_back(std::move(batch));
@@ -396,10 +430,7 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
             const FoundFile& f = b.files[place & ((uint32_t{1} << kPlaceBits) - 1)];
             return std::string_view(b.names.data() + f.nameAt, f.cchName);
         };
-        std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first) return a.first < b.first;
-            return nameOf(a.second) < nameOf(b.second);
-        });
+        SortByName(order, nameOf);
         lookups.Finish();
 
         // The entries stay where they were read; the search keeps the

@@ -28,7 +28,7 @@ constexpr Key kKeys[] = {
     {"prefix", "PM_PREFIX"},       {"display", "PM_DISPLAY"},
     {"screen", "PM_SCREEN"},       {"host_desktop", "PM_HOST_DESKTOP"},
     {"host_lock", "PM_HOST_LOCK"}, {"lock_password_hash", "PM_LOCK_HASH"},
-    {"start_dir", "PM_START_DIR"},
+    {"start_dir", "PM_START_DIR"}, {"host_fit", "PM_HOST_FIT"},
 };
 
 // No settings file needs more; a bigger one (a mistaken path, a device) is

@@ -1,3 +1,6 @@
+// The listening end of the rendezvous: one thread takes the connections of
+// every sender at once, reads each one's record without waiting on any of
+// them, checks it and hands it to the handler of its kind.
 #include "dos/SystemBus.h"
 
 #include <fcntl.h>
@@ -5,20 +8,19 @@
 #include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "BusSocket.h"
 #include "RunFolder.h"
 #include "dos/Settings.h"
 
@@ -26,8 +28,7 @@ namespace pm::dos {
 namespace {
 
 constexpr int kRecordTimeoutMs = 2000;  // a peer that has connected sends its record at once
-constexpr int kPostReplyMs = 10000;
-constexpr int kSendReplyMs = 600000;  // a sent message may open a box that waits for the user
+constexpr size_t kMaxIncoming = 64;     // records read at once; more connections wait in the socket's queue
 
 std::array<std::atomic<BusHandler>, kBusKindCount> g_handlers{};
 
@@ -42,93 +43,118 @@ struct Listener {
 std::mutex g_mutex;
 Listener g_listener;
 
-std::string SocketName(pid_t pid) { return std::to_string(pid) + ".sock"; }
-
-// The folder is reached through its checked descriptor, so the socket's
-// address is short whatever the prefix's path, and names the folder checked.
-bool Address(int dirFd, const std::string& name, sockaddr_un* addr) {
-    *addr = sockaddr_un{};
-    addr->sun_family = AF_UNIX;
-    const int n = std::snprintf(addr->sun_path, sizeof addr->sun_path, "/proc/self/fd/%d/%s", dirFd, name.c_str());
-    return n > 0 && size_t(n) < sizeof addr->sun_path;
-}
-
-int OpenRunFolder(std::string* error) {
-    if (!CheckRunFolder(error)) return -1;
-    const int fd = ::open(RunFolderPath().c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) *error = RunFolderPath().string() + ": " + std::strerror(errno);
-    return fd;
-}
-
-bool SameUser(int fd, const char* who) {
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
-    if (cred.uid == ::geteuid()) return true;
-    std::fprintf(stderr, "pm: the system's rendezvous refused %s of uid %u (pid %d)\n", who, unsigned(cred.uid),
-                 int(cred.pid));
-    return false;
-}
-
-bool ReadWhole(int fd, void* data, size_t cb, int timeoutMs) {
-    auto* p = static_cast<char*>(data);
-    size_t got = 0;
-    while (got < cb) {
-        pollfd pfd{fd, POLLIN, 0};
-        const int r = ::poll(&pfd, 1, timeoutMs);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        const ssize_t n = ::recv(fd, p + got, cb - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += size_t(n);
-    }
-    return true;
-}
-
-bool WriteWhole(int fd, const void* data, size_t cb) {
-    const auto* p = static_cast<const char*>(data);
-    while (cb > 0) {
-        const ssize_t n = ::send(fd, p, cb, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        cb -= size_t(n);
-    }
-    return true;
-}
-
-void TakeConnection(int fd) {
+// A connection whose record is being read.
+struct Incoming {
+    int fd = -1;
+    pid_t pid = 0;
+    BusClock::time_point deadline;
     BusRecord record;
-    // A record is taken whole, of the one size, of a known kind, from our own user.
-    if (!SameUser(fd, "a process") || !ReadWhole(fd, &record, sizeof record, kRecordTimeoutMs) ||
-        record.magic != kBusRecordMagic || record.kind == 0 || record.kind >= kBusKindCount) {
-        ::close(fd);
+    char more = 0;  // read with the record: a byte past it makes it too long
+    size_t got = 0;
+};
+static_assert(offsetof(Incoming, more) == offsetof(Incoming, record) + sizeof(BusRecord),
+              "the byte past a record is read in the same call");
+
+// Why a whole record is refused; "" when it is one to hand on.
+std::string Fault(const BusRecord& r) {
+    if (r.magic != kBusRecordMagic) return "it does not begin as a record does";
+    if (r.kind == 0 || r.kind >= kBusKindCount) return "kind " + std::to_string(r.kind) + " is unknown";
+    if (r.flags & ~kBusKnownFlags) return "flags " + std::to_string(r.flags) + " are unknown";
+    if (!std::memchr(r.title, 0, sizeof r.title)) return "its title does not end in its field";
+    if (!std::memchr(r.text, 0, sizeof r.text)) return "its text does not end in its field";
+    return "";
+}
+
+void HandOn(Incoming& in) {
+    const std::string fault = Fault(in.record);
+    if (!fault.empty()) {
+        RefuseBusRecord(in.pid, fault);
+        ::close(in.fd);
         return;
     }
-    record.title[sizeof record.title - 1] = 0;
-    record.text[sizeof record.text - 1] = 0;
-    const BusHandler handler = g_handlers[record.kind].load();
+    const BusHandler handler = g_handlers[in.record.kind].load();
     if (!handler) {
-        ReplyOnBus(fd, BusReply{0, kBusNoTarget, 0});
+        ReplyOnBus(in.fd, BusReply{0, kBusNoTarget, 0});
         return;
     }
-    handler(record, fd);
+    handler(in.record, in.pid, in.fd);
+}
+
+// Reads what the connection has; true once it is done with (handed on,
+// refused or closed).
+bool ReadSome(Incoming& in) {
+    auto* data = reinterpret_cast<char*>(&in.record);
+    for (;;) {
+        const ssize_t n = ::recv(in.fd, data + in.got, sizeof in.record + 1 - in.got, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+        if (n <= 0) {
+            if (in.got > 0)
+                RefuseBusRecord(in.pid,
+                                std::to_string(in.got) + " bytes, not a record of " + std::to_string(sizeof in.record));
+            ::close(in.fd);
+            return true;
+        }
+        in.got += size_t(n);
+        if (in.got < sizeof in.record) continue;
+        if (in.got > sizeof in.record) {
+            RefuseBusRecord(in.pid, "more than a record of " + std::to_string(sizeof in.record) + " bytes");
+            ::close(in.fd);
+        } else {
+            HandOn(in);
+        }
+        return true;
+    }
+}
+
+void Accept(int listenFd, std::vector<Incoming>& incoming) {
+    while (incoming.size() < kMaxIncoming) {
+        const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        Incoming in;
+        in.fd = fd;
+        // A record is taken only from our own user.
+        if (!SameBusUser(fd, "a process", &in.pid)) {
+            ::close(fd);
+            continue;
+        }
+        in.deadline = BusDeadline(kRecordTimeoutMs);
+        // A sender writes its record as it connects: it is usually there already.
+        if (!ReadSome(in)) incoming.push_back(in);
+    }
 }
 
 void Listen(int listenFd, int wakeFd) {
+    std::vector<Incoming> incoming;
+    std::vector<pollfd> pfds;
     for (;;) {
-        pollfd pfd[2] = {{listenFd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-        if (::poll(pfd, 2, -1) < 0) {
+        pfds.assign({{listenFd, short(incoming.size() < kMaxIncoming ? POLLIN : 0), 0}, {wakeFd, POLLIN, 0}});
+        int timeoutMs = -1;
+        for (const Incoming& in : incoming) {
+            pfds.push_back({in.fd, POLLIN, 0});
+            timeoutMs = timeoutMs < 0 ? BusMsLeft(in.deadline) : std::min(timeoutMs, BusMsLeft(in.deadline));
+        }
+        if (::poll(pfds.data(), pfds.size(), timeoutMs) < 0) {
             if (errno == EINTR) continue;
-            return;
+            break;
         }
-        if (pfd[1].revents) return;
-        if (pfd[0].revents & POLLIN) {
-            const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) TakeConnection(fd);
+        if (pfds[1].revents) break;
+        std::vector<Incoming> still;
+        for (size_t i = 0; i < incoming.size(); ++i) {
+            Incoming& in = incoming[i];
+            if (pfds[i + 2].revents && ReadSome(in)) continue;
+            if (BusMsLeft(in.deadline) == 0) {
+                RefuseBusRecord(in.pid, "no whole record within " + std::to_string(kRecordTimeoutMs) + " ms (" +
+                                            std::to_string(in.got) + " bytes)");
+                ::close(in.fd);
+                continue;
+            }
+            still.push_back(in);
         }
+        incoming.swap(still);
+        if (pfds[0].revents & POLLIN) Accept(listenFd, incoming);
     }
+    for (const Incoming& in : incoming) ::close(in.fd);
 }
 
 void CloseListener(Listener& l, bool unlinkSocket) {
@@ -138,39 +164,6 @@ void CloseListener(Listener& l, bool unlinkSocket) {
         *fd = -1;
     }
     l.name.clear();
-}
-
-// Connects to one peer's socket; -1 when it is not there to take records.
-// A socket that refuses the connection belongs to a process that is gone.
-int ConnectPeer(int dirFd, const std::string& name) {
-    sockaddr_un addr;
-    if (!Address(dirFd, name, &addr)) return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        if (errno == ECONNREFUSED) ::unlinkat(dirFd, name.c_str(), 0);
-        ::close(fd);
-        return -1;
-    }
-    if (!SameUser(fd, "a socket")) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-std::vector<std::string> PeerNames(int dirFd) {
-    std::vector<std::string> names;
-    const std::string own = SocketName(::getpid());
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(RunFolderPath(), ec)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() != ".sock" || name == own) continue;
-        struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISSOCK(st.st_mode)) continue;
-        names.push_back(name);
-    }
-    return names;
 }
 
 void ResetOnPrefixSwitch() { StopBusListener(); }
@@ -204,23 +197,38 @@ bool SetBusText(char* field, size_t cb, const std::string& text) {
     return n == text.size();
 }
 
+void RefuseBusRecord(pid_t sender, const std::string& why) {
+    std::fprintf(stderr, "pm: the system's rendezvous refused a record from pid %d: %s\n", int(sender), why.c_str());
+}
+
 void SetBusHandler(BusKind kind, BusHandler handler) {
     if (kind > 0 && kind < kBusKindCount) g_handlers[kind].store(handler);
 }
 
-void ReplyOnBus(int replyFd, const BusReply& reply) {
+void AnswerOnBus(int replyFd, const BusReply& reply) {
     if (replyFd < 0) return;
     BusReply r = reply;
     r.magic = kBusReplyMagic;
-    WriteWhole(replyFd, &r, sizeof r);
+    SendBefore(replyFd, &r, sizeof r, BusDeadline(kBusAnswerMs));
+}
+
+void ReplyOnBus(int replyFd, const BusReply& reply) {
+    if (replyFd < 0) return;
+    AnswerOnBus(replyFd, reply);
     ::close(replyFd);
+}
+
+bool AskerGone(int replyFd) {
+    pollfd pfd{replyFd, POLLRDHUP, 0};
+    return ::poll(&pfd, 1, 0) == 1 && (pfd.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
 void ReplyOnBusWith(int replyFd, std::string_view payload) {
     if (replyFd < 0) return;
     if (payload.size() > kBusMaxPayload) payload = payload.substr(0, 0);
     const BusReply r{kBusReplyMagic, kBusDone, payload.size()};
-    if (WriteWhole(replyFd, &r, sizeof r)) WriteWhole(replyFd, payload.data(), payload.size());
+    const auto deadline = BusDeadline(kBusAnswerMs);
+    if (SendBefore(replyFd, &r, sizeof r, deadline)) SendBefore(replyFd, payload.data(), payload.size(), deadline);
     ::close(replyFd);
 }
 
@@ -229,7 +237,7 @@ bool StartBusListener() {
     if (g_listener.listenFd >= 0) return true;
     Listener l;
     std::string error;
-    l.dirFd = OpenRunFolder(&error);
+    l.dirFd = OpenBusFolder(&error);
     if (l.dirFd < 0) {
         std::fprintf(stderr, "pm: the system's rendezvous is not used: %s\n", error.c_str());
         return false;
@@ -237,13 +245,13 @@ bool StartBusListener() {
     // The socket is bound under a name no sender looks at and renamed into
     // place once it listens: a sender that found it bound but not yet
     // listening would be refused and take it for a dead process's.
-    const std::string name = SocketName(::getpid());
+    const std::string name = BusSocketName(::getpid());
     l.name = "." + name + ".new";
     sockaddr_un addr;
-    l.listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    l.listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     ::unlinkat(l.dirFd, l.name.c_str(), 0);
     const mode_t mask = ::umask(077);
-    const bool bound = l.listenFd >= 0 && Address(l.dirFd, l.name, &addr) &&
+    const bool bound = l.listenFd >= 0 && BusAddress(l.dirFd, l.name, &addr) &&
                        ::bind(l.listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::umask(mask);
     // A socket left by an earlier process of the same pid is replaced.
@@ -277,115 +285,13 @@ bool BusListening() {
     return g_listener.listenFd >= 0;
 }
 
-namespace {
-
-// Whether any process may listen on the prefix: a sender does not make the
-// folder (nor the prefix) when there is none.
-bool AnyoneThere() {
-    struct stat st {};
-    return ::lstat(RunFolderPath().c_str(), &st) == 0;
-}
-
-}  // namespace
-
-int BroadcastOnBus(BusRecord record) {
-    record.magic = kBusRecordMagic;
-    if (!AnyoneThere()) return 0;
-    std::string error;
-    const int dirFd = OpenRunFolder(&error);
-    if (dirFd < 0) {
-        std::fprintf(stderr, "pm: the system's rendezvous is not used: %s\n", error.c_str());
-        return 0;
-    }
-    int taken = 0;
-    for (const std::string& name : PeerNames(dirFd)) {
-        const int fd = ConnectPeer(dirFd, name);
-        if (fd < 0) continue;
-        if (WriteWhole(fd, &record, sizeof record)) ++taken;
-        ::close(fd);
-    }
-    ::close(dirFd);
-    return taken;
-}
-
-namespace {
-
-// One question to one peer: the reply, and its payload when it has one.
-bool AskOne(int dirFd, const std::string& name, const BusRecord& record, BusReply* reply,
-            std::string* payload = nullptr) {
-    const int fd = ConnectPeer(dirFd, name);
-    if (fd < 0) return false;
-    BusReply r;
-    const int timeoutMs = (record.flags & kBusSend) ? kSendReplyMs : kPostReplyMs;
-    bool answered =
-        WriteWhole(fd, &record, sizeof record) && ReadWhole(fd, &r, sizeof r, timeoutMs) && r.magic == kBusReplyMagic;
-    if (answered && payload) {
-        payload->clear();
-        if (r.status == kBusDone && r.result > 0) {
-            answered = r.result <= kBusMaxPayload;
-            if (answered) {
-                payload->resize(size_t(r.result));
-                answered = ReadWhole(fd, payload->data(), payload->size(), timeoutMs);
-            }
-        }
-    }
-    ::close(fd);
-    if (answered) *reply = r;
-    return answered;
-}
-
-}  // namespace
-
-bool AskProcessOnBus(pid_t pid, BusRecord record, BusReply* reply) {
-    record.magic = kBusRecordMagic;
-    if (!AnyoneThere()) return false;
-    std::string error;
-    const int dirFd = OpenRunFolder(&error);
-    if (dirFd < 0) return false;
-    const bool answered = pid != ::getpid() && AskOne(dirFd, SocketName(pid), record, reply);
-    ::close(dirFd);
-    return answered;
-}
-
-void GatherOnBus(BusRecord record, const std::function<void(pid_t, std::string_view)>& collect) {
-    record.magic = kBusRecordMagic;
-    if (!AnyoneThere()) return;
-    std::string error;
-    const int dirFd = OpenRunFolder(&error);
-    if (dirFd < 0) return;
-    for (const std::string& name : PeerNames(dirFd)) {
-        BusReply r;
-        std::string payload;
-        if (AskOne(dirFd, name, record, &r, &payload) && r.status == kBusDone)
-            collect(pid_t(std::atol(name.c_str())), payload);
-    }
-    ::close(dirFd);
-}
-
-bool AskOnBus(BusRecord record, BusReply* reply, std::string* error) {
-    record.magic = kBusRecordMagic;
-    *reply = BusReply{0, kBusNoTarget, 0};
-    if (!AnyoneThere()) return true;
-    const int dirFd = OpenRunFolder(error);
-    if (dirFd < 0) return false;
-    for (const std::string& name : PeerNames(dirFd)) {
-        BusReply r;
-        if (AskOne(dirFd, name, record, &r) && r.status != kBusNoTarget) {
-            *reply = r;
-            break;
-        }
-    }
-    ::close(dirFd);
-    return true;
-}
-
 std::vector<pid_t> BusPeers() {
     std::vector<pid_t> pids;
-    if (!AnyoneThere()) return pids;
+    if (!AnyoneOnBus()) return pids;
     std::string error;
-    const int dirFd = OpenRunFolder(&error);
+    const int dirFd = OpenBusFolder(&error);
     if (dirFd < 0) return pids;
-    for (const std::string& name : PeerNames(dirFd)) pids.push_back(pid_t(std::atol(name.c_str())));
+    for (const std::string& name : BusPeerNames(dirFd)) pids.push_back(BusSocketPid(name));
     ::close(dirFd);
     return pids;
 }

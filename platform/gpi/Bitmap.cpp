@@ -43,20 +43,30 @@ const Surface* BitmapSurface(HBITMAP hbm) {
 }
 
 // Pels of `surface` (its part `src`) scaled into the screen rectangle dst
-// of a target, mixed by their alpha, optionally recoloured pel by pel.
+// of a target, mixed by their alpha, optionally recoloured pel by pel. A
+// part as large as dst (the desktop's picture kept at the screen's size) is
+// read where it lies instead of being copied first.
 template <typename Recolour>
 static void Blit(const PSTarget& t, const Surface& surface, const RECTL& src, const RECTL& dst, Recolour recolour) {
     const int cx = dst.xRight - dst.xLeft, cy = dst.yTop - dst.yBottom;
     if (cx <= 0 || cy <= 0) return;
-    Surface scaled = Resample(surface, src, cx, cy);
-    if (scaled.width != cx) return;
+    const bool inPlace = src.xLeft >= 0 && src.yBottom >= 0 && src.xRight <= surface.width &&
+                         src.yTop <= surface.height && src.xRight - src.xLeft == cx && src.yTop - src.yBottom == cy;
+    Surface scaled;
+    if (!inPlace) {
+        scaled = Resample(surface, src, cx, cy);
+        if (scaled.width != cx) return;
+    }
     ForEachVisiblePart(t, dst, [&](const RECTL& part) {
         for (LONG y = part.yBottom; y < part.yTop; ++y) {
             Pixel* row = t.surface->Row(y);
-            const Pixel* from = scaled.Row(y - dst.yBottom);
+            const Pixel* from =
+                inPlace ? surface.Row(src.yBottom + (y - dst.yBottom)) + src.xLeft : scaled.Row(y - dst.yBottom);
             for (LONG x = part.xLeft; x < part.xRight; ++x) {
                 Pixel p;
-                if (recolour(from[x - dst.xLeft], x, y, &p)) row[x] = Over(row[x], p);
+                if (!recolour(from[x - dst.xLeft], x, y, &p)) continue;
+                // An opaque pel covers what was there: Over would give it back as it is.
+                row[x] = p >> 24 == 0xFF ? p : Over(row[x], p);
             }
         }
     });

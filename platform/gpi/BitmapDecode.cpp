@@ -493,10 +493,22 @@ bool DecodePointer(std::span<const uint8_t> bytes, int cxWanted, PointerImage* o
     return DecodePointerAt(b, pick->header, out, error);
 }
 
+bool ReducibleSize(std::span<const uint8_t> bytes, int* cx, int* cy) {
+    return LooksLikeJpeg(bytes) && JpegSize(bytes, cx, cy);
+}
+
 bool DecodePicture(std::span<const uint8_t> bytes, Surface* out, std::string* error) {
+    return DecodePictureAtLeast(bytes, out, error, 0, 0);
+}
+
+bool DecodePictureAtLeast(std::span<const uint8_t> bytes, Surface* out, std::string* error, int cxAtLeast,
+                          int cyAtLeast) {
     // Host pictures have signatures no bitmap starts with.
     if (LooksLikePng(bytes)) return DecodePng(bytes, out, error);
-    if (LooksLikeJpeg(bytes)) return DecodeJpeg(bytes, out, error);
+    if (LooksLikeJpeg(bytes)) return DecodeJpegAtLeast(bytes, out, error, cxAtLeast, cyAtLeast);
+    if (LooksLikeGif(bytes)) return DecodeGif(bytes, out, error);
+    if (LooksLikeTiff(bytes)) return DecodeTiff(bytes, out, error);
+    if (LooksLikeWebp(bytes)) return DecodeWebp(bytes, out, error);
     Bytes b{bytes};
     size_t first = b.TypeIs(0, "BA") ? 14 : 0;
     if (b.Has(first, 2) && IsPointerType(b, first)) {

@@ -3,9 +3,11 @@
 // the function that set it, and everything it owns lives in a record that
 // outlives the jump, so nothing is skipped that needs destroying.
 #include "PictureDecode.h"
+#include "PictureLimits.h"
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -19,23 +21,10 @@ namespace pm::gpi {
 
 namespace {
 
-constexpr uint64_t kMaxSide = 32768;
-constexpr uint64_t kMaxPels = uint64_t(64) << 20;
 // Encoders write about ten scans to a progressive JPEG; each scan is a pass
 // over the whole picture, so a small file of thousands of scans would keep
 // the decoder busy for minutes.
 constexpr int kMaxJpegScans = 100;
-
-bool Fail(std::string* error, const std::string& text) {
-    if (error) *error = text;
-    return false;
-}
-
-bool SizeAllowed(uint64_t cx, uint64_t cy) {
-    return cx > 0 && cy > 0 && cx <= kMaxSide && cy <= kMaxSide && cx * cy <= kMaxPels;
-}
-
-Pixel Pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
 // ---------------------------------------------------------------- PNG
 
@@ -123,6 +112,16 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
     OnJpegError(cinfo);
 }
 
+// A reader whose errors and warnings jump back to the setjmp of its caller.
+std::unique_ptr<JpegReader> NewJpegReader() {
+    auto r = std::make_unique<JpegReader>();
+    r->cinfo.err = jpeg_std_error(&r->err);
+    r->err.error_exit = OnJpegError;
+    r->err.emit_message = OnJpegMessage;
+    r->cinfo.client_data = r.get();
+    return r;
+}
+
 }  // namespace
 
 bool LooksLikePng(std::span<const uint8_t> bytes) {
@@ -184,13 +183,29 @@ bool DecodePng(std::span<const uint8_t> bytes, Surface* out, std::string* error)
     return true;
 }
 
+bool JpegSize(std::span<const uint8_t> bytes, int* cx, int* cy) {
+    if (!LooksLikeJpeg(bytes)) return false;
+    auto r = NewJpegReader();
+    if (setjmp(r->jump)) {
+        jpeg_destroy_decompress(&r->cinfo);
+        return false;
+    }
+    jpeg_create_decompress(&r->cinfo);
+    jpeg_mem_src(&r->cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&r->cinfo, TRUE);
+    *cx = int(std::min<JDIMENSION>(r->cinfo.image_width, 65535));
+    *cy = int(std::min<JDIMENSION>(r->cinfo.image_height, 65535));
+    jpeg_destroy_decompress(&r->cinfo);
+    return true;
+}
+
 bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error) {
+    return DecodeJpegAtLeast(bytes, out, error, 0, 0);
+}
+
+bool DecodeJpegAtLeast(std::span<const uint8_t> bytes, Surface* out, std::string* error, int cxAtLeast, int cyAtLeast) {
     if (!LooksLikeJpeg(bytes)) return Fail(error, "not a JPEG file");
-    auto r = std::make_unique<JpegReader>();
-    r->cinfo.err = jpeg_std_error(&r->err);
-    r->err.error_exit = OnJpegError;
-    r->err.emit_message = OnJpegMessage;
-    r->cinfo.client_data = r.get();
+    auto r = NewJpegReader();
     if (setjmp(r->jump)) {
         jpeg_destroy_decompress(&r->cinfo);
         return Fail(error, "damaged JPEG file: " + r->message);
@@ -205,6 +220,17 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, Surface* out, std::string* error
                      std::to_string(r->cinfo.image_height) + ")";
         jpeg_destroy_decompress(&r->cinfo);
         return Fail(error, "JPEG " + r->message);
+    }
+    // The decoder scales in its inverse DCT: each halving skips most of
+    // the work. Sizes round up, so the result is at least what was asked.
+    if (cxAtLeast > 0 && cyAtLeast > 0) {
+        const uint64_t cx = r->cinfo.image_width, cy = r->cinfo.image_height;
+        unsigned denominator = 1;
+        while (denominator < 8 && (cx + 2 * denominator - 1) / (2 * denominator) >= uint64_t(cxAtLeast) &&
+               (cy + 2 * denominator - 1) / (2 * denominator) >= uint64_t(cyAtLeast))
+            denominator *= 2;
+        r->cinfo.scale_num = 1;
+        r->cinfo.scale_denom = denominator;
     }
     const bool cmyk = r->cinfo.jpeg_color_space == JCS_CMYK || r->cinfo.jpeg_color_space == JCS_YCCK;
     r->cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;

@@ -1,6 +1,18 @@
 #include "Raster.h"
 
+#include <cstring>
+
 namespace pm::gpi {
+
+void FillPixels(Pixel* dst, size_t count, Pixel p) {
+    // Four pixels a store where the compiler has vectors of 16 bytes, and
+    // the remainder one by one.
+    typedef Pixel Quad __attribute__((vector_size(16)));
+    const Quad quad = {p, p, p, p};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(dst + i, &quad, sizeof quad);
+    for (; i < count; ++i) dst[i] = p;
+}
 
 bool IsPelVisible(const PSTarget& t, LONG x, LONG y) {
     if (!t.surface || x < 0 || y < 0 || x >= t.surface->width || y >= t.surface->height) return false;
@@ -11,10 +23,8 @@ bool IsPelVisible(const PSTarget& t, LONG x, LONG y) {
 
 void FillRect(const PSTarget& t, const RECTL& r, Pixel p) {
     ForEachVisiblePart(t, r, [&](const RECTL& c) {
-        for (LONG y = c.yBottom; y < c.yTop; ++y) {
-            Pixel* row = t.surface->Row(y);
-            for (LONG x = c.xLeft; x < c.xRight; ++x) row[x] = p;
-        }
+        for (LONG y = c.yBottom; y < c.yTop; ++y)
+            FillPixels(t.surface->Row(y) + c.xLeft, size_t(c.xRight - c.xLeft), p);
     });
 }
 

@@ -5,6 +5,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "dos/Processors.h"
 #include "gpi/Bitmap.h"
 
 namespace pm::gpi {
@@ -51,7 +56,7 @@ std::vector<Tap> Taps(int srcStart, int srcLen, int dstLen) {
 // one band only.
 template <typename Fn>
 void ForBands(int cRows, size_t cWork, const Fn& fn) {
-    const unsigned cHardware = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cHardware = dos::UsableProcessors();
     const int cThreads = cWork < (1u << 20) ? 1 : int(std::min(8u, cHardware));
     if (cThreads <= 1 || cRows < 2 * cThreads) {
         fn(0, cRows);
@@ -206,11 +211,85 @@ const std::array<float, 256>& AlphaFractions() {
     return fractions;
 }
 
+#if defined(__SSE2__)
+// An opaque pel's red, green and blue as floats, and 1 in the fourth lane:
+// what a tap of an opaque row adds, times its weight, to red, green, blue
+// and the sum of the weights.
+inline __m128 OpaqueLanes(Pixel p) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bgra = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+    const __m128 v = _mm_cvtepi32_ps(_mm_shuffle_epi32(bgra, _MM_SHUFFLE(3, 0, 1, 2)));
+    const __m128 low3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return _mm_or_ps(_mm_and_ps(v, low3), _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f));
+}
+#endif
+
+// The taps across in one block, every output pel given as many as the
+// widest has: the extra weights are zero, and adding zero times a finite
+// lane leaves each sum as it was, so fixed loops give the same floats.
+struct PaddedTaps {
+    size_t count = 0;
+    std::vector<int> first;
+    std::vector<float> weights;  // count a pel
+    explicit PaddedTaps(const std::vector<Tap>& taps) {
+        for (const Tap& t : taps) count = std::max(count, t.weights.size());
+        first.reserve(taps.size());
+        weights.assign(taps.size() * count, 0.0f);
+        for (size_t x = 0; x < taps.size(); ++x) {
+            first.push_back(taps[x].first);
+            std::copy(taps[x].weights.begin(), taps[x].weights.end(), weights.begin() + long(x * count));
+        }
+    }
+};
+
+#if defined(__SSE2__)
+struct Lanes {
+    __m128 v;
+};
+
+template <size_t N>
+void AcrossOpaque(const Lanes* lanes, const PaddedTaps& across, float* mid) {
+    const float* w = across.weights.data();
+    for (size_t x = 0; x < across.first.size(); ++x, w += N) {
+        const Lanes* from = lanes + across.first[x];
+        __m128 acc = _mm_setzero_ps();
+        for (size_t k = 0; k < N; ++k) acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(w[k]), from[k].v));
+        _mm_storeu_ps(mid + x * 4, acc);
+    }
+}
+#endif
+
 // Premultiplied channels of one row filtered across: cx pels of four floats,
 // each tap adding its weight times its alpha fraction times each channel.
-void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float* mid) {
+// Each lane adds its products in the same order whether the four are worked
+// together or one by one, so both ways give the same floats.
+void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, [[maybe_unused]] const PaddedTaps& across,
+                  float* mid) {
     if (Opaque(row, width)) {
         // Every fraction is 1: the weights stand as they are.
+#if defined(__SSE2__)
+        // Each pel's lanes are made once, though up to three taps read it;
+        // the lanes past the row are zero, for the padded taps.
+        thread_local std::vector<Lanes> lanes;
+        lanes.assign(size_t(width) + size_t(across.count), Lanes{_mm_setzero_ps()});
+        for (int x = 0; x < width; ++x) lanes[size_t(x)].v = OpaqueLanes(row[x]);
+        switch (across.count) {
+        case 2: AcrossOpaque<2>(lanes.data(), across, mid); break;
+        case 3: AcrossOpaque<3>(lanes.data(), across, mid); break;
+        case 4: AcrossOpaque<4>(lanes.data(), across, mid); break;
+        case 5: AcrossOpaque<5>(lanes.data(), across, mid); break;
+        case 6: AcrossOpaque<6>(lanes.data(), across, mid); break;
+        default:
+            for (size_t x = 0; x < tx.size(); ++x) {
+                const Tap& t = tx[x];
+                const Lanes* from = lanes.data() + t.first;
+                __m128 acc = _mm_setzero_ps();
+                for (size_t k = 0; k < t.weights.size(); ++k)
+                    acc = _mm_add_ps(acc, _mm_mul_ps(_mm_set1_ps(t.weights[k]), from[k].v));
+                _mm_storeu_ps(mid + x * 4, acc);
+            }
+        }
+#else
         for (size_t x = 0; x < tx.size(); ++x) {
             float acc[4] = {0, 0, 0, 0};
             const Tap& t = tx[x];
@@ -224,6 +303,7 @@ void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float
             }
             std::copy_n(acc, 4, mid + x * 4);
         }
+#endif
         return;
     }
     const std::array<float, 256>& fraction = AlphaFractions();
@@ -242,6 +322,64 @@ void FilterAcross(const Pixel* row, int width, const std::vector<Tap>& tx, float
     }
 }
 
+// Rounded to nearest by truncating the clamped value plus a half: the
+// channels are never negative.
+inline uint32_t Channel(float v) { return uint32_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+
+// One output pel from its column of filtered rows: red, green and blue
+// premultiplied, and the weight's sum, in four floats.
+Pixel FromPremultiplied(const float acc[4]) {
+    if (!(acc[3] > 0)) return 0;
+    const uint32_t a = Channel(acc[3] * 255.0f);
+    return (a << 24) | (Channel(acc[0] / acc[3]) << 16) | (Channel(acc[1] / acc[3]) << 8) | Channel(acc[2] / acc[3]);
+}
+
+#if defined(__SSE2__)
+// FromPremultiplied of four lanes at once: the same divisions, clamps and
+// roundings, lane by lane.
+inline Pixel FromPremultiplied(__m128 acc) {
+    const __m128 sum = _mm_shuffle_ps(acc, acc, _MM_SHUFFLE(3, 3, 3, 3));
+    if (!(_mm_cvtss_f32(sum) > 0)) return 0;
+    const __m128 low3 = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 v =
+        _mm_or_ps(_mm_and_ps(low3, _mm_div_ps(acc, sum)), _mm_andnot_ps(low3, _mm_mul_ps(acc, _mm_set1_ps(255.0f))));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i rgba = _mm_cvttps_epi32(_mm_add_ps(clamped, _mm_set1_ps(0.5f)));
+    const __m128i bgra = _mm_shuffle_epi32(rgba, _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(bgra, bgra), _mm_setzero_si128());
+    return Pixel(_mm_cvtsi128_si32(bytes));
+}
+#endif
+
+// A row of output pels: each the taps' weights times the filtered rows.
+void FilterDown(const Tap& t, const float* const* rows, int cx, Pixel* out) {
+#if defined(__SSE2__)
+    // Tap by tap across the whole row, so that each pass is a plain stream;
+    // every pel still adds its taps in their order.
+    struct Sums {
+        __m128 v;
+    };
+    thread_local std::vector<Sums> sums;
+    sums.assign(size_t(cx), Sums{_mm_setzero_ps()});
+    for (size_t k = 0; k < t.weights.size(); ++k) {
+        const __m128 w = _mm_set1_ps(t.weights[k]);
+        const float* from = rows[k];
+        for (int x = 0; x < cx; ++x)
+            sums[size_t(x)].v = _mm_add_ps(sums[size_t(x)].v, _mm_mul_ps(w, _mm_loadu_ps(from + size_t(x) * 4)));
+    }
+    for (int x = 0; x < cx; ++x) out[x] = FromPremultiplied(sums[size_t(x)].v);
+#else
+    for (int x = 0; x < cx; ++x) {
+        float acc[4] = {0, 0, 0, 0};
+        for (size_t k = 0; k < t.weights.size(); ++k) {
+            const float* m = rows[k] + size_t(x) * 4;
+            for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * m[c];
+        }
+        out[x] = FromPremultiplied(acc);
+    }
+#endif
+}
+
 // Horizontal pass then vertical, band by band: each band keeps only the
 // few filtered rows its next output row reads, in a ring, and takes its
 // source rows when it first needs them. A source row next to a band's edge
@@ -257,6 +395,7 @@ Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
         return out;
     }
     const std::vector<Tap> tx = Taps(0, sw, cx), ty = Taps(0, sh, cy);
+    const PaddedTaps across(tx);
     size_t cRing = 1;
     for (const Tap& t : ty) cRing = std::max(cRing, t.weights.size());
     ForBands(cy, size_t(cx) * size_t(sh), [&](int y0, int y1) {
@@ -271,27 +410,12 @@ Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
                 const size_t slot = size_t(r) % cRing;
                 float* m = &ring[slot * size_t(cx) * 4];
                 if (held[slot] != r) {
-                    FilterAcross(row(r, scratch.data()), sw, tx, m);
+                    FilterAcross(row(r, scratch.data()), sw, tx, across, m);
                     held[slot] = r;
                 }
                 rows[k] = m;
             }
-            for (int x = 0; x < cx; ++x) {
-                float acc[4] = {0, 0, 0, 0};
-                for (size_t k = 0; k < t.weights.size(); ++k) {
-                    const float* m = rows[k] + size_t(x) * 4;
-                    for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * m[c];
-                }
-                Pixel p = 0;
-                if (acc[3] > 0) {
-                    // Rounded to nearest by truncating the clamped value plus a
-                    // half: the channels are never negative.
-                    auto ch = [&](float v) { return uint32_t(std::clamp(v / acc[3], 0.0f, 255.0f) + 0.5f); };
-                    uint32_t a = uint32_t(std::clamp(acc[3] * 255.0f, 0.0f, 255.0f) + 0.5f);
-                    p = (a << 24) | (ch(acc[0]) << 16) | (ch(acc[1]) << 8) | ch(acc[2]);
-                }
-                out.Row(y)[x] = p;
-            }
+            FilterDown(t, rows.data(), cx, out.Row(y));
         }
     });
     return out;

@@ -1,6 +1,8 @@
 // Anchor blocks, message queues and the start of the window system: the
 // display, the desktop window (the root, the size of the screen) and the
 // object window (the root of windows that are never shown).
+#include <malloc.h>
+
 #include <map>
 #include <mutex>
 
@@ -50,6 +52,14 @@ Window* MakeRoot(WindowClass* cls, PFNWP pfn, LONG cx, LONG cy, ULONG style) {
 
 bool EnsureSystem() {
     if (Desktop()) return true;
+    // Whole pictures of the screen's size (8 MB at 1920 x 1080) come and go
+    // as the desktop's picture changes. The C library would raise its
+    // threshold for mapping a block of its own to the size of the largest
+    // block freed, and then keep every later picture in its heaps, which it
+    // seldom gives back: a program that had installed two pictures held the
+    // first one's memory too. A fixed threshold (its usual starting value)
+    // gives every large block back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (!display::IsOpen()) {
         RegisterDisplaySink();
         if (!display::Open()) return false;

@@ -18,6 +18,8 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "pmgpi.h"
+#include "BackgroundLoader.h"
+#include "Desktop.h"
 #include "LockupPicture.h"
 
 namespace pm::wp {
@@ -85,7 +87,10 @@ std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string
     return LoadScreenPicture(os2Path, display::ScreenWidth(), display::ScreenHeight(), error);
 }
 
-void SetBackground(gpi::Surface picture) { g_picture = std::move(picture); }
+void SetBackground(gpi::Surface picture, bool keep, std::optional<KeptSource> source) {
+    if (keep) KeepBackgroundLater(DesktopWindow(), picture, std::move(source));
+    g_picture = std::move(picture);
+}
 
 void ClearBackground() { g_picture.reset(); }
 

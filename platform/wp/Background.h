@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "gpi/Surface.h"
+#include "KeptPicture.h"
 #include "pmwin.h"
 
 namespace pm::wp {
@@ -15,8 +16,10 @@ namespace pm::wp {
 // nothing, with the reason in *error, when the file cannot be read or is not
 // a picture the graphics engine decodes. The shown picture is not changed.
 std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string* error);
-// Shows a picture that ReadBackground gave in place of the old one.
-void SetBackground(gpi::Surface picture);
+// Shows a picture that ReadBackground gave in place of the old one, and
+// keeps a copy for when its file cannot be shown (KeptPicture.h) unless it
+// is that copy; source names the file it was decoded from, when known.
+void SetBackground(gpi::Surface picture, bool keep = true, std::optional<KeptSource> source = std::nullopt);
 
 // Whether the picture at an OS/2 path can be taken without decoding it
 // now: true when the file is an uncompressed bitmap whose headers and pels

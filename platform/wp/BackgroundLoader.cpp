@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "dos/AtomicFile.h"
 #include "dos/PathMap.h"
 #include "win/Input.h"
+#include "KeptPicture.h"
 #include "LockupPicture.h"
 
 namespace pm::wp {
@@ -86,7 +88,7 @@ public:
         lastCx_ = cx;
         lastCy_ = cy;
         finished_.reset();  // overtaken: nobody will take it
-        SetPending(true);
+        work_.Set(true);
         wake_.notify_all();
         return newest_;
     }
@@ -96,16 +98,34 @@ public:
         if (number != newest_ || !finished_ || finished_->number != number) return std::nullopt;
         LoadedBackground result = std::move(finished_->result);
         finished_.reset();
-        SetPending(false);
+        work_.Set(false);
         return result;
+    }
+
+    void Keep(HWND hwnd, gpi::Surface picture, std::optional<KeptSource> source) {
+        std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        keep_ = std::move(picture);
+        keepSource_ = std::move(source);
+        keepHwnd_ = hwnd;
+        ++keepNumber_;
+        keepWork_.Set(hwnd != NULLHANDLE);
+        wake_.notify_all();
+    }
+
+    void Kept(ULONG number) {
+        std::lock_guard lock(mutex_);
+        if (number == keepNumber_ && !keep_) keepWork_.Set(false);
     }
 
     void Cancel() {
         std::lock_guard lock(mutex_);
+        keep_.reset();
+        keepWork_.Set(false);
         ++newest_;  // whatever is decoding now is overtaken
         waiting_.reset();
         finished_.reset();
-        SetPending(false);
+        work_.Set(false);
         DropAhead();
         lastHost_.clear();
     }
@@ -158,7 +178,7 @@ public:
 
     bool Pending() {
         std::lock_guard lock(mutex_);
-        return pending_;
+        return work_.Pending();
     }
 
     void SetHook(std::function<void(std::string_view)> hook) {
@@ -167,16 +187,6 @@ public:
     }
 
 private:
-    // The driver runs no further step while a picture is on its way.
-    void SetPending(bool pending) {
-        if (pending == pending_) return;
-        pending_ = pending;
-        if (pending)
-            win::BeginHandedOffWork();
-        else
-            win::EndHandedOffWork();
-    }
-
     void DropAhead() {
         if (ahead_ && ahead_->fd >= 0) ::close(ahead_->fd);
         if (ahead_ && ahead_->source >= 0) ::close(ahead_->source);
@@ -187,6 +197,12 @@ private:
     // Under the lock.
     bool StartAhead(const std::filesystem::path& target, int content) {
         DropAhead();
+        // Only a plain bitmap's request comes to the loader; any other
+        // picture is decoded when the object is set, and decoding it here
+        // too would only hold a second copy of it meanwhile.
+        char head[2] = {};
+        if (::pread(content, head, sizeof head, 0) != ssize_t(sizeof head) || head[0] != 'B' || head[1] != 'M')
+            return false;
         const int fd = ::fcntl(content, F_DUPFD_CLOEXEC, 0);
         if (fd < 0) return false;
         ahead_.emplace();
@@ -218,8 +234,23 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || waiting_ || (ahead_ && ahead_->fd >= 0); });
+            wake_.wait(lock, [this] { return stopping_ || waiting_ || keep_ || (ahead_ && ahead_->fd >= 0); });
             if (stopping_) return;
+            if (keep_ && !waiting_ && !(ahead_ && ahead_->fd >= 0)) {
+                // Nothing is waiting to be shown: the shown picture is kept.
+                gpi::Surface picture = std::move(*keep_);
+                keep_.reset();
+                const std::optional<KeptSource> source = std::move(keepSource_);
+                const HWND hwnd = keepHwnd_;
+                const ULONG number = keepNumber_;
+                lock.unlock();
+                std::string why;
+                if (!KeepPicture(picture, source, &why))
+                    std::fprintf(stderr, "pm: desktop background cannot be kept for the next start: %s\n", why.c_str());
+                if (!hwnd || !WinPostMsg(hwnd, kMsgBackgroundKept, MPFROMLONG(number), MPVOID)) Kept(number);
+                lock.lock();
+                continue;
+            }
             // A replacement's content goes first unless a request for another
             // file waits: that request would not take it.
             std::filesystem::path waitingHost;
@@ -246,10 +277,23 @@ private:
             lock.unlock();
             LoadedBackground result;
             result.path = request.path;
-            if (ahead)
+            // The file as it is now; a picture kept from it as it is shows
+            // without decoding it again.
+            std::filesystem::path host;
+            KeptSource source;
+            if (dos::MapToHost(request.path, host) == NO_ERROR)
+                source = KeptSource{host.string(), StampOf(request.path)};
+            if (ahead) {
                 result.picture = std::move(ahead);
-            else
+            } else if ((result.picture = KeptPictureOf(source, request.cx, request.cy))) {
+                result.fromKept = true;
+            } else {
                 result.picture = LoadScreenPicture(request.path, request.cx, request.cy, &result.error);
+            }
+            // What was decoded is that file only if it did not change meanwhile.
+            if (result.picture && source.stamp.exists && StampOf(request.path) == source.stamp) result.source = source;
+            std::string notKept;
+            if (!result.picture) result.kept = KeptPicture(request.cx, request.cy, &notKept);
             std::function<void(std::string_view)> hook;
             {
                 std::lock_guard hookLock(mutex_);
@@ -269,9 +313,14 @@ private:
     std::condition_variable wake_;
     std::thread thread_;
     bool stopping_ = false;
-    bool pending_ = false;
+    win::HandedOffWork work_;  // the driver runs no further step while it is pending
     ULONG newest_ = 0;
     std::optional<wp::Request> waiting_;
+    std::optional<gpi::Surface> keep_;  // the shown picture, to be kept
+    std::optional<KeptSource> keepSource_;
+    HWND keepHwnd_ = NULLHANDLE;
+    ULONG keepNumber_ = 0;
+    win::HandedOffWork keepWork_;
     std::optional<Finished> finished_;
     std::function<void(std::string_view)> hook_;
     std::filesystem::path lastHost_;  // the file of the newest request
@@ -299,6 +348,12 @@ ULONG RequestBackground(HWND hwndNotify, std::string_view os2Path, int cx, int c
 std::optional<LoadedBackground> TakeBackground(ULONG request) { return TheLoader().Take(request); }
 
 void CancelBackgroundRequests() { TheLoader().Cancel(); }
+
+void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture, std::optional<KeptSource> source) {
+    TheLoader().Keep(hwndNotify, std::move(picture), std::move(source));
+}
+
+void BackgroundKept(ULONG number) { TheLoader().Kept(number); }
 
 bool BackgroundPending() { return TheLoader().Pending(); }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "gpi/Surface.h"
+#include "KeptPicture.h"
 #include "pmwin.h"
 #include "win/PrivateMessages.h"
 
@@ -33,11 +34,26 @@ struct LoadedBackground {
     std::optional<gpi::Surface> picture;
     std::string path;
     std::string error;
+    // When there is no picture: the last one the desktop showed
+    // (KeptPicture.h) at the size asked for, if one was kept.
+    std::optional<gpi::Surface> kept;
+    // The picture is the kept one, made from the same file unchanged.
+    bool fromKept = false;
+    // The file the picture was decoded from, when it did not change meanwhile.
+    std::optional<KeptSource> source;
 };
 // For kMsgBackgroundReady: the result of that request when it is still the
 // newest one; nothing when a later request overtook it (its result, if any,
 // is dropped).
 std::optional<LoadedBackground> TakeBackground(ULONG request);
+
+// Keeps a copy of the picture the desktop now shows in the prefix's cache,
+// written on the loader's thread (KeptPicture.h); a newer one overtakes it.
+// kMsgBackgroundKept (mp1 the copy's number) is posted to hwndNotify once
+// it is written, and the window hands it to BackgroundKept.
+constexpr ULONG kMsgBackgroundKept = win::kMsgBackgroundKept;
+void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture, std::optional<KeptSource> source);
+void BackgroundKept(ULONG number);
 
 // Drops every request and result (the desktop goes, the prefix changes).
 void CancelBackgroundRequests();

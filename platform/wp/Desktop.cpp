@@ -17,7 +17,7 @@
 #include "Background.h"
 #include "BackgroundLoader.h"
 #include "FirstStart.h"
-#include "HostSession.h"
+#include "host/HostSession.h"
 #include "Lockup.h"
 #include "ObjectSettings.h"
 #include "SystemEvents.h"
@@ -110,21 +110,26 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         return MRFROMLONG(0);
     }
     case kMsgBackgroundReady: {
-        // A picture that cannot be shown after all leaves the desktop colour
-        // (and the kept background as it is, for when the file is back); a
-        // result that a later request overtook changes nothing.
+        // A picture that cannot be shown after all leaves the picture shown
+        // (or, at the start, the last one kept) and the kept background as
+        // it is, for when the file is back; a result that a later request
+        // overtook changes nothing.
         std::optional<LoadedBackground> loaded = TakeBackground(LONGFROMMP(mp1));
         if (!loaded) return MRFROMLONG(0);
         if (loaded->picture) {
-            SetBackground(std::move(*loaded->picture));
+            SetBackground(std::move(*loaded->picture), !loaded->fromKept, std::move(loaded->source));
         } else {
-            std::fprintf(stderr, "pm: desktop background %s cannot be shown: %s\n", loaded->path.c_str(),
-                         loaded->error.c_str());
-            ClearBackground();
+            const char* instead = BackgroundPicture() ? "; the desktop keeps the picture it shows"
+                                  : loaded->kept      ? "; the last picture shown is shown instead"
+                                                      : "";
+            std::fprintf(stderr, "pm: desktop background %s cannot be shown: %s%s\n", loaded->path.c_str(),
+                         loaded->error.c_str(), instead);
+            if (!BackgroundPicture() && loaded->kept) SetBackground(std::move(*loaded->kept), false);
         }
         WinInvalidateRect(hwnd, nullptr, TRUE);
         return MRFROMLONG(0);
     }
+    case kMsgBackgroundKept: BackgroundKept(ULONG(LONGFROMMP(mp1))); return MRFROMLONG(0);
     case WM_DESTROY: CancelBackgroundRequests(); break;
     }
     if (HandleSystemEvent(hwnd, msg, mp1, mp2)) return MRFROMLONG(0);

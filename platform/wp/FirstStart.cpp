@@ -114,8 +114,7 @@ void WriteSamples() {
         fs::path host;
         std::error_code ec;
         if (dos::MapToHost(os2, host) != NO_ERROR || fs::exists(host, ec)) continue;
-        const std::vector<uint8_t> bytes = sample.make();
-        if (int err = dos::WriteFileAtomic(host, bytes))
+        if (int err = dos::WriteFileAtomic(host, sample.file))
             std::fprintf(stderr, "pm: cannot write the sample picture %s: %s\n", os2.c_str(), std::strerror(err));
     }
 }

@@ -17,7 +17,7 @@
 #include "pmwp.h"
 #include "win/Hooks.h"
 #include "Desktop.h"
-#include "HostDesktop.h"
+#include "host/HostDesktop.h"
 #include "wp/LockupPassword.h"
 #include "LockupPicture.h"
 #include "SystemEvents.h"

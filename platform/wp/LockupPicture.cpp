@@ -3,6 +3,7 @@
 #include "LockupPicture.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +78,7 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
         return std::nullopt;
     }
     gpi::Surface picture;
-    const bool decoded = gpi::DecodePicture({bytes.get(), cb}, &picture, why);
+    const bool decoded = gpi::DecodePictureAtLeast({bytes.get(), cb}, &picture, why, cx, cy);
     bytes.reset();
     if (!decoded) return std::nullopt;
     if (picture.width <= 0 || picture.height <= 0) {
@@ -86,6 +87,9 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
     }
     if (cx > 0 && cy > 0 && (picture.width != cx || picture.height != cy))
         picture = gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, cx, cy);
+    // The decoders (JPEG's above all) work in many small blocks, freed by
+    // now; the heap keeps their pages unless asked to give them back.
+    ::malloc_trim(0);
     return picture;
 }
 

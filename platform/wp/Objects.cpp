@@ -13,9 +13,10 @@
 
 #include "pmwp.h"
 #include "Background.h"
+#include "BackgroundLoader.h"
 #include "Desktop.h"
 #include "FirstStart.h"
-#include "HostDesktop.h"
+#include "host/HostDesktop.h"
 #include "ObjectSettings.h"
 #include "SystemEvents.h"
 
@@ -101,6 +102,10 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
         // Every desktop of the system shows it.
         pm::wp::AnnounceBackground(kept);
     }
+    // A picture set here, or none, stands against whatever the loader still
+    // decodes for an earlier request (or ahead of this file's copy): its
+    // result would land later and show the older picture.
+    if (picture || clear) pm::wp::CancelBackgroundRequests();
     if (picture) pm::wp::SetBackground(std::move(*picture));
     if (clear) pm::wp::ClearBackground();
     if (setup.haveBackground || clear) object.background = setup.background;

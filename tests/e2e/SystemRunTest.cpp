@@ -2,18 +2,24 @@
 // reaches the other's lockup hook, and `tamrind /NEXT` and its kin act on
 // the Tamrind that is running instead of starting another.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "../../shell/tamrind.h"
+#include "dos/SystemBus.h"
 #include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
 #include "support/Windows.h"
@@ -22,14 +28,15 @@ namespace {
 
 using tamrind::test::kMainFrame;
 using tamrind::test::kMainList;
+using tamrind::test::kProfilePathDialog;
 
 namespace fs = std::filesystem;
 
 std::string Program(const std::string& name) { return std::string(TAMRIND_BUILD_DIR) + "/" + name; }
 
 // Waits (a minute at most) for something another process does.
-bool Eventually(const std::function<bool()>& done) {
-    for (int i = 0; i < 1200; ++i) {
+bool Eventually(const std::function<bool()>& done, int seconds = 60) {
+    for (int i = 0; i < seconds * 20; ++i) {
         if (done()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -37,19 +44,23 @@ bool Eventually(const std::function<bool()>& done) {
 }
 
 // A program running in the background on the headless display, with a
-// script that ends in `hold`, so it runs until something ends it.
+// script that ends in `hold`, so it runs until something ends it; with no
+// steps, it runs with no script at all, as in background mode.
 class Running {
 public:
     Running(const std::string& program, const fs::path& prefix, const fs::path& cwd, const std::string& steps)
         : prefix_(prefix), out_(cwd / (program + ".out")) {
         const fs::path script = cwd / (program + ".pms");
-        pm::test::WriteFile(script, steps);
+        if (!steps.empty()) pm::test::WriteFile(script, steps);
         pid_ = ::fork();
         if (pid_ == 0) {
             if (::chdir(cwd.c_str()) != 0) ::_exit(127);
             ::setenv("PM_PREFIX", prefix.c_str(), 1);
             ::setenv("PM_DISPLAY", "headless", 1);
-            ::setenv("PM_SCRIPT", script.c_str(), 1);
+            if (steps.empty())
+                ::unsetenv("PM_SCRIPT");
+            else
+                ::setenv("PM_SCRIPT", script.c_str(), 1);
             if (!std::freopen(out_.c_str(), "w", stdout) || !std::freopen(out_.c_str(), "a", stderr)) ::_exit(127);
             const std::string path = Program(program);
             ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
@@ -74,6 +85,9 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     std::string Output() const { return pm::test::ReadFile(out_); }
+    pid_t Pid() const { return pid_; }
+    fs::path Socket() const { return prefix_ / "run" / (std::to_string(pid_) + ".sock"); }
+    void Signal(int sig) const { ::kill(pid_, sig); }
 
 private:
     fs::path prefix_, out_;
@@ -81,12 +95,14 @@ private:
 };
 
 // Runs a program to its end; its exit status, with what it printed in *output.
+// A run that does not end within `seconds` is stopped and counts as failed.
 int RunOnce(const std::string& program, const fs::path& prefix, const fs::path& cwd, const std::string& args,
-            std::string* output, const fs::path& script = fs::path()) {
+            std::string* output, const fs::path& script = fs::path(), int seconds = 120) {
     const fs::path out = cwd / "once.out";
     const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() + "' PM_SCRIPT='" +
-                                script.string() + "' PM_DISPLAY=headless timeout 120 '" + Program(program) + "' " +
-                                args + " >'" + out.string() + "' 2>&1";
+                                script.string() + "' PM_SCRIPT_TIMEOUT=" + std::to_string(seconds) +
+                                " PM_DISPLAY=headless timeout " + std::to_string(seconds) + " '" + Program(program) +
+                                "' " + args + " >'" + out.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     *output = pm::test::ReadFile(out);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -96,6 +112,35 @@ int Lines(const std::string& text) {
     int c = 0;
     for (char ch : text) c += ch == '\n';
     return c;
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int c = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++c;
+    return c;
+}
+
+// Sends bytes to a listening socket as a hand-made program would, and
+// returns what came back before the other end closed (5 s at most).
+std::string SendRaw(const fs::path& socket, const void* data, size_t cb) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socket.c_str());
+    std::string got;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, data, cb, MSG_NOSIGNAL) == ssize_t(cb)) {
+        ::shutdown(fd, SHUT_WR);
+        char buf[256];
+        pollfd pfd{fd, POLLIN, 0};
+        while (::poll(&pfd, 1, 5000) == 1) {
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+    }
+    ::close(fd);
+    return got;
 }
 
 struct SystemRun : ::testing::Test {
@@ -118,6 +163,11 @@ struct SystemRun : ::testing::Test {
         return "";
     }
     std::string Log(const char* work) const { return pm::test::ReadFile(prefix.Root() / work / "TAMRIND.LOG"); }
+    // Waits until the running Tamrind takes a switch: its socket can be
+    // there before its window and list are.
+    bool TakesSwitches(const char* sw, std::string* output) const {
+        return Eventually([&] { return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", sw, output) == 0; });
+    }
     bool NoSockets() const {
         for (const auto& e : fs::directory_iterator(prefix.Root() / "run"))
             if (e.path().extension() == ".sock") return false;
@@ -282,6 +332,151 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
     EXPECT_EQ(Installed(), "XFOLDER.BMP");
     ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/QUIT", &output), RC_REMOTE_DONE) << output;
     EXPECT_EQ(a.Ended(), 0) << a.Output();
+}
+
+// A process stopped outright (Ctrl+Z, kill -STOP) takes no record, and the
+// others go on as if it were not there: twelve lockups and unlocks in one
+// reach the running one's hook twelve times, and the switches are answered
+// by the running one. The sender says once that the stopped one took none.
+TEST_F(SystemRun, AStoppedProcessHoldsUpNobody) {
+    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
+    fs::create_directories(prefix.Root() / "c");
+    Running stopped("tamrind", prefix.Root(), prefix.Root() / "b", "expect-window " + kMainFrame + "\nhold\n");
+    ASSERT_TRUE(stopped.Listening()) << stopped.Output();
+    Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
+    ASSERT_TRUE(a.Listening()) << a.Output();
+    stopped.Signal(SIGSTOP);
+
+    std::string steps = "expect-window " + kMainFrame + "\n";
+    for (int i = 0; i < 12; ++i) steps += "rightclick " + kMainList + "\nmenu Lockup\nkey Space\n";
+    const fs::path script = prefix.Root() / "c" / "lock.pms";
+    pm::test::WriteFile(script, steps + "quit\n");
+    std::string output;
+    ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "c", "", &output, script, 30), 0) << output;
+    EXPECT_EQ(Occurrences(output, "process " + std::to_string(stopped.Pid()) + " "), 1) << output;
+    ASSERT_TRUE(Eventually([&] { return Lines(Log("a")) >= 12; }, 20)) << Log("a") << a.Output();
+
+    EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "c", "/NEXT", &output, {}, 20), RC_REMOTE_DONE)
+        << output;
+    ASSERT_TRUE(Eventually([&] { return Lines(Log("a")) >= 13; }, 20)) << Log("a") << a.Output();
+    EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "c", "/SELECT PADLOCK.BMP", &output, {}, 20),
+              RC_REMOTE_DONE)
+        << output;
+    EXPECT_EQ(Installed(), "PADLOCK.BMP");
+    EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "c", "/LOCKUP", &output, {}, 20), RC_REMOTE_DONE)
+        << output;
+    EXPECT_TRUE(Eventually([&] { return Lines(Log("a")) >= 15; }, 20)) << "no choice at the lockup\n" << Log("a");
+}
+
+// A Tamrind that does not answer is said to be there, with the reason:
+// one stopped cannot be reached, and one still at its first-start dialog
+// has no window yet to take a switch.
+TEST_F(SystemRun, ASwitchSaysWhyTheRunningTamrindDoesNotAnswer) {
+    // Each switch ends with status 4 and says why.
+    const auto eachSays = [&](const std::string& state, const char* why) {
+        for (const char* sw : {"/NEXT", "/SELECT XFOLDER.BMP", "/LOCKUP"}) {
+            SCOPED_TRACE(state + ", " + sw);
+            std::string output;
+            EXPECT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", sw, &output, {}, 20),
+                      RC_REMOTE_UNREACHABLE)
+                << output;
+            EXPECT_NE(output.find(why), std::string::npos) << output;
+        }
+    };
+    {
+        Running starting("tamrind", prefix.Root(), prefix.Root() / "a",
+                         "expect-window " + kProfilePathDialog + "\nhold\n");
+        ASSERT_TRUE(starting.Listening()) << starting.Output();
+        eachSays("starting", "Tamrind is starting");
+    }
+    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    Running stopped("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
+    ASSERT_TRUE(stopped.Listening()) << stopped.Output();
+    std::string output;
+    ASSERT_TRUE(TakesSwitches("/REFRESH", &output)) << output;
+    stopped.Signal(SIGSTOP);
+    eachSays("stopped", "the running Tamrind cannot be reached");
+    stopped.Signal(SIGCONT);
+}
+
+// A record is data: a hand-made one that does not hold what its kind and
+// message need is refused, named on stderr, and harms nothing.
+TEST_F(SystemRun, AHandMadeRecordIsRefusedAndNamed) {
+    using pm::dos::BusRecord;
+    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
+    ASSERT_TRUE(a.Listening()) << a.Output();
+    std::string output;
+    ASSERT_TRUE(TakesSwitches("/SELECT XFOLDER.BMP", &output)) << output;
+
+    const auto program = [](ULONG msg, uint32_t flags) {
+        BusRecord r;
+        r.magic = pm::dos::kBusRecordMagic;
+        r.kind = pm::dos::kBusProgram;
+        r.flags = flags;
+        r.msg = msg;
+        std::snprintf(r.title, sizeof r.title, "%s", "Tamrind");
+        return r;
+    };
+    struct Case {
+        const char* what;
+        BusRecord record;
+        size_t cb;
+        const char* named;  // in what the receiver says
+    };
+    std::vector<Case> cases;
+    BusRecord r = program(UM_SELECTBITMAP, pm::dos::kBusSend);
+    r.mp2 = 0x41414141;  // where a text would be, were records addresses
+    cases.push_back({"a selection with no text", r, sizeof r, "needs a text"});
+    r = program(UM_SELECTBITMAP, pm::dos::kBusSend);
+    std::memset(r.text, 'A', sizeof r.text);
+    cases.push_back({"a text that does not end", r, sizeof r, "does not end"});
+    cases.push_back({"a message the program does not take", program(WM_DESTROY, 0), sizeof r, "not one"});
+    r = program(WM_COMMAND, 0);
+    r.kind = 99;
+    cases.push_back({"a kind that does not exist", r, sizeof r, "kind 99"});
+    cases.push_back({"half a record", program(WM_COMMAND, 0), sizeof r / 2, "bytes"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = a.Output().size();
+        SendRaw(a.Socket(), &c.record, c.cb);
+        ASSERT_TRUE(Eventually([&] { return a.Output().find("refused", before) != std::string::npos; }, 10))
+            << a.Output();
+        const std::string said = a.Output().substr(before);
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        EXPECT_NE(said.find("pid " + std::to_string(::getpid())), std::string::npos) << said;
+    }
+    ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/SELECT PADLOCK.BMP", &output), RC_REMOTE_DONE)
+        << output;
+    EXPECT_EQ(Installed(), "PADLOCK.BMP");
+    ASSERT_EQ(RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/QUIT", &output), RC_REMOTE_DONE) << output;
+    EXPECT_EQ(a.Ended(), 0) << a.Output();
+}
+
+// With no script on the headless display nobody can answer a dialog: the
+// first-start dialog and the box of a failed save say their text on stderr
+// and take the answer Enter gives, so a Tamrind in the background starts on
+// a fresh prefix and ends when told to, even when its last save fails.
+TEST_F(SystemRun, WithNobodyToAnswerDialogsTakeTheirDefault) {
+    Running a("tamrind", prefix.Root(), prefix.Root() / "a", "");
+    ASSERT_TRUE(a.Listening()) << a.Output();
+    std::string output;
+    ASSERT_TRUE(Eventually(
+        [&] {
+            return RunOnce("tamrind", prefix.Root(), prefix.Root() / "b", "/REFRESH", &output, {}, 20) ==
+                   RC_REMOTE_DONE;
+        },
+        20))
+        << output << a.Output();
+    EXPECT_NE(a.Output().find("Tamrind - Profile Path"), std::string::npos) << a.Output();
+    EXPECT_NE(a.Output().find("Specify the path for saved user profile information"), std::string::npos) << a.Output();
+    EXPECT_NE(a.Output().find("C:\\OS2\\TAMRIND.INI"), std::string::npos) << a.Output();
+
+    // Its profile's folder goes, so the save at its end fails.
+    fs::remove_all(prefix.Drive('C') / "OS2");
+    a.Signal(SIGTERM);
+    EXPECT_EQ(a.Ended(), 0) << a.Output();
+    EXPECT_NE(a.Output().find("Error: PrfWriteProfileData in main"), std::string::npos) << a.Output();
 }
 
 }  // namespace

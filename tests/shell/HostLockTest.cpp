@@ -6,8 +6,8 @@
 
 #include "AppHarness.h"
 #include "platform/wp/host/HostTestSupport.h"
-#include "wp/HostBus.h"
-#include "wp/HostSession.h"
+#include "wp/host/HostBus.h"
+#include "wp/host/HostSession.h"
 #include "wp/Lockup.h"
 
 namespace tamrind::test {

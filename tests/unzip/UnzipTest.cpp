@@ -20,6 +20,8 @@ std::set<std::string> Untouched(const fs::path& root) {
                n.ends_with(".LOG") ||
                // the font file's record, written at the first text drawn
                n == "cache" || n == "cache/system-font" ||
+               // the desktop's last picture, kept when it shows one
+               n == "cache/desktop-picture" ||
                // the running process's rendezvous socket, there while it lives
                (n.rfind("run/", 0) == 0 && n.ends_with(".sock"));
     });

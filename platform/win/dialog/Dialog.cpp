@@ -12,6 +12,7 @@
 #include "res/Resources.h"
 #include "../Core.h"
 #include "DialogUnits.h"
+#include "Unattended.h"
 
 namespace pm::win {
 
@@ -113,7 +114,14 @@ ULONG RunModal(HWND hwndDlg) {
     HMQ hmq = WinQueryWindowULong(hwndDlg, QWL_HMQ);
     ++st->modalDepth;
     QMSG qmsg{};
+    int answers = 0;
     while (!st->dismissed && WinIsWindow(hab, hwndDlg)) {
+        // A loop with nothing left to do waits for the user; with nobody
+        // there, the dialog answers as Enter would instead.
+        if (NobodyToAnswer() && !WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_NOREMOVE)) {
+            AnswerForNobody(hwndDlg, ++answers);
+            continue;
+        }
         if (!WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
             // WM_QUIT ends the dialog and is left for the program's own loop.
             WinPostQueueMsg(hmq, WM_QUIT, qmsg.mp1, qmsg.mp2);

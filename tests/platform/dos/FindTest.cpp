@@ -108,6 +108,18 @@ TEST_F(FindTest, LongAndShortNamesInTheOrderOfTheirBytes) {
         WriteFile(dir / name, "x");
     EXPECT_EQ(Find("C:\\Order\\*"), (std::vector<std::string>{"PICTUR", "PICTURE", "PICTURE10", "PICTURE1X", "PICTURE2",
                                                               "Z", "cafe", "caf\x82"}));
+
+    // So they do among hundreds of names that share their first eight
+    // bytes in groups (a folder of this size is sorted another way).
+    std::vector<std::string> expected = {"PICTUR",   "PICTURE", "PICTURE10", "PICTURE1X",
+                                         "PICTURE2", "Z",       "cafe",      "caf\x82"};
+    for (int i = 0; i < 600; ++i) {
+        const std::string name = "PICTURE" + std::to_string((i * 7) % 600) + "A";
+        WriteFile(dir / name, "x");
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Find("C:\\Order\\*"), expected);
 }
 
 TEST_F(FindTest, AttributeMaskSelectsHiddenSystemAndDirectories) {

@@ -11,12 +11,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dos/RunFolder.h"
 #include "dos/SystemBus.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Watchdog.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +29,7 @@ namespace {
 constexpr uid_t kOtherUid = 65534;  // nobody
 
 std::atomic<int> g_lockups{0};
-void CountLockup(const pm::dos::BusRecord&, int fd) {
+void CountLockup(const pm::dos::BusRecord&, pid_t, int fd) {
     ++g_lockups;
     ::close(fd);
 }
@@ -193,4 +197,64 @@ TEST(SystemBus, ASocketAnotherUserListensOnIsNotSentTo) {
     EXPECT_EQ(byte, '0') << "a record was sent to another user's socket";
     ::waitpid(child, nullptr, 0);
     for (int fd : {ready[0], ready[1], told[0], told[1]}) ::close(fd);
+}
+
+// A peer that takes nothing (its queue of connections full, as a stopped
+// process's is) holds up no announcement. Once it takes connections again
+// it gets what its queue kept, in order: a full queue made room by dropping
+// its oldest backgrounds first, never a lockup or an unlock.
+TEST(SystemBus, AStalledPeersQueueDropsItsOldestBackgroundsFirst) {
+    pm::test::Watchdog watchdog(60, "an announcement waited for a peer that takes nothing");
+    pm::test::TempPrefix prefix;
+    std::string error;
+    ASSERT_TRUE(pm::dos::CheckRunFolder(&error)) << error;
+    const sockaddr_un addr = AddressOf(pm::dos::RunFolderPath() / "999999.sock");
+    const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(peer, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(peer, 8), 0);
+    // Its queue of connections filled, so that it takes no more.
+    std::vector<int> fillers;
+    for (;;) {
+        const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (::connect(c, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+            fillers.push_back(c);
+            continue;
+        }
+        ASSERT_EQ(errno, EAGAIN);
+        ::close(c);
+        break;
+    }
+
+    const auto post = [](pm::dos::BusKind kind, const std::string& text = "") {
+        pm::dos::BusRecord r;
+        r.kind = kind;
+        pm::dos::SetBusText(r.text, sizeof r.text, text);
+        pm::dos::PostOnBus(r);
+    };
+    std::vector<std::string> expected = {"lockup"};
+    post(pm::dos::kBusLockup);
+    for (int i = 1; i <= 30; ++i) post(pm::dos::kBusBackground, "B" + std::to_string(i));
+    post(pm::dos::kBusUnlock);
+    for (int i = 31; i <= 70; ++i) post(pm::dos::kBusBackground, "B" + std::to_string(i));
+    // The queue holds 64: the 8 oldest backgrounds made room, not the older lockup.
+    for (int i = 9; i <= 30; ++i) expected.push_back("B" + std::to_string(i));
+    expected.push_back("unlock");
+    for (int i = 31; i <= 70; ++i) expected.push_back("B" + std::to_string(i));
+
+    for (int c : fillers) ::close(c);
+    std::vector<std::string> got;
+    pollfd pfd{peer, POLLIN, 0};
+    while (::poll(&pfd, 1, 1000) == 1) {
+        const int c = ::accept(peer, nullptr, nullptr);
+        pm::dos::BusRecord r;
+        if (::recv(c, &r, sizeof r, MSG_WAITALL) == ssize_t(sizeof r)) {
+            r.text[sizeof r.text - 1] = 0;
+            got.push_back(r.kind == pm::dos::kBusLockup   ? "lockup"
+                          : r.kind == pm::dos::kBusUnlock ? "unlock"
+                                                          : std::string(r.text));
+        }
+        ::close(c);
+    }
+    ::close(peer);
+    EXPECT_EQ(got, expected);
 }

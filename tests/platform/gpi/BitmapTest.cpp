@@ -87,6 +87,35 @@ TEST(Bitmaps, LoadedStretchedAndDrawnAtAPointOrIntoARectangle) {
     EXPECT_EQ(GpiLoadBitmap(s.hps, kModule, 999, 0, 0), NULLHANDLE);
 }
 
+// A part of a surface drawn at its own size lands pel for pel where the
+// target rectangle is (moved by the origin, cut by what is visible), a
+// translucent pel mixed with what was there; a part reaching past the
+// surface is what lies inside it, stretched.
+TEST(Bitmaps, SurfacePartsAtTheirOwnSizeLandPelForPel) {
+    Surface picture(4, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) picture.Row(y)[x] = Rgb(uint32_t(0x101010 * (4 * y + x + 1)));
+    picture.Row(1)[2] = 0x80FFFFFFu;
+    SmallScreen s(8, 6, POINTL{1, 1}, {RECTL{0, 0, 8, 3}});
+    const RECTL part{1, 0, 4, 3};
+    ASSERT_TRUE(pm::gpi::DrawSurface(s.hps, picture, &part, RECTL{2, 0, 5, 3}));
+    EXPECT_EQ(s.At(3, 1), picture.At(1, 0));
+    EXPECT_EQ(s.At(5, 1), picture.At(3, 0));
+    EXPECT_EQ(s.At(3, 2), picture.At(1, 1));
+    const Pixel mixed = s.At(4, 2);
+    EXPECT_NE(mixed, kSentinel);
+    EXPECT_NE(mixed, picture.At(2, 1));
+    EXPECT_EQ(mixed >> 24, 0xFFu);
+    EXPECT_EQ(s.At(3, 3), kSentinel) << "the picture's top row lies outside what is visible";
+    EXPECT_EQ(s.CountNot(kSentinel), 6);
+
+    SmallScreen past(4, 2);
+    const RECTL beyond{2, 0, 6, 1};  // only columns 2 and 3 lie in the picture
+    ASSERT_TRUE(pm::gpi::DrawSurface(past.hps, picture, &beyond, RECTL{0, 0, 4, 1}));
+    EXPECT_EQ(past.At(0, 0), picture.At(2, 0));
+    EXPECT_EQ(past.At(3, 0), picture.At(3, 0));
+}
+
 TEST(Bitmaps, TwoColourBitmapsTakeTheColoursOfTheCall) {
     SmallScreen s(4, 2);
     HBITMAP hbm = GpiLoadBitmap(s.hps, kModule, 431, 0, 0);

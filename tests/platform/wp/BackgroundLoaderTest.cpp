@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WpTestSupport.h"
+#include "display/Png.h"
 #include "dos/AtomicFile.h"
 #include "wp/Background.h"
 #include "wp/BackgroundLoader.h"
@@ -186,6 +187,41 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands) {
     }
 }
 
+// A picture that is not a plain bitmap is decoded while the object is set
+// and shown at once; a bitmap still decoding for an earlier request then
+// lands nowhere, and the loader keeps nothing of it. Clearing the picture
+// stands in the same way.
+TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
+    const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
+    std::string error;
+    ASSERT_TRUE(
+        pm::display::WritePng(pm::gpi::Surface(40, 30, 0xFF000000u | kGreen), (dir / "GREEN.PNG").string(), &error))
+        << error;
+    struct Case {
+        const char* what;
+        const char* setup;
+        uint32_t shown;
+    } cases[] = {
+        {"a PNG", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\GREEN.PNG", kGreen},
+        {"no picture", "OBJECTID=<WP_DESKTOP>;BACKGROUND=", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            Gate gate;
+            Request("RED.BMP");
+            Dispatch();  // the desktop hands the bitmap to the loader
+            gate.WaitFor(1);
+            ASSERT_NE(WinCreateObject("WPDesktop", nullptr, c.setup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
+            EXPECT_EQ(Shown(), c.shown);
+            gate.Open();
+            session_.Pump();
+        }
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_FALSE(pm::wp::BackgroundPending());
+    }
+}
+
 // A copy onto the picture the desktop shows is decoded while the copy is
 // flushed; the request that follows shows what the file holds by then,
 // whatever happened to it after the copy.
@@ -198,6 +234,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
         std::function<void(const fs::path&)> then;  // given the shown file, after the copy
         uint32_t shown;
         bool copyFails = false;
+        bool gone = false;  // the file is removed
     } const cases[] = {
         {"the copy as it is", "BACK.BMP", nullptr, kRed},
         {"written anew in place, one byte longer", "BACK.BMP",
@@ -208,7 +245,8 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
              fs::rename(dir / "GREEN.TMP", back);
          },
          kGreen},
-        {"removed", "BACK.BMP", [](const fs::path& back) { fs::remove(back); }, 0},
+        // A file that is gone leaves the picture the desktop showed.
+        {"removed", "BACK.BMP", [](const fs::path& back) { fs::remove(back); }, kBlue, false, true},
         {"the copy onto another file", "OTHER.BMP", nullptr, kBlue},
         {"a copy that fails at the end", "BACK.BMP", nullptr, kBlue, true},
     };
@@ -225,7 +263,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
         ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
         if (c.then) c.then(dir / "BACK.BMP");
         // A file that is gone is refused by the request itself.
-        if (c.shown == 0) {
+        if (c.gone) {
             EXPECT_EQ(
                 WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
                                 nullptr, CO_UPDATEIFEXISTS),

@@ -3,12 +3,14 @@
 // changes nothing, and a desktop that starts shows what the profile keeps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include "WpTestSupport.h"
 #include "display/Display.h"
 #include "dos/AtomicFile.h"
 #include "dos/PathMap.h"
+#include "dos/Settings.h"
 #include "wp/Background.h"
 #include "wp/Desktop.h"
 
@@ -146,6 +148,94 @@ TEST(KeptBackground, ABackgroundThatCannotBeKeptChangesNothing) {
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\ONE.BMP");
         EXPECT_EQ(Kept(), "BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP\0"s);
     }
+}
+
+// The desktop keeps the last picture it showed in the prefix's cache, so
+// that a background file replaced by one it cannot show (or damaged, or
+// gone) does not cost the user their picture at the next start.
+TEST(KeptBackground, ABackgroundThatCannotBeShownAtTheNextStartShowsTheLastPictureShown) {
+    const uint32_t colour = DesktopColour();
+    std::string kept;
+    {
+        wptest::Session session;
+        WriteBitmap("ONE.BMP", kRed, kGreen);
+        ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
+                                    nullptr, CO_UPDATEIFEXISTS));
+        session.Pump();
+        const fs::path file = session.Prefix().Root() / "cache" / "desktop-picture";
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+        kept = pm::test::ReadFile(file);
+    }
+    struct Case {
+        const char* what;
+        const char* file;  // what ONE.BMP holds at the start, null for none
+        size_t cbKept;     // how much of the kept picture's file is there
+        bool shown;        // the kept picture is shown
+    } cases[] = {
+        {"a picture the desktop cannot decode", "GIF89a\x04\0\x04\0", kept.size(), true},
+        {"a damaged bitmap", "BM\x7f\0\0\0\0\0\0\0", kept.size(), true},
+        {"no file", nullptr, kept.size(), true},
+        {"a kept picture cut short", "GIF89a", kept.size() - 1, false},
+        {"a kept picture of its header only", "GIF89a", 16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        {
+            wptest::Session session("", [&] {
+                fs::create_directories(BitmapFolder());
+                if (c.file) pm::test::WriteFile(BitmapFolder() / "ONE.BMP", c.file);
+                Keep("BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP");
+                fs::create_directories(pm::dos::PrefixDir() / "cache");
+                pm::test::WriteFile(pm::dos::PrefixDir() / "cache" / "desktop-picture", kept.substr(0, c.cbKept));
+            });
+            session.Pump();
+            EXPECT_EQ(Pel(1), c.shown ? kRed : colour) << std::hex << Pel(1);
+            EXPECT_EQ(Pel(7), c.shown ? kGreen : colour) << std::hex << Pel(7);
+            // What the profile keeps is left for when the file is back.
+            EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\ONE.BMP");
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("pm: desktop background C:\\OS2\\BITMAP\\ONE.BMP cannot be shown: "), std::string::npos)
+            << err;
+        EXPECT_EQ(err.find("the last picture shown is shown instead") != std::string::npos, c.shown) << err;
+    }
+}
+
+// A start that finds the very file the kept picture was decoded from, not
+// changed since, shows the kept pels without decoding the file again (the
+// kept pels are painted over here to tell them apart); a file written
+// since is decoded anew.
+TEST(KeptBackground, AStartFindingTheSameFileShowsTheKeptPels) {
+    wptest::Session session;
+    WriteBitmap("ONE.BMP", kRed, kGreen);
+    ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
+                                nullptr, CO_UPDATEIFEXISTS));
+    session.Pump();
+    ASSERT_EQ(Pel(1), kRed);
+    const fs::path file = session.Prefix().Root() / "cache" / "desktop-picture";
+    std::string kept = pm::test::ReadFile(file);
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    const size_t cbPels = size_t(screen.width) * size_t(screen.height) * 4;
+    ASSERT_GT(kept.size(), cbPels);
+    for (size_t at = kept.size() - cbPels; at < kept.size(); at += 4) {
+        const uint32_t blue = 0xFF000000u | kBlue;
+        std::memcpy(kept.data() + at, &blue, 4);  // little-endian, as the file keeps it
+    }
+    pm::test::WriteFile(file, kept);
+    auto restart = [&] {
+        WinDestroyWindow(pm::wp::DesktopWindow());
+        ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
+        session.Pump();
+    };
+    restart();
+    EXPECT_EQ(Pel(1), kBlue) << std::hex << Pel(1);
+    EXPECT_EQ(Pel(7), kBlue) << std::hex << Pel(7);
+    WriteBitmap("ONE.BMP", kRed, kGreen);  // the same picture, written again
+    restart();
+    EXPECT_EQ(Pel(1), kRed) << std::hex << Pel(1);
+    EXPECT_EQ(Pel(7), kGreen) << std::hex << Pel(7);
 }
 
 }  // namespace

@@ -60,16 +60,18 @@ TEST(Samples, FirstStartWritesThemAndKeepsFilesThatExist) {
     for (const pm::wp::SamplePicture& sample : pm::wp::SamplePictures()) {
         if (std::string(sample.name) == "DUSK.BMP") continue;
         const std::string stored = pm::test::ReadFile(dir / sample.name);
-        EXPECT_EQ(stored, wptest::Text(sample.make())) << sample.name;
+        EXPECT_EQ(stored, std::string(sample.file.begin(), sample.file.end())) << sample.name;
     }
     EXPECT_TRUE(fs::exists(dir / "TAMRIND.BMP")) << "the initial target";
 }
 
 // Each sample is a real picture: it decodes with its stated depth and uses
-// many colours (it is not blank or a single flat field).
-TEST(Samples, EachDecodesAsAPicture) {
+// many colours (it is not blank or a single flat field); the file the build
+// kept is the one its drawing makes now.
+TEST(Samples, EachDecodesAsAPictureTheBuildDrew) {
     for (const pm::wp::SamplePicture& sample : pm::wp::SamplePictures()) {
-        const std::vector<uint8_t> file = sample.make();
+        const std::vector<uint8_t> file(sample.file.begin(), sample.file.end());
+        EXPECT_TRUE(file == sample.draw()) << sample.name << ": the kept file differs from the drawing";
         pm::gpi::Surface surface;
         pm::gpi::BitmapFacts facts;
         std::string error;

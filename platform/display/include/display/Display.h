@@ -21,6 +21,8 @@ bool Open();
 void StartInput();
 void Close();
 bool IsOpen();
+// Whether the screen is the headless one (or none is open): nobody sees it.
+bool ShownToNobody();
 
 gpi::Surface& Screen();
 int ScreenWidth();

@@ -8,8 +8,15 @@
 
 namespace pm::display {
 
+// How hard the encoder works: Small for files that are kept (screenshots),
+// Fast for pictures handed on at once (the host desktop's copies): the
+// fastest compression, one cheap filter, and no alpha channel for an
+// opaque surface.
+enum class PngEffort { Small, Fast };
+
 // Writes atomically (a temporary file beside the target, flushed, renamed).
-bool WritePng(const gpi::Surface& surface, const std::string& path, std::string* error);
+bool WritePng(const gpi::Surface& surface, const std::string& path, std::string* error,
+              PngEffort effort = PngEffort::Small);
 bool ReadPng(const std::string& path, gpi::Surface* out, std::string* error);
 
 }  // namespace pm::display

@@ -10,6 +10,8 @@
 //   screen               PM_SCREEN          screen size, e.g. 1024x768
 //   host_desktop         PM_HOST_DESKTOP    off (default), auto, gnome, kde,
 //                                           xfce, cinnamon, mate, sway, x11
+//   host_fit             PM_HOST_FIT        fill (default), fit, stretch,
+//                                           center, tile
 //   host_lock            PM_HOST_LOCK       off (default), on
 //   lock_password_hash   PM_LOCK_HASH       the lockup password's hash
 //   start_dir            PM_START_DIR       OS/2 folder to start in, e.g.

@@ -67,5 +67,14 @@ bool DecodePointer(std::span<const uint8_t> bytes, int cxWanted, PointerImage* o
 // bitmap arrays, icons and pointers (transparent parts are alpha 0), PNG
 // and JPEG files (gpi/PictureDecode.h).
 bool DecodePicture(std::span<const uint8_t> bytes, Surface* out, std::string* error);
+// The same for a picture that is to be shown no larger than some size: it
+// may be decoded smaller, but never below cxAtLeast x cyAtLeast. A JPEG is
+// then decoded at a half, a quarter or an eighth of its size, which costs
+// far less than decoding it whole and scaling it down.
+bool DecodePictureAtLeast(std::span<const uint8_t> bytes, Surface* out, std::string* error, int cxAtLeast,
+                          int cyAtLeast);
+// The size of a picture that DecodePicture can decode reduced (a JPEG), read
+// from its header; false for any other picture and for a damaged header.
+bool ReducibleSize(std::span<const uint8_t> bytes, int* cx, int* cy);
 
 }  // namespace pm::gpi

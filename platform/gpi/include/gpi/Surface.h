@@ -3,6 +3,7 @@
 // surface upside down when it hands pixels to the host (PNG, SDL).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,13 +12,18 @@ namespace pm::gpi {
 // 0xAARRGGBB
 using Pixel = uint32_t;
 
+// Sets count pixels from dst on to p, several at a store.
+void FillPixels(Pixel* dst, size_t count, Pixel p);
+
 struct Surface {
     int width = 0;
     int height = 0;
     std::vector<Pixel> pixels;  // width * height, row 0 at the bottom
 
     Surface() = default;
-    Surface(int w, int h, Pixel fill = 0xFF000000u) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    Surface(int w, int h, Pixel fill = 0xFF000000u) : width(w), height(h), pixels(size_t(w) * size_t(h)) {
+        if (fill) FillPixels(pixels.data(), pixels.size(), fill);
+    }
     Pixel* Row(int y) { return pixels.data() + size_t(y) * size_t(width); }
     const Pixel* Row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
     Pixel At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }

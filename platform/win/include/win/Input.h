@@ -39,6 +39,24 @@ void WakeMessageLoop();
 void BeginHandedOffWork();
 void EndHandedOffWork();
 bool HandedOffWorkPending();
+// One piece of such work, outstanding or not: Set(true) begins it and
+// Set(false) ends it, each only when it changes. Not thread-safe itself:
+// its owner sets it under its own lock.
+class HandedOffWork {
+public:
+    void Set(bool pending) {
+        if (pending == pending_) return;
+        pending_ = pending;
+        if (pending)
+            BeginHandedOffWork();
+        else
+            EndHandedOffWork();
+    }
+    bool Pending() const { return pending_; }
+
+private:
+    bool pending_ = false;
+};
 
 // Visits the windows of the screen, top-level first in z-order from top to
 // bottom, children after their parent; used by the driver to read the tree.

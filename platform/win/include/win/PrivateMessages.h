@@ -27,11 +27,13 @@ inline constexpr ULONG kMsgWorkplaceFirst = 0x0D00;
 inline constexpr ULONG kMsgLoadBackground = kMsgWorkplaceFirst + 0;      // desktop: read and show the background
 inline constexpr ULONG kMsgCheckLockupPicture = kMsgWorkplaceFirst + 1;  // lockup window: look at the picture again
 inline constexpr ULONG kMsgBackgroundReady = kMsgWorkplaceFirst + 2;     // desktop: the loader's picture is ready
+inline constexpr ULONG kMsgBackgroundKept = kMsgWorkplaceFirst + 3;      // desktop: the shown picture is kept
 
 // The host module's window (wp/HostSession.h): what its watcher thread posts.
 inline constexpr ULONG kMsgHostFirst = 0x0D80;
 inline constexpr ULONG kMsgHostLocked = kMsgHostFirst + 0;           // the host session was locked; mp1 says how
 inline constexpr ULONG kMsgHostCheckBackground = kMsgHostFirst + 1;  // look at the background file again
+inline constexpr ULONG kMsgHostHandedOver = kMsgHostFirst + 2;       // a hand-over to the host ended; mp1 its number
 
 // The system's events from other processes on the prefix (dos/SystemBus.h),
 // posted to the desktop window by the rendezvous thread; mp1 is a

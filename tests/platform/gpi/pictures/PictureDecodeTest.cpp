@@ -19,21 +19,10 @@ using picturetest::MakePng;
 using picturetest::Near;
 using picturetest::PngKind;
 
-constexpr int kCx = 32, kCy = 24;
-
-// Pels a little inside each quadrant, in surface coordinates (y up), with
-// the colour the file has there.
-struct Probe {
-    int x, y;
-    uint32_t rgb;
-    const char* where;
-};
-const Probe kProbes[] = {
-    {4, kCy - 4, 0xE00000, "top left"},
-    {kCx - 4, kCy - 4, 0x00C000, "top right"},
-    {4, 3, 0x0000E0, "bottom left"},
-    {kCx - 4, 3, 0xFFFFFF, "bottom right"},
-};
+using picturetest::kCx;
+using picturetest::kCy;
+using picturetest::kProbes;
+using picturetest::Probe;
 
 uint32_t Grey(uint32_t rgb) {
     const uint32_t v = ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;
@@ -109,6 +98,37 @@ TEST(JpegPictures, EveryKindDecodesToItsSizeAndPels) {
                 EXPECT_EQ(got >> 24, 0xFFu) << p.where;
                 EXPECT_TRUE(Near(got, want, 12)) << p.where << ": got " << std::hex << got << ", want " << want;
             }
+        }
+    }
+}
+
+// A JPEG wanted no larger than some size is decoded at the largest
+// reduction (a half, a quarter, an eighth) that stays at least that size,
+// its pels still in place; DecodePictureAtLeast does the same.
+TEST(JpegPictures, AReducedDecodeStaysAtLeastTheSizeAsked) {
+    const std::vector<uint8_t> jpeg = MakeJpeg(64, 48);
+    const struct {
+        int cxAtLeast, cyAtLeast;
+        int cx, cy;
+    } cases[] = {
+        {0, 0, 64, 48},   {64, 48, 64, 48}, {33, 10, 64, 48}, {32, 24, 32, 24},
+        {16, 12, 16, 12}, {9, 6, 16, 12},   {1, 1, 8, 6},
+    };
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(pm::gpi::ReducibleSize(jpeg, &cx, &cy));
+    EXPECT_EQ(std::make_pair(cx, cy), std::make_pair(64, 48));
+    EXPECT_FALSE(pm::gpi::ReducibleSize(MakePng(4, 4, {PNG_COLOR_TYPE_RGB, 8, false}), &cx, &cy));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cxAtLeast) + " x " + std::to_string(c.cyAtLeast));
+        pm::gpi::Surface own, any;
+        std::string error;
+        ASSERT_TRUE(pm::gpi::DecodeJpegAtLeast(jpeg, &own, &error, c.cxAtLeast, c.cyAtLeast)) << error;
+        ASSERT_TRUE(pm::gpi::DecodePictureAtLeast(jpeg, &any, &error, c.cxAtLeast, c.cyAtLeast)) << error;
+        for (const pm::gpi::Surface* s : {&own, &any}) {
+            ASSERT_EQ(std::make_pair(s->width, s->height), std::make_pair(c.cx, c.cy));
+            // Red top left, white bottom right.
+            EXPECT_TRUE(Near(s->At(1, s->height - 2), 0xE00000, 16)) << std::hex << s->At(1, s->height - 2);
+            EXPECT_TRUE(Near(s->At(s->width - 2, 1), 0xFFFFFF, 16)) << std::hex << s->At(s->width - 2, 1);
         }
     }
 }

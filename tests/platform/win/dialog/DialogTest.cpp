@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win/dialog/DialogTestSupport.h"
+#include "support/Watchdog.h"
 #include "win/dialog/DialogUnits.h"
 
 using namespace pmtest;
@@ -109,6 +110,35 @@ struct KeyCase {
     ULONG command;  // the WM_COMMAND the dialog procedure saw first
     USHORT source;  // its CMDSRC_*
 };
+
+// A dialog procedure that takes no command: neither Enter nor Esc ends it.
+MRESULT EXPENTRY DeafDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return msg == WM_COMMAND ? nullptr : WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// With nobody to answer, a dialog says its title and texts on stderr and
+// takes Enter, its default button; one that Enter does not end takes Esc,
+// and one that neither ends is closed as cancelled.
+TEST_F(Dialog, ADialogNobodyCanAnswerTakesEnter) {
+    pm::test::Watchdog watchdog(30, "a dialog waited for a user who is not there");
+    const struct {
+        PFNWP pfn;
+        ULONG result;
+        const char* said;
+    } cases[] = {
+        {WinDefDlgProc, DID_OK, "it takes Enter (OK)"},
+        {DeafDlgProc, DID_CANCEL, "it is closed as cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        ::testing::internal::CaptureStderr();
+        const ULONG result = WinDlgBox(HWND_DESKTOP, hwndOwner, c.pfn, kFull, 407, nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result);
+        for (const char* part : {"\"Tamrind - Profile Path\" (id 407)", "\"Specify the path", c.said})
+            EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
+    }
+}
 
 TEST_F(Dialog, KeysEndTheDialogWithTheirResult) {
     const KeyCase cases[] = {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/win/dialog/DialogTestSupport.h"
+#include "support/Watchdog.h"
 #include "win/Events.h"
 #include "win/Input.h"
 #include "win/WindowTree.h"
@@ -257,6 +258,35 @@ TEST_F(MessageBox, IsSizedToItsTextAndCaptionWithinTheScreen) {
             EXPECT_EQ(Letters(c.text).rfind(Letters(look.view.drawn), 0), 0u) << "the first lines, in order";
         }
         EXPECT_FALSE(look.view.drawn.empty());
+    }
+}
+
+// With nobody to answer (the headless screen, no driver acting as the
+// user), a box says its caption and text on stderr and takes what Enter
+// takes: its default button.
+TEST_F(OwnerFixture, ABoxNobodyCanAnswerTakesItsDefaultButton) {
+    pm::test::Watchdog watchdog(30, "a box waited for a user who is not there");
+    ASSERT_EQ(pm::win::QueryIdleSource(), nullptr);
+    const struct {
+        ULONG style;
+        ULONG result;
+        const char* button;
+    } cases[] = {
+        {MB_OK | MB_ICONEXCLAMATION | MB_HELP, MBID_OK, "(OK)"},
+        {MB_OKCANCEL | MB_DEFBUTTON2, MBID_CANCEL, "(Cancel)"},
+        {MB_YESNO | MB_ICONQUESTION, MBID_YES, "(Yes)"},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, MBID_CANCEL, "(Cancel)"},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, MBID_RETRY, "(Retry)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ::testing::internal::CaptureStderr();
+        const ULONG result =
+            WinMessageBox(HWND_DESKTOP, hwndOwner, "Unable to save the settings", "Error: Prf in main", 442, c.style);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(result, c.result);
+        for (const char* part : {"\"Error: Prf in main\" (id 442)", "\"Unable to save the settings\"", c.button})
+            EXPECT_NE(said.find(part), std::string::npos) << part << " in: " << said;
     }
 }
 

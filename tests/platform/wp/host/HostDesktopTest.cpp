@@ -9,15 +9,18 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <set>
 
 #include "HostTestSupport.h"
 #include "display/Png.h"
+#include "platform/gpi/pictures/PictureMaker.h"
 #include "platform/wp/WpTestSupport.h"
+#include "wp/Samples.h"
 #include "wp/Desktop.h"
-#include "wp/HostDesktop.h"
-#include "wp/HostTools.h"
+#include "wp/host/HostDesktop.h"
+#include "wp/host/HostTools.h"
 #include "wp/Lockup.h"
 
 namespace {
@@ -28,6 +31,7 @@ using hosttest::FakeTools;
 using hosttest::TempDir;
 using pm::wp::HostDesktop;
 namespace host = pm::wp::host;
+using host::HostFit;
 
 constexpr char kSetupTarget[] = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TARGET.BMP";
 
@@ -155,12 +159,14 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
     struct Case {
         const char* what;
         HostDesktop desktop;
+        HostFit fit;
         std::vector<const char*> tools;
         const char* statusVar;  // set to 1 for the case, or null
         std::vector<Argv> expected;
     } cases[] = {
         {"KDE through qdbus6",
          HostDesktop::Kde,
+         HostFit::Fill,
          {"qdbus6", "kwriteconfig6"},
          nullptr,
          {{"qdbus6", "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", "{script}"},
@@ -170,6 +176,7 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
            "org.kde.image", "--group", "General", "--key", "Image", "file://{path}"}}},
         {"KDE 5 through qdbus",
          HostDesktop::Kde,
+         HostFit::Tile,
          {"qdbus", "kwriteconfig5"},
          nullptr,
          {{"qdbus", "org.kde.plasmashell", "/PlasmaShell", "org.kde.PlasmaShell.evaluateScript", "{script}"},
@@ -179,19 +186,24 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
            "org.kde.image", "--group", "General", "--key", "Image", "file://{path}"}}},
         {"sway with swww running",
          HostDesktop::Sway,
+         HostFit::Fit,
          {"swww", "swaymsg"},
          nullptr,
-         {{"swww", "query"}, {"swww", "img", "{path}"}}},
+         {{"swww", "query"}, {"swww", "img", "--resize", "fit", "{path}"}}},
         {"Cinnamon",
          HostDesktop::Cinnamon,
+         HostFit::Center,
          {"gsettings"},
          nullptr,
-         {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", "{uri}"}}},
+         {{"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", "{uri}"},
+          {"gsettings", "set", "org.cinnamon.desktop.background", "picture-options", "'centered'"}}},
         {"MATE",
          HostDesktop::Mate,
+         HostFit::Stretch,
          {"gsettings"},
          nullptr,
-         {{"gsettings", "set", "org.mate.background", "picture-filename", "{gpath}"}}},
+         {{"gsettings", "set", "org.mate.background", "picture-filename", "{gpath}"},
+          {"gsettings", "set", "org.mate.background", "picture-options", "'stretched'"}}},
     };
     // A cache folder whose name needs every kind of quoting.
     env_.Set("XDG_CACHE_HOME", (dir_.Root() / "it's \"a\" \\cache").string());
@@ -205,7 +217,7 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
         env_.Set("PATH", fakes.Bin().string());
         if (c.statusVar) env_.Set(c.statusVar, "1");
         std::string error;
-        ASSERT_TRUE(pm::wp::ShowOnHost(c.desktop, picture, &error)) << error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(c.desktop, picture, c.fit, &error)) << error;
         if (c.statusVar) env_.Set(c.statusVar, std::nullopt);
 
         const std::vector<fs::path> copies = FreshCopies(cache);
@@ -216,7 +228,7 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
             {"{path}", fresh.string()},
             {"{uri}", host::GVariantString(host::FileUri(fresh))},
             {"{gpath}", host::GVariantString(fresh.string())},
-            {"{script}", host::KdeScript(fresh)},
+            {"{script}", host::KdeScript(fresh, c.fit)},
         };
         std::vector<Argv> expected;
         for (const Argv& argv : c.expected) {
@@ -230,9 +242,59 @@ TEST_F(HostDesktopTest, DesktopsThatCannotRunHereAreToldThroughTheirTools) {
         }
         EXPECT_EQ(fakes.Calls(), expected);
     }
-    // The Plasma script names the copy as a string literal of its own.
-    const std::string script = host::KdeScript("/c/x\"y");
-    EXPECT_NE(script.find("d.writeConfig(\"Image\", \"file:///c/x\\\"y\");"), std::string::npos) << script;
+    // The Plasma script names the copy as a string literal of its own, and
+    // the fit as Plasma's fill mode.
+    for (const auto& [fit, mode] : {std::pair{HostFit::Fill, 2},
+                                    {HostFit::Fit, 1},
+                                    {HostFit::Stretch, 0},
+                                    {HostFit::Center, 6},
+                                    {HostFit::Tile, 3}}) {
+        const std::string script = host::KdeScript("/c/x\"y", fit);
+        EXPECT_NE(script.find("d.writeConfig(\"Image\", \"file:///c/x\\\"y\");"), std::string::npos) << script;
+        EXPECT_NE(script.find("d.writeConfig(\"FillMode\", " + std::to_string(mode) + ");"), std::string::npos)
+            << script;
+    }
+}
+
+// Desktops that read files get PNG and JPEG files as they are, and any
+// other picture as a PNG of its pels.
+TEST_F(HostDesktopTest, FileDesktopsGetTheOriginalWhereTheyReadItElseAPng) {
+    FakeTools fakes(dir_.Root() / "fakes");
+    fakes.Add("gsettings");
+    env_.Set("PATH", fakes.Bin().string());
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* extension;
+        bool asItIs;
+    } cases[] = {
+        {"a.jpg", picturetest::MakeJpeg(8, 6), ".jpg", true},
+        {"b.png", picturetest::MakePng(8, 6, {PNG_COLOR_TYPE_RGB, 8, false}), ".png", true},
+        {"c.gif", picturetest::MakeGif(8, 6), ".png", false},
+        {"d.tif", picturetest::MakeTiff(8, 6, COMPRESSION_PACKBITS), ".png", false},
+        {"e.webp", picturetest::MakeWebp(8, 6, true), ".png", false},
+        {"f.bmp", wptest::TwoBandBitmap(0x0000E0, 0xE00000), ".png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path picture = dir_.Root() / c.name;
+        pm::test::WriteFile(picture, wptest::Text(c.bytes));
+        std::string error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Mate, picture, HostFit::Fill, &error)) << error;
+        const std::vector<fs::path> copies = FreshCopies(Cache());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0].extension(), c.extension);
+        if (c.asItIs) {
+            EXPECT_EQ(pm::test::ReadFile(copies[0]), wptest::Text(c.bytes));
+            continue;
+        }
+        // The PNG holds the picture's pels: blue at the bottom left, red at the top left.
+        pm::gpi::Surface s;
+        ASSERT_TRUE(pm::display::ReadPng(copies[0].string(), &s, &error)) << error;
+        ASSERT_GE(s.height, 4);
+        EXPECT_TRUE(picturetest::Near(s.At(1, 1), 0x0000E0, 0)) << std::hex << s.At(1, 1);
+        EXPECT_TRUE(picturetest::Near(s.At(1, s.height - 2), 0xE00000, 0)) << std::hex << s.At(1, s.height - 2);
+    }
 }
 
 // sway's command parser and the shell expansion behind its background
@@ -260,7 +322,7 @@ TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths) {
         fakes.Add("swaymsg");
         env_.Set("PATH", fakes.Bin().string());
         std::string error;
-        EXPECT_EQ(pm::wp::ShowOnHost(HostDesktop::Sway, picture, &error), c.shown) << error;
+        EXPECT_EQ(pm::wp::ShowOnHost(HostDesktop::Sway, picture, HostFit::Fill, &error), c.shown) << error;
         const std::vector<fs::path> copies = FreshCopies(cacheHome / "tamrind-pm");
         if (c.shown) {
             ASSERT_EQ(copies.size(), 1u);
@@ -274,11 +336,22 @@ TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths) {
     }
 }
 
+// GNOME's own gsettings with its dconf backend, the service started by a
+// session bus of the test's own, as in a real session.
 TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
     if (!hosttest::Installed("gsettings") ||
         !fs::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
         GTEST_SKIP() << "gsettings or the GNOME schemas are not installed (tools/setup.sh installs them)";
-    env_.Set("GSETTINGS_BACKEND", "keyfile");
+    if (!fs::exists("/usr/libexec/dconf-service") || !hosttest::Installed("dbus-daemon"))
+        GTEST_SKIP() << "dconf or dbus is not installed (tools/setup.sh installs them)";
+    const fs::path runtime = dir_.Root() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    env_.Set("XDG_RUNTIME_DIR", runtime.string());
+    env_.Set("GSETTINGS_BACKEND", "dconf");
+    hosttest::PrivateBus bus;
+    ASSERT_TRUE(bus.Running());
+    env_.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     env_.Set("PM_HOST_DESKTOP", "gnome");
     wptest::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
@@ -293,15 +366,19 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
         const uint32_t bottom = 0x101010 * (i + 1), top = 0xFF0000 - i;
         pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        session.Pump();
         const std::vector<fs::path> copies = FreshCopies(Cache());
         ASSERT_EQ(copies.size(), 1u) << "change " << i;
         const std::string uri = "'" + host::FileUri(copies[0]) + "'";
         EXPECT_EQ(get("org.gnome.desktop.background", "picture-uri"), uri);
         EXPECT_EQ(get("org.gnome.desktop.background", "picture-uri-dark"), uri);
         EXPECT_EQ(get("org.gnome.desktop.screensaver", "picture-uri"), uri);
+        EXPECT_EQ(get("org.gnome.desktop.background", "picture-options"), "'zoom'");
         EXPECT_TRUE(seen.insert(uri).second) << "change " << i << " reused " << uri;
         EXPECT_EQ(Bands(copies[0]), std::make_pair(bottom, top)) << "change " << i;
     }
+    // dconf kept them in its own database, in the test's configuration folder.
+    EXPECT_TRUE(fs::exists(dir_.Root() / "config" / "dconf" / "user"));
 }
 
 TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet) {
@@ -320,20 +397,23 @@ TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet) {
     };
     // A desktop that has no backdrop yet gets the first monitor's.
     std::string error;
-    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, &error)) << error;
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, HostFit::Fill, &error)) << error;
     std::vector<fs::path> copies = FreshCopies(Cache());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(query({"-p", "/backdrop/screen0/monitor0/workspace0/last-image"}), copies[0].string());
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitor0/workspace0/image-style"}), "5");
 
     const char* monitors[] = {"/backdrop/screen0/monitorHDMI-1/workspace0/last-image",
                               "/backdrop/screen0/monitorDP-2/workspace3/last-image"};
     for (const char* p : monitors) query({"-p", p, "-n", "-t", "string", "-s", "/old.png"});
     query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style", "-n", "-t", "int", "-s", "5"});
-    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, &error)) << error;
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Xfce, picture, HostFit::Fit, &error)) << error;
     copies = FreshCopies(Cache());
     ASSERT_EQ(copies.size(), 1u);
     for (const char* p : monitors) EXPECT_EQ(query({"-p", p}), copies[0].string()) << p;
-    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style"}), "5");
+    // Each backdrop's style follows the fit, the one that had a style too.
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorDP-2/workspace3/image-style"}), "4");
+    EXPECT_EQ(query({"-p", "/backdrop/screen0/monitorHDMI-1/workspace0/image-style"}), "4");
     EXPECT_EQ(Bands(copies[0]), std::make_pair(0x00FF00u, 0x0000FFu));
 }
 
@@ -372,12 +452,197 @@ TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
     };
     for (uint32_t colour : {0x112233u, 0x445566u, 0x778899u}) {
         std::string error;
-        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, Picture(colour, colour), &error)) << error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, Picture(colour, colour), HostFit::Fill, &error)) << error;
         const std::string id = prop("_XROOTPMAP_ID");
         ASSERT_EQ(id.rfind("0x", 0), 0u) << id;
         EXPECT_EQ(prop("ESETROOT_PMAP_ID"), id);
         EXPECT_EQ(PixmapCentre(x.Display(), std::stoul(id, nullptr, 16)), colour) << std::hex << colour;
-        EXPECT_EQ(FreshCopies(Cache()).size(), 1u);
+        EXPECT_TRUE(FreshCopies(Cache()).empty()) << "the root window is made from the pels, not from a file";
+    }
+}
+
+// The root window's pels (0xRRGGBB, rows from the top) as the X server
+// shows them; empty when they cannot be read.
+struct RootPels {
+    int cx = 0, cy = 0;
+    std::vector<uint32_t> pels;
+    uint32_t At(int x, int y) const { return pels[size_t(y) * size_t(cx) + size_t(x)]; }
+};
+RootPels ReadRoot(const std::string& display) {
+    RootPels root;
+    void* so = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!so) return root;
+    auto open = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(so, "XOpenDisplay"));
+    auto close = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(so, "XCloseDisplay"));
+    auto getImage = reinterpret_cast<decltype(&XGetImage)>(::dlsym(so, "XGetImage"));
+    Display* dpy = open(display.c_str());
+    if (!dpy) return root;
+    const int cx = DisplayWidth(dpy, DefaultScreen(dpy)), cy = DisplayHeight(dpy, DefaultScreen(dpy));
+    if (XImage* image =
+            getImage(dpy, RootWindow(dpy, DefaultScreen(dpy)), 0, 0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap)) {
+        root.cx = cx;
+        root.cy = cy;
+        for (int y = 0; y < cy; ++y)
+            for (int x = 0; x < cx; ++x) root.pels.push_back(uint32_t(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    close(dpy);
+    return root;
+}
+
+// Splits the X screen into monitors of the given widths, side by side, as
+// XRandR 1.5 keeps them (the server keeps them after we disconnect). The
+// first takes the screen's output, so that it replaces the monitor the
+// server made for it, as two real outputs would be.
+bool SplitScreen(const std::string& display, const std::vector<int>& widths) {
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* xrr = ::dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!x11 || !xrr) return false;
+    auto open = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(x11, "XOpenDisplay"));
+    auto close = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(x11, "XCloseDisplay"));
+    auto atom = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(x11, "XInternAtom"));
+    auto sync = reinterpret_cast<decltype(&XSync)>(::dlsym(x11, "XSync"));
+    auto setMonitor = reinterpret_cast<void (*)(Display*, Window, XRRMonitorInfo*)>(::dlsym(xrr, "XRRSetMonitor"));
+    auto getMonitors = reinterpret_cast<decltype(&XRRGetMonitors)>(::dlsym(xrr, "XRRGetMonitors"));
+    Display* dpy = open(display.c_str());
+    if (!dpy || !setMonitor || !getMonitors) return false;
+    int n = 0;
+    XRRMonitorInfo* made = getMonitors(dpy, RootWindow(dpy, DefaultScreen(dpy)), True, &n);
+    if (!made || n != 1 || made[0].noutput != 1) return false;
+    RROutput output = made[0].outputs[0];
+    reinterpret_cast<decltype(&XRRFreeMonitors)>(::dlsym(xrr, "XRRFreeMonitors"))(made);
+    int x = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        XRRMonitorInfo m{};
+        m.name = atom(dpy, ("TEST-" + std::to_string(i)).c_str(), False);
+        m.x = x;
+        m.width = widths[i];
+        m.height = DisplayHeight(dpy, DefaultScreen(dpy));
+        m.mwidth = m.width;
+        m.mheight = m.height;
+        if (i == 0) {
+            m.noutput = 1;
+            m.outputs = &output;
+        }
+        setMonitor(dpy, RootWindow(dpy, DefaultScreen(dpy)), &m);
+        x += widths[i];
+    }
+    sync(dpy, False);
+    close(dpy);
+    return true;
+}
+
+// A picture of four columns, red, green, blue and white, from the left.
+uint32_t Columns(int x, int, int cx, int) {
+    static const uint32_t kColumns[] = {0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF};
+    return kColumns[x * 4 / cx];
+}
+
+// The root window from JPEG and PNG files as well as bitmaps, the right way
+// up, laid out on each monitor on its own.
+TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
+    if (!hosttest::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    using picturetest::Near;
+    const fs::path jpeg = dir_.Root() / "quadrants.jpg", png = dir_.Root() / "columns.png";
+    pm::test::WriteFile(jpeg, wptest::Text(picturetest::MakeJpeg(64, 48)));
+    pm::test::WriteFile(png, wptest::Text(picturetest::MakePng(4, 2, {PNG_COLOR_TYPE_RGB, 8, false}, Columns)));
+    {
+        hosttest::PrivateX x;
+        ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+        env_.Set("DISPLAY", x.Display());
+        std::string error;
+        ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, jpeg, HostFit::Stretch, &error)) << error;
+        const RootPels root = ReadRoot(x.Display());
+        ASSERT_EQ(root.cx, 64);
+        // Red top left, green top right, blue bottom left, white bottom right.
+        EXPECT_TRUE(Near(root.At(8, 8), 0xE00000, 24)) << std::hex << root.At(8, 8);
+        EXPECT_TRUE(Near(root.At(56, 8), 0x00C000, 24)) << std::hex << root.At(56, 8);
+        EXPECT_TRUE(Near(root.At(8, 40), 0x0000E0, 24)) << std::hex << root.At(8, 40);
+        EXPECT_TRUE(Near(root.At(56, 40), 0xFFFFFF, 24)) << std::hex << root.At(56, 40);
+    }
+    hosttest::PrivateX x;
+    ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+    env_.Set("DISPLAY", x.Display());
+    ASSERT_TRUE(SplitScreen(x.Display(), {32, 32})) << "XRandR cannot be loaded";
+    // Fill: each 32 x 48 monitor shows the middle of the picture scaled to
+    // 96 x 48, green on its left and blue on its right.
+    std::string error;
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, png, HostFit::Fill, &error)) << error;
+    RootPels root = ReadRoot(x.Display());
+    ASSERT_EQ(root.cx, 64);
+    for (int left : {0, 32}) {
+        EXPECT_TRUE(Near(root.At(left + 3, 24), 0x00C000, 24)) << left << ": " << std::hex << root.At(left + 3, 24);
+        EXPECT_TRUE(Near(root.At(left + 28, 24), 0x0000E0, 24)) << left << ": " << std::hex << root.At(left + 28, 24);
+    }
+    // Fit: each monitor shows the whole picture, 32 x 16, between black bars.
+    ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::X11, png, HostFit::Fit, &error)) << error;
+    root = ReadRoot(x.Display());
+    for (int left : {0, 32}) {
+        EXPECT_EQ(root.At(left + 16, 4), 0u) << left;
+        EXPECT_EQ(root.At(left + 16, 43), 0u) << left;
+        EXPECT_TRUE(Near(root.At(left + 1, 24), 0xE00000, 24)) << left << ": " << std::hex << root.At(left + 1, 24);
+        EXPECT_TRUE(Near(root.At(left + 30, 24), 0xFFFFFF, 24)) << left << ": " << std::hex << root.At(left + 30, 24);
+    }
+}
+
+// A real sway, headless, as the desktop's user: the picture handed to it
+// is what its output shows (read back with grim), laid out as the fit says.
+TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
+    for (const char* tool : {"sway", "swaybg", "grim"})
+        if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+    if (hosttest::AsRoot() && !hosttest::Installed("setpriv"))
+        GTEST_SKIP() << "sway refuses to run as root, and setpriv is not there to run it as nobody";
+    hosttest::Watchdog watchdog(60, "sway did not start or did not show the picture");
+    // 16 x 16, blue at the bottom, red at the top.
+    const fs::path picture = dir_.Root() / "bands.bmp";
+    const uint32_t palette[] = {0x0000E0, 0xE00000};
+    std::vector<uint8_t> indices(256, 0);
+    std::fill(indices.begin() + 128, indices.end(), 1);
+    pm::test::WriteFile(picture, wptest::Text(pm::wp::EncodeOs2Bitmap(16, 16, 8, palette, indices)));
+    const fs::path cache = dir_.Root() / "user-cache", shot = dir_.Root() / "shot.png";
+    fs::create_directories(cache);
+    hosttest::GiveToDesktopUser(dir_.Root());
+    hosttest::PrivateSway sway(dir_.Root() / "sway", 64, 48);
+    ASSERT_TRUE(sway.Running()) << "sway did not start";
+    struct Case {
+        HostFit fit;
+        bool sideShown;  // the picture reaches the output's left edge
+    } cases[] = {
+        {HostFit::Fill, true}, {HostFit::Fit, false},  // 48 x 48 in the middle, bars beside it
+    };
+    // swaybg scales with a smoothing filter: the picture's edges blur a little.
+    constexpr int kBlur = 48;
+    constexpr uint32_t kRed = 0xE00000, kBlue = 0x0000E0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(host::HostFitName(c.fit));
+        ASSERT_EQ(hosttest::RunAsDesktopUser([&] {
+                      ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
+                      ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+                      ::setenv("PATH", "/usr/bin:/bin", 1);
+                      std::string error;
+                      const bool ok = pm::wp::ShowOnHost(HostDesktop::Sway, picture, c.fit, &error);
+                      if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+                      return ok;
+                  }),
+                  0);
+        // swaybg draws on its own time: the output is read until it shows
+        // the picture's top (the watchdog ends a picture that never comes).
+        pm::gpi::Surface s;
+        for (;;) {
+            const int rc = hosttest::RunAsDesktopUser([&] {
+                ::setenv("XDG_RUNTIME_DIR", sway.RuntimeDir().c_str(), 1);
+                ::setenv("WAYLAND_DISPLAY", "wayland-1", 1);
+                execlp("grim", "grim", shot.c_str(), static_cast<char*>(nullptr));
+                return false;
+            });
+            std::string error;
+            if (rc == 0 && pm::display::ReadPng(shot.string(), &s, &error) && s.width == 64 && s.height == 48 &&
+                picturetest::Near(s.At(1, 36) & 0xFFFFFF, kRed, kBlur) == c.sideShown &&
+                picturetest::Near(s.At(32, 40) & 0xFFFFFF, kRed, kBlur))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(picturetest::Near(s.At(32, 8) & 0xFFFFFF, kBlue, kBlur)) << std::hex << s.At(32, 8);
     }
 }
 
@@ -397,8 +662,10 @@ TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
     for (const Case& c : cases) {
         env_.Set("PM_HOST_DESKTOP", c.setting);
         testing::internal::CaptureStderr();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 3; ++i) {
             EXPECT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+            session.Pump();
+        }
         const std::string err = testing::internal::GetCapturedStderr();
         size_t first = err.find(c.told);
         EXPECT_NE(first, std::string::npos) << err;
@@ -406,6 +673,55 @@ TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\TARGET.BMP");
         EXPECT_TRUE(FreshCopies(Cache()).empty()) << "a refused copy was left behind";
     }
+}
+
+// The host is handed pictures off the caller's thread: WinCreateObject
+// answers while the host's tool is still busy (the tool waits for the test,
+// so a caller that waited for it would never return), and of the pictures
+// that come meanwhile only the newest reaches the host.
+TEST_F(HostDesktopTest, TheHostIsHandedTheNewestPictureWhileTheCallerGoesOn) {
+    const fs::path bin = dir_.Root() / "bin", calls = dir_.Root() / "calls", release = dir_.Root() / "release";
+    fs::create_directories(bin);
+    fs::create_directories(calls);
+    // A MATE gsettings that records the picture it is given and, the first
+    // time, holds until the test lets it go.
+    pm::test::WriteFile(bin / "gsettings",
+                        "#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                        "case \"$3\" in picture-filename) ;; *) exit 0 ;; esac\n"
+                        "n=$(ls '" +
+                            calls.string() +
+                            "' | wc -l)\n"
+                            "printf '%s' \"$4\" > '" +
+                            calls.string() +
+                            "'/$n\n"
+                            "[ \"$n\" = 0 ] || exit 0\n"
+                            "while [ ! -e '" +
+                            release.string() + "' ]; do sleep 0.01; done\n");
+    fs::permissions(bin / "gsettings", fs::perms::owner_all);
+    env_.Set("PATH", bin.string());
+    env_.Set("PM_HOST_DESKTOP", "mate");
+    wptest::Session session;
+    const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
+    hosttest::Watchdog watchdog(60, "WinCreateObject waited for the host's tool");
+    const uint32_t colours[] = {0x110000, 0x220000, 0x330000, 0x440000};
+    for (uint32_t colour : colours) {
+        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(colour, colour)));
+        ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        // The first picture's hand-over is under way before the next comes.
+        while (colour == colours[0] && fs::is_empty(calls)) std::this_thread::yield();
+    }
+    EXPECT_EQ(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\TARGET.BMP");
+    pm::test::WriteFile(release, "");
+    session.Pump();
+    // The first hand-over, then only the last of the three that came while
+    // it ran.
+    std::vector<std::string> given;
+    for (const auto& e : fs::directory_iterator(calls)) given.push_back(e.path().filename().string());
+    ASSERT_EQ(given.size(), 2u);
+    const std::vector<fs::path> copies = FreshCopies(Cache());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(pm::test::ReadFile(calls / "1"), "'" + copies[0].string() + "'");
+    EXPECT_EQ(Bands(copies[0]), std::make_pair(colours[3], colours[3]));
 }
 
 // Tamrind's choice at lockup may only copy a new picture onto the target
@@ -422,7 +738,8 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     static uint32_t s_next = 0;
     pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(0x010101, 0x010101)));
     ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
-    ASSERT_EQ(fakes.Calls().size(), 1u);
+    session.Pump();
+    ASSERT_EQ(fakes.Calls().size(), 2u);
 
     // The hook stands for the program's notice: it replaces the target
     // when s_next is set.
@@ -432,9 +749,9 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     };
     ASSERT_TRUE(WinSetHook(session.Hab(), session.Hmq(), HK_LOCKUP, PFN(hook), NULLHANDLE));
     struct Step {
-        uint32_t next;  // the colour the lockup writes, 0 for none
-        size_t calls;   // host calls after the lockup
-    } steps[] = {{0, 1}, {0x202020, 2}, {0, 2}, {0x303030, 3}};
+        uint32_t next;                                           // the colour the lockup writes, 0 for none
+        size_t calls;                                            // host calls after the lockup
+    } steps[] = {{0, 2}, {0x202020, 4}, {0, 4}, {0x303030, 6}};  // two calls a picture: the file and its fit
     for (const Step& s : steps) {
         s_next = s.next;
         ASSERT_TRUE(WinLockupSystem(session.Hab()));

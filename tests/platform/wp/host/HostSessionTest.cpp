@@ -7,8 +7,8 @@
 
 #include "HostTestSupport.h"
 #include "platform/wp/WpTestSupport.h"
-#include "wp/HostBus.h"
-#include "wp/HostSession.h"
+#include "wp/host/HostBus.h"
+#include "wp/host/HostSession.h"
 #include "wp/Lockup.h"
 
 namespace {

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <condition_variable>
@@ -26,7 +29,7 @@
 
 #include "support/Watchdog.h"
 #include "platform/dos/TempPrefix.h"
-#include "wp/HostTools.h"
+#include "wp/host/HostTools.h"
 
 extern char** environ;
 
@@ -158,6 +161,22 @@ private:
     pid_t pid_ = -1;
 };
 
+// Starts a program found on PATH with its standard error (and, when asked,
+// its standard output) going nowhere; its pid, or -1.
+inline pid_t SpawnQuietly(std::vector<std::string> args, bool quietOutput) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quietOutput) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // Xvfb on a free display; it tells the display's number once it accepts
 // clients, so nothing waits for it by time.
 class PrivateX {
@@ -166,18 +185,9 @@ public:
         int fds[2];
         if (::pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
-                                         screen, "-nolisten",  "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        int rc = ::posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = SpawnQuietly({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, false);
         ::close(fds[1]);
-        if (rc != 0) {
+        if (pid_ < 0) {
             pid_ = -1;
             ::close(fds[0]);
             return;
@@ -201,6 +211,86 @@ public:
 private:
     pid_t pid_ = -1;
     std::string display_;
+};
+
+// The user a real desktop runs as: sway refuses to run as root, so a test
+// run as root starts it (and whatever talks to it) as nobody.
+inline bool AsRoot() { return ::geteuid() == 0; }
+constexpr uid_t kNobody = 65534;
+
+// Runs fn in a child process as the desktop's user; its exit status (0 when
+// fn gave true), or -1 when it could not be run.
+template <typename Fn>
+int RunAsDesktopUser(Fn fn) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (AsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(126);
+        ::_exit(fn() ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Hands a folder to the desktop's user, so that it can read and write there.
+inline void GiveToDesktopUser(const fs::path& dir) {
+    if (!AsRoot()) return;
+    [[maybe_unused]] int rc = ::chown(dir.c_str(), kNobody, kNobody);
+    for (const auto& e : fs::recursive_directory_iterator(dir)) rc = ::lchown(e.path().c_str(), kNobody, kNobody);
+}
+
+// sway in headless mode with the software renderer and no input devices,
+// its sockets in a runtime folder of its own (dir/run), one output of the
+// given size. It is ended with the object.
+class PrivateSway {
+public:
+    PrivateSway(const fs::path& dir, int cx, int cy) : run_(dir / "run") {
+        fs::create_directories(run_);
+        fs::permissions(run_, fs::perms::owner_all);
+        const fs::path config = dir / "sway.config";
+        pm::test::WriteFile(config, "output * bg #000000 solid_color\noutput HEADLESS-1 resolution " +
+                                        std::to_string(cx) + "x" + std::to_string(cy) + "\n");
+        GiveToDesktopUser(dir);
+        std::vector<std::string> args;
+        if (AsRoot()) args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+        for (const char* a : {"env", "-i", "PATH=/usr/bin:/bin", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                              "WLR_LIBINPUT_NO_DEVICES=1"})
+            args.push_back(a);
+        args.push_back("XDG_RUNTIME_DIR=" + run_.string());
+        for (const std::string& a : {std::string("sway"), std::string("-c"), config.string()}) args.push_back(a);
+        pid_ = SpawnQuietly(args, true);
+        // Ready once both of its sockets are there (or it has ended).
+        while (pid_ > 0 && (Socket().empty() || !fs::exists(run_ / "wayland-1"))) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~PrivateSway() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Running() const { return pid_ > 0; }
+    const fs::path& RuntimeDir() const { return run_; }
+    // Its IPC socket (sway-ipc.UID.PID.sock), empty until it is there.
+    std::string Socket() const {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(run_, ec))
+            if (e.path().filename().string().rfind("sway-ipc.", 0) == 0) return e.path().string();
+        return "";
+    }
+
+private:
+    fs::path run_;
+    pid_t pid_ = -1;
 };
 
 using Watchdog = pm::test::Watchdog;

@@ -85,6 +85,10 @@ TEST_F(LockupScreen, ShowsTheTargetAsItIsAtEachLockup) {
         {"a JPEG in stripes, written between lockups", picturetest::MakeJpeg(32, 24, 3, false, Stripes), 0x102030,
          0x102030, 0xF0E0D0, 0xF0E0D0, 12},
         {"an OS/2 bitmap", wptest::TwoBandBitmap(0x2040C0, 0xC02020), 0xC02020, 0xC02020, 0x2040C0, 0x2040C0, 0},
+        {"a GIF", picturetest::MakeGif(32, 24), 0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF, 0},
+        {"a TIFF in LZW tiles", picturetest::MakeTiff(32, 24, COMPRESSION_LZW, true), 0xE00000, 0x00C000, 0x0000E0,
+         0xFFFFFF, 0},
+        {"a lossy WebP", picturetest::MakeWebp(32, 24, false), 0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF, 24},
         {"a damaged file: black", std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, 0, 0, 0, 0,
          0},
     };

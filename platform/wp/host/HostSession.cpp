@@ -18,7 +18,8 @@
 
 #include "dos/HostSettings.h"
 #include "HostBus.h"
-#include "Lockup.h"
+#include "HostHandOver.h"
+#include "../Lockup.h"
 
 namespace pm::wp {
 
@@ -224,6 +225,7 @@ MRESULT EXPENTRY HostWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         return MRFROMLONG(0);
     case kHostMsgCheckBackground: CheckBackgroundForHost(); return MRFROMLONG(0);
+    case kHostMsgHandedOver: TakeHostHandOver(ULONG(LONGFROMMP(mp1))); return MRFROMLONG(0);
     }
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }

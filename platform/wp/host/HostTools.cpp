@@ -170,29 +170,58 @@ std::string JsString(std::string_view text) {
     return s + "\"";
 }
 
-bool SetGnome(const std::filesystem::path& picture, std::string* error) {
+namespace {
+
+// The fit as each desktop names it, in HostFit's order: GNOME's (and
+// Cinnamon's and MATE's) picture-options, Plasma's FillMode (Qt's fill modes:
+// crop 2, fit 1, stretch 0, pad 6, tile 3), XFCE's image-style, sway's
+// background mode and swww's resize (which has no stretch or tile).
+struct FitNames {
+    const char* gnome;
+    int kde;
+    int xfce;
+    const char* sway;
+    const char* swww;
+};
+// clang-format off
+constexpr FitNames kFitNames[] = {
+    {"zoom",      2, 5, "fill",    "crop"},
+    {"scaled",    1, 4, "fit",     "fit"},
+    {"stretched", 0, 3, "stretch", "crop"},
+    {"centered",  6, 1, "center",  "no"},
+    {"wallpaper", 3, 2, "tile",    "no"},
+};
+// clang-format on
+const FitNames& NamesOf(HostFit fit) { return kFitNames[size_t(fit)]; }
+
+bool GsettingsPicture(const char* schema, const char* key, const std::string& value, HostFit fit, std::string* error) {
+    return Step({"gsettings", "set", schema, key, value}, error) &&
+           Step({"gsettings", "set", schema, "picture-options", GVariantString(NamesOf(fit).gnome)}, error);
+}
+
+}  // namespace
+
+bool SetGnome(const std::filesystem::path& picture, HostFit fit, std::string* error) {
     const std::string uri = GVariantString(FileUri(picture));
-    if (!Step({"gsettings", "set", "org.gnome.desktop.background", "picture-uri", uri}, error)) return false;
+    if (!GsettingsPicture("org.gnome.desktop.background", "picture-uri", uri, fit, error)) return false;
     // Older schemas have no dark variant; the light one then serves both.
     std::string dark;
     if (RunTool({"gsettings", "writable", "org.gnome.desktop.background", "picture-uri-dark"}, &dark, nullptr) == 0 &&
         !Step({"gsettings", "set", "org.gnome.desktop.background", "picture-uri-dark", uri}, error))
         return false;
-    return Step({"gsettings", "set", "org.gnome.desktop.screensaver", "picture-uri", uri}, error);
+    return GsettingsPicture("org.gnome.desktop.screensaver", "picture-uri", uri, fit, error);
 }
 
-bool SetCinnamon(const std::filesystem::path& picture, std::string* error) {
-    return Step(
-        {"gsettings", "set", "org.cinnamon.desktop.background", "picture-uri", GVariantString(FileUri(picture))},
-        error);
+bool SetCinnamon(const std::filesystem::path& picture, HostFit fit, std::string* error) {
+    return GsettingsPicture("org.cinnamon.desktop.background", "picture-uri", GVariantString(FileUri(picture)), fit,
+                            error);
 }
 
-bool SetMate(const std::filesystem::path& picture, std::string* error) {
-    return Step({"gsettings", "set", "org.mate.background", "picture-filename", GVariantString(picture.string())},
-                error);
+bool SetMate(const std::filesystem::path& picture, HostFit fit, std::string* error) {
+    return GsettingsPicture("org.mate.background", "picture-filename", GVariantString(picture.string()), fit, error);
 }
 
-bool SetXfce(const std::filesystem::path& picture, std::string* error) {
+bool SetXfce(const std::filesystem::path& picture, HostFit fit, std::string* error) {
     // Every monitor and workspace has a backdrop of its own: all of their
     // last-image properties are set. A desktop that has none yet gets the
     // first monitor's.
@@ -211,16 +240,23 @@ bool SetXfce(const std::filesystem::path& picture, std::string* error) {
             line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
             properties.push_back(line);
     }
-    if (properties.empty())
-        return Step({"xfconf-query", "-c", "xfce4-desktop", "-p", "/backdrop/screen0/monitor0/workspace0/last-image",
-                     "-n", "-t", "string", "-s", picture.string()},
-                    error);
-    for (const std::string& property : properties)
-        if (!Step({"xfconf-query", "-c", "xfce4-desktop", "-p", property, "-s", picture.string()}, error)) return false;
+    const bool fresh = properties.empty();
+    if (fresh) properties.push_back("/backdrop/screen0/monitor0/workspace0/last-image");
+    // Each backdrop's style sits beside its picture.
+    const std::string style = std::to_string(NamesOf(fit).xfce);
+    for (const std::string& property : properties) {
+        const std::string styleProperty = property.substr(0, property.rfind('/')) + "/image-style";
+        std::vector<std::string> image = {"xfconf-query", "-c", "xfce4-desktop", "-p", property};
+        if (fresh) image.insert(image.end(), {"-n", "-t", "string"});
+        image.insert(image.end(), {"-s", picture.string()});
+        if (!Step(image, error) ||
+            !Step({"xfconf-query", "-c", "xfce4-desktop", "-p", styleProperty, "-n", "-t", "int", "-s", style}, error))
+            return false;
+    }
     return true;
 }
 
-std::string KdeScript(const std::filesystem::path& picture) {
+std::string KdeScript(const std::filesystem::path& picture, HostFit fit) {
     return "var all = desktops();\n"
            "for (var i = 0; i < all.length; i++) {\n"
            "    var d = all[i];\n"
@@ -229,11 +265,14 @@ std::string KdeScript(const std::filesystem::path& picture) {
            "    d.writeConfig(\"Image\", " +
            JsString("file://" + picture.string()) +
            ");\n"
+           "    d.writeConfig(\"FillMode\", " +
+           std::to_string(NamesOf(fit).kde) +
+           ");\n"
            "}\n";
 }
 
-bool SetKde(const std::filesystem::path& picture, std::string* error) {
-    const std::string script = KdeScript(picture);
+bool SetKde(const std::filesystem::path& picture, HostFit fit, std::string* error) {
+    const std::string script = KdeScript(picture, fit);
     bool shown = false;
     if (std::string qdbus = FirstOnPath({"qdbus6", "qdbus-qt6", "qdbus-qt5", "qdbus"}); !qdbus.empty())
         shown =
@@ -263,11 +302,11 @@ bool SetKde(const std::filesystem::path& picture, std::string* error) {
                 error);
 }
 
-bool SetSway(const std::filesystem::path& picture, std::string* error) {
+bool SetSway(const std::filesystem::path& picture, HostFit fit, std::string* error) {
     // swww answers "query" only while its daemon runs; else the compositor
     // draws the background itself (through swaybg).
     if (OnPath("swww") && RunTool({"swww", "query"}, nullptr, nullptr) == 0)
-        return Step({"swww", "img", picture.string()}, error);
+        return Step({"swww", "img", "--resize", NamesOf(fit).swww, picture.string()}, error);
     if (!OnPath("swaymsg")) {
         *error = "neither a running swww nor swaymsg is there to set the compositor's background";
         return false;
@@ -291,7 +330,7 @@ bool SetSway(const std::filesystem::path& picture, std::string* error) {
                  "; give XDG_CACHE_HOME a path of letters, digits and / . _ -";
         return false;
     }
-    return Step({"swaymsg", "output", "*", "bg", path, "fill"}, error);
+    return Step({"swaymsg", "output", "*", "bg", path, NamesOf(fit).sway}, error);
 }
 
 }  // namespace pm::wp::host

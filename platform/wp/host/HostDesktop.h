@@ -5,14 +5,17 @@
 //
 // Host desktops cache pictures by path, so the host is always handed a new
 // file: $XDG_CACHE_HOME/<system folder>/wallpaper-<n>.<ext>, one at a time, the
-// previous one removed once the host has taken the new one. OS/2 bitmaps,
-// which no host desktop reads, are written as PNG.
+// previous one removed once the host has taken the new one: the picture's
+// own file where the desktop reads its format, else a PNG. Plain X11 gets
+// no file: its root window is made from the decoded pels.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "HostPicture.h"
 
 namespace pm::wp {
 
@@ -33,20 +36,23 @@ std::optional<HostDesktop> ChosenHostDesktop(std::string* why);
 // Where the fresh copies go.
 std::filesystem::path HostCacheDir();
 
-// Gives the host desktop a fresh copy of a host picture file. False, with
-// the reason in *error, when the picture cannot be converted or the host
-// refuses; the host then keeps what it showed.
-bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::string* error);
+// Shows a host picture file on the host desktop, laid out as fit says, on
+// the calling thread. False, with the reason in *error, when the picture
+// cannot be decoded or the host refuses; the host then keeps what it
+// showed.
+bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, host::HostFit fit, std::string* error);
 
 // Hook of the desktop object: its background was just updated to the
 // picture at os2Path (empty: cleared, which the host is not told). Does
-// nothing when host_desktop is off; a host failure is reported once on
-// stderr and never fails the update.
+// nothing when host_desktop is off; otherwise the picture is handed to the
+// host off the calling thread (HostHandOver.h), and a host failure is
+// reported once on stderr and never fails the update.
 void HostBackgroundChanged(std::string_view os2Path);
 
 // Hook of the lockup, called on the lockup's thread as it begins. With
 // host_desktop on, the background file is looked at again once the lockup's
-// notices have been handled, and shown on the host when its content is new.
+// notices have been handled, and handed to the host when it was replaced or
+// written since the host was last given it.
 // With host_lock on, a lockup the host did not start asks the host to lock
 // its session.
 void HostLockupStarted();

@@ -18,7 +18,9 @@
 #include "dos/HostSettings.h"
 #include "dos/PathMap.h"
 #include "gpi/BitmapDecode.h"
-#include "Desktop.h"
+#include "../Desktop.h"
+#include "../LockupPicture.h"
+#include "HostHandOver.h"
 #include "HostSession.h"
 #include "HostTools.h"
 
@@ -26,10 +28,12 @@ namespace pm::wp {
 
 namespace {
 
+// How each desktop is given a picture: a file (show), or the decoded pels
+// (X11's root window).
 struct DesktopEntry {
     HostDesktop desktop;
     const char* name;
-    bool (*show)(const std::filesystem::path&, std::string*);
+    bool (*show)(const std::filesystem::path&, host::HostFit, std::string*);
 };
 
 // clang-format off
@@ -37,7 +41,7 @@ constexpr DesktopEntry kDesktops[] = {
     {HostDesktop::Gnome, "gnome", host::SetGnome},      {HostDesktop::Kde, "kde", host::SetKde},
     {HostDesktop::Xfce, "xfce", host::SetXfce},         {HostDesktop::Cinnamon, "cinnamon", host::SetCinnamon},
     {HostDesktop::Mate, "mate", host::SetMate},         {HostDesktop::Sway, "sway", host::SetSway},
-    {HostDesktop::X11, "x11", host::SetX11},
+    {HostDesktop::X11, "x11", nullptr},
 };
 // clang-format on
 
@@ -61,7 +65,6 @@ constexpr SessionName kSessionNames[] = {
 };
 // clang-format on
 
-constexpr uintmax_t kMaxPictureBytes = 64u << 20;
 constexpr char kFreshStem[] = "wallpaper-";
 
 std::optional<HostDesktop> FromSessionName(std::string_view name) {
@@ -79,25 +82,6 @@ std::string Env(const char* name) {
 
 using dos::ReportOnce;
 
-bool ReadPicture(const std::filesystem::path& file, std::vector<uint8_t>* bytes, std::string* error) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
-        *error = file.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode) || uintmax_t(st.st_size) > kMaxPictureBytes) {
-        *error = file.string() + ": not a picture file of a sensible size";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    bytes->resize(size_t(st.st_size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()))) {
-        *error = file.string() + ": cannot be read";
-        return false;
-    }
-    return true;
-}
-
 // The number after the stem of a fresh copy's name, or 0.
 unsigned long FreshNumber(const std::filesystem::path& file) {
     std::string name = file.filename().string();
@@ -108,50 +92,45 @@ unsigned long FreshNumber(const std::filesystem::path& file) {
     return end != digits && *end == '.' ? n : 0;
 }
 
-// Content and path of what the host was last given, so that a lockup
-// tells the host only about a picture file that changed.
+// Path and stamp of what the host was last given, so that a lockup tells
+// the host only about a picture file that was replaced or written since.
 std::mutex g_shownMutex;
 std::string g_shownPath;
-uint64_t g_shownHash = 0;
+FileStamp g_shownStamp;
 
-uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
-    uint64_t h = 14695981039346656037ull;
-    for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
-    return h;
+// On the hand-over thread: the line to tell, or empty when the host took it.
+std::string ShowBackground(HostDesktop desktop, const std::string& os2Path, bool onlyWhenNew) {
+    std::filesystem::path hostPath;
+    if (dos::MapToHost(os2Path, hostPath) != 0)
+        return "pm: host desktop: " + os2Path + " is not a path of the platform";
+    const FileStamp stamp = StampOf(os2Path);
+    {
+        std::lock_guard lock(g_shownMutex);
+        if (onlyWhenNew && g_shownPath == hostPath.string() && g_shownStamp == stamp) return "";
+    }
+    std::string why;
+    std::optional<host::HostFit> fit = host::ChosenHostFit(&why);
+    if (!fit) return "pm: host desktop: " + why;
+    std::string error;
+    if (!ShowOnHost(desktop, hostPath, *fit, &error))
+        return std::string("pm: host desktop (") + HostDesktopName(desktop) + "): " + error;
+    std::lock_guard lock(g_shownMutex);
+    g_shownPath = hostPath.string();
+    g_shownStamp = stamp;
+    return "";
 }
 
-void ShowBackground(std::string_view os2Path, bool onlyWhenNew) {
+void HandBackgroundToHost(std::string_view os2Path, bool onlyWhenNew) {
     std::string why;
     std::optional<HostDesktop> desktop = ChosenHostDesktop(&why);
     if (!desktop) {
         ReportOnce("pm: host desktop: " + why);
         return;
     }
-    if (*desktop == HostDesktop::Off) return;
-    if (os2Path.empty()) return;
-    std::filesystem::path hostPath;
-    if (dos::MapToHost(os2Path, hostPath) != 0) {
-        ReportOnce("pm: host desktop: " + std::string(os2Path) + " is not a path of the platform");
-        return;
-    }
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadPicture(hostPath, &bytes, &error)) {
-        ReportOnce("pm: host desktop: " + error);
-        return;
-    }
-    const uint64_t hash = Fnv1a(bytes);
-    {
-        std::lock_guard lock(g_shownMutex);
-        if (onlyWhenNew && g_shownPath == hostPath.string() && g_shownHash == hash) return;
-    }
-    if (!ShowOnHost(*desktop, hostPath, &error)) {
-        ReportOnce(std::string("pm: host desktop (") + HostDesktopName(*desktop) + "): " + error);
-        return;
-    }
-    std::lock_guard lock(g_shownMutex);
-    g_shownPath = hostPath.string();
-    g_shownHash = hash;
+    if (*desktop == HostDesktop::Off || os2Path.empty()) return;
+    HandToHost([desktop = *desktop, path = std::string(os2Path), onlyWhenNew] {
+        return ShowBackground(desktop, path, onlyWhenNew);
+    });
 }
 
 }  // namespace
@@ -197,7 +176,7 @@ std::optional<HostDesktop> ChosenHostDesktop(std::string* why) {
 
 std::filesystem::path HostCacheDir() { return dos::XdgBaseDir("XDG_CACHE_HOME", ".cache") / dos::SystemFolderName(); }
 
-bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::string* error) {
+bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, host::HostFit fit, std::string* error) {
     const DesktopEntry* entry = nullptr;
     for (const DesktopEntry& d : kDesktops)
         if (d.desktop == desktop) entry = &d;
@@ -205,8 +184,9 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::
         *error = "no host desktop to show the picture on";
         return false;
     }
-    std::vector<uint8_t> bytes;
-    if (!ReadPicture(picture, &bytes, error)) return false;
+    host::HostPicture source;
+    if (!source.Open(picture, error)) return false;
+    if (!entry->show) return host::SetX11(source, fit, error);
 
     const std::filesystem::path dir = HostCacheDir();
     std::error_code ec;
@@ -221,7 +201,8 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::
         last = std::max(last, FreshNumber(item.path()));
 
     // Pictures the hosts read as they are go over unchanged; the rest
-    // (OS/2 bitmaps, icons) are decoded and written as PNG.
+    // (OS/2 bitmaps, icons) are decoded and written as PNG, quickly.
+    const std::vector<uint8_t>& bytes = source.Bytes();
     static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     static const uint8_t kJpeg[] = {0xFF, 0xD8, 0xFF};
     const bool png = bytes.size() >= sizeof kPng && std::equal(kPng, kPng + sizeof kPng, bytes.begin());
@@ -233,15 +214,12 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::
             return false;
         }
     } else {
-        gpi::Surface surface;
-        std::string why;
-        if (!gpi::DecodePicture(bytes, &surface, &why)) {
-            *error = picture.string() + " is not a picture: " + why;
+        gpi::Surface whole;
+        if (!source.Decode(error) || !source.Scaled(source.Width(), source.Height(), &whole, error) ||
+            !display::WritePng(whole, fresh.string(), error, display::PngEffort::Fast))
             return false;
-        }
-        if (!display::WritePng(surface, fresh.string(), error)) return false;
     }
-    if (!entry->show(fresh, error)) {
+    if (!entry->show(fresh, fit, error)) {
         std::filesystem::remove(fresh, ec);
         return false;
     }
@@ -251,9 +229,9 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, std::
     return true;
 }
 
-void HostBackgroundChanged(std::string_view os2Path) { ShowBackground(os2Path, false); }
+void HostBackgroundChanged(std::string_view os2Path) { HandBackgroundToHost(os2Path, false); }
 
-void CheckBackgroundForHost() { ShowBackground(QueryDesktopObject().background, true); }
+void CheckBackgroundForHost() { HandBackgroundToHost(QueryDesktopObject().background, true); }
 
 void HostLockupStarted() {
     std::string why;

@@ -44,6 +44,7 @@ bool TakeHostStartedLockup();
 HWND HostWindow();
 inline constexpr ULONG kHostMsgLocked = win::kMsgHostLocked;
 inline constexpr ULONG kHostMsgCheckBackground = win::kMsgHostCheckBackground;
+inline constexpr ULONG kHostMsgHandedOver = win::kMsgHostHandedOver;
 
 // How the host told of its lockup (mp1 of kHostMsgLocked).
 enum HostLockSource : LONG {

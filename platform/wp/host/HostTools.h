@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HostPicture.h"
+
 namespace pm::wp::host {
 
 // Runs a program found on PATH with these arguments and waits for it.
@@ -28,16 +30,19 @@ std::string GVariantString(std::string_view text);
 // line and paragraph separators escaped).
 std::string JsString(std::string_view text);
 
-// The per-desktop steps; each gives the first refusal in *error.
-bool SetGnome(const std::filesystem::path& picture, std::string* error);
-bool SetCinnamon(const std::filesystem::path& picture, std::string* error);
-bool SetMate(const std::filesystem::path& picture, std::string* error);
-bool SetXfce(const std::filesystem::path& picture, std::string* error);
-bool SetKde(const std::filesystem::path& picture, std::string* error);
-bool SetSway(const std::filesystem::path& picture, std::string* error);
-bool SetX11(const std::filesystem::path& picture, std::string* error);
+// The per-desktop steps, each with the desktop's own name for the fit; each
+// gives the first refusal in *error.
+bool SetGnome(const std::filesystem::path& picture, HostFit fit, std::string* error);
+bool SetCinnamon(const std::filesystem::path& picture, HostFit fit, std::string* error);
+bool SetMate(const std::filesystem::path& picture, HostFit fit, std::string* error);
+bool SetXfce(const std::filesystem::path& picture, HostFit fit, std::string* error);
+bool SetKde(const std::filesystem::path& picture, HostFit fit, std::string* error);
+bool SetSway(const std::filesystem::path& picture, HostFit fit, std::string* error);
+// The root window from the decoded pels, laid out on each monitor; the
+// picture is decoded here, no larger than the monitors need it.
+bool SetX11(HostPicture& picture, HostFit fit, std::string* error);
 
 // The Plasma shell script that sets every desktop's picture.
-std::string KdeScript(const std::filesystem::path& picture);
+std::string KdeScript(const std::filesystem::path& picture, HostFit fit);
 
 }  // namespace pm::wp::host

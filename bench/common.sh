@@ -1,0 +1,32 @@
+# Shared by the whole-process bench scripts (sourced, not run).
+#
+#   measure SET OUT COMMAND...   runs COMMAND pinned to SET ("1", "2" or
+#                                "all" processors); appends "wall-ns cpu-ns
+#                                peak-KB" to OUT; the command's output is
+#                                dropped, and shown if it fails
+#   load                         the load averages, to note beside a figure
+#   median N...                  the median of the numbers given
+#   cpu_sets                     the sets to run on: $BENCH_CPUS, else "1 2 all"
+bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+measure() {
+  local set=$1 out=$2 log
+  shift 2
+  log=$(mktemp)
+  if ! python3 "$bench_dir/measure.py" --cpus "$set" --out "$log.line" -- "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log" "$log.line"
+    return 1
+  fi
+  cat "$log.line" >>"$out"
+  rm -f "$log" "$log.line"
+}
+
+load() { python3 "$bench_dir/measure.py" --load; }
+
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+
+cpu_sets() { echo "${BENCH_CPUS:-1 2 all}"; }
+
+# column K of every line of FILE (1: wall, 2: processor, 3: peak)
+column() { awk -v k="$1" '{ print $k }' "$2"; }

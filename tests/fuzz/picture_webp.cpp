@@ -1,0 +1,8 @@
+// WebP pictures through libwebp: a damaged file is refused with a message; an accepted one fills
+// a surface of the size it claims.
+#include "Pictures.h"
+#include "gpi/PictureDecode.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return fuzz::DecodeAndCheck(pm::gpi::DecodeWebp, data, size);
+}
