@@ -21,6 +21,11 @@ set(TAMRIND_DEBIAN_RECOMMENDS
   libxrandr2            # libXrandr.so.2: x11, the picture on each monitor
   libxext6              # libXext.so.6: x11, the picture through shared memory
   libsystemd0           # libsystemd.so.0: host_lock = on only
+  libwayland-client0    # libwayland-client.so.0: the window on Wayland only
+  libxkbcommon0         # libxkbcommon.so.0: that window's keyboard
+  libwayland-cursor0    # libwayland-cursor.so.0: that window's pointer shapes
+  libdecor-0-0          # libdecor-0.so.0: its frame where the compositor draws none
+  libdecor-0-plugin-1-cairo # the frame's drawing
 )
 
 # The changelog's newest entry gives the package's version: the project's

@@ -13,6 +13,7 @@ packages=(
   binutils
   libarchive-dev
   libsdl2-dev xvfb xdotool x11-utils imagemagick
+  libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-0 libdecor-0-plugin-1-cairo weston
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev libxrandr-dev libxext-dev
   sway swaybg grim dconf-gsettings-backend dconf-service feh
   clang libclang-rt-dev clang-format

@@ -1,6 +1,7 @@
-// The two displays behind the facade (Display.cpp): the headless one, whose
-// screen is shown to nobody, and the host window (SdlDisplay.cpp). Both show
-// the facade's screen surface; a backend only presents it and gathers input.
+// The displays behind the facade (Display.cpp): the headless one, whose
+// screen is shown to nobody, and the host windows (SdlDisplay.cpp on X11,
+// wayland/WaylandDisplay.cpp on Wayland). All show the facade's screen
+// surface; a backend only presents it and gathers input.
 #pragma once
 
 #include <string>
@@ -27,5 +28,6 @@ public:
 
 Backend& HeadlessBackend();
 Backend& SdlBackend();
+Backend& WaylandBackend();
 
 }  // namespace pm::display

@@ -1,7 +1,7 @@
 // The display's facade: the screen surface that the window manager paints
 // and the parts of it changed since a backend last looked, shown by one of
-// two backends (Backend.h): the headless one, or a host window
-// (PM_DISPLAY=sdl).
+// backends (Backend.h): the headless one, or a host window (PM_DISPLAY=sdl
+// on X11, wayland on Wayland).
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -77,12 +77,12 @@ Sink& CurrentSink() {
 bool Open() {
     if (g_open) return true;
     const std::string kind = pm::dos::DisplayName();
-    bool window = kind == "sdl";
+    const bool window = kind == "sdl" || kind == "wayland";
     if (kind != "headless" && !window) {
-        std::fprintf(stderr, "pm: display '%s' is not implemented (PM_DISPLAY)\n", kind.c_str());
+        std::fprintf(stderr, "pm: display '%s' is not one of headless, sdl, wayland (PM_DISPLAY)\n", kind.c_str());
         return false;
     }
-    Backend* backend = window ? &SdlBackend() : &HeadlessBackend();
+    Backend* backend = kind == "sdl" ? &SdlBackend() : kind == "wayland" ? &WaylandBackend() : &HeadlessBackend();
     int cx = kDefaultWidth, cy = kDefaultHeight;
     // PM_SCREEN, else the user's settings file.
     const std::string screen = pm::dos::HostSetting("screen");
@@ -102,7 +102,7 @@ bool Open() {
     std::string error;
     if (window && !backend->Open(g_screen, &error)) {
         if (pm::dos::DisplayChosenByUser()) {
-            std::fprintf(stderr, "pm: display 'sdl': %s\n", error.c_str());
+            std::fprintf(stderr, "pm: display '%s': %s\n", kind.c_str(), error.c_str());
             g_screen = gpi::Surface();
             return false;
         }

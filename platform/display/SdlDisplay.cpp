@@ -28,6 +28,7 @@
 
 #include "Backend.h"
 #include "SdlInput.h"
+#include "WindowPixels.h"
 #include "display/Display.h"
 #include "display/Input.h"
 #include "gpi/Color.h"
@@ -268,122 +269,41 @@ bool DirectFormat() {
     return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
 }
 
-// Fills the window's pels x in [x0, x1) of one row from a screen row.
-void ScaleRow(const gpi::Pixel* src, int x0, int x1, Uint32* dst) {
-    const int scale = g_place.Scale();
-    if (scale == 1) {
-        std::memcpy(dst, src + g_place.ScreenColumn(x0), size_t(x1 - x0) * sizeof(Uint32));
-    } else if (scale > 1) {
-        int x = x0;
-        for (int col = g_place.ScreenColumn(x0); x < x1; ++col) {
-            // The first block may be cut by the rectangle's left edge.
-            const int end = std::min(x1, g_place.x + (col + 1) * scale);
-            for (const Uint32 pel = src[col]; x < end; ++x) *dst++ = pel;
-        }
-    } else {
-        for (int x = x0; x < x1; ++x) *dst++ = src[g_place.ScreenColumn(x)];
-    }
+// The window's surface as 32-bit pixels (DirectFormat).
+WindowPixels Pixels() {
+    return WindowPixels{static_cast<uint32_t*>(g_surface->pixels), g_surface->w, g_surface->h, g_surface->pitch};
 }
 
 // Draws the screen rectangle r (PM coordinates) into the window's surface;
 // the window rectangle it covers, empty when none.
 SDL_Rect Draw(const RECTL& r) {
-    const int x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, g_cx);
-    const int y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, g_cy);
-    if (x0 >= x1 || y0 >= y1) return SDL_Rect{0, 0, 0, 0};
-    int wx0, wx1, wy0, wy1;
-    g_place.WindowColumns(x0, x1, &wx0, &wx1);
-    g_place.WindowRows(g_cy - y1, g_cy - y0, &wy0, &wy1);  // the window is top row first
-    wx0 = std::max(wx0, 0), wx1 = std::min(wx1, g_surface->w);
-    wy0 = std::max(wy0, 0), wy1 = std::min(wy1, g_surface->h);
-    if (wx0 >= wx1 || wy0 >= wy1) return SDL_Rect{0, 0, 0, 0};
     const gpi::Surface& screen = Screen();
+    if (DirectFormat()) {
+        const WindowRect at = DrawScreenRect(screen, g_place, Pixels(), r);
+        return SDL_Rect{at.x, at.y, at.cx, at.cy};
+    }
+    // Another pixel format: each row scaled, then converted.
+    const WindowRect at = WindowRectOf(screen, g_place, Pixels(), r);
+    g_row.resize(size_t(at.cx));
     const Uint32 format = g_surface->format->format;
-    const bool direct = DirectFormat();
-    if (!direct) g_row.resize(size_t(wx1 - wx0));
-    auto* base = static_cast<unsigned char*>(g_surface->pixels);
-    const unsigned char* previous = nullptr;
-    for (int wy = wy0; wy < wy1; ++wy) {
-        unsigned char* line = base + size_t(wy) * size_t(g_surface->pitch);
-        Uint32* dst = reinterpret_cast<Uint32*>(line) + wx0;
-        if (direct && previous) {
-            // The next window row of the same screen row: a copy of the last.
-            if (g_place.ScreenRow(wy) == g_place.ScreenRow(wy - 1)) {
-                std::memcpy(dst, previous, size_t(wx1 - wx0) * sizeof(Uint32));
-                previous = reinterpret_cast<const unsigned char*>(dst);
-                continue;
-            }
-        }
-        const gpi::Pixel* src = screen.Row(g_cy - 1 - g_place.ScreenRow(wy));
-        if (direct) {
-            ScaleRow(src, wx0, wx1, dst);
-            previous = reinterpret_cast<const unsigned char*>(dst);
-        } else {
-            ScaleRow(src, wx0, wx1, g_row.data());
-            const int bpp = g_surface->format->BytesPerPixel;
-            g_sdl.SDL_ConvertPixels(wx1 - wx0, 1, SDL_PIXELFORMAT_ARGB8888, g_row.data(), (wx1 - wx0) * 4, format,
-                                    line + size_t(wx0) * size_t(bpp), g_surface->pitch);
-        }
+    const int bpp = g_surface->format->BytesPerPixel;
+    for (int wy = at.y; wy < at.y + at.cy; ++wy) {
+        unsigned char* line = static_cast<unsigned char*>(g_surface->pixels) + size_t(wy) * size_t(g_surface->pitch);
+        ScaleRow(g_place, screen.Row(g_cy - 1 - g_place.ScreenRow(wy)), at.x, at.x + at.cx, g_row.data());
+        g_sdl.SDL_ConvertPixels(at.cx, 1, SDL_PIXELFORMAT_ARGB8888, g_row.data(), at.cx * 4, format,
+                                line + size_t(at.x) * size_t(bpp), g_surface->pitch);
     }
-    return SDL_Rect{wx0, wy0, wx1 - wx0, wy1 - wy0};
-}
-
-// Columns [*x0, *x1) of screen row y (PM coordinates) whose pels differ from
-// what the window shows; false when the whole span is shown already.
-bool ChangedSpan(const gpi::Surface& screen, int y, int* x0, int* x1) {
-    const int scale = g_place.Scale();
-    const gpi::Pixel* src = screen.Row(y);
-    const auto* line =
-        reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(g_surface->pixels) +
-                                        size_t(g_place.y + (g_cy - 1 - y) * scale) * size_t(g_surface->pitch)) +
-        g_place.x;
-    int a = *x0, b = *x1;
-    if (scale == 1) {
-        // Most rows of a damaged rectangle are as they were: one fast compare says so.
-        if (std::memcmp(src + a, line + a, size_t(b - a) * sizeof(Uint32)) == 0) return false;
-        while (a < b && src[a] == line[a]) ++a;
-        while (b > a && src[b - 1] == line[b - 1]) --b;
-    } else {
-        while (a < b && src[a] == line[size_t(a) * size_t(scale)]) ++a;
-        while (b > a && src[b - 1] == line[size_t(b - 1) * size_t(scale)]) --b;
-    }
-    *x0 = a;
-    *x1 = b;
-    return a < b;
+    return SDL_Rect{at.x, at.y, at.cx, at.cy};
 }
 
 // Shrinks a damaged rectangle to the bands of rows in it that differ from
-// what the window shows: a paint that redraws a whole list to change one row
-// of it sends the host that row. The window's surface holds what was shown,
-// so nothing else is kept; a shrunk screen or another pixel format is sent
-// as damaged.
+// what the window shows (WindowPixels.h); the window's surface holds what was
+// shown, so nothing else is kept. Another pixel format is sent as damaged.
 void Narrow(const RECTL& r, std::vector<RECTL>* out) {
-    const int x0 = std::max<LONG>(r.xLeft, 0), x1 = std::min<LONG>(r.xRight, g_cx);
-    const int y0 = std::max<LONG>(r.yBottom, 0), y1 = std::min<LONG>(r.yTop, g_cy);
-    if (x0 >= x1 || y0 >= y1) return;
-    if (g_place.Scale() < 1 || !DirectFormat()) {
-        out->push_back(RECTL{x0, y0, x1, y1});
-        return;
-    }
-    // Rows this close together go in one band: fewer, slightly larger copies.
-    constexpr int kGap = 4;
-    const gpi::Surface& screen = Screen();
-    RECTL band{0, 0, 0, 0};
-    int lastChanged = -kGap - 1;
-    for (int y = y0; y < y1; ++y) {
-        int a = x0, b = x1;
-        if (!ChangedSpan(screen, y, &a, &b)) continue;
-        if (band.yTop > band.yBottom && y - lastChanged <= kGap) {
-            band.xLeft = std::min<LONG>(band.xLeft, a);
-            band.xRight = std::max<LONG>(band.xRight, b);
-            band.yTop = y + 1;
-        } else {
-            if (band.yTop > band.yBottom) out->push_back(band);
-            band = RECTL{a, y, b, y + 1};
-        }
-        lastChanged = y;
-    }
-    if (band.yTop > band.yBottom) out->push_back(band);
+    if (DirectFormat())
+        NarrowDamage(Screen(), g_place, Pixels(), r, out);
+    else
+        out->push_back(r);
 }
 
 // The margins around the screen, in the desktop's colour.

@@ -47,8 +47,14 @@ std::filesystem::path PrefixDir() {
 std::string DisplayName() {
     const std::string display = HostSetting("display");
     if (!display.empty()) return display;
-    // Unset: a host display gets the window, as a desktop program would.
-    return HostDisplayPresent() ? "sdl" : "headless";
+    // Unset: a host display gets the window, as a desktop program would; a
+    // session with both (Xwayland) gets the X11 one.
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("DISPLAY")) return "sdl";
+    return set("WAYLAND_DISPLAY") ? "wayland" : "headless";
 }
 
 bool DisplayChosenByUser() { return !HostSetting("display").empty(); }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,7 @@ std::string g_textFacePath = kTextFace;
 std::mutex g_glyphMutex;
 std::mutex g_overrideMutex;
 LONG g_overrideAve = 0, g_overrideExt = 0;
+std::atomic<bool> g_fontconfigShared{false};
 
 [[noreturn]] void Fail(const std::string& what) {
     // A process out of file descriptors finds no font file either: that is named, not the font.
@@ -95,8 +97,9 @@ FontFile FindFontFile(const std::string& family) {
         if (FcPatternGetInteger(match, FC_INDEX, 0, &file.index) != FcResultMatch) file.index = 0;
         FcPatternDestroy(match);
     }
-    // Only the file is kept; fontconfig is not needed after this.
-    FcFini();
+    // Only the file is kept; fontconfig is not needed after this, unless
+    // another library uses it too.
+    if (!g_fontconfigShared) FcFini();
     if (file.path.empty()) Fail("no font found for '" + family + "' (install fonts-dejavu-extra or fonts-dejavu-core)");
     return file;
 }
@@ -351,6 +354,8 @@ void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt) {
 }
 
 void SetTextFaceForTesting(const std::string& path) { g_textFacePath = path; }
+
+void ShareFontconfig() { g_fontconfigShared = true; }
 
 LONG TextWidth(std::string_view text) {
     std::lock_guard lock(g_glyphMutex);

@@ -59,10 +59,10 @@ std::string Trim(std::string s) {
 }
 
 // Every library the platform loads with dlopen by a fixed name, as its
-// sources spell it.
+// sources spell it (directly, or through the display's OpenHostLibrary).
 std::set<std::string> DlopenedLibraries() {
     std::set<std::string> names;
-    const std::regex call(R"re(dlopen\(\s*"([^"]+\.so[^"]*)")re");
+    const std::regex call(R"re((?:dlopen|OpenHostLibrary)\(\s*"([^"]+\.so[^"]*)")re");
     for (const auto& entry : fs::recursive_directory_iterator(fs::path(TAMRIND_SOURCE_DIR) / "platform")) {
         if (!entry.is_regular_file() || (entry.path().extension() != ".cpp" && entry.path().extension() != ".h"))
             continue;

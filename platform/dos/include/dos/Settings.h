@@ -13,8 +13,8 @@ namespace pm::dos {
 std::filesystem::path PrefixDir();
 
 // PM_DISPLAY (or "display" in the settings file) when set; unset, "sdl"
-// when the host has a display (DISPLAY or WAYLAND_DISPLAY) and "headless"
-// when it has none.
+// (the X11 window) when DISPLAY is set, else "wayland" when WAYLAND_DISPLAY
+// is, else "headless".
 std::string DisplayName();
 
 // Whether the user named the display, so a window that cannot open is an

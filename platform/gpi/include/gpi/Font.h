@@ -29,6 +29,11 @@ void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt);
 // process of its own, since the font is loaded once).
 void SetTextFaceForTesting(const std::string& path);
 
+// Another library of the process uses fontconfig too (a window frame's
+// plugin): the font lookup leaves fontconfig running instead of finishing it,
+// which would pull its caches from under that library.
+void ShareFontconfig();
+
 // Width in pels of a string of the process code page.
 LONG TextWidth(std::string_view text);
 

@@ -1,0 +1,40 @@
+// The keys as PM knows them, named as each host window names them: one
+// table for the SDL window and the Wayland window, so that both type the
+// same. Pure lookups, no host library.
+#pragma once
+
+#include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL_scancode.h>
+
+#include <cstdint>
+
+#include "display/Input.h"
+#include "os2def.h"
+
+namespace pm::display {
+
+// A key that is a virtual key in PM whatever the keyboard layout.
+struct NamedKey {
+    SDL_Keycode sdl;  // SDL's key
+    uint32_t keysym;  // xkbcommon's keysym, unshifted
+    USHORT vk;
+    USHORT chr;  // the character PM gives with it, 0 if none
+};
+
+const NamedKey* NamedKeyOfSdl(SDL_Keycode sym);
+const NamedKey* NamedKeyOfKeysym(uint32_t keysym);
+
+// The PC scan code PM reports for a key (0 when it has none), from SDL's
+// scan code or from the Linux input code that Wayland's key events carry.
+UCHAR ScanCodeOfSdl(SDL_Scancode sc);
+UCHAR ScanCodeOfEvdev(uint32_t code);
+
+// Which modifiers are held as a key event happens.
+struct KeyModifiers {
+    bool shift = false, ctrl = false, alt = false;
+};
+
+// A key event for the window manager: the KC_* flags from what it carries.
+InputEvent MakeKeyEvent(USHORT vk, USHORT chr, UCHAR scan, bool up, KeyModifiers mods);
+
+}  // namespace pm::display
