@@ -6,12 +6,14 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -63,6 +65,7 @@ struct SystemFont {
 
 std::once_flag g_once;
 SystemFont* g_font = nullptr;
+std::string g_textFacePath = kTextFace;
 std::mutex g_glyphMutex;
 std::mutex g_overrideMutex;
 LONG g_overrideAve = 0, g_overrideExt = 0;
@@ -247,16 +250,31 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
     return true;
 }
 
-// The bold face text is drawn in, opened by its path; null when it is not
-// installed, and then the cell's face draws the text.
-FT_Face OpenTextFace(FT_Library library) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, kTextFace, 0, &face) != 0) {
-        std::fprintf(stderr, "pm: system font: %s is missing (xfonts-75dpi); text is drawn in %s\n", kTextFace,
-                     kSystemFamily);
+// The bold face text is drawn in, opened by its path; null when it cannot be
+// used, and then the cell's face draws the text, as one line on stderr says.
+FT_Face OpenTextFace(FT_Library library, FT_Face cellFace) {
+    const std::string& path = g_textFacePath;
+    auto fallBack = [&](const std::string& why) -> FT_Face {
+        std::fprintf(stderr, "pm: system font: %s %s; text is drawn in %s\n", path.c_str(), why.c_str(),
+                     FaceName(cellFace).c_str());
         return nullptr;
+    };
+    // Only a regular file is opened: a FIFO there would hold the start.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return fallBack("is missing (xfonts-75dpi)");
+    } else if (!S_ISREG(st.st_mode)) {
+        return fallBack("is " + dos::KindOfFile(st.st_mode));
     }
-    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) Fail(std::string("cannot size ") + kTextFace);
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+        const std::string cause = dos::TooManyOpenFiles();
+        return fallBack(cause.empty() ? "cannot be read as a font" : "cannot be read: " + cause);
+    }
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
+        FT_Done_Face(face);
+        return fallBack("is not a bitmap font of one size");
+    }
     return face;
 }
 
@@ -268,7 +286,7 @@ void Load() {
         OpenFace(f, family, false);
     else if (!OpenFace(f, kSystemFamily, true))
         OpenFace(f, kFallbackFamily, false);
-    f->textFace = family && *family ? nullptr : OpenTextFace(f->library);
+    f->textFace = family && *family ? nullptr : OpenTextFace(f->library, f->face);
     if (!f->textFace) f->textFace = f->face;
     FillMetrics(f);
     g_font = f;
@@ -334,6 +352,8 @@ void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt) {
     g_overrideAve = lAveCharWidth;
     g_overrideExt = lMaxBaselineExt;
 }
+
+void SetTextFaceForTesting(const std::string& path) { g_textFacePath = path; }
 
 void ShareFontconfig() { g_fontconfigShared = true; }
 
