@@ -7,12 +7,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,6 +72,7 @@ struct SystemFont {
 
 std::once_flag g_once;
 SystemFont* g_font = nullptr;
+std::string g_textFacePath = kTextFace;
 std::mutex g_glyphMutex;
 std::mutex g_overrideMutex;
 LONG g_overrideAve = 0, g_overrideExt = 0;
@@ -305,16 +308,31 @@ bool NewInflatedFace(FT_Library library, const char* path, FT_Face* face) {
     return true;
 }
 
-// The bold face text is drawn in, opened by its path; null when it is not
-// installed, and then the cell's face draws the text.
-FT_Face OpenTextFace(FT_Library library) {
-    FT_Face face = nullptr;
-    if (!NewInflatedFace(library, kTextFace, &face)) {
-        std::fprintf(stderr, "pm: system font: %s is missing (xfonts-75dpi); text is drawn in %s\n", kTextFace,
-                     kSystemFamily);
+// The bold face text is drawn in, opened by its path; null when it cannot be
+// used, and then the cell's face draws the text, as one line on stderr says.
+FT_Face OpenTextFace(FT_Library library, FT_Face cellFace) {
+    const std::string& path = g_textFacePath;
+    auto fallBack = [&](const std::string& why) -> FT_Face {
+        std::fprintf(stderr, "pm: system font: %s %s; text is drawn in %s\n", path.c_str(), why.c_str(),
+                     FaceName(cellFace).c_str());
         return nullptr;
+    };
+    // Only a regular file is opened: a FIFO there would hold the start.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return fallBack("is missing (xfonts-75dpi)");
+    } else if (!S_ISREG(st.st_mode)) {
+        return fallBack("is " + dos::KindOfFile(st.st_mode));
     }
-    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) Fail(std::string("cannot size ") + kTextFace);
+    FT_Face face = nullptr;
+    if (!NewInflatedFace(library, path.c_str(), &face)) {
+        const std::string cause = dos::TooManyOpenFiles();
+        return fallBack(cause.empty() ? "cannot be read as a font" : "cannot be read: " + cause);
+    }
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
+        FT_Done_Face(face);
+        return fallBack("is not a bitmap font of one size");
+    }
     return face;
 }
 
@@ -327,7 +345,7 @@ void Load() {
     else if (!OpenPackagedFace(f, kSystemFamily, kSystemFace) && !OpenFace(f, kSystemFamily, true) &&
              !OpenPackagedFace(f, kFallbackFamily, kFallbackFace))
         OpenFace(f, kFallbackFamily, false);
-    f->textFace = family && *family ? nullptr : OpenTextFace(f->library);
+    f->textFace = family && *family ? nullptr : OpenTextFace(f->library, f->face);
     if (!f->textFace) f->textFace = f->face;
     FillMetrics(f);
     g_font = f;
@@ -393,6 +411,8 @@ void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt) {
     g_overrideAve = lAveCharWidth;
     g_overrideExt = lMaxBaselineExt;
 }
+
+void SetTextFaceForTesting(const std::string& path) { g_textFacePath = path; }
 
 void ShareFontconfig() { g_fontconfigShared = true; }
 
