@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,7 +43,13 @@ namespace {
 // Recommends (Debian lets no package depend on a package of X fonts).
 constexpr char kSystemFamily[] = "DejaVu Sans Condensed";
 constexpr char kFallbackFamily[] = "DejaVu Sans";
-constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";  // xfonts-75dpi
+// Where the packages put those two families' regular faces. A face found
+// there with its family's name is opened without fontconfig, whose reading
+// of its whole configuration costs more than the rest of a first start;
+// fontconfig finds the family anywhere else, and every family PM_FONT names.
+constexpr char kSystemFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";  // fonts-dejavu-extra
+constexpr char kFallbackFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";         // fonts-dejavu-core
+constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";                   // xfonts-75dpi
 constexpr int kPixelSize = 14;
 constexpr int kDpi = 96;
 
@@ -234,6 +241,25 @@ void FillMetrics(SystemFont* f) {
     fm.lMatch = 1;
 }
 
+// The cell's face at its size.
+void UseFace(SystemFont* f, FT_Face face, const std::string& file) {
+    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) Fail("cannot set the size of " + file);
+    f->face = face;
+}
+
+// Opens family's face from the file its package puts it in; true when that
+// file holds a face of that name.
+bool OpenPackagedFace(SystemFont* f, const char* family, const char* packagedFile) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(f->library, packagedFile, 0, &face) != 0) return false;
+    if (strcasecmp(FaceName(face).c_str(), family) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    UseFace(f, face, packagedFile);
+    return true;
+}
+
 // Opens the face that fontconfig finds for family; false when it finds only
 // a substitute of another family (fontconfig always answers with something).
 bool OpenFace(SystemFont* f, const char* family, bool fExact) {
@@ -245,8 +271,40 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
         FT_Done_Face(face);
         return false;
     }
-    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) Fail("cannot set the size of " + file);
-    f->face = face;
+    UseFace(f, face, file);
+    return true;
+}
+
+// Opens the face of a file that may be gzip-compressed, inflated once into
+// memory that the face owns (zlib reads a plain file as it is); false when
+// the file cannot be read whole or is not a font. FreeType can open a
+// compressed file itself, but it inflates the file again from its start
+// whenever it seeks back to a glyph, which cost more than the rest of a start.
+bool NewInflatedFace(FT_Library library, const char* path, FT_Face* face) {
+    gzFile in = gzopen(path, "rb");
+    if (!in) return false;
+    auto* bytes = new std::vector<FT_Byte>;
+    constexpr unsigned kChunk = 64 * 1024;
+    for (int n = 1; n > 0;) {
+        const size_t at = bytes->size();
+        bytes->resize(at + kChunk);
+        n = gzread(in, bytes->data() + at, kChunk);
+        bytes->resize(at + size_t(std::max(n, 0)));
+    }
+    // A damaged or cut short file ends the reads too, which zlib tells here.
+    int code = Z_OK;
+    gzerror(in, &code);
+    gzclose(in);
+    if (code != Z_OK || bytes->empty() ||
+        FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), 0, face) != 0) {
+        delete bytes;
+        return false;
+    }
+    (*face)->generic.data = bytes;
+    (*face)->generic.finalizer = [](void* object) {
+        auto* owner = static_cast<FT_Face>(object);
+        delete static_cast<std::vector<FT_Byte>*>(owner->generic.data);
+    };
     return true;
 }
 
@@ -267,7 +325,7 @@ FT_Face OpenTextFace(FT_Library library, FT_Face cellFace) {
         return fallBack("is " + dos::KindOfFile(st.st_mode));
     }
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) != 0) {
+    if (!NewInflatedFace(library, path.c_str(), &face)) {
         const std::string cause = dos::TooManyOpenFiles();
         return fallBack(cause.empty() ? "cannot be read as a font" : "cannot be read: " + cause);
     }
@@ -284,7 +342,8 @@ void Load() {
     const char* family = std::getenv("PM_FONT");
     if (family && *family)
         OpenFace(f, family, false);
-    else if (!OpenFace(f, kSystemFamily, true))
+    else if (!OpenPackagedFace(f, kSystemFamily, kSystemFace) && !OpenFace(f, kSystemFamily, true) &&
+             !OpenPackagedFace(f, kFallbackFamily, kFallbackFace))
         OpenFace(f, kFallbackFamily, false);
     f->textFace = family && *family ? nullptr : OpenTextFace(f->library, f->face);
     if (!f->textFace) f->textFace = f->face;

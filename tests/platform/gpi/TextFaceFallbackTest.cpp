@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "GpiTestSupport.h"
@@ -63,6 +64,15 @@ TEST_F(TextFaceFallback, OneLineSaysWhyAndTheCellsFaceDrawsTheText) {
     fs::create_directories(dir_);
     std::ofstream(dir_ / "notes.pcf.gz") << "not a font\n";
     ASSERT_EQ(::mkfifo((dir_ / "fifo.pcf.gz").c_str(), 0600), 0);
+    // The bold face's own compressed file cut short, and an outline font
+    // where the bitmap face belongs.
+    {
+        std::ifstream in("/usr/share/fonts/X11/75dpi/helvB12.pcf.gz", std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(whole.size(), 1000u);
+        std::ofstream(dir_ / "cut.pcf.gz", std::ios::binary) << whole.substr(0, whole.size() / 2);
+    }
+    fs::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", dir_ / "outline.pcf.gz");
     struct Case {
         const char* file;
         const char* said;  // after the path
@@ -70,6 +80,8 @@ TEST_F(TextFaceFallback, OneLineSaysWhyAndTheCellsFaceDrawsTheText) {
         {"missing.pcf.gz", " is missing \\(xfonts-75dpi\\)"},
         {"notes.pcf.gz", " cannot be read as a font"},
         {"fifo.pcf.gz", " is a FIFO"},
+        {"cut.pcf.gz", " cannot be read as a font"},
+        {"outline.pcf.gz", " is not a bitmap font of one size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
