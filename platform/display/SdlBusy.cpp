@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "display/Display.h"
+#include "HostPointer.h"
 #include "SdlDisplay.h"
 #include "dos/Busy.h"
 #include "dos/HostSettings.h"
@@ -65,6 +66,7 @@ dos::BusyHook g_previousHook = nullptr;
 // The host cursor of each system pointer, made when first shown; SDL keeps
 // them until it quits.
 SDL_Cursor* g_cursors[SPTR_WAIT + 1] = {};
+HostPointer g_pointer;
 
 SDL_SystemCursor HostCursor(LONG iptr) {
     switch (iptr) {
@@ -89,6 +91,17 @@ int TakeRedraw(void* userdata, SDL_Event* ev) {
     }
 }
 
+void Show(const Functions* f, LONG iptr) {
+    if (iptr == 0) {
+        f->showCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_Cursor*& cursor = g_cursors[iptr];
+    if (!cursor) cursor = f->createSystemCursor(HostCursor(iptr));
+    if (cursor) f->setCursor(cursor);
+    f->showCursor(SDL_ENABLE);
+}
+
 void ServeWhileBusy() {
     if (g_previousHook) g_previousHook();
     if (!IsOpen() || std::this_thread::get_id() != g_thread) return;
@@ -97,6 +110,7 @@ void ServeWhileBusy() {
     const auto now = std::chrono::steady_clock::now();
     if (now - g_lastLook < kBusyInterval) return;
     g_lastLook = now;
+    if (const auto due = g_pointer.Due(now)) Show(f, *due);
     f->pumpEvents();
     bool redraw = false;
     f->filterEvents(TakeRedraw, &redraw);
@@ -117,6 +131,7 @@ void StopBusyService() {
     dos::SetBusyHook(g_previousHook);
     g_previousHook = nullptr;
     for (SDL_Cursor*& cursor : g_cursors) cursor = nullptr;  // SDL_Quit freed them
+    g_pointer = HostPointer();
 }
 
 void ShowPointer(LONG iptr) {
@@ -124,18 +139,20 @@ void ShowPointer(LONG iptr) {
     if (!IsOpen() || std::this_thread::get_id() != g_thread) return;
     const Functions* f = Sdl();
     if (!f) return;
-    if (iptr == 0) {
-        f->showCursor(SDL_DISABLE);
-        return;
-    }
     if (iptr < 0) {
         dos::ReportOnce("pm: the host window shows only system pointers; a loaded pointer shows as the arrow");
         iptr = SPTR_ARROW;
     }
-    SDL_Cursor*& cursor = g_cursors[iptr];
-    if (!cursor) cursor = f->createSystemCursor(HostCursor(iptr));
-    if (cursor) f->setCursor(cursor);
-    f->showCursor(SDL_ENABLE);
+    if (const auto show = g_pointer.Set(iptr, std::chrono::steady_clock::now())) Show(f, *show);
+}
+
+int64_t ShowDuePointer() {
+    if (!IsOpen() || std::this_thread::get_id() != g_thread) return -1;
+    const Functions* f = Sdl();
+    if (!f) return -1;
+    const auto now = std::chrono::steady_clock::now();
+    if (const auto due = g_pointer.Due(now)) Show(f, *due);
+    return g_pointer.MsUntilDue(now);
 }
 
 }  // namespace pm::display::sdl

@@ -156,6 +156,9 @@ public:
             waiting_ = false;
             return Looked();
         }
+        // A wait pointer still to come ends the wait when it is due.
+        const int64_t pointerDue = ShowDuePointer();
+        if (pointerDue >= 0 && (msUntilTimer < 0 || pointerDue < msUntilTimer)) msUntilTimer = pointerDue;
         const int wait = msUntilTimer < 0 ? kMaxWaitMs : int(std::min<int64_t>(msUntilTimer, kMaxWaitMs));
         const bool got = g_sdl.SDL_WaitEventTimeout(&ev, wait) != 0;
         waiting_ = false;

@@ -45,8 +45,12 @@ Placement QueryPlacement();
 // lost what it showed (the window was uncovered, shown or resized).
 void RedrawAll();
 
-// The mouse pointer over the window (see display::ShowPointer).
+// The mouse pointer over the window (see display::ShowPointer); the wait
+// pointer reaches the host once it has lasted (HostPointer.h), which the
+// loop's idle and the busy hook look at. ShowDuePointer shows it when due
+// and gives the milliseconds until it is, or -1 when none waits.
 void ShowPointer(LONG iptr);
+int64_t ShowDuePointer();
 
 // While the window is open, the base services' busy hook keeps it drawn
 // during long work on its thread (SdlBusy.cpp).

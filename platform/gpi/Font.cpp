@@ -4,14 +4,17 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,7 +43,13 @@ namespace {
 // Recommends (Debian lets no package depend on a package of X fonts).
 constexpr char kSystemFamily[] = "DejaVu Sans Condensed";
 constexpr char kFallbackFamily[] = "DejaVu Sans";
-constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";  // xfonts-75dpi
+// Where the packages put those two families' regular faces. A face found
+// there with its family's name is opened without fontconfig, whose reading
+// of its whole configuration costs more than the rest of a first start;
+// fontconfig finds the family anywhere else, and every family PM_FONT names.
+constexpr char kSystemFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed.ttf";  // fonts-dejavu-extra
+constexpr char kFallbackFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";         // fonts-dejavu-core
+constexpr char kTextFace[] = "/usr/share/fonts/X11/75dpi/helvB12.pcf.gz";                   // xfonts-75dpi
 constexpr int kPixelSize = 14;
 constexpr int kDpi = 96;
 
@@ -63,6 +72,7 @@ struct SystemFont {
 
 std::once_flag g_once;
 SystemFont* g_font = nullptr;
+std::string g_textFacePath = kTextFace;
 std::mutex g_glyphMutex;
 std::mutex g_overrideMutex;
 LONG g_overrideAve = 0, g_overrideExt = 0;
@@ -231,6 +241,25 @@ void FillMetrics(SystemFont* f) {
     fm.lMatch = 1;
 }
 
+// The cell's face at its size.
+void UseFace(SystemFont* f, FT_Face face, const std::string& file) {
+    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) Fail("cannot set the size of " + file);
+    f->face = face;
+}
+
+// Opens family's face from the file its package puts it in; true when that
+// file holds a face of that name.
+bool OpenPackagedFace(SystemFont* f, const char* family, const char* packagedFile) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(f->library, packagedFile, 0, &face) != 0) return false;
+    if (strcasecmp(FaceName(face).c_str(), family) != 0) {
+        FT_Done_Face(face);
+        return false;
+    }
+    UseFace(f, face, packagedFile);
+    return true;
+}
+
 // Opens the face that fontconfig finds for family; false when it finds only
 // a substitute of another family (fontconfig always answers with something).
 bool OpenFace(SystemFont* f, const char* family, bool fExact) {
@@ -242,21 +271,68 @@ bool OpenFace(SystemFont* f, const char* family, bool fExact) {
         FT_Done_Face(face);
         return false;
     }
-    if (FT_Set_Pixel_Sizes(face, 0, kPixelSize) != 0) Fail("cannot set the size of " + file);
-    f->face = face;
+    UseFace(f, face, file);
     return true;
 }
 
-// The bold face text is drawn in, opened by its path; null when it is not
-// installed, and then the cell's face draws the text.
-FT_Face OpenTextFace(FT_Library library) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(library, kTextFace, 0, &face) != 0) {
-        std::fprintf(stderr, "pm: system font: %s is missing (xfonts-75dpi); text is drawn in %s\n", kTextFace,
-                     kSystemFamily);
-        return nullptr;
+// Opens the face of a file that may be gzip-compressed, inflated once into
+// memory that the face owns (zlib reads a plain file as it is); false when
+// the file cannot be read whole or is not a font. FreeType can open a
+// compressed file itself, but it inflates the file again from its start
+// whenever it seeks back to a glyph, which cost more than the rest of a start.
+bool NewInflatedFace(FT_Library library, const char* path, FT_Face* face) {
+    gzFile in = gzopen(path, "rb");
+    if (!in) return false;
+    auto* bytes = new std::vector<FT_Byte>;
+    constexpr unsigned kChunk = 64 * 1024;
+    for (int n = 1; n > 0;) {
+        const size_t at = bytes->size();
+        bytes->resize(at + kChunk);
+        n = gzread(in, bytes->data() + at, kChunk);
+        bytes->resize(at + size_t(std::max(n, 0)));
     }
-    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) Fail(std::string("cannot size ") + kTextFace);
+    // A damaged or cut short file ends the reads too, which zlib tells here.
+    int code = Z_OK;
+    gzerror(in, &code);
+    gzclose(in);
+    if (code != Z_OK || bytes->empty() ||
+        FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), 0, face) != 0) {
+        delete bytes;
+        return false;
+    }
+    (*face)->generic.data = bytes;
+    (*face)->generic.finalizer = [](void* object) {
+        auto* owner = static_cast<FT_Face>(object);
+        delete static_cast<std::vector<FT_Byte>*>(owner->generic.data);
+    };
+    return true;
+}
+
+// The bold face text is drawn in, opened by its path; null when it cannot be
+// used, and then the cell's face draws the text, as one line on stderr says.
+FT_Face OpenTextFace(FT_Library library, FT_Face cellFace) {
+    const std::string& path = g_textFacePath;
+    auto fallBack = [&](const std::string& why) -> FT_Face {
+        std::fprintf(stderr, "pm: system font: %s %s; text is drawn in %s\n", path.c_str(), why.c_str(),
+                     FaceName(cellFace).c_str());
+        return nullptr;
+    };
+    // Only a regular file is opened: a FIFO there would hold the start.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return fallBack("is missing (xfonts-75dpi)");
+    } else if (!S_ISREG(st.st_mode)) {
+        return fallBack("is " + dos::KindOfFile(st.st_mode));
+    }
+    FT_Face face = nullptr;
+    if (!NewInflatedFace(library, path.c_str(), &face)) {
+        const std::string cause = dos::TooManyOpenFiles();
+        return fallBack(cause.empty() ? "cannot be read as a font" : "cannot be read: " + cause);
+    }
+    if (face->num_fixed_sizes < 1 || FT_Select_Size(face, 0) != 0) {
+        FT_Done_Face(face);
+        return fallBack("is not a bitmap font of one size");
+    }
     return face;
 }
 
@@ -266,9 +342,10 @@ void Load() {
     const char* family = std::getenv("PM_FONT");
     if (family && *family)
         OpenFace(f, family, false);
-    else if (!OpenFace(f, kSystemFamily, true))
+    else if (!OpenPackagedFace(f, kSystemFamily, kSystemFace) && !OpenFace(f, kSystemFamily, true) &&
+             !OpenPackagedFace(f, kFallbackFamily, kFallbackFace))
         OpenFace(f, kFallbackFamily, false);
-    f->textFace = family && *family ? nullptr : OpenTextFace(f->library);
+    f->textFace = family && *family ? nullptr : OpenTextFace(f->library, f->face);
     if (!f->textFace) f->textFace = f->face;
     FillMetrics(f);
     g_font = f;
@@ -334,6 +411,8 @@ void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt) {
     g_overrideAve = lAveCharWidth;
     g_overrideExt = lMaxBaselineExt;
 }
+
+void SetTextFaceForTesting(const std::string& path) { g_textFacePath = path; }
 
 void ShareFontconfig() { g_fontconfigShared = true; }
 

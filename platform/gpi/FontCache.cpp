@@ -2,18 +2,19 @@
 // the stamp of the configuration, the font's path, its face index and the
 // stamp of the font file. Any line that does not match what the host shows
 // now sends the lookup back to fontconfig; a damaged file is simply
-// replaced, atomically.
+// replaced, atomically. The record is read only when it is a regular file:
+// anything else at its path (a FIFO nobody writes) would hold the start.
 #include "FontCache.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <vector>
 
 #include "dos/AtomicFile.h"
+#include "dos/HostFile.h"
 #include "dos/Settings.h"
 
 namespace pm::gpi {
@@ -69,8 +70,8 @@ std::filesystem::path CacheFile() { return dos::PrefixDir() / "cache" / "system-
 FontFile CachedFontFile(const std::string& family, FontFile (*lookup)(const std::string& family)) {
     const std::string configuration = ConfigurationStamp();
     const std::filesystem::path cache = CacheFile();
-    {
-        std::ifstream in(cache);
+    if (std::string record; dos::ReadRegularFile(cache, record)) {
+        std::istringstream in(record);
         std::string version, cachedFamily, cachedConfiguration, path, index, fileStamp;
         if (std::getline(in, version) && std::getline(in, cachedFamily) && std::getline(in, cachedConfiguration) &&
             std::getline(in, path) && std::getline(in, index) && std::getline(in, fileStamp) && version == kVersion &&

@@ -5,10 +5,13 @@
 // text for anyone to query.
 #include "Lockup.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "display/Display.h"
+#include "dos/CodePage.h"
 #include "gpi/Bitmap.h"
 #include "pmgpi.h"
 #include "pmwp.h"
@@ -25,7 +28,8 @@ namespace {
 
 constexpr char kLockupClass[] = "WPLockupScreen";
 constexpr size_t kMaxPasswordChars = 128;
-constexpr LONG kBoxCx = 260, kBoxCy = 84;
+constexpr LONG kBoxCx = 260, kBoxCy = 84;  // the box's least width, and its height
+constexpr LONG kMessageMargin = 12;        // between the box's edges and its message
 
 constexpr char kWrongPassword[] = "Wrong password; the system stays locked.";
 constexpr char kUnusableHash[] = "The stored password hash cannot be read.";
@@ -48,12 +52,22 @@ struct LockState {
 
 LockState g_lock;
 
-// The password box, centred in the window.
+// The password box, centred in the window: as wide as its longer message
+// needs in the font it is drawn in, with a margin each side.
 RECTL PasswordBox(HWND hwnd) {
     RECTL rcl;
     WinQueryWindowRect(hwnd, &rcl);
-    const LONG x = (rcl.xRight - kBoxCx) / 2, y = (rcl.yTop - kBoxCy) / 2;
-    return RECTL{x, y, x + kBoxCx, y + kBoxCy};
+    LONG cx = kBoxCx;
+    if (const HPS hps = WinGetPS(hwnd)) {
+        for (const char* text : {kWrongPassword, kUnusableHash}) {
+            POINTL aptl[TXTBOX_COUNT]{};
+            if (GpiQueryTextBox(hps, LONG(std::strlen(text)), const_cast<PCH>(text), TXTBOX_COUNT, aptl))
+                cx = std::max(cx, aptl[TXTBOX_CONCAT].x + 2 * kMessageMargin);
+        }
+        WinReleasePS(hps);
+    }
+    const LONG x = (rcl.xRight - cx) / 2, y = (rcl.yTop - kBoxCy) / 2;
+    return RECTL{x, y, x + cx, y + kBoxCy};
 }
 
 void PaintPasswordBox(HPS hps, const RECTL& box) {
@@ -76,7 +90,7 @@ void PaintPasswordBox(HPS hps, const RECTL& box) {
     WinDrawText(hps, -1, marks.c_str(), &rclText, CLR_BLACK, SYSCLR_ENTRYFIELD, DT_LEFT | DT_VCENTER);
 
     if (!g_lock.message.empty()) {
-        RECTL rclMessage{box.xLeft + 6, box.yBottom + 4, box.xRight - 6, box.yBottom + 26};
+        RECTL rclMessage{box.xLeft + 1, box.yBottom + 4, box.xRight - 1, box.yBottom + 26};
         WinDrawText(hps, -1, g_lock.message.c_str(), &rclMessage, CLR_RED, SYSCLR_DIALOGBACKGROUND,
                     DT_CENTER | DT_VCENTER);
     }
@@ -120,8 +134,12 @@ void RepaintBox(HWND hwnd) {
 }
 
 void TryPassword(HWND hwnd) {
-    const bool right = PasswordMatches(g_lock.typed, *g_lock.hash);
+    // The field holds characters of the code page; the hash is of the
+    // password as the host writes it (UTF-8), as tamrind-passwd read it.
+    std::string utf8 = dos::CodePageToUtf8(g_lock.typed);
+    const bool right = PasswordMatches(utf8, *g_lock.hash);
     // The typed text is dropped either way; it is kept no longer than needed.
+    utf8.assign(utf8.size(), '\0');
     g_lock.typed.assign(g_lock.typed.size(), '\0');
     g_lock.typed.clear();
     if (right) {

@@ -18,13 +18,15 @@
 #include <string>
 
 #include "common/Usage.h"
+#include "dos/CodePage.h"
 #include "dos/Prefix.h"
 #include "dos/Settings.h"
 #include "wp/LockupPassword.h"
 
 namespace {
 
-// One line from standard input, without echo when it is a terminal.
+// One line from standard input, without echo when it is a terminal. A line
+// of a file written with CR LF ends loses its CR, as a terminal's does.
 bool ReadLine(const char* prompt, std::string* line) {
     const bool tty = ::isatty(STDIN_FILENO);
     termios old{};
@@ -36,11 +38,23 @@ bool ReadLine(const char* prompt, std::string* line) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     const bool ok = bool(std::getline(std::cin, *line));
+    if (ok && !line->empty() && line->back() == '\r') line->pop_back();
     if (tty) {
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
         std::fprintf(stderr, "\n");
     }
     return ok;
+}
+
+// Whether the lockup screen can take every character of the UTF-8 text.
+bool Typeable(const std::string& password) {
+    std::string typed;
+    if (!pm::dos::Utf8ToCodePage(password, &typed)) return false;
+    bool fTypeable = true;
+    for (const char c : typed)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) fTypeable = false;
+    typed.assign(typed.size(), '\0');
+    return fTypeable;
 }
 
 }  // namespace
@@ -75,6 +89,13 @@ int main(int argc, char** argv) {
             return usage.Fail("the password was given once; it is read twice, as two lines; nothing changed");
         if (again != password) return usage.Fail("the two passwords differ; nothing changed");
         if (password.empty()) return usage.Fail("an empty password; use --clear to remove it");
+        // The lockup screen's field takes the printable characters of the
+        // system's code page: a password with anything else could never be
+        // typed there to end the lockup.
+        if (!Typeable(password))
+            return usage.Fail(
+                "the password holds a character the lockup screen cannot take (a control character, "
+                "or one its code page lacks); nothing changed");
         std::string error;
         hash = pm::wp::HashPassword(password, &error);
         password.assign(password.size(), '\0');

@@ -12,6 +12,7 @@
 #include "../Core.h"
 #include "../controls/ControlSupport.h"
 #include "HelpLink.h"
+#include "NextWindow.h"
 #include "../SystemClasses.h"
 #include "Frame.h"
 #include "../menu/MenuState.h"
@@ -269,14 +270,7 @@ MRESULT OnSysCommand(HWND hwnd, USHORT cmd, USHORT usSource, bool fPointer) {
         // the input; the frame hands it that key.
         WinPostMsg(hwnd, WM_CHAR, MPFROMSH2CH(KC_VIRTUALKEY | KC_CTRL, 1, 0x01), MPFROM2SHORT(0x1B, VK_ESC));
         break;
-    case SC_NEXT: {
-        HWND next = WinQueryWindow(hwnd, QW_NEXTTOP);
-        if (next) {
-            WinSetWindowPos(hwnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_ZORDER);
-            WinSetActiveWindow(HWND_DESKTOP, next);
-        }
-        break;
-    }
+    case SC_NEXT: ActivateNextWindow(hwnd); break;
     case SC_HELPINDEX: SendHelp(hwnd, HM_HELP_INDEX); break;
     case SC_HELPKEYS: SendHelp(hwnd, HM_KEYS_HELP); break;
     case SC_HELPEXTENDED: SendHelp(hwnd, HM_EXT_HELP); break;

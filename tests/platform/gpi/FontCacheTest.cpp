@@ -2,12 +2,14 @@
 // once, then taken from the prefix until anything it depends on changes,
 // and a damaged record is replaced, never trusted.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
 
 #include "gpi/FontCache.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ void Write(const fs::path& file, const std::string& text) {
 }
 
 TEST(FontCache, TheLookupIsRememberedUntilWhatItDependsOnChanges) {
+    pm::test::Watchdog watchdog(20, "the font's record was waited on");
     pm::test::TempPrefix prefix;
     g_fontFile = prefix.Root() / "font.ttf";
     Write(g_fontFile, "outlines");
@@ -49,6 +52,13 @@ TEST(FontCache, TheLookupIsRememberedUntilWhatItDependsOnChanges) {
         {"a record of another version", [](const fs::path& r) { Write(r, "pm system font 0\n"); }, "Second Family", 6,
          2},
         {"the replaced record is good", nullptr, "Second Family", 6, 2},
+        {"a FIFO in the record's place",
+         [](const fs::path& r) {
+             fs::remove(r);
+             ASSERT_EQ(::mkfifo(r.c_str(), 0600), 0);
+         },
+         "Second Family", 7, 2},
+        {"which is replaced by a good record", nullptr, "Second Family", 7, 2},
     };
     g_cLookups = 0;
     for (const Step& s : steps) {
@@ -59,7 +69,7 @@ TEST(FontCache, TheLookupIsRememberedUntilWhatItDependsOnChanges) {
         EXPECT_EQ(g_cLookups, s.cLookups);
         EXPECT_EQ(found.path, g_fontFile.string());
         EXPECT_EQ(found.index, s.index);
-        EXPECT_TRUE(fs::exists(record));
+        EXPECT_TRUE(fs::is_regular_file(record));
     }
 }
 

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "GpiTestSupport.h"
 #include "gpi/Font.h"
+#include "platform/dos/TempPrefix.h"
 
 using gpitest::Rgb;
 using gpitest::SmallScreen;
@@ -53,6 +59,31 @@ TEST(FontMetrics, HaveTheProportionsOfTheDefaultSystemFont) {
     EXPECT_NE(std::memchr(fm.szFacename, 0, FACESIZE), nullptr);
     EXPECT_GT(std::strlen(fm.szFacename), 0u);
     EXPECT_GT(std::strlen(fm.szFamilyname), 0u);
+}
+
+// In a process of its own (the font is loaded once per process): fontconfig
+// is given a configuration that knows no font at all.
+void MeasureWithAnEmptyFontconfig(const std::filesystem::path& configuration) {
+    pm::test::TempPrefix prefix;
+    ::setenv("FONTCONFIG_FILE", configuration.c_str(), 1);
+    const SIZEL cell = pm::gpi::DefaultFontCharSize();
+    SmallScreen s(2, 2);
+    FONTMETRICS fm;
+    const bool queried = GpiQueryFontMetrics(s.hps, sizeof fm, &fm);
+    std::printf("cell %dx%d, %s %d\n", int(cell.cx), int(cell.cy), queried ? fm.szFacename : "-",
+                queried ? int(fm.lAveCharWidth) : 0);
+    std::exit(cell.cx == 6 && cell.cy == 16 && queried && fm.lAveCharWidth == 6 ? 0 : 1);
+}
+
+TEST(FontMetrics, TheDefaultFacesOpenFromTheirPackagesFilesWithoutFontconfig) {
+    // The cell of the condensed face (the plain one's is 7 wide), and the bold
+    // face on it: a first start asks fontconfig nothing when both are installed.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path configuration =
+        std::filesystem::temp_directory_path() / ("pm-empty-fonts-" + std::to_string(::getpid()) + ".conf");
+    std::ofstream(configuration) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+    EXPECT_EXIT(MeasureWithAnEmptyFontconfig(configuration), ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(configuration);
 }
 
 TEST(CharString, DrawsWithoutAntiAliasing) {

@@ -66,7 +66,9 @@ public:
     ULONG Ask(const wptest::Session* pump = nullptr) {
         if (::write(tell_[1], "a", 1) != 1) std::abort();
         pollfd pfd{told_[0], POLLIN, 0};
-        while (::poll(&pfd, 1, pump ? 5 : -1) == 0) pump->Pump();
+        // Without a pump the poll waits for good, so only a pump ever runs here.
+        while (::poll(&pfd, 1, pump ? 5 : -1) == 0)
+            if (pump) pump->Pump();
         char result = 0;
         if (::read(told_[0], &result, 1) != 1) std::abort();
         return ULONG(result);

@@ -34,6 +34,11 @@ TEST(PasswordFromAPipe, TwoLinesThatAgreeOrNothingChanges) {
         {"pass word\npass word\n", "pass word", nullptr},
         {"s\xc3\xa9same\ns\xc3\xa9same", "s\xc3\xa9same", nullptr},  // no end of line after the second
         {"first\nfirst\nthird line\n", "first", nullptr},
+        {"dos lines\r\ndos lines\r\n", "dos lines", nullptr},  // a file written with CR LF ends
+        {"tab\there\ntab\there\n", nullptr, "cannot take"},
+        {"cr\rinside\ncr\rinside\n", nullptr, "cannot take"},
+        {"100 \xe2\x82\xac\n100 \xe2\x82\xac\n", nullptr, "cannot take"},  // the euro sign: not in the code page
+        {"latin\xe9\nlatin\xe9\n", nullptr, "cannot take"},                // not UTF-8
         {"one\ntwo\n", nullptr, "the two passwords differ; nothing changed"},
         {"once\n", nullptr, "the password was given once"},
         {"once", nullptr, "the password was given once"},

@@ -5,6 +5,7 @@
 // anti-aliasing; the PM_FONT setting names one family for both instead.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "os2def.h"
@@ -23,6 +24,10 @@ SIZEL DefaultFontCharSize();
 // Test hook: makes every space report these two metrics (and dialog units
 // follow them) until cleared with 0, 0. Glyph shapes stay as they are.
 void OverrideFontMetrics(LONG lAveCharWidth, LONG lMaxBaselineExt);
+
+// Test hook: the file of the bold face, before the font is first used (in a
+// process of its own, since the font is loaded once).
+void SetTextFaceForTesting(const std::string& path);
 
 // Another library of the process uses fontconfig too (a window frame's
 // plugin): the font lookup leaves fontconfig running instead of finishing it,

@@ -5,6 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace pm::gpi {
@@ -15,14 +18,32 @@ using Pixel = uint32_t;
 // Sets count pixels from dst on to p, several at a store.
 void FillPixels(Pixel* dst, size_t count, Pixel p);
 
+// An allocator that leaves the pixels it makes unset: a surface fills its
+// own once, so that a screen-sized one is not first zeroed and then filled.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct Surface {
     int width = 0;
     int height = 0;
-    std::vector<Pixel> pixels;  // width * height, row 0 at the bottom
+    std::vector<Pixel, UnsetAllocator<Pixel>> pixels;  // width * height, row 0 at the bottom
 
     Surface() = default;
     Surface(int w, int h, Pixel fill = 0xFF000000u) : width(w), height(h), pixels(size_t(w) * size_t(h)) {
-        if (fill) FillPixels(pixels.data(), pixels.size(), fill);
+        FillPixels(pixels.data(), pixels.size(), fill);
     }
     Pixel* Row(int y) { return pixels.data() + size_t(y) * size_t(width); }
     const Pixel* Row(int y) const { return pixels.data() + size_t(y) * size_t(width); }

@@ -109,5 +109,41 @@ TEST_F(FrameKeys, AltTabAndAltEscGoToTheNextWindow) {
     EXPECT_STREQ(Where(), "out");
 }
 
+// A modal dialog disables the frame that owns it. Alt+Tab from the dialog
+// takes it behind the other windows together with that frame, the dialog
+// still in front of it; back again, the dialog is made active, not the
+// frame it disables. With no other window there is nothing to go to.
+TEST_F(FrameKeys, AltTabKeepsADialogInFrontOfTheFrameItDisables) {
+    HWND dialogClient = NULLHANDLE;
+    const HWND dialog = Frame("Dialog", 100, &dialogClient);
+    WinSetOwner(dialog, client_);
+    WinEnableWindow(frame_, FALSE);
+    WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+    Pump();
+    auto inFront = [](HWND a, HWND b) {  // a nearer the top than b
+        for (HWND w = WinQueryWindow(HWND_DESKTOP, QW_TOP); w; w = WinQueryWindow(w, QW_NEXT)) {
+            if (w == a) return true;
+            if (w == b) return false;
+        }
+        return false;
+    };
+    Hand({VK_ALT, VK_TAB, -VK_TAB, -VK_ALT});
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog) << "nothing else to go to";
+    EXPECT_TRUE(inFront(dialog, frame_));
+
+    HWND otherClient = NULLHANDLE;
+    const HWND other = Frame("Other", 400, &otherClient);
+    WinSetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_ZORDER | SWP_ACTIVATE);
+    Pump();
+    Hand({VK_ALT, VK_TAB, -VK_TAB, -VK_ALT});
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), other) << "Alt+Tab from the dialog";
+    EXPECT_TRUE(inFront(other, dialog));
+    EXPECT_TRUE(inFront(dialog, frame_)) << "the dialog fell behind the frame it disables";
+    Hand({VK_ALT, VK_ESC, -VK_ESC, -VK_ALT});
+    EXPECT_EQ(WinQueryActiveWindow(HWND_DESKTOP), dialog) << "Alt+Esc back activates the dialog";
+    EXPECT_TRUE(inFront(dialog, frame_));
+    EXPECT_TRUE(inFront(frame_, other));
+}
+
 }  // namespace
 }  // namespace wintest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -274,6 +275,47 @@ TEST_F(LockupPassword, OnlyTheRightPasswordEndsIt) {
         EXPECT_EQ(pm::wp::LockupMessage().find("Wrong password") != std::string::npos, s.wrongShown)
             << pm::wp::LockupMessage();
     }
+}
+
+// The field takes characters of the code page (e-acute is 0x82); the hash
+// is of the password as the host writes it, in UTF-8, as the password tool
+// reads it from a terminal or a file.
+TEST_F(LockupPassword, AnAccentedPasswordEndsIt) {
+    std::string error;
+    const std::string hash = pm::wp::HashPassword("s\xc3\xa9same ouvre-toi", &error);
+    ASSERT_FALSE(hash.empty()) << error;
+    ScopedEnv env(pm::wp::kLockHashVariable, hash.c_str());
+    Lock();
+    ASSERT_TRUE(pm::wp::LockupWantsPassword());
+    Type("s\x82same ouvre-toi");
+    Key(VK_NEWLINE);
+    session_.Pump();
+    EXPECT_FALSE(pm::wp::IsLocked()) << pm::wp::LockupMessage();
+}
+
+// The message under the field is drawn whole, with room on both sides: the
+// box is as wide as the text needs in the system font.
+TEST_F(LockupPassword, TheWrongPasswordMessageFitsInTheBox) {
+    ScopedEnv env(pm::wp::kLockHashVariable, hash_.c_str());
+    Lock();
+    Type("wrong");
+    Key(VK_NEWLINE);
+    session_.Pump();
+    ASSERT_NE(pm::wp::LockupMessage().find("Wrong password"), std::string::npos);
+    const pm::gpi::Surface& screen = pm::display::Screen();
+    auto at = [&](int x, int y) { return screen.At(x, y) & 0xFFFFFF; };
+    // The box's edges along its middle row, and the red ink of the message.
+    const int mid = screen.height / 2;
+    int left = screen.width / 2, right = screen.width / 2;
+    while (left > 0 && at(left - 1, mid) != 0) --left;
+    while (right < screen.width - 1 && at(right + 1, mid) != 0) ++right;
+    int inkLeft = screen.width, inkRight = -1;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = left; x <= right; ++x)
+            if (at(x, y) == 0xFF0000) inkLeft = std::min(inkLeft, x), inkRight = std::max(inkRight, x);
+    ASSERT_GE(inkRight, inkLeft) << "no message drawn";
+    EXPECT_GE(inkLeft - left, 8) << "the message reaches the box's left edge";
+    EXPECT_GE(right - inkRight, 8) << "the message reaches the box's right edge";
 }
 
 TEST_F(LockupPassword, TheFieldIsDrawnInTheMiddleOverThePicture) {
