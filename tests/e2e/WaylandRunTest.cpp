@@ -41,6 +41,7 @@ class WaylandRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (const std::string missing = sway_.Missing(); !missing.empty()) GTEST_SKIP() << missing;
+        ASSERT_TRUE(sway_.Running()) << sway_.Failure();
         for (const char* built : {"tamrind", "test_virtual_input"})
             if (!fs::exists(fs::path(TAMRIND_BUILD_DIR) / built)) GTEST_FAIL() << "build/" << built << " is not built";
         // The keyboard and mouse, there before the program starts.

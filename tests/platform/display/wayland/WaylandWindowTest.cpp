@@ -51,6 +51,7 @@ class WaylandWindow : public ::testing::TestWithParam<Output> {
 protected:
     void SetUp() override {
         if (const std::string missing = sway_.Missing(); !missing.empty()) GTEST_SKIP() << missing;
+        ASSERT_TRUE(sway_.Running()) << sway_.Failure();
         env_.Set("DISPLAY", std::nullopt);
         env_.Set("XDG_RUNTIME_DIR", sway_.RuntimeDir());
         env_.Set("WAYLAND_DISPLAY", sway_.Socket());

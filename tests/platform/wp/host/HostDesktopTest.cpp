@@ -14,6 +14,7 @@
 #include <set>
 
 #include "HostTestSupport.h"
+#include "support/Sway.h"
 #include "display/Png.h"
 #include "platform/gpi/pictures/PictureMaker.h"
 #include "platform/wp/WpTestSupport.h"
@@ -588,10 +589,7 @@ TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
 // A real sway, headless, as the desktop's user: the picture handed to it
 // is what its output shows (read back with grim), laid out as the fit says.
 TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
-    for (const char* tool : {"sway", "swaybg", "grim"})
-        if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
-    if (hosttest::AsRoot() && !hosttest::Installed("setpriv"))
-        GTEST_SKIP() << "sway refuses to run as root, and setpriv is not there to run it as nobody";
+    if (!hosttest::Installed("swaybg")) GTEST_SKIP() << "swaybg is not installed (tools/setup.sh installs it)";
     hosttest::Watchdog watchdog(60, "sway did not start or did not show the picture");
     // 16 x 16, blue at the bottom, red at the top.
     const fs::path picture = dir_.Root() / "bands.bmp";
@@ -599,11 +597,12 @@ TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
     std::vector<uint8_t> indices(256, 0);
     std::fill(indices.begin() + 128, indices.end(), 1);
     pm::test::WriteFile(picture, wptest::Text(pm::wp::EncodeOs2Bitmap(16, 16, 8, palette, indices)));
-    const fs::path cache = dir_.Root() / "user-cache", shot = dir_.Root() / "shot.png";
+    const fs::path cache = dir_.Root() / "user-cache";
     fs::create_directories(cache);
     hosttest::GiveToDesktopUser(dir_.Root());
-    hosttest::PrivateSway sway(dir_.Root() / "sway", 64, 48);
-    ASSERT_TRUE(sway.Running()) << "sway did not start";
+    pm::test::PrivateSway sway(64, 48, 1, "output * bg #000000 solid_color\n");
+    if (!sway.Missing().empty()) GTEST_SKIP() << sway.Missing();
+    ASSERT_TRUE(sway.Running()) << sway.Failure();
     struct Case {
         HostFit fit;
         bool sideShown;  // the picture reaches the output's left edge
@@ -616,7 +615,7 @@ TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
     for (const Case& c : cases) {
         SCOPED_TRACE(host::HostFitName(c.fit));
         ASSERT_EQ(hosttest::RunAsDesktopUser([&] {
-                      ::setenv("SWAYSOCK", sway.Socket().c_str(), 1);
+                      ::setenv("SWAYSOCK", sway.IpcSocket().c_str(), 1);
                       ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
                       ::setenv("PATH", "/usr/bin:/bin", 1);
                       std::string error;
@@ -629,14 +628,8 @@ TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
         // the picture's top (the watchdog ends a picture that never comes).
         pm::gpi::Surface s;
         for (;;) {
-            const int rc = hosttest::RunAsDesktopUser([&] {
-                ::setenv("XDG_RUNTIME_DIR", sway.RuntimeDir().c_str(), 1);
-                ::setenv("WAYLAND_DISPLAY", "wayland-1", 1);
-                execlp("grim", "grim", shot.c_str(), static_cast<char*>(nullptr));
-                return false;
-            });
             std::string error;
-            if (rc == 0 && pm::display::ReadPng(shot.string(), &s, &error) && s.width == 64 && s.height == 48 &&
+            if (sway.Grab(&s, &error) && s.width == 64 && s.height == 48 &&
                 picturetest::Near(s.At(1, 36) & 0xFFFFFF, kRed, kBlur) == c.sideShown &&
                 picturetest::Near(s.At(32, 40) & 0xFFFFFF, kRed, kBlur))
                 break;

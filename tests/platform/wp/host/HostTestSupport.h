@@ -214,7 +214,7 @@ private:
 };
 
 // The user a real desktop runs as: sway refuses to run as root, so a test
-// run as root starts it (and whatever talks to it) as nobody.
+// run as root starts it (support/Sway.h) and whatever talks to it as nobody.
 inline bool AsRoot() { return ::geteuid() == 0; }
 constexpr uid_t kNobody = 65534;
 
@@ -242,56 +242,6 @@ inline void GiveToDesktopUser(const fs::path& dir) {
     [[maybe_unused]] int rc = ::chown(dir.c_str(), kNobody, kNobody);
     for (const auto& e : fs::recursive_directory_iterator(dir)) rc = ::lchown(e.path().c_str(), kNobody, kNobody);
 }
-
-// sway in headless mode with the software renderer and no input devices,
-// its sockets in a runtime folder of its own (dir/run), one output of the
-// given size. It is ended with the object.
-class PrivateSway {
-public:
-    PrivateSway(const fs::path& dir, int cx, int cy) : run_(dir / "run") {
-        fs::create_directories(run_);
-        fs::permissions(run_, fs::perms::owner_all);
-        const fs::path config = dir / "sway.config";
-        pm::test::WriteFile(config, "output * bg #000000 solid_color\noutput HEADLESS-1 resolution " +
-                                        std::to_string(cx) + "x" + std::to_string(cy) + "\n");
-        GiveToDesktopUser(dir);
-        std::vector<std::string> args;
-        if (AsRoot()) args = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        for (const char* a : {"env", "-i", "PATH=/usr/bin:/bin", "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                              "WLR_LIBINPUT_NO_DEVICES=1"})
-            args.push_back(a);
-        args.push_back("XDG_RUNTIME_DIR=" + run_.string());
-        for (const std::string& a : {std::string("sway"), std::string("-c"), config.string()}) args.push_back(a);
-        pid_ = SpawnQuietly(args, true);
-        // Ready once both of its sockets are there (or it has ended).
-        while (pid_ > 0 && (Socket().empty() || !fs::exists(run_ / "wayland-1"))) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~PrivateSway() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Running() const { return pid_ > 0; }
-    const fs::path& RuntimeDir() const { return run_; }
-    // Its IPC socket (sway-ipc.UID.PID.sock), empty until it is there.
-    std::string Socket() const {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(run_, ec))
-            if (e.path().filename().string().rfind("sway-ipc.", 0) == 0) return e.path().string();
-        return "";
-    }
-
-private:
-    fs::path run_;
-    pid_t pid_ = -1;
-};
 
 using Watchdog = pm::test::Watchdog;
 
