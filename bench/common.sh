@@ -7,6 +7,9 @@
 #   load                         the load averages, to note beside a figure
 #   median N...                  the median of the numbers given
 #   cpu_sets                     the sets to run on: $BENCH_CPUS, else "1 2 all"
+#   noisy_bitmaps DIR NAME...    writes each NAME in DIR: an OS/2 1.x bitmap
+#                                of 2,900 x 2,900 random pels at 24 bits
+#                                (25.2 MB), the hardest to compress
 bench_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 measure() {
@@ -30,3 +33,15 @@ cpu_sets() { echo "${BENCH_CPUS:-1 2 all}"; }
 
 # column K of every line of FILE (1: wall, 2: processor, 3: peak)
 column() { awk -v k="$1" '{ print $k }' "$2"; }
+
+noisy_bitmaps() {
+  python3 - "$@" <<'PY'
+import os, struct, sys
+cx = cy = 2900
+for name in sys.argv[2:]:
+    bits = os.urandom(cx * 3 * cy)
+    with open(os.path.join(sys.argv[1], name), "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 26 + len(bits), 0, 0, 26) + struct.pack("<IHHHH", 12, cx, cy, 1, 24))
+        f.write(bits)
+PY
+}

@@ -14,6 +14,7 @@
 #
 #   bench/window-figures.sh BUILD [SECONDS]
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 build=$(cd "${1:?usage: bench/window-figures.sh BUILD [SECONDS]}" && pwd)
 seconds=${2:-60}
 work=$(mktemp -d)
@@ -56,15 +57,7 @@ echo "goal: VmRSS at most 40 MB after each installation"
 # Two OS/2 1.x bitmaps of 2,900 x 2,900 pels at 24 bits, 25.2 MB each.
 pictures=$work/pictures
 mkdir -p "$pictures"
-python3 - "$pictures" <<'PY'
-import os, struct, sys
-cx = cy = 2900
-for name in ("A.BMP", "B.BMP"):
-    bits = os.urandom(cx * 3 * cy)
-    with open(os.path.join(sys.argv[1], name), "wb") as f:
-        f.write(b"BM" + struct.pack("<IHHI", 26 + len(bits), 0, 0, 26) + struct.pack("<IHHHH", 12, cx, cy, 1, 24))
-        f.write(bits)
-PY
+noisy_bitmaps "$pictures" A.BMP B.BMP
 convert "$pictures/A.BMP" -quality 90 "$pictures/C.JPG"
 # install NAME...: a script that lists the folder and installs each picture
 install() {

@@ -6,7 +6,14 @@
 // change. The figure is the time from the key press to the changed pixels
 // on the X server: the program's handling, its paint and its presentation.
 //
+// With --enter, the window is a running program's (its X id given) whose
+// focused list has an item selected: each round presses Enter (the list
+// installs the item), then DELAY ms later (50 by default) Down or Up in turn, and times that
+// key to the changed pixels of the list's rows. The rows are found first by
+// one Down and Up read back over the whole window.
+//
 //   DISPLAY=:N build/bench_window_latency [presses]     (an X server of 1920 x 1200 or more)
+//   DISPLAY=:N build/bench_window_latency --enter WINDOW [rounds] [delay]
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -105,15 +112,120 @@ std::string Output(const std::string& command) {
     return text;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// An image of a part of a window, read back through shared memory.
+struct Shot {
+    XImage* image = nullptr;
+    XShmSegmentInfo shm{};
+    size_t bytes = 0;
+    std::vector<char> last;
+};
+
+bool MakeShot(const X& x, Display* dpy, int cx, int cy, Shot* shot) {
+    shot->image =
+        x.shmCreate(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), unsigned(DefaultDepth(dpy, DefaultScreen(dpy))),
+                    ZPixmap, nullptr, &shot->shm, unsigned(cx), unsigned(cy));
+    if (!shot->image) return false;
+    shot->bytes = size_t(shot->image->bytes_per_line) * size_t(shot->image->height);
+    shot->shm.shmid = shmget(IPC_PRIVATE, shot->bytes, IPC_CREAT | 0600);
+    shot->shm.shmaddr = shot->image->data = static_cast<char*>(shmat(shot->shm.shmid, nullptr, 0));
+    shot->shm.readOnly = False;
+    x.shmAttach(dpy, &shot->shm);
+    shmctl(shot->shm.shmid, IPC_RMID, nullptr);
+    shot->last.assign(shot->bytes, 0);
+    return true;
+}
+
+// Reads the shot at (left, top) of window; whether it differs from the last one kept.
+bool Differs(const X& x, Display* dpy, Window window, Shot* shot, int left, int top) {
+    x.shmGet(dpy, window, shot->image, left, top, AllPlanes);
+    return std::memcmp(shot->last.data(), shot->image->data, shot->bytes) != 0;
+}
+
+void Keep(Shot* shot) { std::memcpy(shot->last.data(), shot->image->data, shot->bytes); }
+
+void Press(const X& x, Display* dpy, KeyCode key) {
+    x.fakeKey(dpy, key, True, CurrentTime);
+    x.fakeKey(dpy, key, False, CurrentTime);
+    x.flush(dpy);
+}
+
+void Report(std::vector<double> ms, int lost, const char* what) {
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
+    std::printf("%s, %zu presses (%d lost): median %.2f ms, p90 %.2f ms, max %.2f ms\n", what, ms.size(), lost, at(0.5),
+                at(0.9), ms.back());
+}
+
+// The --enter mode: a key delay ms after Enter, to the list's changed rows.
+int EnterThenKey(const X& x, Display* dpy, Window window, int rounds, int delay) {
+    Shot whole;
+    if (!MakeShot(x, dpy, kCx, kCy, &whole)) return std::fprintf(stderr, "bench_window_latency: no image\n"), 1;
+    const KeyCode down = x.keycode(dpy, 0xFF54 /* XK_Down */), up = x.keycode(dpy, 0xFF52 /* XK_Up */);
+    const KeyCode enter = x.keycode(dpy, 0xFF0D /* XK_Return */);
+    // The rows: the bounding box of what one Down changes.
+    Differs(x, dpy, window, &whole, 0, 0);
+    Keep(&whole);
+    Press(x, dpy, down);
+    usleep(500000);
+    Differs(x, dpy, window, &whole, 0, 0);
+    const int bpp = whole.image->bits_per_pixel / 8, stride = whole.image->bytes_per_line;
+    int left = kCx, right = -1, top = kCy, bottom = -1;
+    for (int y = 0; y < kCy; ++y)
+        for (int i = 0; i < kCx; ++i)
+            if (std::memcmp(&whole.last[size_t(y * stride + i * bpp)], whole.image->data + y * stride + i * bpp,
+                            size_t(bpp)) != 0) {
+                left = std::min(left, i), right = std::max(right, i);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    Press(x, dpy, up);
+    usleep(500000);
+    if (right < 0) return std::fprintf(stderr, "bench_window_latency: Down changed nothing in the window\n"), 1;
+    std::fprintf(stderr, "bench_window_latency: the list's rows changed at %d,%d to %d,%d\n", left, top, right, bottom);
+    Shot rows;
+    if (!MakeShot(x, dpy, right - left + 1, bottom - top + 1, &rows)) return 1;
+    std::vector<double> ms;
+    int lost = 0;
+    for (int i = 0; i < rounds; ++i) {
+        Press(x, dpy, enter);
+        usleep(useconds_t(delay) * 1000);
+        Differs(x, dpy, window, &rows, left, top);
+        Keep(&rows);
+        const auto t0 = Clock::now();
+        Press(x, dpy, i % 2 == 0 ? down : up);
+        bool changed = false;
+        while (!changed && Clock::now() - t0 < std::chrono::seconds(5))
+            changed = Differs(x, dpy, window, &rows, left, top);
+        if (changed)
+            ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        else
+            ++lost;
+        // The hand-over and the desktop's picture done before the next round.
+        sleep(2);
+    }
+    if (ms.empty()) return std::fprintf(stderr, "bench_window_latency: no key changed the list\n"), 1;
+    const std::string what = "key " + std::to_string(delay) + " ms after Enter to the list's changed pixels";
+    Report(ms, lost, what.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     X x{};
     if (!getenv("DISPLAY") || !LoadX(&x)) {
         std::fprintf(stderr, "bench_window_latency: set DISPLAY to an X server (Xvfb :N -screen 0 1920x1200x24)\n");
         return 1;
     }
+    if (argc > 2 && std::strcmp(argv[1], "--enter") == 0) {
+        Display* dpy = x.open(nullptr);
+        const Window window = std::strtoul(argv[2], nullptr, 10);
+        if (!dpy || !window) return std::fprintf(stderr, "bench_window_latency: no window %s\n", argv[2]), 1;
+        return EnterThenKey(x, dpy, window, argc > 3 ? std::max(1, std::atoi(argv[3])) : 10,
+                            argc > 4 ? std::max(0, std::atoi(argv[4])) : 50);
+    }
+    const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     const pid_t child = fork();
     if (child == 0) RunProgram();
     const std::string id = Output("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(child));
@@ -178,11 +290,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_window_latency: no key press changed the window\n");
         return 1;
     }
-    std::sort(ms.begin(), ms.end());
-    auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };
-    std::printf(
-        "key press to changed pixels on the X server, %zu presses (%d lost): median %.2f ms, p90 %.2f ms, "
-        "max %.2f ms\n",
-        ms.size(), lost, at(0.5), at(0.9), ms.back());
+    Report(ms, lost, "key press to changed pixels on the X server");
     return 0;
 }
