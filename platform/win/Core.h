@@ -162,8 +162,11 @@ int64_t MsUntilNextTimer(Queue* q);  // caller holds g_lock
 bool TakeDueTimer(Queue* q, HWND hwndFilter, ULONG first, ULONG last, QMSG* out, bool remove);
 
 // ---- input (Input.cpp)
-// Translates raw input waiting for the calling thread; true when any was.
-bool TranslatePendingInput();
+// Translates the oldest raw input event into its messages, with the focus and
+// the pointer's window as they are now; false when none is waiting. Input is
+// taken one event at a time, when the messages before it have been handled:
+// the keys typed after a click go to the window that the click focused.
+bool TranslateNextInput();
 POINTL PointerPos();
 
 // ---- hooks (Hooks.cpp)

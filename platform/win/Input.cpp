@@ -170,23 +170,20 @@ POINTL PointerPos() {
     return POINTL{LONG(uint32_t(v)), LONG(uint32_t(v >> 32))};
 }
 
-bool TranslatePendingInput() {
-    bool any = false;
-    for (;;) {
-        InputEvent ev;
-        {
-            std::lock_guard lock(g_lock);
-            if (g_raw.empty()) return any;
-            ev = g_raw.front();
-            g_raw.pop_front();
-        }
-        any = true;
-        if (!Desktop()) continue;
-        if (ev.kind == InputKind::Key)
-            TranslateKey(ev);
-        else
-            TranslateMouse(ev);
+bool TranslateNextInput() {
+    InputEvent ev;
+    {
+        std::lock_guard lock(g_lock);
+        if (g_raw.empty()) return false;
+        ev = g_raw.front();
+        g_raw.pop_front();
     }
+    if (!Desktop()) return true;
+    if (ev.kind == InputKind::Key)
+        TranslateKey(ev);
+    else
+        TranslateMouse(ev);
+    return true;
 }
 
 void PostInput(const InputEvent& ev) {

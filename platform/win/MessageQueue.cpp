@@ -98,8 +98,7 @@ bool Retrieve(Queue* q, QMSG* out, HWND hwndFilter, ULONG first, ULONG last, boo
         std::lock_guard lock(g_lock);
         if (TakeFrom(q->posted, hwndFilter, first, last, out, remove)) return true;
     }
-    TranslatePendingInput();
-    {
+    for (bool more = true; more; more = TranslateNextInput()) {
         std::lock_guard lock(g_lock);
         if (TakeFrom(q->input, hwndFilter, first, last, out, remove)) return true;
     }

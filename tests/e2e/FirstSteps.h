@@ -35,13 +35,18 @@ inline std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-// A child process, ended by the test (SIGTERM, then waited for).
+// A child process, ended by the test: SIGTERM, and SIGKILL if it has not
+// ended 10 s later (a program left in a dialog by a failed step may never
+// end on SIGTERM, and the failure must end the test, not hang it).
 struct Child {
     pid_t pid = -1;
     ~Child() { Stop(); }
     void Stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        if (Wait(10) == -1 && pid > 0) {
+            std::fprintf(stderr, "child %d did not end on SIGTERM within 10 s: killed\n", int(pid));
+            ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
             pid = -1;
         }

@@ -215,6 +215,39 @@ TEST_F(Focus, ClickActivatesFrameAndDeliversButtonMessages) {
     (void)fb;
 }
 
+// Input that came in all at once (a busy program reads its window's events
+// in one go) is taken as typed: the keys after a click go to the window that
+// the click focused, not to the one focused when they arrived.
+TEST_F(Focus, KeysTypedRightAfterAClickGoWhereTheClickPutTheFocus) {
+    HWND parent = Create("parent", HWND_DESKTOP, WS_VISIBLE, 0, 0, 200, 100);
+    HWND focused = Create("focused", parent, WS_VISIBLE, 0, 0, 50, 50);
+    HWND field = Create("field", parent, WS_VISIBLE, 100, 0, 50, 50);
+    // The field takes the focus when pressed, as an entry field does.
+    Recorder::Get().OnMessage(field, [](HWND h, ULONG msg, MPARAM, MPARAM, MRESULT*) {
+        if (msg == WM_BUTTON1DOWN) WinSetFocus(HWND_DESKTOP, h);
+        return false;
+    });
+    WinSetFocus(HWND_DESKTOP, focused);
+    Pump();
+    Recorder::Get().Clear();
+    Recorder::Get().Ignore(WM_SETFOCUS);
+    Recorder::Get().Ignore(WM_TRANSLATEACCEL);
+    Recorder::Get().Ignore(WM_MOUSEMOVE);
+    pm::win::PostInput(InputEvent{InputKind::ButtonDown, {120, 10}, 1});
+    pm::win::PostInput(InputEvent{InputKind::ButtonUp, {120, 10}, 1});
+    InputEvent key{InputKind::Key};
+    key.chr = 'x';
+    pm::win::PostInput(key);
+    Pump();
+    EXPECT_EQ(WinQueryFocus(HWND_DESKTOP), field);
+    const Row expected[] = {To("field", WM_BUTTON1DOWN),
+                            To("field", WM_BUTTON1UP),
+                            To("field", WM_BUTTON1CLICK),
+                            To("field", WM_CHAR),
+                            {0}};
+    EXPECT_TRUE(Log().Matches("keys typed right after a click go where the click put the focus", expected));
+}
+
 TEST_F(Focus, DoubleClickNeedsTimeAndPlace) {
     HWND w = Create("w", HWND_DESKTOP, WS_VISIBLE, 0, 0, 100, 100);
     const LONG dbl = WinQuerySysValue(HWND_DESKTOP, SV_DBLCLKTIME);
