@@ -28,6 +28,7 @@
 
 #include "Backend.h"
 #include "SdlInput.h"
+#include "WindowIdleSource.h"
 #include "WindowPixels.h"
 #include "display/Display.h"
 #include "display/Input.h"
@@ -125,73 +126,37 @@ bool Handle(const SDL_Event& ev) {
     return false;
 }
 
-class WindowSource : public IdleSource {
+class WindowSource : public WindowIdleSource {
 public:
-    void Install() {
-        Sink& sink = CurrentSink();
-        if (sink.QueryIdleSource() == this) return;
-        previous_ = sink.QueryIdleSource();
-        sink.SetIdleSource(this);
-    }
-    void Uninstall() {
-        Sink& sink = CurrentSink();
-        if (sink.QueryIdleSource() == this) sink.SetIdleSource(previous_);
-        previous_ = nullptr;
-    }
-
     bool OnIdle(int64_t msUntilTimer) override {
         // Other threads' loops only reach the source that was there before.
-        if (std::this_thread::get_id() != g_thread || !g_window) return previous_ && previous_->OnIdle(msUntilTimer);
+        if (std::this_thread::get_id() != g_thread || !g_window) return PreviousOnIdle(msUntilTimer);
         bool busy = false;
         SDL_Event ev;
         while (g_sdl.SDL_PollEvent(&ev)) busy |= Handle(ev);
         // The program has handled all it had: the screen is as it will stay.
         Present();
-        if (busy || (previous_ && previous_->OnIdle(msUntilTimer))) return Looked();
-        // A wake-up since the loop last looked at its queue (which it does
-        // each time this returns) may have come after that look: look again
-        // instead of waiting. Later ones push an event that ends the wait.
-        waiting_ = true;
-        if (wakes_.load() != looked_) {
-            waiting_ = false;
-            return Looked();
-        }
+        if (busy || PreviousOnIdle(msUntilTimer)) return Looked();
+        // Later wake-ups push an event that ends the wait.
+        if (!MayWait()) return Looked();
         // A wait pointer still to come ends the wait when it is due.
         const int64_t pointerDue = ShowDuePointer();
         if (pointerDue >= 0 && (msUntilTimer < 0 || pointerDue < msUntilTimer)) msUntilTimer = pointerDue;
         const int wait = msUntilTimer < 0 ? kMaxWaitMs : int(std::min<int64_t>(msUntilTimer, kMaxWaitMs));
         const bool got = g_sdl.SDL_WaitEventTimeout(&ev, wait) != 0;
-        waiting_ = false;
+        WaitOver();
         if (got) Handle(ev);
         // Either way the loop looks again: at the event, the timer, or what
         // another thread posted meanwhile.
         return Looked();
     }
 
-    void Wake() override {
-        ++wakes_;
-        // Only a wait of the window's own thread needs ending; the exchange
-        // pushes one event for any number of wake-ups.
-        if (waiting_.exchange(false)) PushWakeEvent();
-        if (previous_) previous_->Wake();
-    }
-
 private:
-    // The loop is about to look at its queue: every wake-up so far is seen.
-    bool Looked() {
-        looked_ = wakes_.load();
-        return true;
-    }
-    static void PushWakeEvent() {
+    void EndWait() override {
         SDL_Event ev{};
         ev.type = SDL_USEREVENT;
         g_sdl.SDL_PushEvent(&ev);
     }
-
-    IdleSource* previous_ = nullptr;
-    std::atomic<uint64_t> wakes_{0};
-    uint64_t looked_ = 0;  // wakes_ when the loop last looked (the window's thread only)
-    std::atomic<bool> waiting_{false};
 };
 
 WindowSource g_source;

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "../Backend.h"
+#include "../WindowIdleSource.h"
 #include "../WindowPixels.h"
 #include "WaylandClient.h"
 #include "WaylandCursor.h"
@@ -703,57 +704,30 @@ Placement QueryPlacement() { return g.place; }
 
 namespace {
 
-class WindowSource : public IdleSource {
+class WindowSource : public WindowIdleSource {
 public:
-    void Install() {
-        Sink& sink = CurrentSink();
-        if (sink.QueryIdleSource() == this) return;
-        previous_ = sink.QueryIdleSource();
-        sink.SetIdleSource(this);
-    }
-    void Uninstall() {
-        Sink& sink = CurrentSink();
-        if (sink.QueryIdleSource() == this) sink.SetIdleSource(previous_);
-        previous_ = nullptr;
-    }
-
     bool OnIdle(int64_t msUntilTimer) override {
         // Other threads' loops only reach the source that was there before.
-        if (std::this_thread::get_id() != g.thread || !g.surface) return previous_ && previous_->OnIdle(msUntilTimer);
+        if (std::this_thread::get_id() != g.thread || !g.surface) return PreviousOnIdle(msUntilTimer);
         g.input = false;
         Lost(!Pump(0));
         const int repeat = RepeatDue();
         // The program has handled all it had: the screen is as it will stay.
         Present();
-        if (g.input || (previous_ && previous_->OnIdle(msUntilTimer))) return Looked();
-        // A wake-up since the loop last looked at its queue may have come
-        // after that look: look again instead of waiting.
-        waiting_ = true;
-        if (wakes_.load() != looked_) {
-            waiting_ = false;
-            return Looked();
-        }
+        if (g.input || PreviousOnIdle(msUntilTimer)) return Looked();
+        if (!MayWait()) return Looked();
         ReleaseSpare();
         int wait = msUntilTimer < 0 ? kMaxWaitMs : int(std::min<int64_t>(msUntilTimer, kMaxWaitMs));
         if (repeat >= 0) wait = std::min(wait, repeat);
         Lost(!Pump(wait));
-        waiting_ = false;
+        WaitOver();
         return Looked();
     }
 
-    void Wake() override {
-        ++wakes_;
-        if (waiting_.exchange(false)) {
-            const uint64_t one = 1;
-            [[maybe_unused]] ssize_t put = write(g.wakeFd, &one, sizeof one);
-        }
-        if (previous_) previous_->Wake();
-    }
-
 private:
-    bool Looked() {
-        looked_ = wakes_.load();
-        return true;
+    void EndWait() override {
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t put = write(g.wakeFd, &one, sizeof one);
     }
     // The compositor went away: the program is asked to end, once.
     void Lost(bool lost) {
@@ -765,10 +739,6 @@ private:
         g.input = true;
     }
 
-    IdleSource* previous_ = nullptr;
-    std::atomic<uint64_t> wakes_{0};
-    uint64_t looked_ = 0;
-    std::atomic<bool> waiting_{false};
     bool lostSaid_ = false;
 };
 
