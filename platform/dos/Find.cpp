@@ -371,7 +371,9 @@ public:
     }
 
 private:
-    static constexpr size_t kRun = 256;  // entries of the sorted order looked up as one piece of work
+    // Entries of the sorted order looked up as one piece of work: short, so
+    // that the last pieces leave no thread waiting long for another.
+    static constexpr size_t kRun = 64;
 
     const FoundFile& At(uint32_t place) const {
         return batches_[place >> kPlaceBits]->files[place & ((uint32_t{1} << kPlaceBits) - 1)];
