@@ -21,6 +21,10 @@
 #
 #   bench/refresh-vs-ls.sh BUILD FOLDER [ROUNDS]
 #
+# With BENCH_BEFORE=OTHER-BUILD the program of that build runs too, in the
+# same rounds (on the folder and on the empty one), and is reported beside,
+# with the ratio of the two refreshes round by round.
+#
 # ROUNDS defaults to 21. FOLDER is a host folder of files named *.BMP (make
 # it once, outside the repository; a small loop creating empty files is
 # quickest). Before the timed rounds one run checks that the list holds the
@@ -32,6 +36,11 @@ folder=$(cd "${2:?folder of *.BMP files}" && pwd)
 rounds=${3:-21}
 program=$build/tamrind
 [ -x "$program" ] || { echo "no $program"; exit 1; }
+before_program=
+if [ -n "${BENCH_BEFORE:-}" ]; then
+  before_program=$(cd "$BENCH_BEFORE" && pwd)/tamrind
+  [ -x "$before_program" ] || { echo "no $before_program"; exit 1; }
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 empty=$work/empty
@@ -74,11 +83,16 @@ PM_SCRIPT=$work/check.pms "$program" >"$work/check.log" 2>&1 ||
 
 n=$(ls -1 "$folder" | wc -l)
 runs=(folder empty ls find)
+[ -n "$before_program" ] && runs+=(before-folder before-empty)
 run() {  # run SET NAME: one timed run, its line appended to NAME.t
   case $2 in
   folder | empty)
     restore
     PM_SCRIPT=$work/$2.pms measure "$1" "$work/$2.t" "$program"
+    ;;
+  before-*)
+    restore
+    PM_SCRIPT=$work/${2#before-}.pms measure "$1" "$work/$2.t" "$before_program"
     ;;
   ls) measure "$1" "$work/ls.t" ls -1 "$folder" ;;
   find) measure "$1" "$work/find.t" find "$folder" -maxdepth 1 -printf '%s %T@ %f\n' ;;
@@ -89,15 +103,21 @@ for set in $(cpu_sets); do
   for k in "${runs[@]}" load; do : >"$work/$k.t"; done
   for ((i = 0; i < rounds; i++)); do
     order=("${runs[@]}")
-    ((i % 2)) && order=(find ls empty folder)
+    if ((i % 2)); then
+      order=()
+      for ((j = ${#runs[@]} - 1; j >= 0; j--)); do order+=("${runs[j]}"); done
+    fi
     for k in "${order[@]}"; do run "$set" "$k"; done
     cut -d' ' -f1 /proc/loadavg >>"$work/load.t"
   done
   python3 - "$work" "$n" "$set" "$before" "$(load)" "${BENCH_GOAL_LS:-1.2}" "${BENCH_GOAL_WALK:-1.0}" <<'PY'
-import statistics, sys
+import os, statistics, sys
 work, n, cpus, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
 goal_ls, goal_walk = float(sys.argv[6]), float(sys.argv[7])
-runs = {k: [list(map(int, l.split())) for l in open(f"{work}/{k}.t")] for k in ("folder", "empty", "ls", "find")}
+names = ["folder", "empty", "ls", "find"]
+if os.path.exists(f"{work}/before-folder.t"):
+    names += ["before-folder", "before-empty"]
+runs = {k: [list(map(int, l.split())) for l in open(f"{work}/{k}.t")] for k in names}
 loads = [float(l) for l in open(f"{work}/load.t")]
 rounds = len(runs["ls"])
 med = lambda k, c: statistics.median(r[c] for r in runs[k]) / 1e6
@@ -120,6 +140,13 @@ for name, ref, goal in (("ls -1", "ls", goal_ls), ("walk", "find", goal_walk)):
     for c, what in ((0, "wall"), (1, "processor")):
         ratios = [r[c] / x[c] for r, x in zip(refresh, runs[ref])]
         print(f"  refresh / {name:5} {what:9} {spread(ratios, goal)}")
+if "before-folder" in runs:
+    old = [[a[c] - b[c] for c in (0, 1)] for a, b in zip(runs["before-folder"], runs["before-empty"])]
+    print(f"  before: refresh          {statistics.median(r[0] for r in old) / 1e6:8.1f} / "
+          f"{statistics.median(r[1] for r in old) / 1e6:8.1f}")
+    for c, what in ((0, "wall"), (1, "processor")):
+        print(f"  before: refresh / ls -1 {what:9} {spread([r[c] / x[c] for r, x in zip(old, runs['ls'])], goal_ls)}")
+        print(f"  refresh / before {what:9} {spread([r[c] / o[c] for r, o in zip(refresh, old)], 1.0)}")
 whole = [a[0] / b[0] for a, b in zip(runs["folder"], runs["ls"])]
 print(f"  whole program / ls -1 wall median {statistics.median(whole):.2f}x")
 pk = lambda k: statistics.median(r[2] for r in runs[k]) / 1024

@@ -271,6 +271,8 @@ public:
     // lookup; `note` is the directory's note, if it has one.
     Listing(int dirFd, fs::path dir, ULONG mask, bool notes, std::optional<NoteTime> note, NoteTime began)
         : dirFd_(dirFd), dir_(std::move(dir)), mask_(mask), notes_(notes), began_(began) {
+        constexpr unsigned kMaxHelpers = 7;
+        helpers_ = std::min(pm::dos::UsableProcessors(), kMaxHelpers + 1) - 1;
         if (note) {
             plain_.noted = true;
             plain_.before = *note;
@@ -282,7 +284,10 @@ public:
     // Makes the lookups nobody has made (the note needs them all), waits for
     // the helpers and closes the directory.
     ~Listing() {
-        if (!sorted_) Sorted({}, 0);
+        if (!sorted_) {
+            abandoned_ = true;  // the reading failed: what it left says nothing of the folder
+            Sorted({}, 0);
+        }
         while (RunNext(dirFd_)) {}
         for (std::thread& t : threads_) t.join();
         ::close(dirFd_);
@@ -293,8 +298,6 @@ public:
     // While reading: hands a batch over; a full one may bring one more
     // helper thread.
     void Add(std::unique_ptr<Batch> batch) {
-        constexpr size_t kMaxHelpers = 7;
-        const size_t most = std::min<size_t>(pm::dos::UsableProcessors(), kMaxHelpers + 1) - 1;
         const bool full = batch->files.size() + batch->unlisted.at.size() >= kBatch;
         pending_.fetch_add(1);
         {
@@ -302,7 +305,7 @@ public:
             batches_.push_back(std::move(batch));
         }
         ready_.notify_one();
-        if (full && threads_.size() < most && !startFailed_) {
+        if (full && threads_.size() < helpers_ && !startFailed_) {
             try {
                 threads_.emplace_back([this] { Help(); });
             } catch (const std::system_error&) {
@@ -445,7 +448,7 @@ private:
     // One piece of work is done; after the last, the directory's note is
     // written or dropped.
     void Done() {
-        if (pending_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) != 1 || abandoned_) return;
         if (writeNote_ && !plain_.unplain.load()) {
             WriteFolderNote(dirFd_, dir_, began_);
         } else if (plain_.noted && plain_.read.load() > 16 + order_.size() / 8) {
@@ -462,6 +465,8 @@ private:
     const NoteTime began_;
     Plain plain_;
     bool writeNote_ = false;
+    bool abandoned_ = false;
+    size_t helpers_ = 0;  // helper threads to start at most
 
     std::mutex mutex_;
     std::condition_variable ready_;
