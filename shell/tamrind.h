@@ -28,7 +28,7 @@
 #define IDM_DELETE 414
 #define IDM_RANDOM 415
 #define IDM_LOCKUP 417
-#define IDM_LOCKUP_NOTICE 418
+// IDM_LOCKUP_NOTICE (418), the hook library's notice, is in interface/tamhook.h.
 #define IDM_HELP 420
 #define IDM_HELP_GENERAL 421
 #define IDM_HELP_USING 422
