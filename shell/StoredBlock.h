@@ -94,6 +94,13 @@ constexpr bool RowsCoverTheBlock() {
 static_assert(RowsCoverTheBlock(), "kStoredFields must describe every byte of the block once, in order");
 static_assert(sizeof(UserProfile) == CB_USERPROFILE);
 
+// The row of the field at offset ib (offsetof(UserProfile, field)).
+constexpr const StoredField& StoredFieldAt(size_t ib) {
+    const StoredField* pf = kStoredFields;
+    while (pf->pszName && pf->ib != ib) ++pf;
+    return *pf;
+}
+
 // Sets every field of the block to its default: paths on the boot drive
 // chBootDrive, the typed desktop title to pszTypedTitle (nullptr: zeros).
 // A text is copied with its terminator; the bytes after it stay.
