@@ -64,10 +64,13 @@ using pm::dos::WriteFolderNote;
 
 namespace fs = std::filesystem;
 
+// An entry as a find buffer reports it, its times already in OS/2's form.
 struct FoundFile {
-    size_t nameAt;  // where the name starts in its batch's names
-    int64_t mtime;
-    int64_t atime;
+    uint32_t nameAt;  // where the name starts in its batch's names
+    FDATE dateWritten;
+    FTIME timeWritten;
+    FDATE dateAccessed;
+    FTIME timeAccessed;
     ULONG cbFile;
     ULONG cbFileAlloc;
     ULONG attributes;
@@ -223,7 +226,15 @@ bool NoteCovers(UCHAR type) { return type == DT_REG || type == DT_DIR; }
 // stat already keeps it out or the directory's note vouches for it, its
 // xattr. Marks it kDropped when it is not listed. Without a note, whatever
 // keeps an entry out, its xattr is still looked at for the note to come.
-void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::string_view os2Name, FoundFile& f) {
+// What a thread making lookups keeps: its descriptor for the directory and
+// its own converter of file times.
+struct Looker {
+    int dirFd;
+    pm::dos::FileTimeConverter times;
+};
+
+void Examine(Looker& looker, const fs::path& dir, ULONG mask, Plain& plain, std::string_view os2Name, FoundFile& f) {
+    const int dirFd = looker.dirFd;
     const std::string hostName = f.translated ? pm::dos::Os2NameToHost(os2Name) : std::string();
     const char* name = f.translated ? hostName.c_str() : os2Name.data();
     constexpr unsigned kWanted =
@@ -249,8 +260,8 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::stri
             plain.unplain.store(true, std::memory_order_relaxed);
     }
     if (RuledOut(attr, ~ULONG{0}, mask)) return;
-    f.mtime = stx.stx_mtime.tv_sec;
-    f.atime = stx.stx_atime.tv_sec;
+    looker.times.Convert(static_cast<time_t>(stx.stx_mtime.tv_sec), f.dateWritten, f.timeWritten);
+    looker.times.Convert(static_cast<time_t>(stx.stx_atime.tv_sec), f.dateAccessed, f.timeAccessed);
     f.cbFile = Clamp(stx.stx_size);
     f.cbFileAlloc = Clamp(stx.stx_blocks * 512);
     f.attributes = attr;
@@ -288,7 +299,7 @@ public:
             abandoned_ = true;  // the reading failed: what it left says nothing of the folder
             Sorted({}, 0);
         }
-        while (RunNext(dirFd_)) {}
+        while (RunNext(own_)) {}
         for (std::thread& t : threads_) t.join();
         ::close(dirFd_);
     }
@@ -333,8 +344,8 @@ public:
                 // order, which is quicker for the kernel.
                 for (; taken_ < batches_.size(); ++taken_) {
                     Batch& batch = *batches_[taken_];
-                    for (FoundFile& f : batch.files) LookUp(dirFd_, batch, f);
-                    LookUpUnlisted(dirFd_, batch);
+                    for (FoundFile& f : batch.files) LookUp(own_, batch, f);
+                    LookUpUnlisted(own_, batch);
                     batch.looked.store(true, std::memory_order_relaxed);
                     pending_.fetch_sub(1);
                 }
@@ -362,7 +373,7 @@ public:
         const size_t b = place >> kPlaceBits;
         const std::atomic<bool>& done = b < taken_ ? batches_[b]->looked : runDone_[i / kRun];
         while (!done.load(std::memory_order_acquire))
-            if (!RunNext(dirFd_)) done.wait(false, std::memory_order_acquire);
+            if (!RunNext(own_)) done.wait(false, std::memory_order_acquire);
         return At(place);
     }
 
@@ -382,13 +393,13 @@ private:
         return batches_[place >> kPlaceBits]->files[place & ((uint32_t{1} << kPlaceBits) - 1)];
     }
 
-    void LookUp(int fd, Batch& batch, FoundFile& f) {
-        Examine(fd, dir_, mask_, plain_, {batch.names.data() + f.nameAt, f.cchName}, f);
+    void LookUp(Looker& looker, Batch& batch, FoundFile& f) {
+        Examine(looker, dir_, mask_, plain_, {batch.names.data() + f.nameAt, f.cchName}, f);
     }
 
-    void LookUpUnlisted(int fd, const Batch& batch) {
+    void LookUpUnlisted(Looker& looker, const Batch& batch) {
         for (size_t at : batch.unlisted.at)
-            if (pm::dos::HasAttributeXattrAt(fd, dir_, batch.unlisted.names.data() + at))
+            if (pm::dos::HasAttributeXattrAt(looker.dirFd, dir_, batch.unlisted.names.data() + at))
                 plain_.unplain.store(true, std::memory_order_relaxed);
     }
 
@@ -398,7 +409,7 @@ private:
         // directory: threads sharing one (the reading thread among them)
         // would all count their uses on it.
         const int own = ::openat(dirFd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const int fd = own >= 0 ? own : dirFd_;
+        Looker looker{own >= 0 ? own : dirFd_, {}};
         for (;;) {
             Batch* batch = nullptr;
             {
@@ -407,19 +418,19 @@ private:
                 if (sorted_) break;
                 batch = batches_[taken_++].get();
             }
-            for (FoundFile& f : batch->files) LookUp(fd, *batch, f);
-            LookUpUnlisted(fd, *batch);
+            for (FoundFile& f : batch->files) LookUp(looker, *batch, f);
+            LookUpUnlisted(looker, *batch);
             batch->looked.store(true, std::memory_order_release);
             batch->looked.notify_all();
             Done();
         }
-        while (RunNext(fd)) {}
+        while (RunNext(looker)) {}
         if (own >= 0) ::close(own);
     }
 
-    // Once sorted: makes the next piece of work nobody has begun, through fd;
-    // false when none is left.
-    bool RunNext(int fd) {
+    // Once sorted: makes the next piece of work nobody has begun; false when
+    // none is left.
+    bool RunNext(Looker& looker) {
         const size_t u = nextUnit_.fetch_add(1, std::memory_order_relaxed);
         if (u >= units_) return false;
         if (u < runs_) {
@@ -434,12 +445,12 @@ private:
                 const uint32_t place = order_[i];
                 Batch& batch = *batches_[place >> kPlaceBits];
                 if ((place >> kPlaceBits) >= taken_)
-                    LookUp(fd, batch, batch.files[place & ((uint32_t{1} << kPlaceBits) - 1)]);
+                    LookUp(looker, batch, batch.files[place & ((uint32_t{1} << kPlaceBits) - 1)]);
             }
             runDone_[u].store(true, std::memory_order_release);
             runDone_[u].notify_all();
         } else {
-            LookUpUnlisted(fd, *batches_[unlistedOf_[u - runs_]]);
+            LookUpUnlisted(looker, *batches_[unlistedOf_[u - runs_]]);
         }
         Done();
         return true;
@@ -459,6 +470,7 @@ private:
     }
 
     const int dirFd_;
+    Looker own_{dirFd_, {}};  // the lookups of the thread that reads and hands out
     const fs::path dir_;
     const ULONG mask_;
     const bool notes_;
@@ -492,7 +504,6 @@ private:
 struct Search {
     std::unique_ptr<Listing> listing;  // null: nothing found
     size_t next = 0;                   // in the listing's order
-    pm::dos::FileTimeConverter times;
 };
 
 std::mutex g_mutex;
@@ -552,8 +563,17 @@ APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Searc
                     batch->unlisted.names.push_back('\0');
                 }
             } else {
-                batch->files.push_back(
-                    {batch->names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName, e->d_type});
+                batch->files.push_back({static_cast<uint32_t>(batch->names.size()),
+                                        {},
+                                        {},
+                                        {},
+                                        {},
+                                        0,
+                                        0,
+                                        0,
+                                        static_cast<UCHAR>(name.size()),
+                                        name != hostName,
+                                        e->d_type});
                 batch->names.append(name);
                 batch->names.push_back('\0');
             }
@@ -622,10 +642,10 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
         FILEFINDBUF3 entry;  // only the head and the name are written out
         std::memset(&entry, 0, kEntryHead);
         // The host keeps no creation time; the last write stands in for it.
-        search.times.Convert(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
-        entry.fdateCreation = entry.fdateLastWrite;
-        entry.ftimeCreation = entry.ftimeLastWrite;
-        search.times.Convert(static_cast<time_t>(f.atime), entry.fdateLastAccess, entry.ftimeLastAccess);
+        entry.fdateCreation = entry.fdateLastWrite = f.dateWritten;
+        entry.ftimeCreation = entry.ftimeLastWrite = f.timeWritten;
+        entry.fdateLastAccess = f.dateAccessed;
+        entry.ftimeLastAccess = f.timeAccessed;
         entry.cbFile = f.cbFile;
         entry.cbFileAlloc = f.cbFileAlloc;
         entry.attrFile = f.attributes;
