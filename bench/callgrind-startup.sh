@@ -3,7 +3,7 @@
 # program under callgrind (the same count from run to run, whatever the
 # machine's load): the first start on a fresh prefix (which lays the prefix
 # out and answers the first-start dialog), a second start headless, and a
-# start in the SDL window on an X server of its own (Xvfb) at a PM screen of
+# start in the X11 window on an X server of its own (Xvfb) at a PM screen of
 # 1920 x 1080; beside them `xmessage` showing a word in a window, the
 # reference for a program's first window on X. The counts files stay in
 # OUT (a temporary folder unless given) for callgrind_annotate.
@@ -33,6 +33,6 @@ counted() {
 export PM_PREFIX=$root/prefix PM_SCREEN=1920x1080
 PM_DISPLAY=headless PM_SCRIPT=$root/first.pms counted first "$build/tamrind"
 PM_DISPLAY=headless PM_SCRIPT=$root/quit.pms counted second "$build/tamrind"
-DISPLAY=:$(cat "$root/display") PM_DISPLAY=sdl SDL_VIDEODRIVER=x11 PM_SCRIPT=$root/quit.pms counted sdl "$build/tamrind"
+DISPLAY=:$(cat "$root/display") PM_DISPLAY=x11 PM_SCRIPT=$root/quit.pms counted x11 "$build/tamrind"
 DISPLAY=:$(cat "$root/display") counted xmessage xmessage -timeout 1 hello
-echo "goals: first at most 2x second; sdl at most xmessage"
+echo "goals: first at most 2x second; x11 at most xmessage"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "display/Display.h"
-#include "display/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 #include "gpi/Color.h"
 #include "os2.h"
 #include "platform/wp/host/HostTestSupport.h"
@@ -24,8 +24,8 @@
 
 namespace {
 
-using pm::display::sdl::PresentCounts;
-using pm::display::sdl::QueryPresentCounts;
+using pm::display::x11::PresentCounts;
+using pm::display::x11::QueryPresentCounts;
 using pm::gpi::Surface;
 
 constexpr int kCx = 320, kCy = 240;
@@ -109,12 +109,11 @@ protected:
         ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
         env_.Set("DISPLAY", x_.Display());
         env_.Set("WAYLAND_DISPLAY", std::nullopt);
-        env_.Set("PM_DISPLAY", "sdl");
-        env_.Set("SDL_VIDEODRIVER", "x11");
+        env_.Set("PM_DISPLAY", "x11");
         env_.Set("PM_SCREEN", std::to_string(kCx) + "x" + std::to_string(kCy));
         hab_ = WinInitialize(0);
         ASSERT_TRUE(hab_) << "the window did not open";
-        ASSERT_TRUE(pm::display::sdl::IsOpen());
+        ASSERT_TRUE(pm::display::x11::IsOpen());
         ASSERT_TRUE(WinCreateMsgQueue(hab_, 0));
         ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
         frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "List", 0, NULLHANDLE, 0, nullptr);
@@ -151,7 +150,7 @@ protected:
     }
 
     ::testing::AssertionResult Shows(int scale) {
-        const pm::display::Placement at = pm::display::sdl::QueryPlacement();
+        const pm::display::Placement at = pm::display::x11::QueryPlacement();
         Surface shown;
         std::string error;
         if (!Grab(x_.Display(), window_, at.x * 2 + at.cx, at.y * 2 + at.cy, &shown, &error))
@@ -197,7 +196,7 @@ protected:
 
 // One test, one process: the platform keeps its display open to the end.
 TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScalesOneAndTwo) {
-    ASSERT_EQ(pm::display::sdl::QueryPlacement().Scale(), 1);
+    ASSERT_EQ(pm::display::x11::QueryPlacement().Scale(), 1);
     EXPECT_TRUE(Shows(1));
     SelectRowAndCount(3, true, 1);
     EXPECT_TRUE(Shows(1));
@@ -213,8 +212,8 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
                                std::to_string(2 * kCx + 6) + " " + std::to_string(2 * kCy + 4);
     ASSERT_EQ(std::system(resize.c_str()), 0) << resize;
     // The resize reaches the window as a host event; wait for it, not for time.
-    while (pm::display::sdl::QueryPlacement().Scale() != 2) Pump();
-    const pm::display::Placement at = pm::display::sdl::QueryPlacement();
+    while (pm::display::x11::QueryPlacement().Scale() != 2) Pump();
+    const pm::display::Placement at = pm::display::x11::QueryPlacement();
     EXPECT_EQ(at.x, 3);
     EXPECT_EQ(at.y, 2);
     EXPECT_TRUE(Shows(2));
