@@ -68,6 +68,8 @@ struct State {
     Atom protocols = 0, deleteWindow = 0;
     XIM im = nullptr;
     XIC ic = nullptr;
+    bool imTried = false;  // the input method was opened (or could not be)
+    bool focused = false;  // the window has the keyboard
     HostImage image;
     int windowCx = 0, windowCy = 0;  // as the last ConfigureNotify says
     int screenCx = 0, screenCy = 0;
@@ -181,8 +183,13 @@ void Describe(const char* title) {
 // The X input method of the user's locale (XMODIFIERS may name a server of
 // its own; else libX11's, which composes dead keys and the Compose key by the
 // locale's table) and its context for the window. Without one, keys type
-// what their keysym says.
+// what their keysym says. libX11's own method reads the whole compose table
+// as it opens (some 50 million instructions, twice what the rest of the
+// start costs), so it opens once the window has shown its first picture and
+// the loop has nothing else to do, or at the first key if that comes first.
 void OpenInputMethod() {
+    if (g.imTried) return;
+    g.imTried = true;
     // The input method takes the locale in force when it opens; the
     // program's own stays as it was.
     const char* was = std::setlocale(LC_CTYPE, nullptr);
@@ -203,6 +210,7 @@ void OpenInputMethod() {
     long filter = 0;
     X().XGetICValues(g.ic, XNFilterEvents, &filter, nullptr);
     X().XSelectInput(g.dpy, g.window, kEventMask | filter);
+    if (g.focused) X().XSetICFocus(g.ic);
 }
 
 Bool IsMapped(Display*, XEvent* ev, XPointer) { return ev->type == MapNotify && ev->xmap.window == g.window; }
@@ -268,6 +276,7 @@ bool Post(bool got, const std::vector<InputEvent>& events) {
 bool Handle(XEvent& ev) {
     // The input method takes the keys it composes (a dead key, the letter
     // after it) and gives the result back as a key of its own.
+    if (ev.type == KeyPress || ev.type == KeyRelease) OpenInputMethod();
     if (X().XFilterEvent(&ev, None)) return false;
     std::vector<InputEvent> events;
     switch (ev.type) {
@@ -297,9 +306,11 @@ bool Handle(XEvent& ev) {
         CurrentSink().CloseRequested();
         return true;
     case FocusIn:
+        g.focused = true;
         if (g.ic) X().XSetICFocus(g.ic);
         return false;
     case FocusOut:
+        g.focused = false;
         if (g.ic) X().XUnsetICFocus(g.ic);
         g.input->ReleaseAll();
         return false;
@@ -383,6 +394,12 @@ public:
         // The program has handled all it had: the screen is as it will stay.
         Present();
         if (got || PreviousOnIdle(msUntilTimer)) return Looked();
+        if (!g.imTried) {
+            // The first picture is shown and nothing waits: time for the
+            // input method, then the loop looks again.
+            OpenInputMethod();
+            return Looked();
+        }
         // Later wake-ups write to the eventfd, which ends the wait.
         if (!MayWait()) return Looked();
         // A wait pointer still to come ends the wait when it is due.
@@ -478,7 +495,6 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     g.gc = X().XCreateGC(g.dpy, g.window, 0, nullptr);
     // A held key repeats as presses alone, without a release between them.
     X().XkbSetDetectableAutoRepeat(g.dpy, True, nullptr);
-    OpenInputMethod();
     X().XMapWindow(g.dpy, g.window);
     WaitForMap();
     g.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

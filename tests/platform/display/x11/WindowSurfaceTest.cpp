@@ -4,10 +4,6 @@
 // server's picture is the screen pel for pel at scale 1, and each pel a
 // 2 x 2 block once the window is twice the screen's size.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +13,7 @@
 
 #include "display/Display.h"
 #include "display/x11/X11Display.h"
+#include "platform/display/x11/XGrab.h"
 #include "gpi/Color.h"
 #include "os2.h"
 #include "platform/wp/host/HostTestSupport.h"
@@ -39,52 +36,6 @@ std::string Output(const std::string& command) {
         ::pclose(p);
     }
     return text;
-}
-
-// libX11, looked up by name as the display itself does.
-struct X11 {
-    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    Display* (*open)(const char*) = lib ? reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"))
-                                        : nullptr;
-    int (*close)(Display*) = lib ? reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay")) : nullptr;
-    XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) =
-        lib ? reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-                  dlsym(lib, "XGetImage"))
-            : nullptr;
-    ~X11() {
-        if (lib) dlclose(lib);
-    }
-    bool Ok() const { return open && close && getImage; }
-};
-
-// The window's picture as the X server holds it, top row first turned into
-// a surface bottom row first (as the PM screen is).
-bool Grab(const std::string& display, unsigned long window, int cx, int cy, Surface* out, std::string* error) {
-    X11 x;
-    if (!x.Ok()) {
-        *error = "libX11 lacks XGetImage";
-        return false;
-    }
-    Display* dpy = x.open(display.c_str());
-    if (!dpy) {
-        *error = "cannot reach " + display;
-        return false;
-    }
-    XImage* image = x.getImage(dpy, window, 0, 0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap);
-    bool ok = image && image->bits_per_pixel == 32;
-    if (ok) {
-        *out = Surface(cx, cy);
-        for (int y = 0; y < cy; ++y) {
-            const auto* row =
-                reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
-            for (int x0 = 0; x0 < cx; ++x0) out->Row(cy - 1 - y)[x0] = 0xFF000000u | (row[x0] & 0xFFFFFFu);
-        }
-    } else {
-        *error = image ? "the window's pixels are not 32 bits" : "XGetImage failed";
-    }
-    if (image) XDestroyImage(image);
-    x.close(dpy);
-    return ok;
 }
 
 // Pels of the screen that the X server does not show as they are: each pel
@@ -153,7 +104,7 @@ protected:
         const pm::display::Placement at = pm::display::x11::QueryPlacement();
         Surface shown;
         std::string error;
-        if (!Grab(x_.Display(), window_, at.x * 2 + at.cx, at.y * 2 + at.cy, &shown, &error))
+        if (!x11test::Grab(x_.Display(), window_, at.x * 2 + at.cx, at.y * 2 + at.cy, &shown, &error))
             return ::testing::AssertionFailure() << error;
         const int differ = Differing(pm::display::Screen(), shown, at, scale);
         if (differ) return ::testing::AssertionFailure() << differ << " host pixels differ at scale " << scale;
@@ -223,7 +174,7 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     Surface shown;
     std::string error;
     const int wcx = 2 * kCx + 6, wcy = 2 * kCy + 4;
-    ASSERT_TRUE(Grab(x_.Display(), window_, wcx, wcy, &shown, &error)) << error;
+    ASSERT_TRUE(x11test::Grab(x_.Display(), window_, wcx, wcy, &shown, &error)) << error;
     int wrong = 0;
     for (int y = 0; y < wcy; ++y)
         for (int x = 0; x < wcx; ++x)

@@ -1,0 +1,65 @@
+// Reads a window's pixels back from the X server (XGetImage), for the X11
+// window's tests: what the server holds, not what the program meant to send.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <string>
+
+#include "gpi/Surface.h"
+
+namespace x11test {
+
+using pm::gpi::Surface;
+
+// libX11, looked up by name as the display itself does.
+struct X11 {
+    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    Display* (*open)(const char*) = lib ? reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"))
+                                        : nullptr;
+    int (*close)(Display*) = lib ? reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay")) : nullptr;
+    XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) =
+        lib ? reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+                  dlsym(lib, "XGetImage"))
+            : nullptr;
+    ~X11() {
+        if (lib) dlclose(lib);
+    }
+    bool Ok() const { return open && close && getImage; }
+};
+
+// The window's picture as the X server holds it, top row first turned into
+// a surface bottom row first (as the PM screen is).
+inline bool Grab(const std::string& display, unsigned long window, int cx, int cy, Surface* out, std::string* error) {
+    X11 x;
+    if (!x.Ok()) {
+        *error = "libX11 lacks XGetImage";
+        return false;
+    }
+    Display* dpy = x.open(display.c_str());
+    if (!dpy) {
+        *error = "cannot reach " + display;
+        return false;
+    }
+    XImage* image = x.getImage(dpy, window, 0, 0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap);
+    bool ok = image && image->bits_per_pixel == 32;
+    if (ok) {
+        *out = Surface(cx, cy);
+        for (int y = 0; y < cy; ++y) {
+            const auto* row =
+                reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
+            for (int x0 = 0; x0 < cx; ++x0) out->Row(cy - 1 - y)[x0] = 0xFF000000u | (row[x0] & 0xFFFFFFu);
+        }
+    } else {
+        *error = image ? "the window's pixels are not 32 bits" : "XGetImage failed";
+    }
+    if (image) XDestroyImage(image);
+    x.close(dpy);
+    return ok;
+}
+
+}  // namespace x11test
