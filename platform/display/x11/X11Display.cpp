@@ -190,6 +190,7 @@ void Describe(const char* title) {
 void OpenInputMethod() {
     if (g.imTried) return;
     g.imTried = true;
+    if (ConnectionLost()) return;
     // The input method takes the locale in force when it opens; the
     // program's own stays as it was.
     const char* was = std::setlocale(LC_CTYPE, nullptr);

@@ -2,7 +2,8 @@
 // the host, counted, and what the X server then shows, read back from it.
 // A one-row change of a list sends one update of about that row; the X
 // server's picture is the screen pel for pel at scale 1, and each pel a
-// 2 x 2 block once the window is twice the screen's size.
+// 2 x 2 block once the window is twice the screen's size, a resize that the
+// busy hook alone sees while the program's thread works.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +14,8 @@
 
 #include "display/Display.h"
 #include "display/x11/X11Display.h"
-#include "platform/display/x11/XGrab.h"
+#include "dos/Busy.h"
+#include "platform/display/x11/XWindowTests.h"
 #include "gpi/Color.h"
 #include "os2.h"
 #include "platform/wp/host/HostTestSupport.h"
@@ -25,7 +27,7 @@ using pm::display::x11::PresentCounts;
 using pm::display::x11::QueryPresentCounts;
 using pm::gpi::Surface;
 
-constexpr int kCx = 320, kCy = 240;
+constexpr int kCx = 320, kCy = 240;  // the screen OpenWindow asks for
 
 // What a shell command prints (with the test's DISPLAY).
 std::string Output(const std::string& command) {
@@ -58,14 +60,9 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool"})
             if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
         ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
-        env_.Set("DISPLAY", x_.Display());
-        env_.Set("WAYLAND_DISPLAY", std::nullopt);
-        env_.Set("PM_DISPLAY", "x11");
-        env_.Set("PM_SCREEN", std::to_string(kCx) + "x" + std::to_string(kCy));
-        hab_ = WinInitialize(0);
+        hab_ = x11test::OpenWindow(env_, x_.Display());
         ASSERT_TRUE(hab_) << "the window did not open";
-        ASSERT_TRUE(pm::display::x11::IsOpen());
-        ASSERT_TRUE(WinCreateMsgQueue(hab_, 0));
+        ASSERT_EQ(pm::display::ScreenWidth(), kCx);
         ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
         frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "List", 0, NULLHANDLE, 0, nullptr);
         ASSERT_TRUE(frame_);
@@ -162,8 +159,10 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     const std::string resize = "xdotool windowmove " + id + " 0 0 windowsize " + id + " " +
                                std::to_string(2 * kCx + 6) + " " + std::to_string(2 * kCy + 4);
     ASSERT_EQ(std::system(resize.c_str()), 0) << resize;
-    // The resize reaches the window as a host event; wait for it, not for time.
-    while (pm::display::x11::QueryPlacement().Scale() != 2) Pump();
+    // The resize reaches the window as a host event; wait for it, not for
+    // time, with the program's thread busy: only the busy hook looks at the
+    // X server, and it must place and show the screen at its new size.
+    while (pm::display::x11::QueryPlacement().Scale() != 2) pm::dos::WhileBusy();
     const pm::display::Placement at = pm::display::x11::QueryPlacement();
     EXPECT_EQ(at.x, 3);
     EXPECT_EQ(at.y, 2);
@@ -183,6 +182,13 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     EXPECT_EQ(wrong, 0) << "margin pixels not in the desktop's colour";
     SelectRowAndCount(3, false, 2);
     EXPECT_TRUE(Shows(2));
+
+    // Back to the screen's size, the loop running: scale 1 again, no margins.
+    const std::string back = "xdotool windowsize " + id + " " + std::to_string(kCx) + " " + std::to_string(kCy);
+    ASSERT_EQ(std::system(back.c_str()), 0) << back;
+    while (pm::display::x11::QueryPlacement().Scale() != 1) Pump();
+    EXPECT_EQ(pm::display::x11::QueryPlacement().x, 0);
+    EXPECT_TRUE(Shows(1));
 }
 
 }  // namespace

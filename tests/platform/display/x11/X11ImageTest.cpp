@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/x11/X11Image.h"
-#include "platform/display/x11/XGrab.h"
+#include "platform/display/x11/XWindowTests.h"
 #include "platform/wp/host/HostTestSupport.h"
 
 namespace {

@@ -8,15 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/x11/X11Display.h"
-#include "os2.h"
-#include "platform/wp/host/HostTestSupport.h"
+#include "platform/display/x11/XWindowTests.h"
 #include "win/Input.h"
 
 namespace {
 
 int Sh(const std::string& command) { return std::system(command.c_str()); }
 
+// One test, one process (ctest runs each alone): the platform keeps its display open to the end.
 TEST(X11Typing, DeadKeysAndLettersOfTheLayoutTypeTheCodePagesCharacters) {
     for (const char* tool : {"Xvfb", "xdotool", "setxkbmap"})
         if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
@@ -26,20 +25,14 @@ TEST(X11Typing, DeadKeysAndLettersOfTheLayoutTypeTheCodePagesCharacters) {
     // keyboard has them.
     ASSERT_EQ(Sh("setxkbmap -display " + x.Display() + " -layout us -variant intl"), 0);
     hosttest::Env env;
-    env.Set("DISPLAY", x.Display());
-    env.Set("WAYLAND_DISPLAY", std::nullopt);
     env.Set("XMODIFIERS", std::nullopt);  // libX11's own input method
     env.Set("LC_ALL", "C.UTF-8");         // whose compose table has the dead keys
-    env.Set("PM_DISPLAY", "x11");
-    env.Set("PM_SCREEN", "320x240");
     pm::test::TempPrefix prefix;
     pm::test::Watchdog watchdog{60, "the typing test did not finish"};
-    HAB hab = WinInitialize(0);
+    const HAB hab = x11test::OpenWindow(env, x.Display());
     ASSERT_TRUE(hab) << "the window did not open";
-    ASSERT_TRUE(pm::display::x11::IsOpen());
-    ASSERT_TRUE(WinCreateMsgQueue(hab, 0));
-    HWND entry = WinCreateWindow(HWND_DESKTOP, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 100, 300, 24,
-                                 NULLHANDLE, HWND_TOP, 1, nullptr, nullptr);
+    HWND entry = WinCreateWindow(HWND_DESKTOP, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 100, 300, 24, NULLHANDLE,
+                                 HWND_TOP, 1, nullptr, nullptr);
     ASSERT_TRUE(entry);
     WinSetFocus(HWND_DESKTOP, entry);
     auto pump = [&] {

@@ -1,5 +1,6 @@
-// Reads a window's pixels back from the X server (XGetImage), for the X11
-// window's tests: what the server holds, not what the program meant to send.
+// What the X11 window's tests share: the window opened on the test's X
+// server, and a window's pixels read back from the server (XGetImage), what
+// the server holds rather than what the program meant to send.
 #pragma once
 
 #include <dlfcn.h>
@@ -10,7 +11,10 @@
 #include <cstdint>
 #include <string>
 
+#include "display/x11/X11Display.h"
 #include "gpi/Surface.h"
+#include "os2.h"
+#include "platform/wp/host/HostTestSupport.h"
 
 namespace x11test {
 
@@ -60,6 +64,19 @@ inline bool Grab(const std::string& display, unsigned long window, int cx, int c
     if (image) XDestroyImage(image);
     x.close(dpy);
     return ok;
+}
+
+// Opens the platform's X11 window on the X server at display, as in a
+// session of X alone, at a screen of 320 x 240, with the thread's message
+// queue; NULLHANDLE when it did not open.
+inline HAB OpenWindow(hosttest::Env& env, const std::string& display) {
+    env.Set("DISPLAY", display);
+    env.Set("WAYLAND_DISPLAY", std::nullopt);
+    env.Set("PM_DISPLAY", "x11");
+    env.Set("PM_SCREEN", "320x240");
+    const HAB hab = WinInitialize(0);
+    if (!hab || !pm::display::x11::IsOpen() || !WinCreateMsgQueue(hab, 0)) return NULLHANDLE;
+    return hab;
 }
 
 }  // namespace x11test
