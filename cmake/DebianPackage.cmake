@@ -18,7 +18,7 @@ set(TAMRIND_DEBIAN_DEPENDS
 )
 set(TAMRIND_DEBIAN_RECOMMENDS
   xfonts-75dpi          # the bold face every text is drawn with (an X font package is never a Depends)
-  libxrandr2            # libXrandr.so.2: host_desktop = x11, the picture on each monitor
+  libxrandr2            # libXrandr.so.2: the X11 window's monitor; host_desktop = x11, the picture on each
   libsystemd0           # libsystemd.so.0: host_lock = on only
   libwayland-client0    # libwayland-client.so.0: the window on Wayland only
   libxkbcommon0         # libxkbcommon.so.0: that window's keyboard

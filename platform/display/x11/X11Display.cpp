@@ -125,6 +125,30 @@ float XftDpi() {
     return dpi > 0 ? dpi : 0;
 }
 
+// A part of the X screen, in its pixels.
+struct Area {
+    int x = 0, y = 0, cx = 0, cy = 0;
+};
+
+// The monitor the window opens on, as the desktop's first window would: the
+// primary one (XRandR), else the first, else the whole X screen (a server
+// without XRandR 1.5, or without libXrandr).
+Area HostMonitor() {
+    const int screen = DefaultScreen(g.dpy);
+    Area area{0, 0, DisplayWidth(g.dpy, screen), DisplayHeight(g.dpy, screen)};
+    const MonitorApi* xrr = Monitors();
+    int n = 0;
+    XRRMonitorInfo* m = xrr ? xrr->XRRGetMonitors(g.dpy, RootWindow(g.dpy, screen), True, &n) : nullptr;
+    if (!m) return area;
+    int pick = n > 0 ? 0 : -1;
+    for (int i = 0; i < n; ++i)
+        if (m[i].primary) pick = i;
+    if (pick >= 0 && m[pick].width > 0 && m[pick].height > 0)
+        area = Area{m[pick].x, m[pick].y, m[pick].width, m[pick].height};
+    xrr->XRRFreeMonitors(m);
+    return area;
+}
+
 // The desktop's scale factor: GDK_SCALE (a whole number), else Xft.dpi
 // against the 96 pixels an inch of a scale of 1, else 1.
 float HostScale() {
@@ -449,12 +473,12 @@ void ServeWhileBusy() {
 
 bool HostScreenSize(int* cx, int* cy, std::string* error) {
     if (!Connect(error)) return false;
-    const int screen = DefaultScreen(g.dpy);
+    const Area monitor = HostMonitor();
     const float scale = HostScale();
     // The window opens at the whole part of the scale (1.5 shows 1:1).
     g.hostScale = std::max(1, int(scale));
-    *cx = std::max(1, int(float(DisplayWidth(g.dpy, screen)) / scale));
-    *cy = std::max(1, int(float(DisplayHeight(g.dpy, screen)) / scale));
+    *cx = std::max(1, int(float(monitor.cx) / scale));
+    *cy = std::max(1, int(float(monitor.cy) / scale));
     return true;
 }
 
@@ -466,13 +490,14 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     }
     g.screenCx = screen.width;
     g.screenCy = screen.height;
-    // A screen sized from the X screen opens at the desktop's scale, so that
-    // it fills what it was measured from; centred on the X screen.
+    // A screen sized from the monitor opens at the desktop's scale, so that
+    // it fills what it was measured from; centred on that monitor.
     g.windowCx = g.screenCx * g.hostScale;
     g.windowCy = g.screenCy * g.hostScale;
     const int xscreen = DefaultScreen(g.dpy);
-    const int x = std::max(0, (DisplayWidth(g.dpy, xscreen) - g.windowCx) / 2);
-    const int y = std::max(0, (DisplayHeight(g.dpy, xscreen) - g.windowCy) / 2);
+    const Area monitor = HostMonitor();
+    const int x = monitor.x + std::max(0, (monitor.cx - g.windowCx) / 2);
+    const int y = monitor.y + std::max(0, (monitor.cy - g.windowCy) / 2);
     XSetWindowAttributes attrs{};
     attrs.background_pixmap = None;  // the image is the picture: no flash of a background first
     attrs.border_pixel = 0;

@@ -14,9 +14,10 @@
 
 namespace pm::display::x11 {
 
-// The X screen's size divided by the desktop's scale factor (PM_SCREEN=auto);
-// false with a message when there is no X server. The window that opens
-// afterwards is at that scale factor.
+// The size of the monitor the window opens on (the primary one, else the
+// first, else the whole X screen) divided by the desktop's scale factor
+// (PM_SCREEN=auto); false with a message when there is no X server. The
+// window that opens afterwards is at that scale factor, centred on it.
 bool HostScreenSize(int* cx, int* cy, std::string* error);
 
 // Opens the window at the screen's size and waits until it is mapped; false

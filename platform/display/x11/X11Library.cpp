@@ -73,4 +73,17 @@ bool LoadX11(std::string* error) {
 
 const Api& X() { return g_api; }
 
+const MonitorApi* Monitors() {
+    static MonitorApi api;
+    static const bool loaded = [] {
+        void* lib = nullptr;
+        std::string ignored;
+        return OpenHostLibrary("libXrandr.so.2", "libxrandr2",
+                               {{"XRRGetMonitors", reinterpret_cast<void**>(&api.XRRGetMonitors)},
+                                {"XRRFreeMonitors", reinterpret_cast<void**>(&api.XRRFreeMonitors)}},
+                               &lib, &ignored);
+    }();
+    return loaded ? &api : nullptr;
+}
+
 }  // namespace pm::display::x11

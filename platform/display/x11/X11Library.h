@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <string>
 
@@ -82,6 +83,14 @@ struct Api {
 bool LoadX11(std::string* error);
 // The entry points; valid once LoadX11 succeeded.
 const Api& X();
+
+// The monitors of XRandR 1.5 (libXrandr.so.2, loaded when first asked for),
+// or null without the library.
+struct MonitorApi {
+    XRRMonitorInfo* (*XRRGetMonitors)(Display*, Window, Bool, int*) = nullptr;
+    void (*XRRFreeMonitors)(XRRMonitorInfo*) = nullptr;
+};
+const MonitorApi* Monitors();
 
 // Errors of the X server. Xlib's own handler ends the program at the first
 // one; the window's handler says the first one on stderr and goes on.
