@@ -518,6 +518,13 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     hints.flags = PPosition | PSize;
     hints.x = x, hints.y = y, hints.width = g.windowCx, hints.height = g.windowCy;
     X().XSetWMNormalHints(g.dpy, g.window, &hints);
+    // The window takes the keyboard when the window manager gives it, and
+    // opens as a normal window, not iconified.
+    XWMHints wm{};
+    wm.flags = InputHint | StateHint;
+    wm.input = True;
+    wm.initial_state = NormalState;
+    X().XSetWMHints(g.dpy, g.window, &wm);
     g.gc = X().XCreateGC(g.dpy, g.window, 0, nullptr);
     // A held key repeats as presses alone, without a release between them.
     X().XkbSetDetectableAutoRepeat(g.dpy, True, nullptr);

@@ -31,6 +31,7 @@ namespace pm::display::x11 {
     X(XStoreName, int, (Display*, Window, const char*))                                                    \
     X(XSetClassHint, int, (Display*, Window, XClassHint*))                                                 \
     X(XSetWMNormalHints, void, (Display*, Window, XSizeHints*))                                            \
+    X(XSetWMHints, int, (Display*, Window, XWMHints*))                                                     \
     X(XSetWMProtocols, Status, (Display*, Window, Atom*, int))                                             \
     X(XInternAtom, Atom, (Display*, const char*, Bool))                                                    \
     X(XChangeProperty, int, (Display*, Window, Atom, Atom, int, int, const unsigned char*, int))           \
