@@ -76,7 +76,9 @@ struct State {
     int hostScale = 1;  // the desktop's scale factor, found by HostScreenSize
     Placement place;
     bool redraw = false;  // the image is drawn whole and sent
-    bool resend = false;  // the X server lost the window's picture: the image is sent again
+    // What the X server lost of the window's picture (uncovered, shown
+    // again): the image holds it, and sends it again as it is.
+    WindowRect exposed;
     std::unique_ptr<X11Input> input;
     Cursor cursors[kPointerKinds] = {};
     Cursor blank = 0;
@@ -321,7 +323,18 @@ bool Handle(XEvent& ev) {
         return Post(g.input->Button(ev.xbutton.button, ev.type == ButtonPress, ev.xbutton.x, ev.xbutton.y, &events),
                     events);
     case MotionNotify: return Post(g.input->Motion(ev.xmotion.x, ev.xmotion.y, &events), events);
-    case Expose: g.resend = true; return false;
+    case Expose: {
+        const WindowRect r{ev.xexpose.x, ev.xexpose.y, ev.xexpose.width, ev.xexpose.height};
+        if (g.exposed.cx <= 0 || g.exposed.cy <= 0) {
+            g.exposed = r;
+        } else {
+            const int x1 = std::max(g.exposed.x + g.exposed.cx, r.x + r.cx);
+            const int y1 = std::max(g.exposed.y + g.exposed.cy, r.y + r.cy);
+            g.exposed.x = std::min(g.exposed.x, r.x), g.exposed.y = std::min(g.exposed.y, r.y);
+            g.exposed.cx = x1 - g.exposed.x, g.exposed.cy = y1 - g.exposed.y;
+        }
+        return false;
+    }
     case ConfigureNotify:
         if (ev.xconfigure.window == g.window) g.windowCx = ev.xconfigure.width, g.windowCy = ev.xconfigure.height;
         return false;
@@ -590,7 +603,10 @@ void Present() {
         g.redraw = true;
     }
     TakeDamageRects(&g.damage);
-    if (g.damage.empty() && !g.redraw && !g.resend) return;
+    // An exposure beyond the image (the window grew since) is drawn anew.
+    const bool exposed = g.exposed.cx > 0 && g.exposed.cy > 0;
+    if (exposed && (g.exposed.x + g.exposed.cx > cx || g.exposed.y + g.exposed.cy > cy)) g.redraw = true;
+    if (g.damage.empty() && !g.redraw && !exposed) return;
     const gpi::Surface& screen = Screen();
     const WindowPixels pixels = g.image.Pixels();
     g.sent.clear();
@@ -604,8 +620,12 @@ void Present() {
             if (const WindowRect at = DrawScreenRect(screen, g.place, pixels, r); at.cx > 0 && at.cy > 0)
                 g.sent.push_back(at);
     }
-    if (g.redraw || g.resend) g.sent.assign(1, WindowRect{0, 0, cx, cy});
-    g.redraw = g.resend = false;
+    if (g.redraw)
+        g.sent.assign(1, WindowRect{0, 0, cx, cy});
+    else if (exposed)
+        g.sent.push_back(g.exposed);  // it may overlap what changed; the server takes both
+    g.redraw = false;
+    g.exposed = WindowRect{};
     if (g.sent.empty()) return;
     g.image.Put(g.window, g.gc, g.sent);
     ++g.counts.updates;

@@ -153,6 +153,18 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     Pump();
     EXPECT_EQ(QueryPresentCounts().updates, was.updates);
 
+    // A window of another program covers a part of ours and goes: that part
+    // is sent again as the window's image holds it, and no more.
+    const std::string geometry = Output("xdotool getwindowgeometry --shell " + std::to_string(window_));
+    const int wx = std::atoi(geometry.substr(geometry.find("X=") + 2).c_str());
+    const int wy = std::atoi(geometry.substr(geometry.find("Y=") + 2).c_str());
+    const PresentCounts covered = QueryPresentCounts();
+    ASSERT_TRUE(x11test::CoverAndUncover(x_.Display(), wx + 20, wy + 30, 50, 40));
+    while (QueryPresentCounts().updates == covered.updates) Pump();
+    EXPECT_GE(QueryPresentCounts().pixels - covered.pixels, 50u * 40u);
+    EXPECT_LE(QueryPresentCounts().pixels - covered.pixels, 2u * 50u * 40u);
+    EXPECT_TRUE(Shows(1));
+
     // Twice the screen's size and a little: each pel is a 2 x 2 block,
     // centred, with the mouse mapped through the same placement.
     const std::string id = std::to_string(window_);

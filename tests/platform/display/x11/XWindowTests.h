@@ -66,6 +66,29 @@ inline bool Grab(const std::string& display, unsigned long window, int cx, int c
     return ok;
 }
 
+// Maps a window of another client over the rectangle (root coordinates)
+// and takes it away again, as a window dragged across ours: the server
+// asks ours to draw what it uncovered.
+inline bool CoverAndUncover(const std::string& display, int x, int y, int cx, int cy) {
+    X11 x11;
+    if (!x11.Ok()) return false;
+    auto create = reinterpret_cast<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, unsigned long,
+                                              unsigned long)>(dlsym(x11.lib, "XCreateSimpleWindow"));
+    auto map = reinterpret_cast<int (*)(Display*, Window)>(dlsym(x11.lib, "XMapRaised"));
+    auto destroy = reinterpret_cast<int (*)(Display*, Window)>(dlsym(x11.lib, "XDestroyWindow"));
+    auto sync = reinterpret_cast<int (*)(Display*, Bool)>(dlsym(x11.lib, "XSync"));
+    Display* dpy = create && map && destroy && sync ? x11.open(display.c_str()) : nullptr;
+    if (!dpy) return false;
+    const Window cover =
+        create(dpy, RootWindow(dpy, DefaultScreen(dpy)), x, y, unsigned(cx), unsigned(cy), 0, 0, 0xFF0000);
+    map(dpy, cover);
+    sync(dpy, False);
+    destroy(dpy, cover);
+    sync(dpy, False);
+    x11.close(dpy);
+    return true;
+}
+
 // Opens the platform's X11 window on the X server at display, as in a
 // session of X alone, at a screen of 320 x 240, with the thread's message
 // queue; NULLHANDLE when it did not open.
