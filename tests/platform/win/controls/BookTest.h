@@ -54,7 +54,7 @@ inline ::testing::AssertionResult NoticesAre(const char* name, const Row* expect
     std::vector<Row> rows;
     for (const Row* r = expected; r->msg; ++r) {
         rows.push_back(*r);
-        const USHORT code = SHORT2FROMMP(MPFROMLONG(r->mp1));
+        const USHORT code = r->mp1.fCheck ? SHORT2FROMMP(MPFROMP(r->mp1.value)) : 0;
         if (hwndBook && (code == BKN_PAGESELECTED || code == BKN_PAGEDELETED)) rows.back().rec2 = hwndBook;
     }
     rows.push_back(Row{0});
