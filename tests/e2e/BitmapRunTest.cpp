@@ -2,7 +2,6 @@
 // folder of real OS/2 bitmaps, installs one by hand and one at random, and
 // the target file, the desktop on the screen and the log show both.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/StoredSettings.h"
 #include "support/Windows.h"
 
@@ -29,14 +29,9 @@ using tamrind::test::kMainPathField;
 namespace fs = std::filesystem;
 using tamrind::test::StoreSettings;
 
-int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& cwd, std::string* output) {
-    const fs::path out = prefix / "run.out";
-    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() +
-                                "' PM_DISPLAY=headless PM_SCRIPT='" + script.string() + "' timeout 120 '" +
-                                std::string(TAMRIND_BUILD_DIR) + "/tamrind' >'" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *output = pm::test::ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The built program on a script in that prefix, started in cwd.
+pm::test::RunOutcome RunTamrind(const fs::path& prefix, const char* script, const fs::path& cwd) {
+    return pm::test::RunBuilt({.prefix = prefix, .script = prefix / script, .cwd = cwd});
 }
 
 // A screenshot shows the picture as the desktop (or the lockup screen)
@@ -120,8 +115,8 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
                             random.string() +
                             "\n"
                             "quit\n");
-    std::string output;
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "bitmaps.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome run = RunTamrind(prefix.Root(), "bitmaps.pms", work);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),
               pm::test::ReadFile(bitmaps / "PADLOCK.BMP"));
@@ -152,12 +147,12 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
     tamrind::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());
 
-    std::string output;
     pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kMainFrame +
                                                          "\n"
                                                          "select " +
                                                          kMainList + " XFOLDER.BMP\nkey Enter\nquit\n");
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "first.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome firstRun = RunTamrind(prefix.Root(), "first.pms", work);
+    ASSERT_EQ(firstRun.status, 0) << firstRun.output;
 
     StoreSettings(prefix.Root(), "C:\\SECOND\\*.BMP", OPT_ONLY_ON_LOCKUP | OPT_RANDOM_AT_LOCKUP);
     pm::dos::SetPrefixForTesting(prefix.Root());
@@ -180,7 +175,8 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
                                                           unlocked.string() +
                                                           "\n"
                                                           "quit\n");
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "second.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome secondRun = RunTamrind(prefix.Root(), "second.pms", work);
+    ASSERT_EQ(secondRun.status, 0) << secondRun.output;
 
     const std::string xfolder = pm::test::ReadFile(first / "XFOLDER.BMP");
     const std::string target = pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP");
@@ -252,8 +248,8 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
                             " \"#E6#97#A5.bmp\"\n"
                             "key Enter\n"
                             "quit\n");
-    std::string output;
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "accents.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome run = RunTamrind(prefix.Root(), "accents.pms", work);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     EXPECT_TRUE(CornerShows(shot, pm::test::ReadFile(bitmaps / files[0][1])));
     EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),

@@ -18,6 +18,7 @@
 #include "bitmaps/BitmapEnv.h"
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
@@ -295,11 +296,8 @@ TEST(EndRun, ChangesOthersMadeToTheProfilesWhileItRanSurviveItsEnd) {
     const fs::path marker = prefix.Root() / "ready.png";
     pm::test::WriteFile(prefix.Root() / "end.pms", ScriptUpToTheMarker(marker) + "hold\n");
     const fs::path os2 = prefix.Drive('C') / "OS2";
-    const std::string prfutil = std::string(TAMRIND_BUILD_DIR) + "/prfutil";
     auto set = [&](const fs::path& file, const char* app, const char* key, const char* value) {
-        const std::string cmd =
-            "'" + prfutil + "' set '" + file.string() + "' '" + app + "' '" + key + "' '" + value + "'";
-        return std::system(cmd.c_str());
+        return pm::test::RunBuilt({.program = "prfutil", .args = {"set", file.string(), app, key, value}}).status;
     };
 
     Program program;

@@ -20,6 +20,7 @@
 #include "display/Png.h"
 #include "gpi/Surface.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace e2e {
@@ -105,7 +106,6 @@ struct Layout {
     std::map<int, Rect> dialog, main;
 };
 inline void RunHeadless(int cx, int cy, Layout* out) {
-    const fs::path build = TAMRIND_BUILD_DIR;
     pm::test::TempPrefix layout;
     const fs::path dialogShot = layout.Root() / "dialog.png", listShot = layout.Root() / "list.png";
     const fs::path mainShot = layout.Root() / "main.png";
@@ -131,11 +131,11 @@ inline void RunHeadless(int cx, int cy, Layout* out) {
                                                           "key Enter\n"
                                                           "screenshot " +
                                                           listShot.string() + "\n");
-    const std::string headless =
-        "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" + std::to_string(cx) + "x" +
-        std::to_string(cy) + " PM_SCRIPT=" + Quote((layout.Root() / "layout.pms").string()) + " timeout 120 " +
-        Quote((build / "tamrind").string()) + " >" + Quote((layout.Root() / "out").string()) + " 2>&1";
-    ASSERT_EQ(std::system(headless.c_str()), 0) << pm::test::ReadFile(layout.Root() / "out");
+    const pm::test::RunOutcome run =
+        pm::test::RunBuilt({.prefix = layout.Root(),
+                            .script = layout.Root() / "layout.pms",
+                            .env = {"PM_SCREEN=" + std::to_string(cx) + "x" + std::to_string(cy)}});
+    ASSERT_EQ(run.status, 0) << run.output;
     std::string error;
     ASSERT_TRUE(pm::display::ReadPng(dialogShot.string(), &out->dialogPicture, &error)) << error;
     ASSERT_TRUE(pm::display::ReadPng(mainShot.string(), &out->mainPicture, &error)) << error;

@@ -3,7 +3,6 @@
 // program stored, installs a real OS/2 bitmap by hand, takes a typed desktop
 // title, and locks the system through the desktop.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "../../shell/tamrind.h"
 #include "bitmaps/DesktopEntries.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
@@ -28,15 +28,15 @@ using tamrind::test::SettingsItem;
 
 namespace fs = std::filesystem;
 
+// One build's program on the steps, in the prefix's work folder; its exit
+// status, with what it printed in *output.
 int RunBuild(const std::string& program, const fs::path& prefix, const std::string& steps, std::string* output) {
-    const fs::path script = prefix / (program + ".pms"), out = prefix / (program + ".out");
+    const fs::path script = prefix / (program + ".pms");
     pm::test::WriteFile(script, steps);
-    const std::string command = "cd '" + (prefix / "work").string() + "' && PM_PREFIX='" + prefix.string() +
-                                "' PM_DISPLAY=headless PM_SCRIPT='" + script.string() + "' timeout 120 '" +
-                                std::string(TAMRIND_BUILD_DIR) + "/" + program + "' >'" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *output = pm::test::ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pm::test::RunOutcome run =
+        pm::test::RunBuilt({.program = program, .prefix = prefix, .script = script, .cwd = prefix / "work"});
+    *output = run.output;
+    return run.status;
 }
 
 TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "dos/SystemBus.h"
 #include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
@@ -95,17 +97,25 @@ private:
 };
 
 // Runs a program to its end; its exit status, with what it printed in *output.
-// A run that does not end within `seconds` is stopped and counts as failed.
+// The arguments are words between spaces. A run that does not end within
+// `seconds` is stopped and counts as failed.
 int RunOnce(const std::string& program, const fs::path& prefix, const fs::path& cwd, const std::string& args,
             std::string* output, const fs::path& script = fs::path(), int seconds = 120) {
-    const fs::path out = cwd / "once.out";
-    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() + "' PM_SCRIPT='" +
-                                script.string() + "' PM_SCRIPT_TIMEOUT=" + std::to_string(seconds) +
-                                " PM_DISPLAY=headless timeout " + std::to_string(seconds) + " '" + Program(program) +
-                                "' " + args + " >'" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *output = pm::test::ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> words;
+    for (size_t at = 0; at < args.size();) {
+        const size_t end = std::min(args.find(' ', at), args.size());
+        if (end > at) words.push_back(args.substr(at, end - at));
+        at = end + 1;
+    }
+    const pm::test::RunOutcome run = pm::test::RunBuilt({.program = program,
+                                                         .args = words,
+                                                         .prefix = prefix,
+                                                         .script = script,
+                                                         .cwd = cwd,
+                                                         .env = {"PM_SCRIPT_TIMEOUT=" + std::to_string(seconds)},
+                                                         .seconds = seconds});
+    *output = run.output;
+    return run.status;
 }
 
 int Lines(const std::string& text) {
@@ -290,7 +300,7 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
             fs::remove(target);
             std::string output;
             const int rc =
-                RunOnce(sender, prefix.Root(), prefix.Root() / "b", std::string("/SELECT '") + c.arg + "'", &output);
+                RunOnce(sender, prefix.Root(), prefix.Root() / "b", std::string("/SELECT ") + c.arg, &output);
             if (*c.hostFile) {
                 EXPECT_EQ(rc, RC_REMOTE_DONE) << output;
                 EXPECT_TRUE(pm::test::ReadFile(target) == pm::test::ReadFile(bitmaps / c.hostFile))

@@ -13,6 +13,7 @@
 
 #include "bsedos.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "tools/ZipMaker.h"
 
 namespace pm::test {
@@ -96,7 +97,5 @@ inline ToolRun RunWithInput(const std::vector<std::string>& args, const std::str
     run.err = ReadFile(errFile);
     return run;
 }
-
-inline std::filesystem::path BuiltProgram(const char* name) { return std::filesystem::path(TAMRIND_BUILD_DIR) / name; }
 
 }  // namespace pm::test
