@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "LockupSupport.h"
+#include "support/RunBuilt.h"
 #include "support/Watchdog.h"
 #include "dos/Clock.h"
 #include "dos/PathMap.h"
@@ -428,26 +431,24 @@ TEST(Pmpasswd, TheFileWithTheHashIsTheOwnersAlone) {
     pm::test::TempPrefix dir;
     const fs::path prefix = dir.Root() / "prefix";
     const fs::path conf = prefix / "pm.conf";
-    auto run = [&](const char* args) {
-        const std::string cmd = "printf 'pass word\\npass word\\n' | '" +
-                                (fs::path(TAMRIND_BUILD_DIR) / "pmpasswd").string() + "' --prefix '" + prefix.string() +
-                                "' " + args + " 2>/dev/null";
-        return std::system(cmd.c_str());
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--prefix", prefix.string()});
+        return pm::test::RunBuilt({.program = "pmpasswd", .args = args, .input = "pass word\npass word\n"}).status;
     };
     auto mode = [&] { return unsigned(fs::status(conf).permissions()); };
     const mode_t mask = ::umask(022);
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0600u) << "a new prefix's settings file";
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0600u) << "a second password";
     ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0600u) << "a file others could read, as older prefixes have it";
     ASSERT_EQ(::chmod(conf.c_str(), 0400), 0);
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0400u) << "a stricter mode stays";
     ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
-    ASSERT_EQ(run("--clear"), 0);
+    ASSERT_EQ(run({"--clear"}), 0);
     EXPECT_EQ(mode(), 0644u) << "without a hash the file keeps the mode it has";
     ::umask(mask);
     std::ifstream in(conf);
