@@ -22,12 +22,12 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
 
 namespace fs = std::filesystem;
-using tamrind::test::StoreSettings;
+using pm::test::StoreSettings;
 
 // The built program on a script in that prefix, started in cwd.
 pm::test::RunOutcome RunTamrind(const fs::path& prefix, const char* script, const fs::path& cwd) {
@@ -86,7 +86,7 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
 
     // The folder and the log on, with the desktop's entries.
     StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());  // closes the system profiles: the program reads them from disk
 
     // The clock starts on a whole second at 0 hundredths: the start-up seed
@@ -144,7 +144,7 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
     CopyFixtures(first, {{"xfolder24-v2.bmp", "XFOLDER.BMP"}});
     CopyFixtures(second, {{"padlock-rle8.bmp", "PADLOCK.BMP"}, {"weasel8-v1.bmp", "WEASEL.BMP"}});
     StoreSettings(prefix.Root(), "C:\\FIRST\\*.BMP", 0);
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());
 
     pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kMainFrame +
@@ -208,7 +208,7 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
     const fs::path bitmaps = prefix.Drive('C') / "Users" / "ana\xC3\xAFs" / "Images \xE5\x86\x99\xE7\x9C\x9F";
     CopyFixtures(bitmaps, {{files[0][0], files[0][1]}, {files[1][0], files[1][1]}, {files[2][0], files[2][1]}});
     StoreSettings(prefix.Root(), "C:\\OS2\\BITMAP\\*.BMP", OPT_LOG);
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());
 
     const fs::path shot = prefix.Root() / "accents.png";

@@ -23,10 +23,10 @@
 
 namespace {
 
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -228,7 +228,7 @@ TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
 // A program killed while its unpacker runs leaves its unpacking folder; the
 // next start removes it, and leaves alone what a live process holds there.
 TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
-    tamrind::test::BitmapEnv env;
+    pm::test::BitmapEnv env;
     env.Store({.fileSpec = "C:\\BITMAPS\\*", .idDecompressor = ID_DECOMP_AUTO});
     pm::test::WriteFile(env.Bitmaps() / "SUNSET.ZIP", "PK\x03\x04 an archive");
     // An unpacker that tells it has started, then takes its time.

@@ -22,10 +22,10 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 

@@ -17,10 +17,10 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -64,7 +64,7 @@ TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
     const fs::path elsewhere = prefix.Root() / "some project";
     fs::create_directories(elsewhere);
 
-    tamrind::test::StoreSettings(prefix.Root(), "*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "*.BMP", OPT_LOG);
     if (HasFatalFailure()) return;
 
     pm::test::WriteFile(prefix.Root() / "pick.pms", "expect-window " + kMainFrame +

@@ -16,9 +16,9 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainFrame;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 

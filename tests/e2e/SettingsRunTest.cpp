@@ -18,11 +18,11 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kSettingsBook;
-using tamrind::test::kSettingsSysMenu;
-using tamrind::test::SettingsItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kSettingsBook;
+using pm::test::kSettingsSysMenu;
+using pm::test::SettingsItem;
 
 namespace fs = std::filesystem;
 
@@ -44,7 +44,7 @@ public:
                             pm::test::ReadFile(fixtures / "weasel8-v1.bmp"));
         pm::test::WriteFile(prefix_.Drive('C') / "BITMAPS" / "PADLOCK.BMP",
                             pm::test::ReadFile(fixtures / "padlock-rle8.bmp"));
-        tamrind::test::StoreSettings(prefix_.Root(), "C:\\BITMAPS\\*.BMP", flOptions);
+        pm::test::StoreSettings(prefix_.Root(), "C:\\BITMAPS\\*.BMP", flOptions);
     }
 
     const std::string& Missing() const { return missing_; }

@@ -18,13 +18,13 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::kSettings;
-using tamrind::test::ProfilePathItem;
-using tamrind::test::SettingsItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
+using pm::test::kProfilePathDialog;
+using pm::test::kSettings;
+using pm::test::ProfilePathItem;
+using pm::test::SettingsItem;
 
 namespace fs = std::filesystem;
 
@@ -53,7 +53,7 @@ TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {
         fs::copy_file(fixtures / f[0], bitmaps / f[1]);
         fs::permissions(bitmaps / f[1], fs::perms::owner_read | fs::perms::owner_write);
     }
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());  // the programs read the profiles from disk
 
     // The full program's first start: the offered profile path, the folder

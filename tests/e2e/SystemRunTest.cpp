@@ -28,9 +28,9 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kProfilePathDialog;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kProfilePathDialog;
 
 namespace fs = std::filesystem;
 
@@ -198,7 +198,7 @@ TEST_F(SystemRun, ALockupInOneProcessReachesTheOthersHook) {
     for (const char* locker : {"tamrind", "tamrind-standalone"}) {
         SCOPED_TRACE(locker);
         fs::remove(prefix.Root() / "a" / "TAMRIND.LOG");
-        tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
+        pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
         Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
         ASSERT_TRUE(Log("a").empty()) << "a choice before any lockup";
@@ -230,7 +230,7 @@ TEST_F(SystemRun, SwitchesActOnTheRunningProgram) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.running) + " told by " + c.sender);
         fs::remove(prefix.Root() / "a" / "TAMRIND.LOG");
-        tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+        pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
         Running a(c.running, prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
         const fs::path b = prefix.Root() / "b";
@@ -283,7 +283,7 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
     };
     fs::copy_file(bitmaps / "XFOLDER.BMP", bitmaps / "café.bmp");
     fs::copy_file(bitmaps / "PADLOCK.BMP", bitmaps / "日本.bmp");
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     const std::string target = (prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP").string();
     for (const char* sender : {"tamrind", "tamrind-standalone"}) {
         Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
@@ -320,7 +320,7 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
 // A process killed outright leaves its socket behind; the next sender
 // removes it and is not held up by it.
 TEST_F(SystemRun, AKilledProcessBlocksNobody) {
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     std::string output;
     {
         Running gone("tamrind", prefix.Root(), prefix.Root() / "b", "expect-window " + kMainFrame + "\nhold\n");
@@ -349,7 +349,7 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
 // reach the running one's hook twelve times, and the switches are answered
 // by the running one. The sender says once that the stopped one took none.
 TEST_F(SystemRun, AStoppedProcessHoldsUpNobody) {
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
     fs::create_directories(prefix.Root() / "c");
     Running stopped("tamrind", prefix.Root(), prefix.Root() / "b", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(stopped.Listening()) << stopped.Output();
@@ -399,7 +399,7 @@ TEST_F(SystemRun, ASwitchSaysWhyTheRunningTamrindDoesNotAnswer) {
         ASSERT_TRUE(starting.Listening()) << starting.Output();
         eachSays("starting", "Tamrind is starting");
     }
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     Running stopped("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(stopped.Listening()) << stopped.Output();
     std::string output;
@@ -413,7 +413,7 @@ TEST_F(SystemRun, ASwitchSaysWhyTheRunningTamrindDoesNotAnswer) {
 // message need is refused, named on stderr, and harms nothing.
 TEST_F(SystemRun, AHandMadeRecordIsRefusedAndNamed) {
     using pm::dos::BusRecord;
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(a.Listening()) << a.Output();
     std::string output;

@@ -34,20 +34,20 @@
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
-using tamrind::test::kSettings;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
+using pm::test::kSettings;
 
 namespace fs = std::filesystem;
 using pm::gpi::Surface;
 
-using e2e::Child;
-using e2e::CountDiffering;
-using e2e::Layout;
-using e2e::Quote;
-using e2e::Rect;
-using e2e::RunHeadless;
+using pm::test::Child;
+using pm::test::CountDiffering;
+using pm::test::Layout;
+using pm::test::Quote;
+using pm::test::Rect;
+using pm::test::RunHeadless;
 
 constexpr int kCx = 1024, kCy = 768;
 

@@ -8,7 +8,7 @@
 #include "StandaloneEnv.h"
 #include "support/RunBuilt.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 const std::string kBuildDir = TAMRIND_BUILD_DIR;
@@ -99,4 +99,4 @@ TEST(StandaloneExecutable, ProcessRunLoadsNoHookLibrary) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -4,7 +4,7 @@
 #include "StandaloneEnv.h"
 #include "support/RunBuilt.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 int RunProgram(const std::string& program, const fs::path& prefix, const std::string& steps, std::string* pOutput) {
@@ -70,4 +70,4 @@ TEST(CrossBuild, EachBuildKeepsWhatTheOtherWrote) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -3,7 +3,7 @@
 // other way changes nothing; the hook's notice is an unknown command here.
 #include "StandaloneEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 constexpr ULONG kLockupRequestMp2 = 65538;  // MPFROM2SHORT(CMDSRC_MENU, TRUE)
@@ -147,4 +147,4 @@ TEST(Lockup, NoticeIsAnUnknownCommand) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -147,4 +147,7 @@ private:
     HMQ hmqWatched_ = NULLHANDLE;
 };
 
+// The test program's one log.
+inline MessageLog& Log() { return MessageLog::Get(); }
+
 }  // namespace pm::test

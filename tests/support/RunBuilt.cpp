@@ -92,6 +92,13 @@ RunOutcome RunBuilt(const RunSpec& spec) {
         outcome.err = outcome.output = "RunBuilt: no pipes: " + std::string(std::strerror(errno));
         return outcome;
     }
+    // The input is a few lines at most, within what a pipe holds: written
+    // whole before the program starts, so a program that ends without
+    // reading it breaks no pipe.
+    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    const bool fInput =
+        spec.input.empty() || ::write(in[1], spec.input.data(), spec.input.size()) == ssize_t(spec.input.size());
+    ::close(in[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -113,12 +120,7 @@ RunOutcome RunBuilt(const RunSpec& spec) {
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    // The input is a few lines at most, within what a pipe holds: written
-    // whole at once, so a program that ends without reading it breaks no pipe.
-    if (rc == 0 && !spec.input.empty() &&
-        ::write(in[1], spec.input.data(), spec.input.size()) != ssize_t(spec.input.size()))
-        outcome.err = "RunBuilt: the input did not fit the pipe\n";
-    ::close(in[1]);
+    if (!fInput) outcome.err = "RunBuilt: the input is larger than a pipe holds; the program got part of it\n";
     if (rc != 0) {
         ::close(out[0]);
         ::close(err[0]);

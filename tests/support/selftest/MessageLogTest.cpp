@@ -15,13 +15,13 @@ namespace {
 using pm::test::kAny;
 using pm::test::kOptional;
 using pm::test::kSent;
+using pm::test::Log;
 using pm::test::Mp;
+using pm::test::Row;
 using pm::test::To;
-using pmtest::Log;
-using pmtest::Row;
 
 // The owner gets WM_COMMAND sent, then WM_HELP posted, then WM_CONTROL sent.
-class Matcher : public pmtest::OwnerFixture {
+class Matcher : public pm::test::OwnerFixture {
 protected:
     void SetUp() override {
         OwnerFixture::SetUp();
@@ -29,7 +29,7 @@ protected:
         Log().Name(hwndOwner, "owner");
         WinSendMsg(hwndOwner, WM_COMMAND, MPFROMLONG(7), MPFROMLONG(0x12345678));
         WinPostMsg(hwndOwner, WM_HELP, MPFROMLONG(0x00090008), nullptr);
-        pmtest::Pump(hab);
+        pm::test::Pump(hab);
         WinSendMsg(hwndOwner, WM_CONTROL, MPFROM2SHORT(5, LN_SELECT), nullptr);
     }
 };

@@ -105,7 +105,7 @@ class WindowSurface : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool"})
-            if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+            if (!pm::test::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
         ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
         env_.Set("DISPLAY", x_.Display());
         env_.Set("WAYLAND_DISPLAY", std::nullopt);
@@ -186,8 +186,8 @@ protected:
             << "changed pels: (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")";
     }
 
-    hosttest::PrivateX x_{"1024x768x24"};
-    hosttest::Env env_;
+    pm::test::PrivateX x_{"1024x768x24"};
+    pm::test::Env env_;
     pm::test::TempPrefix prefix_;
     pm::test::Watchdog watchdog_{60, "the window test did not finish"};
     HAB hab_ = NULLHANDLE;

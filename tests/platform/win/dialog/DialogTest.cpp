@@ -6,8 +6,8 @@
 #include "support/Watchdog.h"
 #include "win/dialog/DialogUnits.h"
 
-using namespace pmtest;
-using namespace dlgtest;
+using namespace pm::test;
+using namespace pm::test;
 
 namespace {
 

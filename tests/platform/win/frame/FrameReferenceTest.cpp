@@ -8,7 +8,7 @@
 
 #include "display/Display.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using pm::gpi::Pixel;
@@ -233,4 +233,4 @@ TEST_F(FrameReference, MenuBarAsOnTheReference) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

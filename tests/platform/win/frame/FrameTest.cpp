@@ -7,7 +7,7 @@
 #include "win/Input.h"
 #include "win/SwitchList.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using Frame = WinTest;
@@ -151,4 +151,4 @@ TEST_F(Frame, SwitchEntriesComeAndGo) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test
