@@ -25,8 +25,6 @@ struct Settings {
     USHORT idDecompressor = ID_DECOMP_NONE;
 };
 
-using pm::test::TinyBitmap;
-
 class BitmapEnv : public AppEnv {
 public:
     explicit BitmapEnv(const std::string& conf = "") : AppEnv(conf) {

@@ -3,7 +3,6 @@
 #include "platform/win/dialog/DialogTestSupport.h"
 
 using namespace pm::test;
-using namespace pm::test;
 
 namespace {
 

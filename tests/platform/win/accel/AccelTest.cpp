@@ -4,7 +4,6 @@
 #include "res/Resources.h"
 
 using namespace pm::test;
-using namespace pm::test;
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include "win/dialog/DialogUnits.h"
 
 using namespace pm::test;
-using namespace pm::test;
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "win/dialog/MessageBox.h"
 
 using namespace pm::test;
-using namespace pm::test;
 
 namespace {
 

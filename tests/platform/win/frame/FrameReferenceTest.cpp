@@ -13,10 +13,6 @@ namespace {
 
 using pm::gpi::Pixel;
 using pm::gpi::Surface;
-using pm::test::Area;
-using pm::test::PelFromTop;
-using pm::test::PelRun;
-using pm::test::ReferenceScreen;
 
 // The three pels of the reference's 16-colour dither that stand for the
 // active title and highlight colour.
