@@ -45,7 +45,8 @@ std::map<fs::path, Stamp> FilesIn(const fs::path& root) {
 // The test's environment with the run's changes, in the order given.
 std::vector<std::string> Environment(const RunSpec& spec) {
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    if (!spec.fCleanEnvironment)
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
     auto apply = [&](const std::string& entry) {
         const std::string name = entry.substr(0, entry.find('='));
         std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size() + 1, name + "=") == 0; });

@@ -19,9 +19,11 @@ struct RunSpec {
     std::filesystem::path prefix = {};  // PM_PREFIX; the test's own when empty
     std::filesystem::path script = {};  // PM_SCRIPT; none when empty
     std::filesystem::path cwd = {};     // the working folder; the prefix when empty
-    // The environment is the test's with PM_DISPLAY=headless; each entry
-    // NAME=value is set in it, and one without '=' takes that name out.
+    // The environment is the test's (none with fCleanEnvironment, as
+    // `env -i` gives) with PM_DISPLAY=headless; each entry NAME=value is set
+    // in it, and one without '=' takes that name out.
     std::vector<std::string> env = {};
+    bool fCleanEnvironment = false;
     std::string input = {};  // its standard input; it reads an empty one when empty
     int seconds = 120;       // a run still going then is ended and counts as failed
 };

@@ -59,19 +59,26 @@ TEST(RunBuilt, RunsInThePrefixWithTheEnvironmentItNames) {
     struct Case {
         const char* what;
         std::vector<std::string> env;
+        bool fClean;
         const char* printed;
     } const cases[] = {
-        {"the headless display by default", {}, "headless|unset"},
-        {"a display named", {"PM_DISPLAY=sdl"}, "sdl|unset"},
-        {"the display taken out", {"PM_DISPLAY"}, "none|unset"},
+        {"the headless display by default", {}, false, "headless|unset|the test's"},
+        {"a display named", {"PM_DISPLAY=sdl"}, false, "sdl|unset|the test's"},
+        {"the display taken out", {"PM_DISPLAY"}, false, "none|unset|the test's"},
+        {"a clean environment", {}, true, "headless|unset|none"},
+        {"a clean environment and what is named", {"RUNBUILT_KEPT=named"}, true, "headless|unset|named"},
     };
+    ::setenv("RUNBUILT_KEPT", "the test's", 1);
     for (const Case& c : cases) {
-        const RunOutcome display =
-            RunBuilt({.program = "/bin/sh",
-                      .args = {"-c", "printf '%s|%s' \"${PM_DISPLAY-none}\" \"${PM_SCRIPT-unset}\""},
-                      .env = c.env});
+        const RunOutcome display = RunBuilt(
+            {.program = "/bin/sh",
+             .args = {"-c",
+                      "printf '%s|%s|%s' \"${PM_DISPLAY-none}\" \"${PM_SCRIPT-unset}\" \"${RUNBUILT_KEPT-none}\""},
+             .env = c.env,
+             .fCleanEnvironment = c.fClean});
         EXPECT_EQ(display.out, c.printed) << c.what;
     }
+    ::unsetenv("RUNBUILT_KEPT");
 }
 
 TEST(RunBuilt, GivesTheInputAndEndsARunThatTakesTooLong) {
