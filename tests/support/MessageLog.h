@@ -28,6 +28,11 @@ namespace pm::test {
 struct AnyValue {};
 inline constexpr AnyValue kAny{};
 
+// Integers wider than ULONG, which would lose their upper half on the way
+// to it: a whole parameter is given as Mp(...).
+template <class T>
+concept WiderThanUlong = (sizeof(T) > sizeof(ULONG)) && std::integral<T>;
+
 struct Param {
     bool fCheck = false;
     uintptr_t value = 0;
@@ -36,11 +41,8 @@ struct Param {
     constexpr Param(AnyValue) {}
     // A 32-bit value, as MPFROMLONG carries it.
     constexpr Param(ULONG ul) : fCheck(true), value(ul) {}
-    // Wider integers would lose their upper half on the way to ULONG: a
-    // whole parameter is given as Mp(...).
-    template <std::integral T>
-    requires(sizeof(T) > sizeof(ULONG)) Param(T)
-    = delete;
+    template <WiderThanUlong T>
+    Param(T) = delete;
 };
 
 // A pointer-sized parameter asked for whole: Mp(MPFROMLBINDEX(7)).

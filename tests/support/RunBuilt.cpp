@@ -121,7 +121,8 @@ RunOutcome RunBuilt(const RunSpec& spec) {
     ::close(in[0]);
     ::close(out[1]);
     ::close(err[1]);
-    if (!fInput) outcome.err = "RunBuilt: the input is larger than a pipe holds; the program got part of it\n";
+    if (!fInput)
+        outcome.err = outcome.output = "RunBuilt: the input is larger than a pipe holds; the program got part of it\n";
     if (rc != 0) {
         ::close(out[0]);
         ::close(err[0]);
@@ -136,14 +137,12 @@ RunOutcome RunBuilt(const RunSpec& spec) {
     const auto deadline = Clock::now() + std::chrono::seconds(spec.seconds);
     auto killAt = Clock::time_point::max();
     int status = 0;
-    bool fEnded = false;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    while (!fEnded) {
+    for (;;) {
         ::poll(fds, 2, 50);
         for (pollfd& p : fds)
             if (p.fd >= 0 && !Drain(p.fd, p.fd == out[0] ? &outcome.out : &outcome.err, &outcome.output)) p.fd = -1;
-        fEnded = ::waitpid(pid, &status, WNOHANG) == pid;
-        if (fEnded) break;
+        if (::waitpid(pid, &status, WNOHANG) == pid) break;
         const auto now = Clock::now();
         if (!outcome.fTimedOut && now >= deadline) {
             // Ended as a user would end it; one that does not end on that is killed.

@@ -3,8 +3,10 @@
 // control and window test pass.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "os2.h"
@@ -68,6 +70,12 @@ TEST_F(Matcher, RowsAcceptWhatHappenedAndRefuseTheRest) {
     };
     for (const Case& c : cases) EXPECT_EQ(bool(Log().Matches(c.what, c.rows)), c.fMatches) << c.what;
 }
+
+// A value wider than a ULONG is asked for whole, through Mp(), never cut
+// down to its lower half on the way into a row.
+static_assert(!std::is_convertible_v<uint64_t, pm::test::Param>);
+static_assert(!std::is_convertible_v<uintptr_t, pm::test::Param>);
+static_assert(std::is_convertible_v<ULONG, pm::test::Param>);
 
 // A row that asks for the first record value only.
 Row RecordRow(ULONG msg, ULONG rec1) {
