@@ -204,7 +204,7 @@ TEST(StoredBlockTable, EveryFieldIsMergedWithWhatAnotherProcessStored) {
             SCOPED_TRACE(std::string(pf->pszName) + (fMineToo ? ", changed by both" : ", changed by the other"));
             pm::test::TempPrefix prefix;
             StoreProfilePath();
-            const UserProfile up = tamrind::test::DefaultBlock();
+            const UserProfile up = pm::test::DefaultBlock();
             StoreBlock(&up, sizeof up);
             AppState state{};
             ASSERT_TRUE(LoadUserProfile(&state));
@@ -227,7 +227,7 @@ TEST(StoredBlockTable, EveryFieldIsMergedWithWhatAnotherProcessStored) {
             PrfCloseProfile(state.hini);
 
             UserProfile stored{};
-            ASSERT_TRUE(tamrind::test::ReadBlock(kProfile, &stored));
+            ASSERT_TRUE(pm::test::ReadBlock(kProfile, &stored));
             for (const StoredField* pg = kStoredFields; pg->pszName; ++pg)
                 EXPECT_EQ(FieldBytes(stored, *pg), FieldBytes(expected, *pg)) << pg->pszName;
         }
