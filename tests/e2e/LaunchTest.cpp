@@ -96,6 +96,9 @@ TEST(Launch, ChoosesTheDisplayAndSaysWhenItRunsHeadless) {
         {{"DISPLAY", "WAYLAND_DISPLAY", "PM_DISPLAY"}, true, "no host display found"},
         {{"WAYLAND_DISPLAY", "PM_DISPLAY", "DISPLAY=:987"}, true, "starting on the headless display"},
         {{"WAYLAND_DISPLAY", "PM_DISPLAY=headless", "DISPLAY=:987"}, true, ""},
+        {{"WAYLAND_DISPLAY", "PM_DISPLAY=x11", "DISPLAY=:987"},
+         false,
+         "display 'x11': no host display: cannot open the X display ':987'"},
         {{"WAYLAND_DISPLAY", "PM_DISPLAY=sdl", "DISPLAY=:987"}, false, "display 'sdl': no host display"},
     };
     for (const Case& c : cases) {
