@@ -1,12 +1,10 @@
 // The built programs run as a user runs them: a process on the headless
 // display with a script, in a prefix of the test's own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "os2.h"

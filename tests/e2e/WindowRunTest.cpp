@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
