@@ -7,9 +7,9 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,11 +24,48 @@ namespace fs = std::filesystem;
 // lambda called on the spot, unless the compiler computes it (constexpr);
 // and a function the loader runs, which only the start-ups may be (the
 // library's, and a program's own in platform/startup/).
-const std::regex kCommaInitialiser(R"(^[A-Za-z_\[][^;{}=]*\b\w+\s*=\s*\((.|\n)*,\s*\w+\s*\)\s*;\s*$)");
-const std::regex kCalledLambda(
-    R"(^[A-Za-z_\[][^;{}=]*\b\w+\s*=\s*\[[^\]]*\]\s*(\([^)]*\))?\s*\{(.|\n)*\}\s*\(\)\s*;\s*$)");
-const std::regex kComputed(R"(^[^=]*\bconstexpr\b)");
-const std::regex kLoaderRuns(R"(__attribute__\s*\(\(\s*constructor|\.init_array)");
+std::string Trimmed(std::string_view s) {
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Whether a comma stands directly inside the outer parentheses of text,
+// which they enclose whole.
+bool CommaExpression(const std::string& text) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return false;
+    int depth = 0;
+    bool comma = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '(' || c == '[' || c == '{') ++depth;
+        if (c == ')' || c == ']' || c == '}') --depth;
+        if (depth == 0 && i + 1 < text.size()) return false;  // the outer pair closes early
+        if (c == ',' && depth == 1) comma = true;
+    }
+    return comma;
+}
+
+bool CalledLambda(const std::string& text) {
+    std::string squeezed;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) squeezed += c;
+    return squeezed.front() == '[' && squeezed.size() > 3 && squeezed.ends_with("}()");
+}
+
+bool RegistersAsItLoads(const std::string& statement) {
+    const size_t eq = statement.find('=');
+    if (statement.substr(0, eq).find("constexpr") != std::string::npos) return false;
+    std::string init = Trimmed(std::string_view(statement).substr(eq + 1));
+    if (!init.ends_with(";")) return false;
+    init = Trimmed(init.substr(0, init.size() - 1));
+    return !init.empty() && (CommaExpression(init) || CalledLambda(init));
+}
+
+bool RunsAsItLoads(const std::string& source) {
+    return source.find("__attribute__((constructor") != std::string::npos ||
+           source.find(".init_array") != std::string::npos;
+}
 
 struct Finding {
     std::string where;
@@ -56,13 +93,16 @@ std::vector<std::pair<int, std::string>> TopLevelDefinitions(const std::string& 
             depth = 0;
         }
         statement += line + "\n";
-        bool ended = false;
+        // It ends at a ';' outside every bracket, or with a body that closes
+        // without one (a function with a default argument).
+        bool ended = false, closed = false;
         for (char c : line) {
             if (c == '{' || c == '(') ++depth;
             if (c == '}' || c == ')') --depth;
+            if (c == '}' && depth <= 0) closed = true;
             if (c == ';' && depth <= 0) ended = true;
         }
-        if (ended) {
+        if (ended || (closed && depth <= 0)) {
             out.emplace_back(first, statement);
             statement.clear();
         }
@@ -81,11 +121,8 @@ std::vector<Finding> Scan(const fs::path& root, const fs::path& startUps) {
         const std::string source = ss.str();
         const std::string name = fs::relative(path, root).string();
         for (const auto& [line, statement] : TopLevelDefinitions(source))
-            if (!std::regex_search(statement, kComputed) &&
-                (std::regex_search(statement, kCommaInitialiser) || std::regex_search(statement, kCalledLambda)))
-                found.push_back({name + ":" + std::to_string(line), statement});
-        if (path.parent_path() != startUps && std::regex_search(source, kLoaderRuns))
-            found.push_back({name, "runs as it loads"});
+            if (RegistersAsItLoads(statement)) found.push_back({name + ":" + std::to_string(line), statement});
+        if (path.parent_path() != startUps && RunsAsItLoads(source)) found.push_back({name, "runs as it loads"});
     }
     return found;
 }
@@ -126,6 +163,8 @@ TEST(LibraryStart, ScanFindsRegistrationsByInitialiser) {
         {"const auto kLess = [](int a, int b) { return a < b; };\n", false},
         {"const Row kRows[] = {\n    {\"a\", (1, 2)},\n};\n", false},
         {"int Pick(int a) { return a == 1 ? (a, 2) : 3; }\n", false},
+        // A function with a default argument ends where its body does.
+        {"void Take(int a = 0) {\n    Use(a);\n}\nconst bool g_r = (OnPrefixReset(&Reset), true);\n", true},
         {"void StartModule() { OnPrefixReset(&Reset); }\n", false},
     };
     const fs::path dir = fs::path(::testing::TempDir()) / "library-start-scan";
