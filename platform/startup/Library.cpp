@@ -6,9 +6,10 @@
 // as the library loads.
 //
 // It runs as the library is loaded, before every other initialiser of the
-// library (the lowest priority a program may use), so that whatever runs
-// later, at load or after, finds every module registered. The registries it
-// fills are therefore constant-initialised or made at their first use.
+// library (priority 101, the first one that is not the runtime's own), so
+// that whatever runs later, at load or after, finds every module
+// registered. The registries it fills are therefore constant-initialised or
+// made at their first use.
 //
 // res, gpi, display, win and help register nothing as they start: the
 // window manager gives the display its sink when the first anchor block
