@@ -550,35 +550,9 @@ void CatchUp(Buffer& b) {
     b.stale = false;
 }
 
-uint32_t MarginColour() {
-    gpi::Pixel pel = 0xFF000000u;
-    gpi::ResolveColor(SYSCLR_BACKGROUND, false, gpi::ColorRole::Background, &pel);
-    return pel & 0xFFFFFFu;
-}
-
-}  // namespace
-
-bool HostScreenSize(int* cx, int* cy, std::string* error) {
-    if (!Connect(error)) return false;
-    for (const Output& o : g.outputs) {
-        if (!o.output || o.modeCx <= 0 || o.modeCy <= 0) continue;
-        // The size in the desktop's units: what xdg-output says, else the
-        // mode divided by the output's scale.
-        *cx = o.logicalCx > 0 ? o.logicalCx : o.modeCx / o.scale;
-        *cy = o.logicalCy > 0 ? o.logicalCy : o.modeCy / o.scale;
-        return true;
-    }
-    *error = "the Wayland compositor has no output";
-    return false;
-}
-
-bool Open(const gpi::Surface& screen, std::string* error) {
-    if (g.surface) return true;
-    if (!Connect(error)) return false;
-    g.screenCx = screen.width;
-    g.screenCy = screen.height;
-    g.windowCx = screen.width;
-    g.windowCy = screen.height;
+// Makes the window's surface a toplevel of g.windowCx x g.windowCy and waits
+// until the compositor has configured it; false with a message.
+bool MapWindow(std::string* error) {
     g.surface = wl_compositor_create_surface(g.compositor);
     wl_surface_add_listener(g.surface, &kSurfaceListener, nullptr);
     const char* title =
@@ -598,6 +572,90 @@ bool Open(const gpi::Surface& screen, std::string* error) {
             Close();
             return false;
         }
+    return true;
+}
+
+// Shows the window as one black pixel until the compositor says which
+// output it is on (g.on); false with a message when it does not say so
+// within kProbeWait.
+constexpr auto kProbeWait = std::chrono::seconds(2);
+bool MapProbe(std::string* error) {
+    g.windowCx = g.windowCy = 1;
+    if (!MapWindow(error)) return false;
+    Buffer& probe = g.buffers[0];
+    if (!CreateBuffer(probe, 1, 1)) {
+        *error = "no memory for the window's first pixel";
+        return false;
+    }
+    *probe.pixels.Row(0) = 0;
+    wl_surface_attach(g.surface, probe.buffer, 0, 0);
+    wl_surface_damage_buffer(g.surface, 0, 0, 1, 1);
+    wl_surface_commit(g.surface);
+    const auto deadline = Clock::now() + kProbeWait;
+    while (!g.on && Clock::now() < deadline)
+        if (wl_display_roundtrip(g.display) < 0) {
+            *error = "the Wayland compositor closed the connection before showing the window";
+            return false;
+        }
+    if (!g.on) *error = "the Wayland compositor did not say which output shows the window";
+    // A size it gave the pixel (a floating window's least size, say) is not
+    // one for the screen: the window asks for the screen's own when it opens.
+    g.pendingCx = g.pendingCy = 0;
+    return g.on != nullptr;
+}
+
+uint32_t MarginColour() {
+    gpi::Pixel pel = 0xFF000000u;
+    gpi::ResolveColor(SYSCLR_BACKGROUND, false, gpi::ColorRole::Background, &pel);
+    return pel & 0xFFFFFFu;
+}
+
+// The size of an output in the desktop's units: what xdg-output says, else
+// its mode divided by its scale; false when it has no mode (yet).
+bool DesktopSize(const Output& o, int* cx, int* cy) {
+    if (!o.output || o.modeCx <= 0 || o.modeCy <= 0) return false;
+    *cx = o.logicalCx > 0 ? o.logicalCx : o.modeCx / o.scale;
+    *cy = o.logicalCy > 0 ? o.logicalCy : o.modeCy / o.scale;
+    return true;
+}
+
+}  // namespace
+
+bool HostScreenSize(int* cx, int* cy, std::string* error) {
+    if (!Connect(error)) return false;
+    int outputs = 0;
+    for (const Output& o : g.outputs) outputs += DesktopSize(o, cx, cy);
+    if (outputs == 0) {
+        *error = "the Wayland compositor has no output";
+        return false;
+    }
+    // With more than one output the window's own decides: the window is
+    // shown (one pixel, until the screen's size is known) and the compositor
+    // says which output it put it on (wl_surface.enter). A frame drawn by the
+    // client is made at its final size only, so there the first output is
+    // taken.
+    std::string why;
+    if (outputs > 1 && g.decorations && !g.surface && MapProbe(&why)) {
+        for (const Output& o : g.outputs)
+            if (o.output == g.on && DesktopSize(o, cx, cy)) return true;
+    }
+    if (!why.empty()) dos::ReportOnce("pm: PM_SCREEN=auto takes the first output's size: " + why);
+    for (const Output& o : g.outputs)
+        if (DesktopSize(o, cx, cy)) return true;
+    return false;
+}
+
+bool Open(const gpi::Surface& screen, std::string* error) {
+    if (!Connect(error)) return false;
+    if (g.surface && g.wakeFd >= 0) return true;
+    g.screenCx = screen.width;
+    g.screenCy = screen.height;
+    // The window's size is the screen's, unless the compositor chose one.
+    if (!g.surface || g.pendingCx <= 0 || g.pendingCy <= 0) {
+        g.windowCx = screen.width;
+        g.windowCy = screen.height;
+    }
+    if (!g.surface && !MapWindow(error)) return false;
     g.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     g.thread = std::this_thread::get_id();
     g.redraw = true;

@@ -237,6 +237,58 @@ TEST_P(LostWaylandWindow, ACompositorThatGoesAwayClosesTheProgram) {
     EXPECT_EQ(said.find("closed the window's connection"), said.rfind("closed the window's connection"));
 }
 
+// Two outputs of different sizes: PM_SCREEN=auto is the size of the output
+// the compositor puts the window on (the focused one), not the first one's,
+// and the window shows the screen there.
+struct FocusedOutput {
+    const char* name;
+    int cx, cy;
+};
+
+class AutoOnTwoOutputs : public ::testing::TestWithParam<FocusedOutput> {
+protected:
+    pm::test::PrivateSway sway_{640, 480, 1, "", 2};
+    hosttest::Env env_;
+    pm::test::TempPrefix prefix_;
+    pm::test::Watchdog watchdog_{90, "the two-output test did not finish"};
+};
+
+TEST_P(AutoOnTwoOutputs, TheScreenIsTheSizeOfTheOutputTheWindowIsOn) {
+    if (const std::string missing = sway_.Missing(); !missing.empty()) GTEST_SKIP() << missing;
+    ASSERT_TRUE(sway_.Running()) << sway_.Failure();
+    ASSERT_EQ(sway_.Sway("output HEADLESS-2 resolution 800x600 position 640 0"), 0);
+    ASSERT_EQ(sway_.Sway(std::string("focus output ") + GetParam().name), 0);
+    env_.Set("DISPLAY", std::nullopt);
+    env_.Set("XDG_RUNTIME_DIR", sway_.RuntimeDir());
+    env_.Set("WAYLAND_DISPLAY", sway_.Socket());
+    env_.Set("PM_DISPLAY", std::nullopt);
+    env_.Set("PM_SCREEN", "auto");
+    const HAB hab = WinInitialize(0);
+    ASSERT_TRUE(hab);
+    ASSERT_TRUE(pm::display::wayland::IsOpen());
+    EXPECT_EQ(pm::display::ScreenWidth(), GetParam().cx);
+    EXPECT_EQ(pm::display::ScreenHeight(), GetParam().cy);
+    ASSERT_TRUE(WinCreateMsgQueue(hab, 0));
+    // The output shows the screen (the desktop) whole, pel for pel.
+    std::string error;
+    int differ = -1;
+    for (int look = 0; look < 50 && differ != 0; ++look) {
+        pm::win::QueryIdleSource()->OnIdle(20);
+        Surface shown;
+        ASSERT_TRUE(sway_.Grab(&shown, &error, std::string("-o ") + GetParam().name)) << error;
+        differ = Differing(pm::display::Screen(), shown, 1);
+    }
+    EXPECT_EQ(differ, 0) << "the output " << GetParam().name << " does not show the screen";
+    WinTerminate(hab);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, AutoOnTwoOutputs,
+                         ::testing::Values(FocusedOutput{"HEADLESS-1", 640, 480},
+                                           FocusedOutput{"HEADLESS-2", 800, 600}),
+                         [](const auto& info) {
+                             return std::string(info.param.name).substr(9) == "1" ? "First" : "Second";
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Outputs, LostWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}));
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PointerOverWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}));
