@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
 #include <thread>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +49,9 @@ struct Output {
     int cx, cy, scale;
     const char* screen;  // PM_SCREEN
 };
+void PrintTo(const Output& o, std::ostream* os) {
+    *os << o.cx << "x" << o.cy << " at scale " << o.scale << ", PM_SCREEN=" << o.screen;
+}
 
 class WaylandWindow : public ::testing::TestWithParam<Output> {
 protected:
@@ -237,6 +243,90 @@ TEST_P(LostWaylandWindow, ACompositorThatGoesAwayClosesTheProgram) {
     EXPECT_EQ(said.find("closed the window's connection"), said.rfind("closed the window's connection"));
 }
 
+// A key held on the seat's keyboard repeats at the delay and rate the
+// compositor gives (wl_keyboard.repeat_info, here a delay and a rate that
+// are not the window's own defaults), and stops when it is released or the
+// window loses the keyboard. The bounds are the safe side of each: a repeat
+// never comes before its delay, and never more often than its rate.
+class RepeatingKeyWaylandWindow : public WaylandWindow {
+protected:
+    using Clock = std::chrono::steady_clock;
+    struct Typed {
+        Clock::time_point at;
+        bool up;
+    };
+    static constexpr int kKeyA = 30;  // Linux key code of A
+    static constexpr int kDelayMs = 900, kRate = 10;
+
+    // Runs the loop for ms, noting every 'a' typed (pressed or released).
+    void Loop(int ms, std::vector<Typed>* typed) {
+        QMSG qmsg;
+        for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
+            pm::win::QueryIdleSource()->OnIdle(10);
+            while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {
+                const USHORT fs = CHARMSG_FS(qmsg.mp1);
+                if (qmsg.msg == WM_CHAR && (fs & KC_CHAR) && CHARMSG_CHR(qmsg.mp2) == 'a')
+                    typed->push_back({Clock::now(), (fs & KC_KEYUP) != 0});
+                WinDispatchMsg(hab_, &qmsg);
+            }
+        }
+    }
+    static int Presses(const std::vector<Typed>& typed) {
+        return int(std::count_if(typed.begin(), typed.end(), [](const Typed& t) { return !t.up; }));
+    }
+
+    void SetUp() override {
+        WaylandWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        input_ =
+            std::make_unique<pm::test::VirtualInput>(sway_.RuntimeDir(), sway_.Socket(), GetParam().cx, GetParam().cy);
+        ASSERT_TRUE(input_->Ready()) << "the virtual keyboard did not start";
+        ASSERT_EQ(sway_.Sway("input type:keyboard repeat_delay " + std::to_string(kDelayMs)), 0);
+        ASSERT_EQ(sway_.Sway("input type:keyboard repeat_rate " + std::to_string(kRate)), 0);
+        Pump();  // the window takes the seat's keyboard, its keymap and its repeat
+    }
+    std::unique_ptr<pm::test::VirtualInput> input_;
+};
+
+TEST_P(RepeatingKeyWaylandWindow, AHeldKeyRepeatsAtTheCompositorsRateAndStopsWhenReleased) {
+    std::vector<Typed> typed;
+    const auto pressed = Clock::now();
+    ASSERT_TRUE(input_->Do("hold " + std::to_string(kKeyA)));
+    Loop(2000, &typed);
+    const auto released = Clock::now();
+    ASSERT_TRUE(input_->Do("release " + std::to_string(kKeyA)));
+    Loop(300, &typed);
+    const auto up = std::find_if(typed.begin(), typed.end(), [](const Typed& t) { return t.up; });
+    ASSERT_NE(up, typed.end()) << "the release never came";
+    const int whileHeld = Presses({typed.begin(), up});
+    ASSERT_GE(whileHeld, 3) << "the key did not repeat";
+    const auto firstRepeat = std::find_if(typed.begin() + 1, typed.end(), [](const Typed& t) { return !t.up; });
+    EXPECT_GE(firstRepeat->at - pressed, std::chrono::milliseconds(kDelayMs)) << "repeated before the delay";
+    const int most = 1 +
+                     int(std::chrono::duration_cast<std::chrono::milliseconds>(released - pressed).count() - kDelayMs) *
+                         kRate / 1000 +
+                     2;
+    EXPECT_LE(whileHeld, most) << "repeated faster than the compositor's rate";
+    // Released: nothing more.
+    const size_t before = typed.size();
+    Loop(500, &typed);
+    EXPECT_EQ(typed.size(), before) << "the key went on repeating after its release";
+}
+
+TEST_P(RepeatingKeyWaylandWindow, AHeldKeyStopsRepeatingWhenTheWindowLosesTheKeyboard) {
+    std::vector<Typed> typed;
+    ASSERT_TRUE(input_->Do("hold " + std::to_string(kKeyA)));
+    for (int i = 0; i < 40 && Presses(typed) < 2; ++i) Loop(100, &typed);
+    ASSERT_GE(Presses(typed), 2) << "the key did not repeat";
+    // Another workspace: the compositor takes the keyboard from the window.
+    ASSERT_EQ(sway_.Sway("workspace 2"), 0);
+    Loop(100, &typed);  // the keyboard's leave, and a repeat due before it
+    const int atLeave = Presses(typed);
+    Loop(800, &typed);
+    EXPECT_EQ(Presses(typed), atLeave) << "the key went on repeating without the keyboard";
+    ASSERT_TRUE(input_->Do("release " + std::to_string(kKeyA)));
+}
+
 // Two outputs of different sizes: PM_SCREEN=auto is the size of the output
 // the compositor puts the window on (the focused one), not the first one's,
 // and the window shows the screen there.
@@ -244,6 +334,7 @@ struct FocusedOutput {
     const char* name;
     int cx, cy;
 };
+void PrintTo(const FocusedOutput& o, std::ostream* os) { *os << o.name << " focused, " << o.cx << "x" << o.cy; }
 
 class AutoOnTwoOutputs : public ::testing::TestWithParam<FocusedOutput> {
 protected:
@@ -289,14 +380,22 @@ INSTANTIATE_TEST_SUITE_P(Outputs, AutoOnTwoOutputs,
                              return std::string(info.param.name).substr(9) == "1" ? "First" : "Second";
                          });
 
-INSTANTIATE_TEST_SUITE_P(Outputs, LostWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}));
+// Named by the output's scale, so the names stay the same from build to build.
+std::string OutputName(const ::testing::TestParamInfo<Output>& info) {
+    return "Scale" + std::to_string(info.param.scale);
+}
 
-INSTANTIATE_TEST_SUITE_P(Outputs, PointerOverWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}));
+INSTANTIATE_TEST_SUITE_P(Outputs, RepeatingKeyWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}),
+                         OutputName);
 
-INSTANTIATE_TEST_SUITE_P(Outputs, BusyWaylandWindow, ::testing::Values(Output{800, 600, 1, "320x240"}));
+INSTANTIATE_TEST_SUITE_P(Outputs, LostWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}), OutputName);
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PointerOverWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}),
+                         OutputName);
+
+INSTANTIATE_TEST_SUITE_P(Outputs, BusyWaylandWindow, ::testing::Values(Output{800, 600, 1, "320x240"}), OutputName);
 
 INSTANTIATE_TEST_SUITE_P(Outputs, WaylandWindow,
-                         ::testing::Values(Output{640, 480, 1, "320x240"}, Output{1280, 800, 2, "auto"}),
-                         [](const auto& info) { return "Scale" + std::to_string(info.param.scale); });
+                         ::testing::Values(Output{640, 480, 1, "320x240"}, Output{1280, 800, 2, "auto"}), OutputName);
 
 }  // namespace
