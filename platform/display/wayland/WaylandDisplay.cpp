@@ -791,8 +791,11 @@ private:
     void Lost(bool lost) {
         if (!lost || lostSaid_) return;
         lostSaid_ = true;
-        std::fprintf(stderr, "pm: the Wayland compositor closed the window's connection (error %d)\n",
-                     wl_display_get_error(g.display));
+        const int error = wl_display_get_error(g.display);
+        std::fprintf(stderr, "pm: the Wayland compositor closed the window's connection (%s); the program ends\n",
+                     error == EPROTO ? "a protocol error"
+                     : error         ? std::strerror(error)
+                                     : "it went away");
         CurrentSink().CloseRequested();
         g.input = true;
     }

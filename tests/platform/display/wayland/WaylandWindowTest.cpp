@@ -222,7 +222,8 @@ TEST_P(PointerOverWaylandWindow, TheWaitPointerShowsAtOnceAndTheArrowComesBack) 
 }
 
 // The compositor goes away (the session ends): the program is asked to end,
-// as by the window's close, and the loop goes on waiting for it to do so.
+// as by the window's close, and the loop goes on waiting for it to do so
+// (up to its timers, not spinning).
 class LostWaylandWindow : public WaylandWindow {};
 
 TEST_P(LostWaylandWindow, ACompositorThatGoesAwayClosesTheProgram) {
@@ -241,6 +242,15 @@ TEST_P(LostWaylandWindow, ACompositorThatGoesAwayClosesTheProgram) {
     EXPECT_NE(said.find("the Wayland compositor closed the window's connection"), std::string::npos) << said;
     // Said once, however often the loop looks again.
     EXPECT_EQ(said.find("closed the window's connection"), said.rfind("closed the window's connection"));
+    // The loop still waits up to its next timer: it does not spin on the
+    // connection that is gone.
+    int looks = 0;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+         std::chrono::steady_clock::now() < end; ++looks) {
+        pm::win::QueryIdleSource()->OnIdle(100);
+        while (WinPeekMsg(hab_, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) {}
+    }
+    EXPECT_LE(looks, 20) << "the loop did not wait once the compositor was gone";
 }
 
 // A key held on the seat's keyboard repeats at the delay and rate the
