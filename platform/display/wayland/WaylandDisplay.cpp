@@ -6,7 +6,11 @@
 // and hands the compositor just those rectangles (wl_surface.damage_buffer).
 // The screen is placed in the window as in the SDL window (Placement.h); a
 // surface on an output of scale 2 gets buffers of twice its size, so each pel
-// is a 2 x 2 block of the output's pixels.
+// is a 2 x 2 block of the output's pixels. On an output of a fractional
+// scale (1.5) the buffers are the output's pixels the window covers, and
+// wp_viewporter gives the window its size apart from them, so the
+// compositor shows them one to one instead of scaling a buffer of the next
+// whole scale down.
 //
 // The buffer last shown is complete. It is drawn into again once the
 // compositor gives it back (wl_buffer.release); a compositor that keeps it
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -95,6 +100,7 @@ struct State {
     xdg_wm_base* wm = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
+    wp_viewporter* viewporter = nullptr;
     wl_seat* seat = nullptr;
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
@@ -104,13 +110,15 @@ struct State {
     xdg_surface* xsurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
+    wp_viewport* viewport = nullptr;  // only on an output of a fractional scale
     bool configured = false;
     int windowCx = 0, windowCy = 0;    // the window's size in surface units
     int pendingCx = 0, pendingCy = 0;  // as the last toplevel configure asked, 0 for ours
     wl_output* on = nullptr;           // the output the window is on
 
     Buffer buffers[2];
-    int front = -1;  // the buffer last shown
+    int front = -1;            // the buffer last shown
+    double pixelsPerUnit = 1;  // the buffers' pixels to a unit of the window's size
     int screenCx = 0, screenCy = 0;
     Placement place;
     bool redraw = false;        // the window's picture must be drawn whole
@@ -138,10 +146,29 @@ bool g_loaded = false;
 dos::BusyHook g_previousHook = nullptr;
 Clock::time_point g_lastBusyLook;
 
-int OutputScale() {
+// The output the window is on: the one the compositor said, else the first.
+const Output* WindowOutput() {
     for (const Output& o : g.outputs)
-        if (o.output == g.on) return o.scale;
-    return g.outputs.empty() ? 1 : g.outputs.front().scale;
+        if (o.output && o.output == g.on) return &o;
+    for (const Output& o : g.outputs)
+        if (o.output) return &o;
+    return nullptr;
+}
+
+// How many of the output's pixels a unit of the window's size is: its whole
+// scale (wl_output.scale, which a fractional one is rounded up to), or, where
+// the compositor scales it by a fraction (its mode over its xdg-output size)
+// and the window can size its buffers apart from itself (wp_viewporter),
+// that fraction.
+double PixelsPerUnit() {
+    const Output* o = WindowOutput();
+    if (!o) return 1;
+    if (g.viewporter && o->logicalCx > 0 && o->logicalCy > 0 && o->modeCx > 0 && o->modeCy > 0) {
+        // A turned output swaps its mode's sides.
+        const double f = double(std::max(o->modeCx, o->modeCy)) / std::max(o->logicalCx, o->logicalCy);
+        if (std::abs(f - std::round(f)) > 0.01) return f;
+    }
+    return o->scale;
 }
 
 void Post(const InputEvent& in) {
@@ -167,8 +194,12 @@ bool CreateBuffer(Buffer& b, int cx, int cy) {
     const size_t size = size_t(pitch) * size_t(cy);
     const int fd = memfd_create("pm-window", MFD_CLOEXEC);
     if (fd < 0) return false;
-    void* data =
-        ftruncate(fd, off_t(size)) == 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    // Its pages come in one go (MAP_POPULATE) rather than one fault each as
+    // they are first drawn: the second buffer is made on the way from a key
+    // to its pels, when the window had been still.
+    void* data = ftruncate(fd, off_t(size)) == 0
+                     ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
+                     : MAP_FAILED;
     if (data == MAP_FAILED) {
         close(fd);
         return false;
@@ -228,9 +259,8 @@ void PointerAt(wl_fixed_t x, wl_fixed_t y) {
 
 // The pointer's place on the PM screen; the margins count as the nearest edge.
 POINTL PointerPel() {
-    const int scale = OutputScale();
-    const int col = g.place.ScreenColumn(int(g.pointerX * scale));
-    const int row = g.place.ScreenRow(int(g.pointerY * scale));
+    const int col = g.place.ScreenColumn(int(g.pointerX * g.pixelsPerUnit));
+    const int row = g.place.ScreenRow(int(g.pointerY * g.pixelsPerUnit));
     return POINTL{col, g.screenCy - 1 - row};
 }
 
@@ -376,6 +406,8 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         xdg_wm_base_add_listener(g.wm, &kWmListener, nullptr);
     } else if (is == zxdg_decoration_manager_v1_interface.name) {
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (is == wp_viewporter_interface.name) {
+        g.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     } else if (is == zxdg_output_manager_v1_interface.name) {
         g.outputManager = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
         for (Output& o : g.outputs) WatchOutput(o);
@@ -435,8 +467,23 @@ bool Connect(std::string* error) {
 
 // --- the window ------------------------------------------------------------
 
-// The output's scale decides the buffers' size (Present).
-void SurfaceEnter(void*, wl_surface*, wl_output* output) { g.on = output; }
+// The window's own size, when the compositor leaves it to the window: the
+// screen's at the output's whole scale; at a fractional one, the size whose
+// pixels show the screen at the whole part of it (at 1.5, a pixel a pel, as
+// on X11).
+void TakeOwnSize() {
+    const double ppu = PixelsPerUnit();
+    const double whole = std::max(1.0, std::floor(ppu));
+    g.windowCx = int(std::ceil(g.screenCx * whole / ppu - 0.001));
+    g.windowCy = int(std::ceil(g.screenCy * whole / ppu - 0.001));
+}
+
+// The output's scale decides the buffers' size (Present), and its fraction
+// the window's own size.
+void SurfaceEnter(void*, wl_surface*, wl_output* output) {
+    g.on = output;
+    if (g.screenCx > 0 && (g.pendingCx <= 0 || g.pendingCy <= 0)) TakeOwnSize();
+}
 void SurfaceLeave(void*, wl_surface*, wl_output*) {}
 const wl_surface_listener kSurfaceListener = {SurfaceEnter, SurfaceLeave};
 
@@ -650,11 +697,8 @@ bool Open(const gpi::Surface& screen, std::string* error) {
     if (g.surface && g.wakeFd >= 0) return true;
     g.screenCx = screen.width;
     g.screenCy = screen.height;
-    // The window's size is the screen's, unless the compositor chose one.
-    if (!g.surface || g.pendingCx <= 0 || g.pendingCy <= 0) {
-        g.windowCx = screen.width;
-        g.windowCy = screen.height;
-    }
+    // The window's size is its own, unless the compositor chose one.
+    if (!g.surface || g.pendingCx <= 0 || g.pendingCy <= 0) TakeOwnSize();
     if (!g.surface && !MapWindow(error)) return false;
     g.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     g.thread = std::this_thread::get_id();
@@ -664,8 +708,8 @@ bool Open(const gpi::Surface& screen, std::string* error) {
 
 void Present() {
     if (!g.surface || !g.configured || g.lost || std::this_thread::get_id() != g.thread) return;
-    const int scale = OutputScale();
-    const int cx = g.windowCx * scale, cy = g.windowCy * scale;
+    const double ppu = PixelsPerUnit();
+    const int cx = int(std::lround(g.windowCx * ppu)), cy = int(std::lround(g.windowCy * ppu));
     if (g.front < 0 || g.buffers[g.front].pixels.cx != cx || g.buffers[g.front].pixels.cy != cy) {
         // A new size: new buffers, the screen placed in them anew.
         DestroyBuffer(g.buffers[1]);
@@ -675,7 +719,17 @@ void Present() {
         }
         g.front = -1;
         g.place = PlaceScreen(g.screenCx, g.screenCy, cx, cy);
-        wl_surface_set_buffer_scale(g.surface, scale);
+        g.pixelsPerUnit = ppu;
+        if (ppu != std::floor(ppu)) {
+            // The buffer is the output's pixels; the window's size is said apart.
+            if (!g.viewport) g.viewport = wp_viewporter_get_viewport(g.viewporter, g.surface);
+            wp_viewport_set_destination(g.viewport, g.windowCx, g.windowCy);
+            wl_surface_set_buffer_scale(g.surface, 1);
+        } else {
+            if (g.viewport) wp_viewport_destroy(g.viewport);
+            g.viewport = nullptr;
+            wl_surface_set_buffer_scale(g.surface, int(ppu));
+        }
         g.redraw = true;
     }
     TakeDamageRects(&g.damage);
@@ -836,6 +890,7 @@ void Close() {
     g.cursor.Close();
     CloseClientFrame();
     for (Buffer& b : g.buffers) DestroyBuffer(b);
+    if (g.viewport) wp_viewport_destroy(g.viewport);
     if (g.decoration) zxdg_toplevel_decoration_v1_destroy(g.decoration);
     if (g.toplevel) xdg_toplevel_destroy(g.toplevel);
     if (g.xsurface) xdg_surface_destroy(g.xsurface);
@@ -848,6 +903,7 @@ void Close() {
         if (o.output) wl_output_destroy(o.output);
     }
     if (g.outputManager) zxdg_output_manager_v1_destroy(g.outputManager);
+    if (g.viewporter) wp_viewporter_destroy(g.viewporter);
     if (g.decorations) zxdg_decoration_manager_v1_destroy(g.decorations);
     if (g.wm) xdg_wm_base_destroy(g.wm);
     if (g.shm) wl_shm_destroy(g.shm);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -45,6 +46,30 @@ int Differing(const Surface& screen, const Surface& shown, int scale) {
     return differ;
 }
 
+// The display chosen as a session without X11 chooses it: the Wayland
+// window on this sway, with the screen's size from PM_SCREEN.
+void UseSway(hosttest::Env& env, const pm::test::PrivateSway& sway, const char* screen) {
+    env.Set("DISPLAY", std::nullopt);
+    env.Set("XDG_RUNTIME_DIR", sway.RuntimeDir());
+    env.Set("WAYLAND_DISPLAY", sway.Socket());
+    env.Set("PM_DISPLAY", std::nullopt);
+    env.Set("PM_SCREEN", screen);
+}
+
+// Runs the loop until the output (grim's options: -o for one of several)
+// shows the screen at its top-left corner, each pel a scale x scale block;
+// the pixels that differ at the last look, -1 when grim fails.
+int DifferingOnceShown(const pm::test::PrivateSway& sway, int scale, const std::string& options, std::string* error) {
+    int differ = -1;
+    for (int look = 0; look < 50 && differ != 0; ++look) {
+        pm::win::QueryIdleSource()->OnIdle(20);
+        Surface shown;
+        if (!sway.Grab(&shown, error, options)) return -1;
+        differ = Differing(pm::display::Screen(), shown, scale);
+    }
+    return differ;
+}
+
 struct Output {
     int cx, cy, scale;
     const char* screen;  // PM_SCREEN
@@ -58,11 +83,7 @@ protected:
     void SetUp() override {
         if (const std::string missing = sway_.Missing(); !missing.empty()) GTEST_SKIP() << missing;
         ASSERT_TRUE(sway_.Running()) << sway_.Failure();
-        env_.Set("DISPLAY", std::nullopt);
-        env_.Set("XDG_RUNTIME_DIR", sway_.RuntimeDir());
-        env_.Set("WAYLAND_DISPLAY", sway_.Socket());
-        env_.Set("PM_DISPLAY", std::nullopt);  // chosen as a session without X11 chooses it
-        env_.Set("PM_SCREEN", GetParam().screen);
+        UseSway(env_, sway_, GetParam().screen);
         hab_ = WinInitialize(0);
         ASSERT_TRUE(hab_) << "the display did not open";
         ASSERT_TRUE(pm::display::wayland::IsOpen()) << "not the Wayland window";
@@ -359,11 +380,7 @@ TEST_P(AutoOnTwoOutputs, TheScreenIsTheSizeOfTheOutputTheWindowIsOn) {
     ASSERT_TRUE(sway_.Running()) << sway_.Failure();
     ASSERT_EQ(sway_.Sway("output HEADLESS-2 resolution 800x600 position 640 0"), 0);
     ASSERT_EQ(sway_.Sway(std::string("focus output ") + GetParam().name), 0);
-    env_.Set("DISPLAY", std::nullopt);
-    env_.Set("XDG_RUNTIME_DIR", sway_.RuntimeDir());
-    env_.Set("WAYLAND_DISPLAY", sway_.Socket());
-    env_.Set("PM_DISPLAY", std::nullopt);
-    env_.Set("PM_SCREEN", "auto");
+    UseSway(env_, sway_, "auto");
     const HAB hab = WinInitialize(0);
     ASSERT_TRUE(hab);
     ASSERT_TRUE(pm::display::wayland::IsOpen());
@@ -372,16 +389,60 @@ TEST_P(AutoOnTwoOutputs, TheScreenIsTheSizeOfTheOutputTheWindowIsOn) {
     ASSERT_TRUE(WinCreateMsgQueue(hab, 0));
     // The output shows the screen (the desktop) whole, pel for pel.
     std::string error;
-    int differ = -1;
-    for (int look = 0; look < 50 && differ != 0; ++look) {
-        pm::win::QueryIdleSource()->OnIdle(20);
-        Surface shown;
-        ASSERT_TRUE(sway_.Grab(&shown, &error, std::string("-o ") + GetParam().name)) << error;
-        differ = Differing(pm::display::Screen(), shown, 1);
-    }
-    EXPECT_EQ(differ, 0) << "the output " << GetParam().name << " does not show the screen";
+    EXPECT_EQ(DifferingOnceShown(sway_, 1, std::string("-o ") + GetParam().name, &error), 0)
+        << "the output " << GetParam().name << " does not show the screen " << error;
     WinTerminate(hab);
 }
+
+// An output of a fractional scale: the window's buffers are the output's
+// pixels it covers (wp_viewporter), so it shows the screen at the whole part
+// of the scale pel for pel, as the X11 window does, instead of a buffer at
+// the next whole scale that the compositor shrinks (and blurs).
+struct FractionalOutput {
+    int cx, cy;
+    const char* scale;   // sway's output scale
+    const char* screen;  // PM_SCREEN
+    int screenCx, screenCy, whole;
+};
+void PrintTo(const FractionalOutput& o, std::ostream* os) {
+    *os << o.cx << "x" << o.cy << " at scale " << o.scale << ", PM_SCREEN=" << o.screen;
+}
+
+class FractionalScale : public ::testing::TestWithParam<FractionalOutput> {
+protected:
+    pm::test::PrivateSway sway_{GetParam().cx, GetParam().cy};
+    hosttest::Env env_;
+    pm::test::TempPrefix prefix_;
+    pm::test::Watchdog watchdog_{90, "the fractional scale test did not finish"};
+};
+
+TEST_P(FractionalScale, TheOutputShowsEachPelAsABlockOfTheWholePartOfTheScale) {
+    if (const std::string missing = sway_.Missing(); !missing.empty()) GTEST_SKIP() << missing;
+    ASSERT_TRUE(sway_.Running()) << sway_.Failure();
+    ASSERT_EQ(sway_.Sway(std::string("output '*' scale ") + GetParam().scale), 0);
+    UseSway(env_, sway_, GetParam().screen);
+    const HAB hab = WinInitialize(0);
+    ASSERT_TRUE(hab);
+    ASSERT_TRUE(pm::display::wayland::IsOpen());
+    EXPECT_EQ(pm::display::ScreenWidth(), GetParam().screenCx);
+    EXPECT_EQ(pm::display::ScreenHeight(), GetParam().screenCy);
+    ASSERT_TRUE(WinCreateMsgQueue(hab, 0));
+    std::string error;
+    EXPECT_EQ(DifferingOnceShown(sway_, GetParam().whole, "", &error), 0) << error;
+    EXPECT_EQ(pm::display::wayland::QueryPlacement().Scale(), GetParam().whole);
+    WinTerminate(hab);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FractionalScale,
+                         ::testing::Values(FractionalOutput{990, 720, "1.5", "330x240", 330, 240, 1},
+                                           FractionalOutput{990, 720, "1.5", "auto", 660, 480, 1},
+                                           FractionalOutput{1650, 1200, "2.5", "330x240", 330, 240, 2}),
+                         [](const auto& info) {
+                             std::string name = std::string("Scale") + info.param.scale + info.param.screen;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Outputs, AutoOnTwoOutputs,
                          ::testing::Values(FocusedOutput{"HEADLESS-1", 640, 480},
