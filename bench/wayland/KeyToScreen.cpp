@@ -35,19 +35,19 @@ namespace {
 
 // The protocol's interfaces, written out in the protocol's order.
 extern const wl_interface kFrameInterface;
-const wl_interface* kCaptureTypes[] = {&kFrameInterface, nullptr, &wl_output_interface, nullptr,
-                                       nullptr,          nullptr, nullptr};
+const wl_interface* kCaptureTypes[] = {&kFrameInterface, nullptr, &wl_output_interface, nullptr, nullptr,
+                                       nullptr,          nullptr};
 const wl_interface* kBufferTypes[] = {&wl_buffer_interface};
 const wl_interface* kNone[] = {nullptr, nullptr, nullptr, nullptr};
-const wl_message kManagerRequests[] = {
-    {"capture_output", "nio", kCaptureTypes}, {"capture_output_region", "nioiiii", kCaptureTypes}, {"destroy", "", kNone}};
+const wl_message kManagerRequests[] = {{"capture_output", "nio", kCaptureTypes},
+                                       {"capture_output_region", "nioiiii", kCaptureTypes},
+                                       {"destroy", "", kNone}};
 const wl_interface kManagerInterface = {"zwlr_screencopy_manager_v1", 3, 3, kManagerRequests, 0, nullptr};
-const wl_message kFrameRequests[] = {{"copy", "o", kBufferTypes}, {"destroy", "", kNone},
-                                     {"copy_with_damage", "2o", kBufferTypes}};
-const wl_message kFrameEvents[] = {{"buffer", "uuuu", kNone},     {"flags", "u", kNone},
-                                   {"ready", "uuu", kNone},       {"failed", "", kNone},
-                                   {"damage", "2uuuu", kNone},    {"linux_dmabuf", "3uuu", kNone},
-                                   {"buffer_done", "3", kNone}};
+const wl_message kFrameRequests[] = {
+    {"copy", "o", kBufferTypes}, {"destroy", "", kNone}, {"copy_with_damage", "2o", kBufferTypes}};
+const wl_message kFrameEvents[] = {
+    {"buffer", "uuuu", kNone},  {"flags", "u", kNone},           {"ready", "uuu", kNone},    {"failed", "", kNone},
+    {"damage", "2uuuu", kNone}, {"linux_dmabuf", "3uuu", kNone}, {"buffer_done", "3", kNone}};
 const wl_interface kFrameInterface = {"zwlr_screencopy_frame_v1", 3, 3, kFrameRequests, 7, kFrameEvents};
 enum ManagerOp { kCaptureRegion = 1 };
 enum FrameOp { kDestroy = 1, kCopyWithDamage = 2 };
@@ -102,9 +102,9 @@ void OnDamage(void* data, wl_proxy*, uint32_t, uint32_t, uint32_t cx, uint32_t) 
 void OnDmabuf(void*, wl_proxy*, uint32_t, uint32_t, uint32_t) {}
 void OnBufferDone(void* data, wl_proxy*) { static_cast<Frame*>(data)->described = true; }
 void (*const kFrameListener[])(void) = {
-    reinterpret_cast<void (*)(void)>(OnBuffer), reinterpret_cast<void (*)(void)>(OnFlags),
-    reinterpret_cast<void (*)(void)>(OnReady),  reinterpret_cast<void (*)(void)>(OnFailed),
-    reinterpret_cast<void (*)(void)>(OnDamage), reinterpret_cast<void (*)(void)>(OnDmabuf),
+    reinterpret_cast<void (*)(void)>(OnBuffer),    reinterpret_cast<void (*)(void)>(OnFlags),
+    reinterpret_cast<void (*)(void)>(OnReady),     reinterpret_cast<void (*)(void)>(OnFailed),
+    reinterpret_cast<void (*)(void)>(OnDamage),    reinterpret_cast<void (*)(void)>(OnDmabuf),
     reinterpret_cast<void (*)(void)>(OnBufferDone)};
 
 // Reads and handles the compositor's events, waiting up to two seconds for
@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
     wl_registry_add_listener(wl_display_get_registry(display), &kRegistry, nullptr);
     wl_display_roundtrip(display);
     if (!g_seat || !g_shm || !g_output || !g_manager || !g_keyboardManager) {
-        std::fprintf(stderr, "key-to-screen: the compositor lacks a seat, an output, screen copies (version 3) or "
-                             "virtual keyboards\n");
+        std::fprintf(stderr,
+                     "key-to-screen: the compositor lacks a seat, an output, screen copies (version 3) or "
+                     "virtual keyboards\n");
         return 1;
     }
     pm::test::VirtualKeyboard keyboard;

@@ -67,7 +67,8 @@ void VirtualKeyboard::Send(uint32_t code, bool down) {
     wl_proxy_marshal_flags(proxy_, kKey, nullptr, 1, 0, EventTime(), code,
                            uint32_t(down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED));
     xkb_state_update_key(state_, code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
-    wl_proxy_marshal_flags(proxy_, kModifiers, nullptr, 1, 0, xkb_state_serialize_mods(state_, XKB_STATE_MODS_DEPRESSED),
+    wl_proxy_marshal_flags(proxy_, kModifiers, nullptr, 1, 0,
+                           xkb_state_serialize_mods(state_, XKB_STATE_MODS_DEPRESSED),
                            xkb_state_serialize_mods(state_, XKB_STATE_MODS_LATCHED),
                            xkb_state_serialize_mods(state_, XKB_STATE_MODS_LOCKED),
                            xkb_state_serialize_layout(state_, XKB_STATE_LAYOUT_EFFECTIVE));
