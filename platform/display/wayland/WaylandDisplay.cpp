@@ -17,7 +17,12 @@
 // while it shows it gets a second buffer, which lacks what was drawn into
 // the first since it was shown itself: those rectangles are copied across
 // before it is drawn into. The second buffer is let go once the window has
-// been still for a second.
+// been still for a second. Making it again (8 MB of fresh pages at
+// 1920 x 1080) would cost the next change several milliseconds, so a small
+// change then goes to a patch instead: a sub-surface over the window whose
+// small buffer shows what changed since the buffer below was shown. Once
+// the window is still again, the patch is merged into a whole buffer (no
+// key waits for that) and hidden.
 //
 // The message loop waits here, in poll() on the compositor's socket and on
 // an eventfd that Wake() writes, up to the next timer (or key repeat), at most
@@ -64,6 +69,9 @@ constexpr int kMaxWaitMs = 1000;
 constexpr auto kBusyInterval = std::chrono::milliseconds(30);
 // How long the second buffer outlives the last change shown.
 constexpr auto kSpareLifetime = std::chrono::seconds(1);
+// The most pixels a patch over the window covers (1 MB of buffer): one
+// larger costs about as much to make as the second buffer itself.
+constexpr int64_t kMaxPatchPixels = 256 * 1024;
 // More rectangles than this missing from a buffer: it is copied whole.
 constexpr size_t kMaxMissing = 16;
 
@@ -101,6 +109,7 @@ struct State {
     zxdg_decoration_manager_v1* decorations = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
     wp_viewporter* viewporter = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
     wl_seat* seat = nullptr;
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
@@ -117,6 +126,15 @@ struct State {
     wl_output* on = nullptr;           // the output the window is on
 
     Buffer buffers[2];
+    // The patch over the window (see the top of this file).
+    struct Patch {
+        wl_surface* surface = nullptr;
+        wl_subsurface* sub = nullptr;
+        Buffer buffers[2];
+        bool shown = false;
+        RECTL screenRect{0, 0, 0, 0};  // the screen it shows as it is now (PM coordinates)
+    } patch;
+    bool merging = false;      // the patch goes into a whole buffer now
     int front = -1;            // the buffer last shown
     double pixelsPerUnit = 1;  // the buffers' pixels to a unit of the window's size
     int screenCx = 0, screenCy = 0;
@@ -406,6 +424,8 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         xdg_wm_base_add_listener(g.wm, &kWmListener, nullptr);
     } else if (is == zxdg_decoration_manager_v1_interface.name) {
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (is == wl_subcompositor_interface.name) {
+        g.subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
     } else if (is == wp_viewporter_interface.name) {
         g.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     } else if (is == zxdg_output_manager_v1_interface.name) {
@@ -577,9 +597,90 @@ WindowPixels& FrontPixels() { return g.buffers[g.front].pixels; }
 // shown nothing new for kSpareLifetime (it is made again, whole, when next
 // needed).
 void ReleaseSpare() {
-    if (g.front < 0) return;
+    if (g.front < 0 || Clock::now() - g.lastPresent < kSpareLifetime) return;
+    if (g.patch.shown) {
+        // Still again: the patch goes into a whole buffer, and is hidden.
+        g.merging = true;
+        Present();
+        g.merging = false;
+        return;
+    }
     Buffer& spare = g.buffers[g.front == 0 ? 1 : 0];
-    if (spare.buffer && !spare.busy && Clock::now() - g.lastPresent >= kSpareLifetime) DestroyBuffer(spare);
+    if (spare.buffer && !spare.busy) DestroyBuffer(spare);
+    for (Buffer& b : g.patch.buffers)
+        if (b.buffer && !b.busy) DestroyBuffer(b);
+}
+
+RECTL Union(const RECTL& a, const RECTL& b) {
+    if (a.xLeft >= a.xRight || a.yBottom >= a.yTop) return b;
+    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom), std::max(a.xRight, b.xRight),
+                 std::max(a.yTop, b.yTop)};
+}
+
+// Shows the changed screen rectangles (with what the patch already shows) in
+// the patch; false when they are too large for one (kMaxPatchPixels, or half
+// the window), at a fractional scale, or without sub-surfaces.
+bool PresentPatch(const std::vector<RECTL>& changed) {
+    if (!g.subcompositor || g.redraw || g.place.Scale() < 1 || g.pixelsPerUnit != std::floor(g.pixelsPerUnit))
+        return false;
+    const int unit = int(g.pixelsPerUnit);  // buffer pixels a surface unit
+    RECTL area = g.patch.shown ? g.patch.screenRect : RECTL{0, 0, 0, 0};
+    for (const RECTL& r : changed) area = Union(area, r);
+    const gpi::Surface& screen = Screen();
+    const WindowPixels& below = FrontPixels();
+    const WindowRect at = WindowRectOf(screen, g.place, below, area);
+    // On whole surface units: the sub-surface is placed in them.
+    const int x0 = at.x / unit * unit, y0 = at.y / unit * unit;
+    const int x1 = std::min(below.cx, (at.x + at.cx + unit - 1) / unit * unit);
+    const int y1 = std::min(below.cy, (at.y + at.cy + unit - 1) / unit * unit);
+    const int64_t most = std::min<int64_t>(kMaxPatchPixels, int64_t(below.cx) * below.cy / 2);
+    if (x1 <= x0 || y1 <= y0 || int64_t(x1 - x0) * (y1 - y0) > most) return false;
+    Buffer* use = nullptr;
+    for (Buffer& b : g.patch.buffers)
+        if (!b.busy && !use) use = &b;
+    if (!use) return false;
+    if (!use->buffer || use->pixels.cx != x1 - x0 || use->pixels.cy != y1 - y0)
+        if (!CreateBuffer(*use, x1 - x0, y1 - y0)) return false;
+    // What the buffer below shows there, then the screen as it is now.
+    for (int y = y0; y < y1; ++y) std::memcpy(use->pixels.Row(y - y0), below.Row(y) + x0, size_t(x1 - x0) * 4);
+    for (int wy = at.y; wy < at.y + at.cy; ++wy)
+        ScaleRow(g.place, screen.Row(screen.height - 1 - g.place.ScreenRow(wy)), at.x, at.x + at.cx,
+                 use->pixels.Row(wy - y0) + (at.x - x0));
+    if (!g.patch.surface) {
+        g.patch.surface = wl_compositor_create_surface(g.compositor);
+        g.patch.sub = wl_subcompositor_get_subsurface(g.subcompositor, g.patch.surface, g.surface);
+        // Input goes through it to the window.
+        wl_region* none = wl_compositor_create_region(g.compositor);
+        wl_surface_set_input_region(g.patch.surface, none);
+        wl_region_destroy(none);
+    }
+    wl_subsurface_set_position(g.patch.sub, x0 / unit, y0 / unit);
+    wl_surface_set_buffer_scale(g.patch.surface, unit);
+    wl_surface_attach(g.patch.surface, use->buffer, 0, 0);
+    wl_surface_damage_buffer(g.patch.surface, 0, 0, x1 - x0, y1 - y0);
+    wl_surface_commit(g.patch.surface);
+    // A sub-surface's state shows with its parent's next commit.
+    wl_surface_commit(g.surface);
+    wl_display_flush(g.display);
+    use->busy = true;
+    g.patch.shown = true;
+    g.patch.screenRect = area;
+    g.lastPresent = Clock::now();
+    ++g.counts.updates;
+    ++g.counts.patches;
+    ++g.counts.rects;
+    g.counts.pixels += uint64_t(x1 - x0) * uint64_t(y1 - y0);
+    return true;
+}
+
+// The patch hidden with the window's next commit (the buffer below then
+// shows what it showed).
+void HidePatch() {
+    if (!g.patch.shown) return;
+    wl_surface_attach(g.patch.surface, nullptr, 0, 0);
+    wl_surface_commit(g.patch.surface);
+    g.patch.shown = false;
+    g.patch.screenRect = RECTL{0, 0, 0, 0};
 }
 
 // Brings buffer b up to the one last shown.
@@ -733,11 +834,24 @@ void Present() {
         g.redraw = true;
     }
     TakeDamageRects(&g.damage);
+    // A patch to merge is drawn into the whole buffer as it shows.
+    if (g.merging && g.patch.shown) g.damage.push_back(g.patch.screenRect);
     if (g.damage.empty() && !g.redraw) return;
     const gpi::Surface& screen = Screen();
     g.changed.clear();
     if (!g.redraw)
-        for (const RECTL& r : g.damage) NarrowDamage(screen, g.place, FrontPixels(), r, &g.changed);
+        for (const RECTL& r : g.damage) {
+            NarrowDamage(screen, g.place, FrontPixels(), r, &g.changed);
+            // The buffer below is not what the patch shows: what changes
+            // under the patch is taken whole, as it may change back to what
+            // the buffer below has.
+            if (g.patch.shown) {
+                const RECTL& p = g.patch.screenRect;
+                const RECTL under{std::max(r.xLeft, p.xLeft), std::max(r.yBottom, p.yBottom),
+                                  std::min(r.xRight, p.xRight), std::min(r.yTop, p.yTop)};
+                if (under.xLeft < under.xRight && under.yBottom < under.yTop) g.changed.push_back(under);
+            }
+        }
     if (!g.redraw && g.changed.empty()) return;
     // The buffer shown, once the compositor has let go of it (it is
     // complete); else the other one, made when first needed.
@@ -746,6 +860,9 @@ void Present() {
         back = &g.buffers[g.front];
     } else {
         Buffer& other = g.buffers[g.front == 0 ? 1 : 0];
+        // Rather than the other buffer made again on the way to the pels,
+        // a small change shows in the patch.
+        if (!other.buffer && !g.merging && PresentPatch(g.changed)) return;
         if (!other.busy) {
             if (!other.buffer && !CreateBuffer(other, cx, cy)) {
                 std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
@@ -781,6 +898,7 @@ void Present() {
         if (g.redraw || b.missing.size() > kMaxMissing) b.stale = true;
     }
     g.redraw = false;
+    HidePatch();
     wl_surface_attach(g.surface, back->buffer, 0, 0);
     for (const WindowRect& r : sent) wl_surface_damage_buffer(g.surface, r.x, r.y, r.cx, r.cy);
     wl_surface_commit(g.surface);
@@ -890,6 +1008,10 @@ void Close() {
     g.cursor.Close();
     CloseClientFrame();
     for (Buffer& b : g.buffers) DestroyBuffer(b);
+    for (Buffer& b : g.patch.buffers) DestroyBuffer(b);
+    if (g.patch.sub) wl_subsurface_destroy(g.patch.sub);
+    if (g.patch.surface) wl_surface_destroy(g.patch.surface);
+    if (g.subcompositor) wl_subcompositor_destroy(g.subcompositor);
     if (g.viewport) wp_viewport_destroy(g.viewport);
     if (g.decoration) zxdg_toplevel_decoration_v1_destroy(g.decoration);
     if (g.toplevel) xdg_toplevel_destroy(g.toplevel);

@@ -184,6 +184,55 @@ TEST_P(WaylandWindow, OneRowChangesSendOneUpdateAndTheOutputShowsTheScreen) {
     }
 }
 
+// A window still for a second holds one buffer; the next small change goes
+// to a patch over it rather than wait for a second buffer to be made, also
+// when it changes back to what the buffer below shows, and once still again
+// the patch is merged into a whole buffer. The output shows the screen
+// throughout.
+class StillWaylandWindow : public WaylandWindow {
+protected:
+    // Longer than the window keeps its second buffer (or a patch) for.
+    void BeStill() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        Pump();
+    }
+};
+
+TEST_P(StillWaylandWindow, AChangeAfterAStillSecondGoesToAPatchThatIsMergedOnceStillAgain) {
+    const int scale = GetParam().scale;
+    const uint64_t cx = uint64_t(pm::display::ScreenWidth()), cy = uint64_t(pm::display::ScreenHeight());
+    ASSERT_TRUE(Shows(scale));
+    BeStill();
+    BeStill();  // the second buffer, if a compositor's holding made one, is gone
+    // A block of pels turned over, then back: the second time the screen is
+    // again as the buffer below shows it, and the patch must show that too.
+    for (const char* step : {"changed", "changed back"}) {
+        const PresentCounts was = QueryPresentCounts();
+        Surface& screen = pm::display::Screen();
+        for (int y = 100; y < 110; ++y)
+            for (int x = 40; x < 60; ++x) screen.Row(y)[x] ^= 0x00FFFFFFu;
+        pm::display::Damage(40, 100, 20, 10);
+        Pump();
+        const PresentCounts now = QueryPresentCounts();
+        EXPECT_EQ(now.patches - was.patches, 1u) << step;
+        EXPECT_EQ(now.updates - was.updates, 1u) << step;
+        EXPECT_LE(now.pixels - was.pixels, cx * cy * uint64_t(scale * scale) / 2) << step;
+        EXPECT_TRUE(Shows(scale)) << step;
+    }
+    const PresentCounts was = QueryPresentCounts();
+    BeStill();
+    const PresentCounts merged = QueryPresentCounts();
+    EXPECT_EQ(merged.updates - was.updates, 1u) << "the patch was not merged";
+    EXPECT_EQ(merged.patches, was.patches);
+    EXPECT_TRUE(Shows(scale)) << "merged";
+    // Still again, and a change goes to the patch again.
+    BeStill();
+    WinSendMsg(list_, LM_SELECTITEM, MPFROMLONG(5), MPFROMLONG(TRUE));
+    Pump();
+    EXPECT_EQ(QueryPresentCounts().patches - merged.patches, 1u);
+    EXPECT_TRUE(Shows(scale));
+}
+
 // While the program's only thread works, the loop does not run, but the base
 // services call the busy hook now and then: a window the compositor resizes
 // meanwhile is drawn again at its new size, as last painted.
@@ -463,6 +512,9 @@ INSTANTIATE_TEST_SUITE_P(Outputs, LostWaylandWindow, ::testing::Values(Output{64
 
 INSTANTIATE_TEST_SUITE_P(Outputs, PointerOverWaylandWindow, ::testing::Values(Output{640, 480, 1, "320x240"}),
                          OutputName);
+
+INSTANTIATE_TEST_SUITE_P(Outputs, StillWaylandWindow,
+                         ::testing::Values(Output{640, 480, 1, "320x240"}, Output{1280, 800, 2, "auto"}), OutputName);
 
 INSTANTIATE_TEST_SUITE_P(Outputs, BusyWaylandWindow, ::testing::Values(Output{800, 600, 1, "320x240"}), OutputName);
 
