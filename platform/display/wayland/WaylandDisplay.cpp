@@ -49,9 +49,11 @@
 #include "../WindowIdleSource.h"
 #include "../WindowPixels.h"
 #include "WaylandClient.h"
+#include "WaylandBuffer.h"
 #include "WaylandCursor.h"
 #include "WaylandFrame.h"
 #include "WaylandKeyboard.h"
+#include "WaylandPatch.h"
 #include "display/Display.h"
 #include "dos/Busy.h"
 #include "dos/HostSettings.h"
@@ -69,9 +71,6 @@ constexpr int kMaxWaitMs = 1000;
 constexpr auto kBusyInterval = std::chrono::milliseconds(30);
 // How long the second buffer outlives the last change shown.
 constexpr auto kSpareLifetime = std::chrono::seconds(1);
-// The most pixels a patch over the window covers (1 MB of buffer): one
-// larger costs about as much to make as the second buffer itself.
-constexpr int64_t kMaxPatchPixels = 256 * 1024;
 // More rectangles than this missing from a buffer: it is copied whole.
 constexpr size_t kMaxMissing = 16;
 
@@ -82,16 +81,6 @@ struct Output {
     int scale = 1;
     int modeCx = 0, modeCy = 0;        // its current mode, in pixels
     int logicalCx = 0, logicalCy = 0;  // its size in the desktop's units (xdg-output), 0 if unknown
-};
-
-struct Buffer {
-    wl_buffer* buffer = nullptr;
-    void* data = nullptr;
-    size_t size = 0;
-    WindowPixels pixels;
-    bool busy = false;                // the compositor reads it (attached, not yet released)
-    bool stale = true;                // lacks everything: copied whole before use
-    std::vector<WindowRect> missing;  // what it lacks of the buffer last shown
 };
 
 struct Repeat {
@@ -126,14 +115,7 @@ struct State {
     wl_output* on = nullptr;           // the output the window is on
 
     Buffer buffers[2];
-    // The patch over the window (see the top of this file).
-    struct Patch {
-        wl_surface* surface = nullptr;
-        wl_subsurface* sub = nullptr;
-        Buffer buffers[2];
-        bool shown = false;
-        RECTL screenRect{0, 0, 0, 0};  // the screen it shows as it is now (PM coordinates)
-    } patch;
+    WindowPatch patch;         // over the window (see the top of this file)
     bool merging = false;      // the patch goes into a whole buffer now
     int front = -1;            // the buffer last shown
     double pixelsPerUnit = 1;  // the buffers' pixels to a unit of the window's size
@@ -195,43 +177,6 @@ void Post(const InputEvent& in) {
 }
 
 // --- the compositor's objects -------------------------------------------
-
-void BufferRelease(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
-const wl_buffer_listener kBufferListener = {BufferRelease};
-
-void DestroyBuffer(Buffer& b) {
-    if (b.buffer) wl_buffer_destroy(b.buffer);
-    if (b.data) munmap(b.data, b.size);
-    b = Buffer();
-}
-
-// A buffer of cx x cy pixels in shared memory; false when there is no memory.
-bool CreateBuffer(Buffer& b, int cx, int cy) {
-    DestroyBuffer(b);
-    const int pitch = cx * 4;
-    const size_t size = size_t(pitch) * size_t(cy);
-    const int fd = memfd_create("pm-window", MFD_CLOEXEC);
-    if (fd < 0) return false;
-    // Its pages come in one go (MAP_POPULATE) rather than one fault each as
-    // they are first drawn: the second buffer is made on the way from a key
-    // to its pels, when the window had been still.
-    void* data = ftruncate(fd, off_t(size)) == 0
-                     ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0)
-                     : MAP_FAILED;
-    if (data == MAP_FAILED) {
-        close(fd);
-        return false;
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(g.shm, fd, int32_t(size));
-    b.buffer = wl_shm_pool_create_buffer(pool, 0, cx, cy, pitch, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    b.data = data;
-    b.size = size;
-    b.pixels = WindowPixels{static_cast<uint32_t*>(data), cx, cy, pitch};
-    wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
-    return true;
-}
 
 void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {
 }
@@ -598,7 +543,7 @@ WindowPixels& FrontPixels() { return g.buffers[g.front].pixels; }
 // needed).
 void ReleaseSpare() {
     if (g.front < 0 || Clock::now() - g.lastPresent < kSpareLifetime) return;
-    if (g.patch.shown) {
+    if (g.patch.Shown()) {
         // Still again: the patch goes into a whole buffer, and is hidden.
         g.merging = true;
         Present();
@@ -607,80 +552,26 @@ void ReleaseSpare() {
     }
     Buffer& spare = g.buffers[g.front == 0 ? 1 : 0];
     if (spare.buffer && !spare.busy) DestroyBuffer(spare);
-    for (Buffer& b : g.patch.buffers)
-        if (b.buffer && !b.busy) DestroyBuffer(b);
+    g.patch.DropIdleBuffers();
 }
 
-RECTL Union(const RECTL& a, const RECTL& b) {
-    if (a.xLeft >= a.xRight || a.yBottom >= a.yTop) return b;
-    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom), std::max(a.xRight, b.xRight),
-                 std::max(a.yTop, b.yTop)};
-}
-
-// Shows the changed screen rectangles (with what the patch already shows) in
-// the patch; false when they are too large for one (kMaxPatchPixels, or half
-// the window), at a fractional scale, or without sub-surfaces.
+// Shows the changed screen rectangles in the patch over the window; false
+// when it cannot (see WindowPatch::Show), at a fractional scale, or without
+// sub-surfaces.
 bool PresentPatch(const std::vector<RECTL>& changed) {
     if (!g.subcompositor || g.redraw || g.place.Scale() < 1 || g.pixelsPerUnit != std::floor(g.pixelsPerUnit))
         return false;
-    const int unit = int(g.pixelsPerUnit);  // buffer pixels a surface unit
-    RECTL area = g.patch.shown ? g.patch.screenRect : RECTL{0, 0, 0, 0};
-    for (const RECTL& r : changed) area = Union(area, r);
-    const gpi::Surface& screen = Screen();
-    const WindowPixels& below = FrontPixels();
-    const WindowRect at = WindowRectOf(screen, g.place, below, area);
-    // On whole surface units: the sub-surface is placed in them.
-    const int x0 = at.x / unit * unit, y0 = at.y / unit * unit;
-    const int x1 = std::min(below.cx, (at.x + at.cx + unit - 1) / unit * unit);
-    const int y1 = std::min(below.cy, (at.y + at.cy + unit - 1) / unit * unit);
-    const int64_t most = std::min<int64_t>(kMaxPatchPixels, int64_t(below.cx) * below.cy / 2);
-    if (x1 <= x0 || y1 <= y0 || int64_t(x1 - x0) * (y1 - y0) > most) return false;
-    Buffer* use = nullptr;
-    for (Buffer& b : g.patch.buffers)
-        if (!b.busy && !use) use = &b;
-    if (!use) return false;
-    if (!use->buffer || use->pixels.cx != x1 - x0 || use->pixels.cy != y1 - y0)
-        if (!CreateBuffer(*use, x1 - x0, y1 - y0)) return false;
-    // What the buffer below shows there, then the screen as it is now.
-    for (int y = y0; y < y1; ++y) std::memcpy(use->pixels.Row(y - y0), below.Row(y) + x0, size_t(x1 - x0) * 4);
-    for (int wy = at.y; wy < at.y + at.cy; ++wy)
-        ScaleRow(g.place, screen.Row(screen.height - 1 - g.place.ScreenRow(wy)), at.x, at.x + at.cx,
-                 use->pixels.Row(wy - y0) + (at.x - x0));
-    if (!g.patch.surface) {
-        g.patch.surface = wl_compositor_create_surface(g.compositor);
-        g.patch.sub = wl_subcompositor_get_subsurface(g.subcompositor, g.patch.surface, g.surface);
-        // Input goes through it to the window.
-        wl_region* none = wl_compositor_create_region(g.compositor);
-        wl_surface_set_input_region(g.patch.surface, none);
-        wl_region_destroy(none);
-    }
-    wl_subsurface_set_position(g.patch.sub, x0 / unit, y0 / unit);
-    wl_surface_set_buffer_scale(g.patch.surface, unit);
-    wl_surface_attach(g.patch.surface, use->buffer, 0, 0);
-    wl_surface_damage_buffer(g.patch.surface, 0, 0, x1 - x0, y1 - y0);
-    wl_surface_commit(g.patch.surface);
-    // A sub-surface's state shows with its parent's next commit.
-    wl_surface_commit(g.surface);
+    const uint64_t pixels = g.patch.Show(
+        {g.compositor, g.subcompositor, g.shm, g.surface, FrontPixels(), Screen(), g.place, int(g.pixelsPerUnit)},
+        changed);
+    if (pixels == 0) return false;
     wl_display_flush(g.display);
-    use->busy = true;
-    g.patch.shown = true;
-    g.patch.screenRect = area;
     g.lastPresent = Clock::now();
     ++g.counts.updates;
     ++g.counts.patches;
     ++g.counts.rects;
-    g.counts.pixels += uint64_t(x1 - x0) * uint64_t(y1 - y0);
+    g.counts.pixels += pixels;
     return true;
-}
-
-// The patch hidden with the window's next commit (the buffer below then
-// shows what it showed).
-void HidePatch() {
-    if (!g.patch.shown) return;
-    wl_surface_attach(g.patch.surface, nullptr, 0, 0);
-    wl_surface_commit(g.patch.surface);
-    g.patch.shown = false;
-    g.patch.screenRect = RECTL{0, 0, 0, 0};
 }
 
 // Brings buffer b up to the one last shown.
@@ -731,7 +622,7 @@ bool MapProbe(std::string* error) {
     g.windowCx = g.windowCy = 1;
     if (!MapWindow(error)) return false;
     Buffer& probe = g.buffers[0];
-    if (!CreateBuffer(probe, 1, 1)) {
+    if (!CreateBuffer(g.shm, probe, 1, 1)) {
         *error = "no memory for the window's first pixel";
         return false;
     }
@@ -814,7 +705,7 @@ void Present() {
     if (g.front < 0 || g.buffers[g.front].pixels.cx != cx || g.buffers[g.front].pixels.cy != cy) {
         // A new size: new buffers, the screen placed in them anew.
         DestroyBuffer(g.buffers[1]);
-        if (!CreateBuffer(g.buffers[0], cx, cy)) {
+        if (!CreateBuffer(g.shm, g.buffers[0], cx, cy)) {
             std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
             return;
         }
@@ -835,7 +726,7 @@ void Present() {
     }
     TakeDamageRects(&g.damage);
     // A patch to merge is drawn into the whole buffer as it shows.
-    if (g.merging && g.patch.shown) g.damage.push_back(g.patch.screenRect);
+    if (g.merging && g.patch.Shown()) g.damage.push_back(g.patch.ScreenRect());
     if (g.damage.empty() && !g.redraw) return;
     const gpi::Surface& screen = Screen();
     g.changed.clear();
@@ -845,8 +736,8 @@ void Present() {
             // The buffer below is not what the patch shows: what changes
             // under the patch is taken whole, as it may change back to what
             // the buffer below has.
-            if (g.patch.shown) {
-                const RECTL& p = g.patch.screenRect;
+            if (g.patch.Shown()) {
+                const RECTL& p = g.patch.ScreenRect();
                 const RECTL under{std::max(r.xLeft, p.xLeft), std::max(r.yBottom, p.yBottom),
                                   std::min(r.xRight, p.xRight), std::min(r.yTop, p.yTop)};
                 if (under.xLeft < under.xRight && under.yBottom < under.yTop) g.changed.push_back(under);
@@ -864,7 +755,7 @@ void Present() {
         // a small change shows in the patch.
         if (!other.buffer && !g.merging && PresentPatch(g.changed)) return;
         if (!other.busy) {
-            if (!other.buffer && !CreateBuffer(other, cx, cy)) {
+            if (!other.buffer && !CreateBuffer(g.shm, other, cx, cy)) {
                 std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
                 return;
             }
@@ -898,7 +789,7 @@ void Present() {
         if (g.redraw || b.missing.size() > kMaxMissing) b.stale = true;
     }
     g.redraw = false;
-    HidePatch();
+    g.patch.Hide();
     wl_surface_attach(g.surface, back->buffer, 0, 0);
     for (const WindowRect& r : sent) wl_surface_damage_buffer(g.surface, r.x, r.y, r.cx, r.cy);
     wl_surface_commit(g.surface);
@@ -1008,9 +899,7 @@ void Close() {
     g.cursor.Close();
     CloseClientFrame();
     for (Buffer& b : g.buffers) DestroyBuffer(b);
-    for (Buffer& b : g.patch.buffers) DestroyBuffer(b);
-    if (g.patch.sub) wl_subsurface_destroy(g.patch.sub);
-    if (g.patch.surface) wl_surface_destroy(g.patch.surface);
+    g.patch.Close();
     if (g.subcompositor) wl_subcompositor_destroy(g.subcompositor);
     if (g.viewport) wp_viewport_destroy(g.viewport);
     if (g.decoration) zxdg_toplevel_decoration_v1_destroy(g.decoration);
