@@ -479,6 +479,20 @@ TEST_P(FractionalScale, TheOutputShowsEachPelAsABlockOfTheWholePartOfTheScale) {
     std::string error;
     EXPECT_EQ(DifferingOnceShown(sway_, GetParam().whole, "", &error), 0) << error;
     EXPECT_EQ(pm::display::wayland::QueryPlacement().Scale(), GetParam().whole);
+    // The mouse over an output pixel is over the pel that pixel shows.
+    pm::test::VirtualInput input(sway_.RuntimeDir(), sway_.Socket(), GetParam().cx, GetParam().cy);
+    ASSERT_TRUE(input.Ready()) << "the virtual mouse did not start";
+    const int x = 3 * 33, y = 3 * 17;  // pixels the fraction maps exactly
+    ASSERT_TRUE(input.Do("move " + std::to_string(x) + " " + std::to_string(y)));
+    POINTL at{-1, -1};
+    for (int look = 0; look < 50 && at.x != x / GetParam().whole; ++look) {
+        QMSG qmsg;
+        pm::win::QueryIdleSource()->OnIdle(20);
+        while (WinPeekMsg(hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(hab, &qmsg);
+        WinQueryPointerPos(HWND_DESKTOP, &at);
+    }
+    EXPECT_EQ(at.x, x / GetParam().whole);
+    EXPECT_EQ(at.y, GetParam().screenCy - 1 - y / GetParam().whole);
     WinTerminate(hab);
 }
 
