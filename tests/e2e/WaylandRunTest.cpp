@@ -28,11 +28,11 @@
 
 namespace {
 
-using e2e::Child;
-using e2e::CountDiffering;
-using e2e::Layout;
-using e2e::Rect;
 using pm::gpi::Surface;
+using pm::test::Child;
+using pm::test::CountDiffering;
+using pm::test::Layout;
+using pm::test::Rect;
 namespace fs = std::filesystem;
 
 constexpr int kCx = 1024, kCy = 768;
@@ -105,7 +105,7 @@ protected:
     // The program started in a fresh prefix, showing its first-start dialog
     // as headless (layout: from a headless run).
     void StartAtTheDialog(const pm::test::TempPrefix& prefix, Layout* layout) {
-        e2e::RunHeadless(kCx, kCy, layout);
+        pm::test::RunHeadless(kCx, kCy, layout);
         if (HasFatalFailure()) return;
         StartProgram(prefix);
         const Rect dialog = layout->dialog.at(407);

@@ -48,7 +48,7 @@ int Differing(const Surface& screen, const Surface& shown, int scale) {
 
 // The display chosen as a session without X11 chooses it: the Wayland
 // window on this sway, with the screen's size from PM_SCREEN.
-void UseSway(hosttest::Env& env, const pm::test::PrivateSway& sway, const char* screen) {
+void UseSway(pm::test::Env& env, const pm::test::PrivateSway& sway, const char* screen) {
     env.Set("DISPLAY", std::nullopt);
     env.Set("XDG_RUNTIME_DIR", sway.RuntimeDir());
     env.Set("WAYLAND_DISPLAY", sway.Socket());
@@ -143,7 +143,7 @@ protected:
     }
 
     pm::test::PrivateSway sway_{GetParam().cx, GetParam().cy, GetParam().scale};
-    hosttest::Env env_;
+    pm::test::Env env_;
     pm::test::TempPrefix prefix_;
     pm::test::Watchdog watchdog_{90, "the Wayland window test did not finish"};
     HAB hab_ = NULLHANDLE;
@@ -419,7 +419,7 @@ void PrintTo(const FocusedOutput& o, std::ostream* os) { *os << o.name << " focu
 class AutoOnTwoOutputs : public ::testing::TestWithParam<FocusedOutput> {
 protected:
     pm::test::PrivateSway sway_{640, 480, 1, "", 2};
-    hosttest::Env env_;
+    pm::test::Env env_;
     pm::test::TempPrefix prefix_;
     pm::test::Watchdog watchdog_{90, "the two-output test did not finish"};
 };
@@ -460,7 +460,7 @@ void PrintTo(const FractionalOutput& o, std::ostream* os) {
 class FractionalScale : public ::testing::TestWithParam<FractionalOutput> {
 protected:
     pm::test::PrivateSway sway_{GetParam().cx, GetParam().cy};
-    hosttest::Env env_;
+    pm::test::Env env_;
     pm::test::TempPrefix prefix_;
     pm::test::Watchdog watchdog_{90, "the fractional scale test did not finish"};
 };
