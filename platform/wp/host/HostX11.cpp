@@ -181,37 +181,48 @@ std::vector<Area> Monitors(const Xlib& x, Display* dpy, Window root, int cx, int
     return areas;
 }
 
-// Writes a laid-out picture (row 0 at the bottom, opaque) into the image at
-// an area, converting each row into the image's pel format.
-void Convert(const gpi::Surface& s, const Area& a, const Visual& visual, XImage* image) {
-    const Mask r(visual.red_mask), g(visual.green_mask), b(visual.blue_mask);
-    const bool swap = (image->byte_order == LSBFirst) != (std::endian::native == std::endian::little);
-    const bool direct = r.shift == 16 && r.bits == 8 && g.shift == 8 && g.bits == 8 && b.shift == 0 && b.bits == 8 &&
-                        image->bits_per_pixel == 32 && !swap;
-    const int x0 = std::max(0, a.x), x1 = std::min(image->width, a.x + s.width);
-    for (int row = std::max(0, a.y); row < std::min(image->height, a.y + s.height) && x0 < x1; ++row) {
-        // The surface keeps its bottom row first; X its top row.
-        const gpi::Pixel* src = s.Row(s.height - 1 - (row - a.y)) + (x0 - a.x);
-        char* line = image->data + size_t(row) * size_t(image->bytes_per_line);
-        const int n = x1 - x0;
-        if (direct) {
+// Writes opaque pels into the image, converted into its pel format: a run
+// of n pels at (x, row) in X's coordinates, clipped to the image. Runs on
+// distinct rows may be written from several threads at once.
+class Converter {
+public:
+    Converter(const Visual& visual, XImage* image)
+        : image_(image), r_(visual.red_mask), g_(visual.green_mask), b_(visual.blue_mask) {
+        swap_ = (image->byte_order == LSBFirst) != (std::endian::native == std::endian::little);
+        direct_ = r_.shift == 16 && r_.bits == 8 && g_.shift == 8 && g_.bits == 8 && b_.shift == 0 && b_.bits == 8 &&
+                  image->bits_per_pixel == 32 && !swap_;
+    }
+
+    void Put(int row, int x, const gpi::Pixel* src, int n) const {
+        if (row < 0 || row >= image_->height) return;
+        const int x0 = std::max(0, x), x1 = std::min(image_->width, x + n);
+        if (x0 >= x1) return;
+        src += x0 - x;
+        n = x1 - x0;
+        char* line = image_->data + size_t(row) * size_t(image_->bytes_per_line);
+        if (direct_) {
             // The server's pels are ours: 0x00RRGGBB, in our byte order.
             std::memcpy(line + size_t(x0) * 4, src, size_t(n) * 4);
-            continue;
+            return;
         }
         for (int i = 0; i < n; ++i) {
             const gpi::Pixel p = src[i];
-            const uint32_t v = r.Place((p >> 16) & 0xFF) | g.Place((p >> 8) & 0xFF) | b.Place(p & 0xFF);
-            if (image->bits_per_pixel == 32) {
-                const uint32_t w = swap ? __builtin_bswap32(v) : v;
+            const uint32_t v = r_.Place((p >> 16) & 0xFF) | g_.Place((p >> 8) & 0xFF) | b_.Place(p & 0xFF);
+            if (image_->bits_per_pixel == 32) {
+                const uint32_t w = swap_ ? __builtin_bswap32(v) : v;
                 std::memcpy(line + size_t(x0 + i) * 4, &w, 4);
             } else {
-                const uint16_t w = swap ? __builtin_bswap16(uint16_t(v)) : uint16_t(v);
+                const uint16_t w = swap_ ? __builtin_bswap16(uint16_t(v)) : uint16_t(v);
                 std::memcpy(line + size_t(x0 + i) * 2, &w, 2);
             }
         }
     }
-}
+
+private:
+    XImage* image_;
+    Mask r_, g_, b_;
+    bool swap_ = false, direct_ = false;
+};
 
 // An image of the screen's size, in shared memory when the server and the
 // connection allow it, else in our own; the pixmap is filled from it in one
@@ -243,9 +254,8 @@ public:
                 data ? x.CreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, data, unsigned(cx), unsigned(cy), 32, 0)
                      : nullptr;
             if (!image_) std::free(data);
-        } else {
-            std::memset(image_->data, 0, size_t(image_->bytes_per_line) * size_t(cy));
         }
+        // A new shared segment, like calloc's memory, comes zeroed.
     }
     ~ScreenImage() { Drop(); }
     XImage* Image() const { return image_; }
@@ -332,10 +342,13 @@ bool PaintRoot(const Xlib& x, Display* dpy, HostPicture& picture, HostFit fit, s
     }
     const std::vector<Area> monitors = Monitors(x, dpy, root, cx, cy);
     if (!DecodeFor(picture, fit, monitors, error)) return false;
+    const Converter converter(*visual, image.Image());
     for (const Area& a : monitors) {
-        gpi::Surface laid;
-        if (!LayOut(picture, fit, a.cx, a.cy, 0xFF000000u, &laid, error)) return false;
-        Convert(laid, a, *visual, image.Image());
+        // The area's rows count from its bottom; X's from the screen's top.
+        const auto into = [&](int y, int x, const gpi::Pixel* pels, int n) {
+            converter.Put(a.y + a.cy - 1 - y, a.x + x, pels, n);
+        };
+        if (!LayOutInto(picture, fit, a.cx, a.cy, 0xFF000000u, into, error)) return false;
     }
     Pixmap pixmap = x.CreatePixmap(dpy, root, unsigned(cx), unsigned(cy), unsigned(depth));
     GC gc = x.CreateGC(dpy, pixmap, 0, nullptr);
