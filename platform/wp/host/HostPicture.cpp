@@ -15,6 +15,7 @@
 #include "dos/HostSettings.h"
 #include "gpi/Bitmap.h"
 #include "../LockupPicture.h"
+#include "../SharedPicture.h"
 
 namespace pm::wp::host {
 
@@ -92,14 +93,27 @@ bool HostPicture::ReducibleSize(int* cx, int* cy) const { return !ByRows() && gp
 
 bool HostPicture::Decode(std::string* error, int cxAtLeast, int cyAtLeast) {
     if (ByRows() || whole_) return true;
-    gpi::Surface surface;
+    struct stat st {};
+    FileStamp stamp;
+    if (::fstat(fd_, &st) == 0) stamp = StampOf(st);
+    // The desktop decodes the same new file meanwhile: it is decoded once.
     std::string why;
-    if (!gpi::DecodePictureAtLeast(bytes_, &surface, &why, cxAtLeast, cyAtLeast) || surface.width <= 0 ||
-        surface.height <= 0) {
+    whole_ = SharedDecode(
+        stamp, cxAtLeast, cyAtLeast,
+        [&](std::string* why) -> std::optional<gpi::Surface> {
+            gpi::Surface surface;
+            if (!gpi::DecodePictureAtLeast(bytes_, &surface, why, cxAtLeast, cyAtLeast)) return std::nullopt;
+            if (surface.width <= 0 || surface.height <= 0) {
+                *why = "it is empty";
+                return std::nullopt;
+            }
+            return surface;
+        },
+        &why);
+    if (!whole_) {
         *error = file_.string() + " is not a picture: " + (why.empty() ? "it is empty" : why);
         return false;
     }
-    whole_ = std::move(surface);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ private:
     std::filesystem::path file_;
     std::vector<uint8_t> bytes_;
     gpi::RowSource rows_;
-    std::optional<gpi::Surface> whole_;
+    std::shared_ptr<const gpi::Surface> whole_;  // shared with the desktop's decode of the file
 };
 
 // The size a picture of w x h is scaled to for an area of cx x cy under fit.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "WpTestSupport.h"
+#include "platform/gpi/pictures/PictureMaker.h"
 #include "display/Png.h"
 #include "dos/AtomicFile.h"
 #include "wp/Background.h"
@@ -187,10 +188,10 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands) {
     }
 }
 
-// A picture that is not a plain bitmap is decoded while the object is set
-// and shown at once; a bitmap still decoding for an earlier request then
-// lands nowhere, and the loader keeps nothing of it. Clearing the picture
-// stands in the same way.
+// A picture set while a bitmap still decodes for an earlier request is the
+// one shown: a PNG (its header checked as the object is set, decoded by the
+// loader after the bitmap) and clearing the picture (at once); the older
+// decode lands nowhere, and the loader keeps nothing of it.
 TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
     const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
     std::string error;
@@ -201,9 +202,10 @@ TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
         const char* what;
         const char* setup;
         uint32_t shown;
+        bool atOnce;
     } cases[] = {
-        {"a PNG", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\GREEN.PNG", kGreen},
-        {"no picture", "OBJECTID=<WP_DESKTOP>;BACKGROUND=", 0},
+        {"a PNG", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\GREEN.PNG", kGreen, false},
+        {"no picture", "OBJECTID=<WP_DESKTOP>;BACKGROUND=", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,12 +215,62 @@ TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
             Dispatch();  // the desktop hands the bitmap to the loader
             gate.WaitFor(1);
             ASSERT_NE(WinCreateObject("WPDesktop", nullptr, c.setup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
-            EXPECT_EQ(Shown(), c.shown);
+            if (c.atOnce) EXPECT_EQ(Shown(), c.shown);
             gate.Open();
             session_.Pump();
         }
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_FALSE(pm::wp::BackgroundPending());
+    }
+}
+
+// Setting a photo checks its header only and reads none of its pels: one
+// whose header is good but whose body is damaged is taken, and the loader's
+// refusal follows on stderr, naming the file, while the desktop keeps the
+// picture it showed. A bad header is refused at once and changes nothing.
+TEST_F(BackgroundLoader, APhotoDamagedPastItsHeaderIsRefusedLaterAndThePictureStays) {
+    const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
+    const std::vector<uint8_t> png = picturetest::MakePng(64, 48, {PNG_COLOR_TYPE_RGB, 8, false});
+    const std::vector<uint8_t> jpeg = picturetest::MakeJpeg(64, 48);
+    const std::vector<uint8_t> webp = picturetest::MakeWebp(64, 48, false);
+    auto cut = [](std::vector<uint8_t> bytes, size_t keep) {
+        bytes.resize(keep);
+        return bytes;
+    };
+    std::vector<uint8_t> noSize = png;
+    std::fill_n(noSize.begin() + 16, 4, 0);  // IHDR's width
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool taken;
+    } const cases[] = {
+        {"a PNG cut short after its header", "CUT.PNG", cut(png, 60), true},
+        {"a JPEG cut in its data", "CUT.JPG", cut(jpeg, jpeg.size() / 2), true},
+        {"a GIF of its header only", "HEAD.GIF", cut(picturetest::MakeGif(64, 48), 13), true},
+        {"a WebP cut in its data", "CUT.WEBP", cut(webp, webp.size() / 2), true},
+        {"a PNG whose header names no width", "EMPTY.PNG", noSize, false},
+        {"a JPEG without a frame header", "NOFRAME.JPG", {0xFF, 0xD8, 0xFF, 0xD9}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request("RED.BMP");
+        session_.Pump();
+        ASSERT_EQ(Shown(), kRed);
+        WriteFile(dir / c.name, std::string(c.bytes.begin(), c.bytes.end()));
+        const std::string path = std::string("C:\\OS2\\BITMAP\\") + c.name;
+        const std::string setup = "OBJECTID=<WP_DESKTOP>;BACKGROUND=" + path;
+        testing::internal::CaptureStderr();
+        const HOBJECT taken = WinCreateObject("WPDesktop", nullptr, setup.c_str(), nullptr, CO_UPDATEIFEXISTS);
+        session_.Pump();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(taken != NULLHANDLE, c.taken) << err;
+        EXPECT_EQ(Shown(), kRed);
+        EXPECT_FALSE(pm::wp::BackgroundPending());
+        const std::string told = "pm: desktop background " + path + (c.taken ? " cannot be shown: " : " refused: ");
+        EXPECT_NE(err.find(told), std::string::npos) << err;
+        if (c.taken) EXPECT_NE(err.find("the desktop keeps the picture it shows"), std::string::npos) << err;
+        EXPECT_EQ(pm::wp::QueryDesktopObject().background, c.taken ? path : "C:\\OS2\\BITMAP\\RED.BMP");
     }
 }
 
