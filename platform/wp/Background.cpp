@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "display/Display.h"
@@ -26,7 +27,8 @@ namespace pm::wp {
 
 namespace {
 
-std::optional<gpi::Surface> g_picture;
+// Shared with the loader while it keeps a copy of it (KeptPicture.h).
+std::shared_ptr<const gpi::Surface> g_picture;
 
 uint32_t Le(const uint8_t* p, int n) {
     uint32_t v = 0;
@@ -101,13 +103,13 @@ std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string
 }
 
 void SetBackground(gpi::Surface picture, bool keep, std::optional<KeptSource> source) {
-    if (keep) KeepBackgroundLater(DesktopWindow(), picture, std::move(source));
-    g_picture = std::move(picture);
+    g_picture = std::make_shared<const gpi::Surface>(std::move(picture));
+    if (keep) KeepBackgroundLater(DesktopWindow(), g_picture, std::move(source));
 }
 
 void ClearBackground() { g_picture.reset(); }
 
-const gpi::Surface* BackgroundPicture() { return g_picture ? &*g_picture : nullptr; }
+const gpi::Surface* BackgroundPicture() { return g_picture.get(); }
 
 void PaintBackground(HPS hps, const RECTL& rclPaint, const RECTL& rclWindow) {
     RECTL rcl = rclPaint;

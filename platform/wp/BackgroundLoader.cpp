@@ -25,6 +25,7 @@
 
 #include "dos/AtomicFile.h"
 #include "dos/PathMap.h"
+#include "host/HostHandOver.h"
 #include "win/Input.h"
 #include "KeptPicture.h"
 #include "LockupPicture.h"
@@ -102,14 +103,26 @@ public:
         return result;
     }
 
-    void Keep(HWND hwnd, gpi::Surface picture, std::optional<KeptSource> source) {
+    void Keep(HWND hwnd, std::shared_ptr<const gpi::Surface> picture, std::optional<KeptSource> source) {
+        ULONG number = 0;
+        {
+            std::lock_guard lock(mutex_);
+            keep_ = std::move(picture);
+            keepSource_ = std::move(source);
+            keepHwnd_ = hwnd;
+            number = ++keepNumber_;
+            keepHeld_ = true;
+            keepWork_.Set(hwnd != NULLHANDLE);
+        }
+        // The host desktop's hand-over of the same picture goes first.
+        WhenHostIdle([this, number] { ReleaseKeep(number); });
+    }
+
+    void ReleaseKeep(ULONG number) {
         std::lock_guard lock(mutex_);
+        if (number != keepNumber_ || stopping_) return;
+        keepHeld_ = false;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        keep_ = std::move(picture);
-        keepSource_ = std::move(source);
-        keepHwnd_ = hwnd;
-        ++keepNumber_;
-        keepWork_.Set(hwnd != NULLHANDLE);
         wake_.notify_all();
     }
 
@@ -234,18 +247,19 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || waiting_ || keep_ || (ahead_ && ahead_->fd >= 0); });
+            wake_.wait(
+                lock, [this] { return stopping_ || waiting_ || (keep_ && !keepHeld_) || (ahead_ && ahead_->fd >= 0); });
             if (stopping_) return;
-            if (keep_ && !waiting_ && !(ahead_ && ahead_->fd >= 0)) {
+            if (keep_ && !keepHeld_ && !waiting_ && !(ahead_ && ahead_->fd >= 0)) {
                 // Nothing is waiting to be shown: the shown picture is kept.
-                gpi::Surface picture = std::move(*keep_);
+                const std::shared_ptr<const gpi::Surface> picture = std::move(keep_);
                 keep_.reset();
                 const std::optional<KeptSource> source = std::move(keepSource_);
                 const HWND hwnd = keepHwnd_;
                 const ULONG number = keepNumber_;
                 lock.unlock();
                 std::string why;
-                if (!KeepPicture(picture, source, &why))
+                if (!KeepPicture(*picture, source, &why))
                     std::fprintf(stderr, "pm: desktop background cannot be kept for the next start: %s\n", why.c_str());
                 if (!hwnd || !WinPostMsg(hwnd, kMsgBackgroundKept, MPFROMLONG(number), MPVOID)) Kept(number);
                 lock.lock();
@@ -316,8 +330,9 @@ private:
     win::HandedOffWork work_;  // the driver runs no further step while it is pending
     ULONG newest_ = 0;
     std::optional<wp::Request> waiting_;
-    std::optional<gpi::Surface> keep_;  // the shown picture, to be kept
+    std::shared_ptr<const gpi::Surface> keep_;  // the shown picture, to be kept
     std::optional<KeptSource> keepSource_;
+    bool keepHeld_ = false;  // until the host's hand-over is done
     HWND keepHwnd_ = NULLHANDLE;
     ULONG keepNumber_ = 0;
     win::HandedOffWork keepWork_;
@@ -349,7 +364,8 @@ std::optional<LoadedBackground> TakeBackground(ULONG request) { return TheLoader
 
 void CancelBackgroundRequests() { TheLoader().Cancel(); }
 
-void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture, std::optional<KeptSource> source) {
+void KeepBackgroundLater(HWND hwndNotify, std::shared_ptr<const gpi::Surface> picture,
+                         std::optional<KeptSource> source) {
     TheLoader().Keep(hwndNotify, std::move(picture), std::move(source));
 }
 

@@ -28,4 +28,10 @@ void TakeHostHandOver(ULONG number);
 // Drops what waits and the result of what runs (the prefix changes).
 void CancelHostHandOvers();
 
+// Calls fn once no hand-over waits or runs: at once, on the calling thread,
+// when none does; else on the hand-over thread when the last one ends. Work
+// that can wait (the desktop's kept copy of its picture) so leaves the
+// processors to the host while it takes a new picture.
+void WhenHostIdle(std::function<void()> fn);
+
 }  // namespace pm::wp
