@@ -25,6 +25,7 @@
 
 #include "dos/AtomicFile.h"
 #include "dos/PathMap.h"
+#include "host/HostAhead.h"
 #include "host/HostHandOver.h"
 #include "win/Input.h"
 #include "KeptPicture.h"
@@ -352,6 +353,8 @@ Loader& TheLoader() {
 
 void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage) {
     TheLoader().Replacement(target, content, stage);
+    // The host desktop's picture is made ahead too.
+    HostReplacementStage(target, content, stage);
 }
 
 }  // namespace

@@ -30,10 +30,11 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    ULONG Queue(HostJob job) {
+    ULONG Queue(HostJob job, bool unlessOneWaits = false) {
         // The window that hears of the end belongs to the caller's thread.
         const HWND hwnd = HostWindow();
         std::lock_guard lock(mutex_);
+        if (unlessOneWaits && waiting_) return 0;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         waiting_ = Job{++newest_, hwnd, std::move(job)};
         failure_.reset();
@@ -136,6 +137,8 @@ HandOvers& TheHandOvers() {
 }  // namespace
 
 ULONG HandToHost(HostJob job) { return TheHandOvers().Queue(std::move(job)); }
+
+bool HandToHostUnlessOneWaits(HostJob job) { return TheHandOvers().Queue(std::move(job), true) != 0; }
 
 void TakeHostHandOver(ULONG number) { TheHandOvers().Take(number); }
 

@@ -20,6 +20,9 @@ using HostJob = std::function<std::string()>;
 
 // Queues a hand-over in place of any that waits; returns its number.
 ULONG HandToHost(HostJob job);
+// Queues work that may be dropped (work ahead of a hand-over to come) only
+// when no hand-over waits, which it would displace; false when one does.
+bool HandToHostUnlessOneWaits(HostJob job);
 
 // For the host window's kHostMsgHandedOver (mp1 the number): tells the
 // failure of that hand-over, when it is still the newest.

@@ -62,8 +62,20 @@ HostPicture::~HostPicture() {
 }
 
 bool HostPicture::Open(const std::filesystem::path& file, std::string* error) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = Open(fd, file, error);
+    ::close(fd);
+    return ok;
+}
+
+bool HostPicture::Open(int fd, const std::filesystem::path& file, std::string* error) {
     file_ = file;
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
         *error = file.string() + ": " + std::strerror(errno);

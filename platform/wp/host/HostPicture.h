@@ -44,6 +44,9 @@ public:
     // other picture's bytes (up to the size a picture may have). False, with
     // the reason, for a file that is missing, too large or not readable.
     bool Open(const std::filesystem::path& file, std::string* error);
+    // The same for a file open for reading (a copy of the descriptor is
+    // kept); file names it in messages.
+    bool Open(int fd, const std::filesystem::path& file, std::string* error);
     // Decodes the picture (its headers for a plain bitmap); false, with the
     // reason, when the graphics engine refuses it. A JPEG may be decoded
     // reduced, to no less than cxAtLeast x cyAtLeast.

@@ -1,0 +1,149 @@
+// One copy followed at a time, under a lock: the file being copied and its
+// stamp when the copy began, the temporary file that got its content, the
+// target's stamp once that file took its place, and the root's picture made
+// from the copied file on the hand-over thread meanwhile.
+#include "HostAhead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <utility>
+
+#include "../LockupPicture.h"
+#include "HostDesktop.h"
+#include "HostHandOver.h"
+
+namespace pm::wp {
+
+namespace {
+
+struct Copy {
+    unsigned number = 0;
+    std::filesystem::path target;
+    int source = -1;  // the file being copied, until the copy is in place
+    FileStamp sourceStamp;
+    uint64_t device = 0, inode = 0;  // the temporary file that becomes the target
+    bool complete = false, inPlace = false;
+    FileStamp stamp;  // the target's, once the copy is in place
+    host::HostFit fit = host::HostFit::Fill;
+    host::PreparedX11 prepared;
+};
+
+std::mutex g_mutex;
+Copy g_copy;
+unsigned g_copies = 0;
+
+// Ends the copy followed; gives what it prepared, to be dropped without
+// the lock. Under the lock.
+host::PreparedX11 Forget() {
+    if (g_copy.source >= 0) ::close(g_copy.source);
+    host::PreparedX11 prepared = std::move(g_copy.prepared);
+    g_copy = Copy{};
+    return prepared;
+}
+
+void Begins(const std::filesystem::path& target, int source) {
+    // Only a plain bitmap copied onto the file the X root shows now.
+    std::string why;
+    if (ChosenHostDesktop(&why) != HostDesktop::X11 || !HostWasGiven(target)) return;
+    const std::optional<host::HostFit> fit = host::ChosenHostFit(&why);
+    char head[2] = {};
+    struct stat st {};
+    if (!fit || ::pread(source, head, sizeof head, 0) != ssize_t(sizeof head) || head[0] != 'B' || head[1] != 'M' ||
+        ::fstat(source, &st) != 0)
+        return;
+    const int kept = ::fcntl(source, F_DUPFD_CLOEXEC, 0), forJob = ::fcntl(source, F_DUPFD_CLOEXEC, 0);
+    unsigned number = 0;
+    host::PreparedX11 dropped;
+    {
+        std::lock_guard lock(g_mutex);
+        dropped = Forget();
+        if (kept < 0 || forJob < 0) {
+            if (kept >= 0) ::close(kept);
+            if (forJob >= 0) ::close(forJob);
+            return;
+        }
+        g_copy.number = number = ++g_copies;
+        g_copy.target = target;
+        g_copy.source = kept;
+        g_copy.sourceStamp = StampOf(st);
+        g_copy.fit = *fit;
+    }
+    // A hand-over that waits is never displaced by this one.
+    const bool queued = HandToHostUnlessOneWaits([forJob, number, target, fit = *fit] {
+        host::HostPicture picture;
+        std::string error;
+        host::PreparedX11 prepared;
+        if (picture.Open(forJob, target, &error) && picture.ByRows()) prepared = host::PrepareX11(picture, fit, &error);
+        ::close(forJob);
+        std::lock_guard lock(g_mutex);
+        if (g_copy.number == number) std::swap(g_copy.prepared, prepared);
+        return std::string();  // the hand-over that follows tells what fails
+    });
+    if (!queued) ::close(forJob);
+}
+
+// The content is complete: the copy stands when the file copied did not
+// change meanwhile.
+void Completes(const std::filesystem::path& target, int content) {
+    host::PreparedX11 dropped;
+    std::lock_guard lock(g_mutex);
+    if (g_copy.target != target || g_copy.source < 0) return;
+    struct stat st {
+    }, now{};
+    if (::fstat(content, &st) == 0 && ::fstat(g_copy.source, &now) == 0 && StampOf(now) == g_copy.sourceStamp &&
+        now.st_size == st.st_size) {
+        g_copy.device = uint64_t(st.st_dev);
+        g_copy.inode = uint64_t(st.st_ino);
+        g_copy.complete = true;
+        return;
+    }
+    dropped = Forget();
+}
+
+void InPlace(const std::filesystem::path& target) {
+    host::PreparedX11 dropped;
+    std::lock_guard lock(g_mutex);
+    if (g_copy.target != target) return;
+    struct stat st {};
+    if (g_copy.complete && !g_copy.inPlace && ::stat(target.c_str(), &st) == 0 &&
+        uint64_t(st.st_dev) == g_copy.device && uint64_t(st.st_ino) == g_copy.inode) {
+        g_copy.inPlace = true;
+        g_copy.stamp = StampOf(st);
+        return;
+    }
+    dropped = Forget();
+}
+
+}  // namespace
+
+void HostReplacementStage(const std::filesystem::path& target, int content, dos::ReplaceStage stage) {
+    switch (stage) {
+    case dos::ReplaceStage::CopyBegins: Begins(target, content); return;
+    case dos::ReplaceStage::ContentComplete: Completes(target, content); return;
+    case dos::ReplaceStage::InPlace: InPlace(target); return;
+    case dos::ReplaceStage::Abandoned: {
+        host::PreparedX11 dropped;
+        std::lock_guard lock(g_mutex);
+        if (g_copy.target == target) dropped = Forget();
+        return;
+    }
+    }
+}
+
+host::PreparedX11 TakePreparedRoot(const std::filesystem::path& target, host::HostFit fit) {
+    host::PreparedX11 prepared;
+    {
+        std::lock_guard lock(g_mutex);
+        struct stat st {};
+        const bool stands = g_copy.target == target && g_copy.inPlace && g_copy.prepared && g_copy.fit == fit &&
+                            ::stat(target.c_str(), &st) == 0 && StampOf(st) == g_copy.stamp;
+        prepared = Forget();
+        if (stands) return prepared;
+    }
+    return nullptr;
+}
+
+}  // namespace pm::wp
