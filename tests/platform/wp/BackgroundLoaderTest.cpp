@@ -2,6 +2,7 @@
 // thread goes on handling messages while a decode is held in the loader,
 // and of two requests that come quickly only the newer picture lands.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <condition_variable>
 #include <functional>
@@ -302,32 +303,43 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
         {"the copy onto another file", "OTHER.BMP", nullptr, kBlue},
         {"a copy that fails at the end", "BACK.BMP", nullptr, kBlue, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteFile(dir / "BACK.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
-        Request("BACK.BMP");
-        session_.Pump();
-        ASSERT_EQ(Shown(), kBlue);
-        const std::string target = std::string("C:\\OS2\\BITMAP\\") + c.target;
-        if (c.copyFails) pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
-        const APIRET rc = DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING);
-        pm::dos::SetSaveFaultForTesting(std::nullopt);
-        ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
-        if (c.then) c.then(dir / "BACK.BMP");
-        // A file that is gone is refused by the request itself.
-        if (c.gone) {
-            EXPECT_EQ(
-                WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
-                                nullptr, CO_UPDATEIFEXISTS),
-                NULLHANDLE);
-            // The desktop reads it anew, as at a start or another process's change.
-            WinPostMsg(hwndDesktop_, pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
-        } else {
+    // On two processors the decode ahead waits for the host's hand-over
+    // (none here) before it begins; the copying thread's processors count.
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), ++n;
+    for (const Case& c : cases)
+        for (const bool few : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (few ? ", on two processors" : ""));
+            ASSERT_EQ(::sched_setaffinity(0, sizeof(cpu_set_t), few ? &two : &all), 0);
+            WriteFile(dir / "BACK.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
             Request("BACK.BMP");
+            session_.Pump();
+            ASSERT_EQ(Shown(), kBlue);
+            const std::string target = std::string("C:\\OS2\\BITMAP\\") + c.target;
+            if (c.copyFails) pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
+            const APIRET rc = DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING);
+            pm::dos::SetSaveFaultForTesting(std::nullopt);
+            ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
+            if (c.then) c.then(dir / "BACK.BMP");
+            // A file that is gone is refused by the request itself.
+            if (c.gone) {
+                EXPECT_EQ(
+                    WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
+                                    nullptr, CO_UPDATEIFEXISTS),
+                    NULLHANDLE);
+                // The desktop reads it anew, as at a start or another process's change.
+                WinPostMsg(hwndDesktop_, pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
+            } else {
+                Request("BACK.BMP");
+            }
+            session_.Pump();
+            EXPECT_EQ(Shown(), c.shown);
+            ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
         }
-        session_.Pump();
-        EXPECT_EQ(Shown(), c.shown);
-    }
 }
 
 }  // namespace
