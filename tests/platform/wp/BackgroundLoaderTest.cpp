@@ -216,7 +216,9 @@ TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
             Dispatch();  // the desktop hands the bitmap to the loader
             gate.WaitFor(1);
             ASSERT_NE(WinCreateObject("WPDesktop", nullptr, c.setup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
-            if (c.atOnce) EXPECT_EQ(Shown(), c.shown);
+            if (c.atOnce) {
+                EXPECT_EQ(Shown(), c.shown);
+            }
             gate.Open();
             session_.Pump();
         }
@@ -270,7 +272,9 @@ TEST_F(BackgroundLoader, APhotoDamagedPastItsHeaderIsRefusedLaterAndThePictureSt
         EXPECT_FALSE(pm::wp::BackgroundPending());
         const std::string told = "pm: desktop background " + path + (c.taken ? " cannot be shown: " : " refused: ");
         EXPECT_NE(err.find(told), std::string::npos) << err;
-        if (c.taken) EXPECT_NE(err.find("the desktop keeps the picture it shows"), std::string::npos) << err;
+        if (c.taken) {
+            EXPECT_NE(err.find("the desktop keeps the picture it shows"), std::string::npos) << err;
+        }
         EXPECT_EQ(pm::wp::QueryDesktopObject().background, c.taken ? path : "C:\\OS2\\BITMAP\\RED.BMP");
     }
 }

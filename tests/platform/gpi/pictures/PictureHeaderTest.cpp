@@ -26,7 +26,7 @@ Checked Check(const std::vector<uint8_t>& bytes) {
     c.result = pm::gpi::CheckPictureHeader(
         [&](uint64_t offset, void* to, size_t n) {
             if (offset + n > bytes.size()) return false;
-            std::memcpy(to, bytes.data() + offset, n);
+            if (n) std::memcpy(to, bytes.data() + offset, n);
             c.cbRead += n;
             return true;
         },
