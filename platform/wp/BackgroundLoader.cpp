@@ -116,8 +116,12 @@ public:
             keepHeld_ = true;
             keepWork_.Set(hwnd != NULLHANDLE);
         }
-        // The host desktop's hand-over of the same picture goes first.
-        WhenHostIdle([this, number] { ReleaseKeep(number); });
+        // On one or two processors the host desktop's hand-over of the same
+        // picture goes first; on more they do not take turns.
+        if (dos::UsableProcessors() <= 2)
+            WhenHostIdle([this, number] { ReleaseKeep(number); });
+        else
+            ReleaseKeep(number);
     }
 
     void ReleaseKeep(ULONG number) {
