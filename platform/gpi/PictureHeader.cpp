@@ -98,10 +98,11 @@ HeaderCheck Tiff(const PictureBytesAt& read, uint64_t cbFile, std::string* error
         uint8_t e[12];
         if (!read(dir + 2 + 12 * uint64_t(i), e, sizeof e)) return Damaged("TIFF", error);
         const uint32_t tag = num(e, 2), type = num(e + 2, 2);
-        if (tag != 256 && tag != 257) continue;
-        // SHORT or LONG, held in the entry itself.
-        const uint64_t value = type == 3 ? num(e + 8, 2) : type == 4 ? num(e + 8, 4) : 0;
-        (tag == 256 ? cx : cy) = value;
+        // SHORT or LONG, held in the entry itself; the first entry of each
+        // counts, as for the decoder, and one of another type is passed over.
+        uint64_t& size = tag == 256 ? cx : cy;
+        if ((tag != 256 && tag != 257) || size != 0 || (type != 3 && type != 4)) continue;
+        size = type == 3 ? num(e + 8, 2) : num(e + 8, 4);
     }
     return Sized("TIFF", cx, cy, error);
 }
