@@ -2,8 +2,10 @@
 // lock, after the random choice when that option is on; a lockup started any
 // other way changes nothing; the hook's notice is an unknown command here.
 #include "StandaloneEnv.h"
+// The full build's lockup notice, which this build does not know.
+#include "../../interface/tamhook.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 constexpr ULONG kLockupRequestMp2 = 65538;  // MPFROM2SHORT(CMDSRC_MENU, TRUE)
@@ -147,4 +149,4 @@ TEST(Lockup, NoticeIsAnUnknownCommand) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -90,8 +90,8 @@ protected:
         session_.Pump();
         hab_ = WinQueryAnchorBlock(hwndDesktop_);
         const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
-        WriteFile(dir / "RED.BMP", wptest::Text(wptest::TwoBandBitmap(kRed, kRed)));
-        WriteFile(dir / "BLUE.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
+        WriteFile(dir / "RED.BMP", pm::test::Text(pm::test::TwoBandBitmap(kRed, kRed)));
+        WriteFile(dir / "BLUE.BMP", pm::test::Text(pm::test::TwoBandBitmap(kBlue, kBlue)));
     }
     static void Request(const char* name) {
         const std::string setup = std::string("OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\") + name;
@@ -108,7 +108,7 @@ protected:
         return picture ? picture->At(picture->width / 2, picture->height / 2) & 0xFFFFFF : 0;
     }
 
-    wptest::Session session_;
+    pm::test::Session session_;
     HWND hwndDesktop_ = NULLHANDLE;
     HAB hab_ = NULLHANDLE;
 };
@@ -233,9 +233,9 @@ TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
 // picture it showed. A bad header is refused at once and changes nothing.
 TEST_F(BackgroundLoader, APhotoDamagedPastItsHeaderIsRefusedLaterAndThePictureStays) {
     const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
-    const std::vector<uint8_t> png = picturetest::MakePng(64, 48, {PNG_COLOR_TYPE_RGB, 8, false});
-    const std::vector<uint8_t> jpeg = picturetest::MakeJpeg(64, 48);
-    const std::vector<uint8_t> webp = picturetest::MakeWebp(64, 48, false);
+    const std::vector<uint8_t> png = pm::test::MakePng(64, 48, {PNG_COLOR_TYPE_RGB, 8, false});
+    const std::vector<uint8_t> jpeg = pm::test::MakeJpeg(64, 48);
+    const std::vector<uint8_t> webp = pm::test::MakeWebp(64, 48, false);
     auto cut = [](std::vector<uint8_t> bytes, size_t keep) {
         bytes.resize(keep);
         return bytes;
@@ -250,7 +250,7 @@ TEST_F(BackgroundLoader, APhotoDamagedPastItsHeaderIsRefusedLaterAndThePictureSt
     } const cases[] = {
         {"a PNG cut short after its header", "CUT.PNG", cut(png, 60), true},
         {"a JPEG cut in its data", "CUT.JPG", cut(jpeg, jpeg.size() / 2), true},
-        {"a GIF of its header only", "HEAD.GIF", cut(picturetest::MakeGif(64, 48), 13), true},
+        {"a GIF of its header only", "HEAD.GIF", cut(pm::test::MakeGif(64, 48), 13), true},
         {"a WebP cut in its data", "CUT.WEBP", cut(webp, webp.size() / 2), true},
         {"a PNG whose header names no width", "EMPTY.PNG", noSize, false},
         {"a JPEG without a frame header", "NOFRAME.JPG", {0xFF, 0xD8, 0xFF, 0xD9}, false},
@@ -284,7 +284,7 @@ TEST_F(BackgroundLoader, APhotoDamagedPastItsHeaderIsRefusedLaterAndThePictureSt
 // whatever happened to it after the copy.
 TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
     const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
-    const std::string green = wptest::Text(wptest::TwoBandBitmap(kGreen, kGreen));
+    const std::string green = pm::test::Text(pm::test::TwoBandBitmap(kGreen, kGreen));
     struct Case {
         const char* what;
         const char* target;                         // the copy of red goes there
@@ -319,7 +319,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
         for (const bool few : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (few ? ", on two processors" : ""));
             ASSERT_EQ(::sched_setaffinity(0, sizeof(cpu_set_t), few ? &two : &all), 0);
-            WriteFile(dir / "BACK.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
+            WriteFile(dir / "BACK.BMP", pm::test::Text(pm::test::TwoBandBitmap(kBlue, kBlue)));
             Request("BACK.BMP");
             session_.Pump();
             ASSERT_EQ(Shown(), kBlue);

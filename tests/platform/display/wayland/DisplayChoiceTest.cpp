@@ -22,19 +22,21 @@ struct Session {
 };
 
 TEST(DisplayChoice, TheX11WindowWithDisplaySetElseWaylandElseHeadlessUnlessTheUserNamesOne) {
-    hosttest::TempDir config;
+    pm::test::TempDir config;
     const Session sessions[] = {
-        {":0", nullopt, nullopt, "sdl"},
+        {":0", nullopt, nullopt, "x11"},
         {nullopt, "wayland-0", nullopt, "wayland"},
         // Xwayland: both set, the X11 window.
-        {":0", "wayland-0", nullopt, "sdl"},
+        {":0", "wayland-0", nullopt, "x11"},
         {":0", "wayland-0", "wayland", "wayland"},
+        {nullopt, "wayland-0", "x11", "x11"},
+        // The X11 window's older name stays the user's word.
         {nullopt, "wayland-0", "sdl", "sdl"},
         {nullopt, nullopt, nullopt, "headless"},
         {"", "", nullopt, "headless"},
     };
     for (const Session& s : sessions) {
-        hosttest::Env env;
+        pm::test::Env env;
         env.Set("XDG_CONFIG_HOME", config.Root().string());  // no settings file
         env.Set("DISPLAY", s.display);
         env.Set("WAYLAND_DISPLAY", s.wayland);
@@ -46,9 +48,9 @@ TEST(DisplayChoice, TheX11WindowWithDisplaySetElseWaylandElseHeadlessUnlessTheUs
 }
 
 TEST(DisplayChoice, AWaylandWindowThatCannotOpenFallsBackToHeadlessUnlessTheUserChoseIt) {
-    hosttest::TempDir runtime, config;
+    pm::test::TempDir runtime, config;
     pm::test::TempPrefix prefix;
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("XDG_CONFIG_HOME", config.Root().string());
     env.Set("XDG_RUNTIME_DIR", runtime.Root().string());
     env.Set("DISPLAY", nullopt);

@@ -70,17 +70,17 @@ TEST(PictureHeader, GoodHeadersPassReadingOnlyAFewBytes) {
         const char* what;
         std::vector<uint8_t> bytes;
     } cases[] = {
-        {"PNG", picturetest::MakePng(300, 200, {PNG_COLOR_TYPE_RGB, 8, false})},
-        {"PNG, palette", picturetest::MakePng(30, 20, {PNG_COLOR_TYPE_PALETTE, 8, false})},
-        {"PNG, grey and alpha, 16 bits", picturetest::MakePng(30, 20, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, true})},
-        {"JPEG", picturetest::MakeJpeg(300, 200)},
-        {"JPEG, progressive grey", picturetest::MakeJpeg(30, 20, 1, true)},
-        {"JPEG behind 60 KB of metadata", BehindASegment(picturetest::MakeJpeg(30, 20), 60000)},
-        {"GIF", picturetest::MakeGif(300, 200)},
-        {"TIFF in strips", picturetest::MakeTiff(64, 48, COMPRESSION_NONE)},
-        {"TIFF in tiles, Deflate", picturetest::MakeTiff(64, 48, COMPRESSION_ADOBE_DEFLATE, true)},
-        {"WebP, lossy", picturetest::MakeWebp(300, 200, false)},
-        {"WebP, lossless with alpha", picturetest::MakeWebp(30, 20, true, true)},
+        {"PNG", pm::test::MakePng(300, 200, {PNG_COLOR_TYPE_RGB, 8, false})},
+        {"PNG, palette", pm::test::MakePng(30, 20, {PNG_COLOR_TYPE_PALETTE, 8, false})},
+        {"PNG, grey and alpha, 16 bits", pm::test::MakePng(30, 20, {PNG_COLOR_TYPE_GRAY_ALPHA, 16, true})},
+        {"JPEG", pm::test::MakeJpeg(300, 200)},
+        {"JPEG, progressive grey", pm::test::MakeJpeg(30, 20, 1, true)},
+        {"JPEG behind 60 KB of metadata", BehindASegment(pm::test::MakeJpeg(30, 20), 60000)},
+        {"GIF", pm::test::MakeGif(300, 200)},
+        {"TIFF in strips", pm::test::MakeTiff(64, 48, COMPRESSION_NONE)},
+        {"TIFF in tiles, Deflate", pm::test::MakeTiff(64, 48, COMPRESSION_ADOBE_DEFLATE, true)},
+        {"WebP, lossy", pm::test::MakeWebp(300, 200, false)},
+        {"WebP, lossless with alpha", pm::test::MakeWebp(30, 20, true, true)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,9 +91,9 @@ TEST(PictureHeader, GoodHeadersPassReadingOnlyAFewBytes) {
 }
 
 TEST(PictureHeader, BadHeadersAreRefusedWithTheirReason) {
-    const std::vector<uint8_t> png = picturetest::MakePng(30, 20, {PNG_COLOR_TYPE_RGB, 8, false});
-    const std::vector<uint8_t> jpeg = picturetest::MakeJpeg(30, 20);
-    const std::vector<uint8_t> tiff = picturetest::MakeTiff(16, 16, COMPRESSION_NONE);
+    const std::vector<uint8_t> png = pm::test::MakePng(30, 20, {PNG_COLOR_TYPE_RGB, 8, false});
+    const std::vector<uint8_t> jpeg = pm::test::MakeJpeg(30, 20);
+    const std::vector<uint8_t> tiff = pm::test::MakeTiff(16, 16, COMPRESSION_NONE);
     std::vector<uint8_t> wide = png;
     wide[16] = 0x00, wide[17] = 0x01, wide[18] = 0x00, wide[19] = 0x00;  // 65536 pels wide
     const struct {

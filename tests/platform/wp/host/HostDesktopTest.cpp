@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "HostTestSupport.h"
+#include "HostXMonitors.h"
 #include "support/Sway.h"
 #include "display/Png.h"
 #include "dos/AtomicFile.h"
@@ -34,9 +35,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hosttest::Env;
-using hosttest::FakeTools;
-using hosttest::TempDir;
+using pm::test::Env;
+using pm::test::FakeTools;
+using pm::test::TempDir;
 using pm::wp::HostDesktop;
 namespace host = pm::wp::host;
 using host::HostFit;
@@ -73,7 +74,7 @@ protected:
     fs::path Cache() const { return dir_.Root() / "cache" / "tamrind-pm"; }
     fs::path Picture(uint32_t bottom, uint32_t top, const char* name = "pic.bmp") const {
         const fs::path file = dir_.Root() / name;
-        pm::test::WriteFile(file, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+        pm::test::WriteFile(file, pm::test::Text(pm::test::TwoBandBitmap(bottom, top)));
         return file;
     }
 
@@ -276,32 +277,32 @@ TEST_F(HostDesktopTest, FileDesktopsGetTheOriginalWhereTheyReadItElseAPng) {
         const char* extension;
         bool asItIs;
     } cases[] = {
-        {"a.jpg", picturetest::MakeJpeg(8, 6), ".jpg", true},
-        {"b.png", picturetest::MakePng(8, 6, {PNG_COLOR_TYPE_RGB, 8, false}), ".png", true},
-        {"c.gif", picturetest::MakeGif(8, 6), ".png", false},
-        {"d.tif", picturetest::MakeTiff(8, 6, COMPRESSION_PACKBITS), ".png", false},
-        {"e.webp", picturetest::MakeWebp(8, 6, true), ".png", false},
-        {"f.bmp", wptest::TwoBandBitmap(0x0000E0, 0xE00000), ".png", false},
+        {"a.jpg", pm::test::MakeJpeg(8, 6), ".jpg", true},
+        {"b.png", pm::test::MakePng(8, 6, {PNG_COLOR_TYPE_RGB, 8, false}), ".png", true},
+        {"c.gif", pm::test::MakeGif(8, 6), ".png", false},
+        {"d.tif", pm::test::MakeTiff(8, 6, COMPRESSION_PACKBITS), ".png", false},
+        {"e.webp", pm::test::MakeWebp(8, 6, true), ".png", false},
+        {"f.bmp", pm::test::TwoBandBitmap(0x0000E0, 0xE00000), ".png", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path picture = dir_.Root() / c.name;
-        pm::test::WriteFile(picture, wptest::Text(c.bytes));
+        pm::test::WriteFile(picture, pm::test::Text(c.bytes));
         std::string error;
         ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Mate, picture, HostFit::Fill, &error)) << error;
         const std::vector<fs::path> copies = FreshCopies(Cache());
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(copies[0].extension(), c.extension);
         if (c.asItIs) {
-            EXPECT_EQ(pm::test::ReadFile(copies[0]), wptest::Text(c.bytes));
+            EXPECT_EQ(pm::test::ReadFile(copies[0]), pm::test::Text(c.bytes));
             continue;
         }
         // The PNG holds the picture's pels: blue at the bottom left, red at the top left.
         pm::gpi::Surface s;
         ASSERT_TRUE(pm::display::ReadPng(copies[0].string(), &s, &error)) << error;
         ASSERT_GE(s.height, 4);
-        EXPECT_TRUE(picturetest::Near(s.At(1, 1), 0x0000E0, 0)) << std::hex << s.At(1, 1);
-        EXPECT_TRUE(picturetest::Near(s.At(1, s.height - 2), 0xE00000, 0)) << std::hex << s.At(1, s.height - 2);
+        EXPECT_TRUE(pm::test::Near(s.At(1, 1), 0x0000E0, 0)) << std::hex << s.At(1, 1);
+        EXPECT_TRUE(pm::test::Near(s.At(1, s.height - 2), 0xE00000, 0)) << std::hex << s.At(1, s.height - 2);
     }
 }
 
@@ -347,21 +348,21 @@ TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths) {
 // GNOME's own gsettings with its dconf backend, the service started by a
 // session bus of the test's own, as in a real session.
 TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
-    if (!hosttest::Installed("gsettings") ||
+    if (!pm::test::Installed("gsettings") ||
         !fs::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
         GTEST_SKIP() << "gsettings or the GNOME schemas are not installed (tools/setup.sh installs them)";
-    if (!fs::exists("/usr/libexec/dconf-service") || !hosttest::Installed("dbus-daemon"))
+    if (!fs::exists("/usr/libexec/dconf-service") || !pm::test::Installed("dbus-daemon"))
         GTEST_SKIP() << "dconf or dbus is not installed (tools/setup.sh installs them)";
     const fs::path runtime = dir_.Root() / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     env_.Set("XDG_RUNTIME_DIR", runtime.string());
     env_.Set("GSETTINGS_BACKEND", "dconf");
-    hosttest::PrivateBus bus;
+    pm::test::PrivateBus bus;
     ASSERT_TRUE(bus.Running());
     env_.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     env_.Set("PM_HOST_DESKTOP", "gnome");
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
     auto get = [](const char* schema, const char* key) {
         std::string out;
@@ -372,7 +373,7 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
     std::set<std::string> seen;
     for (uint32_t i = 0; i < 10; ++i) {
         const uint32_t bottom = 0x101010 * (i + 1), top = 0xFF0000 - i;
-        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+        pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(bottom, top)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
         session.Pump();
         const std::vector<fs::path> copies = FreshCopies(Cache());
@@ -390,9 +391,9 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
 }
 
 TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet) {
-    if (!hosttest::Installed("xfconf-query") || !hosttest::Installed("dbus-daemon"))
+    if (!pm::test::Installed("xfconf-query") || !pm::test::Installed("dbus-daemon"))
         GTEST_SKIP() << "xfconf or dbus is not installed (tools/setup.sh installs them)";
-    hosttest::PrivateBus bus;
+    pm::test::PrivateBus bus;
     ASSERT_TRUE(bus.Running());
     env_.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     const fs::path picture = Picture(0x00FF00, 0x0000FF);
@@ -446,9 +447,9 @@ uint32_t PixmapCentre(const std::string& display, unsigned long pixmap) {
 }
 
 TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
-    if (!hosttest::Installed("Xvfb") || !hosttest::Installed("xprop"))
+    if (!pm::test::Installed("Xvfb") || !pm::test::Installed("xprop"))
         GTEST_SKIP() << "Xvfb or xprop is not installed (tools/setup.sh installs them)";
-    hosttest::PrivateX x;
+    pm::test::PrivateX x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     env_.Set("DISPLAY", x.Display());
     auto prop = [](const char* name) {
@@ -474,13 +475,13 @@ TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
 // it only when the file in place is still that copy, else what the file
 // holds then.
 TEST_F(HostDesktopTest, X11RootMadeWhileThePictureIsCopiedShowsWhatTheFileHolds) {
-    if (!hosttest::Installed("Xvfb") || !hosttest::Installed("xprop"))
+    if (!pm::test::Installed("Xvfb") || !pm::test::Installed("xprop"))
         GTEST_SKIP() << "Xvfb or xprop is not installed (tools/setup.sh installs them)";
-    hosttest::PrivateX x;
+    pm::test::PrivateX x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     env_.Set("DISPLAY", x.Display());
     env_.Set("PM_HOST_DESKTOP", "x11");
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
     const fs::path copied = dir_.Root() / "COPIED.BMP";
     auto rootCentre = [&] {
@@ -500,11 +501,11 @@ TEST_F(HostDesktopTest, X11RootMadeWhileThePictureIsCopiedShowsWhatTheFileHolds)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(0x101010, 0x101010)));
+        pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(0x101010, 0x101010)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
         session.Pump();
         ASSERT_EQ(rootCentre(), 0x101010u);
-        pm::test::WriteFile(copied, wptest::Text(wptest::TwoBandBitmap(0x2040A0, 0x2040A0)));
+        pm::test::WriteFile(copied, pm::test::Text(pm::test::TwoBandBitmap(0x2040A0, 0x2040A0)));
         const int fd = ::open(copied.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         pm::dos::AtomicWriter writer;
@@ -512,7 +513,7 @@ TEST_F(HostDesktopTest, X11RootMadeWhileThePictureIsCopiedShowsWhatTheFileHolds)
         ASSERT_EQ(writer.CopyFrom(fd), 0);
         ASSERT_EQ(writer.Commit(), 0);
         ::close(fd);
-        if (c.written) pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(c.written, c.written)));
+        if (c.written) pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(c.written, c.written)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
         session.Pump();
         EXPECT_EQ(rootCentre(), c.shown) << std::hex << rootCentre();
@@ -548,48 +549,6 @@ RootPels ReadRoot(const std::string& display) {
     return root;
 }
 
-// Splits the X screen into monitors of the given widths, side by side, as
-// XRandR 1.5 keeps them (the server keeps them after we disconnect). The
-// first takes the screen's output, so that it replaces the monitor the
-// server made for it, as two real outputs would be.
-bool SplitScreen(const std::string& display, const std::vector<int>& widths) {
-    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    void* xrr = ::dlopen("libXrandr.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!x11 || !xrr) return false;
-    auto open = reinterpret_cast<decltype(&XOpenDisplay)>(::dlsym(x11, "XOpenDisplay"));
-    auto close = reinterpret_cast<decltype(&XCloseDisplay)>(::dlsym(x11, "XCloseDisplay"));
-    auto atom = reinterpret_cast<decltype(&XInternAtom)>(::dlsym(x11, "XInternAtom"));
-    auto sync = reinterpret_cast<decltype(&XSync)>(::dlsym(x11, "XSync"));
-    auto setMonitor = reinterpret_cast<void (*)(Display*, Window, XRRMonitorInfo*)>(::dlsym(xrr, "XRRSetMonitor"));
-    auto getMonitors = reinterpret_cast<decltype(&XRRGetMonitors)>(::dlsym(xrr, "XRRGetMonitors"));
-    Display* dpy = open(display.c_str());
-    if (!dpy || !setMonitor || !getMonitors) return false;
-    int n = 0;
-    XRRMonitorInfo* made = getMonitors(dpy, RootWindow(dpy, DefaultScreen(dpy)), True, &n);
-    if (!made || n != 1 || made[0].noutput != 1) return false;
-    RROutput output = made[0].outputs[0];
-    reinterpret_cast<decltype(&XRRFreeMonitors)>(::dlsym(xrr, "XRRFreeMonitors"))(made);
-    int x = 0;
-    for (size_t i = 0; i < widths.size(); ++i) {
-        XRRMonitorInfo m{};
-        m.name = atom(dpy, ("TEST-" + std::to_string(i)).c_str(), False);
-        m.x = x;
-        m.width = widths[i];
-        m.height = DisplayHeight(dpy, DefaultScreen(dpy));
-        m.mwidth = m.width;
-        m.mheight = m.height;
-        if (i == 0) {
-            m.noutput = 1;
-            m.outputs = &output;
-        }
-        setMonitor(dpy, RootWindow(dpy, DefaultScreen(dpy)), &m);
-        x += widths[i];
-    }
-    sync(dpy, False);
-    close(dpy);
-    return true;
-}
-
 // A picture of four columns, red, green, blue and white, from the left.
 uint32_t Columns(int x, int, int cx, int) {
     static const uint32_t kColumns[] = {0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF};
@@ -599,13 +558,13 @@ uint32_t Columns(int x, int, int cx, int) {
 // The root window from JPEG and PNG files as well as bitmaps, the right way
 // up, laid out on each monitor on its own.
 TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
-    if (!hosttest::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
-    using picturetest::Near;
+    if (!pm::test::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    using pm::test::Near;
     const fs::path jpeg = dir_.Root() / "quadrants.jpg", png = dir_.Root() / "columns.png";
-    pm::test::WriteFile(jpeg, wptest::Text(picturetest::MakeJpeg(64, 48)));
-    pm::test::WriteFile(png, wptest::Text(picturetest::MakePng(4, 2, {PNG_COLOR_TYPE_RGB, 8, false}, Columns)));
+    pm::test::WriteFile(jpeg, pm::test::Text(pm::test::MakeJpeg(64, 48)));
+    pm::test::WriteFile(png, pm::test::Text(pm::test::MakePng(4, 2, {PNG_COLOR_TYPE_RGB, 8, false}, Columns)));
     {
-        hosttest::PrivateX x;
+        pm::test::PrivateX x;
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         env_.Set("DISPLAY", x.Display());
         std::string error;
@@ -618,10 +577,10 @@ TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
         EXPECT_TRUE(Near(root.At(8, 40), 0x0000E0, 24)) << std::hex << root.At(8, 40);
         EXPECT_TRUE(Near(root.At(56, 40), 0xFFFFFF, 24)) << std::hex << root.At(56, 40);
     }
-    hosttest::PrivateX x;
+    pm::test::PrivateX x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     env_.Set("DISPLAY", x.Display());
-    ASSERT_TRUE(SplitScreen(x.Display(), {32, 32})) << "XRandR cannot be loaded";
+    ASSERT_TRUE(pm::test::SplitScreen(x.Display(), {32, 32})) << "XRandR cannot be loaded";
     // Fill: each 32 x 48 monitor shows the middle of the picture scaled to
     // 96 x 48, green on its left and blue on its right.
     std::string error;
@@ -646,17 +605,17 @@ TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
 // A real sway, headless, as the desktop's user: the picture handed to it
 // is what its output shows (read back with grim), laid out as the fit says.
 TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
-    if (!hosttest::Installed("swaybg")) GTEST_SKIP() << "swaybg is not installed (tools/setup.sh installs it)";
-    hosttest::Watchdog watchdog(60, "sway did not start or did not show the picture");
+    if (!pm::test::Installed("swaybg")) GTEST_SKIP() << "swaybg is not installed (tools/setup.sh installs it)";
+    pm::test::Watchdog watchdog(60, "sway did not start or did not show the picture");
     // 16 x 16, blue at the bottom, red at the top.
     const fs::path picture = dir_.Root() / "bands.bmp";
     const uint32_t palette[] = {0x0000E0, 0xE00000};
     std::vector<uint8_t> indices(256, 0);
     std::fill(indices.begin() + 128, indices.end(), 1);
-    pm::test::WriteFile(picture, wptest::Text(pm::wp::EncodeOs2Bitmap(16, 16, 8, palette, indices)));
+    pm::test::WriteFile(picture, pm::test::Text(pm::wp::EncodeOs2Bitmap(16, 16, 8, palette, indices)));
     const fs::path cache = dir_.Root() / "user-cache";
     fs::create_directories(cache);
-    hosttest::GiveToDesktopUser(dir_.Root());
+    pm::test::GiveToDesktopUser(dir_.Root());
     pm::test::PrivateSway sway(64, 48, 1, "output * bg #000000 solid_color\n");
     if (!sway.Missing().empty()) GTEST_SKIP() << sway.Missing();
     ASSERT_TRUE(sway.Running()) << sway.Failure();
@@ -671,7 +630,7 @@ TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
     constexpr uint32_t kRed = 0xE00000, kBlue = 0x0000E0;
     for (const Case& c : cases) {
         SCOPED_TRACE(host::HostFitName(c.fit));
-        ASSERT_EQ(hosttest::RunAsDesktopUser([&] {
+        ASSERT_EQ(pm::test::RunAsDesktopUser([&] {
                       ::setenv("SWAYSOCK", sway.IpcSocket().c_str(), 1);
                       ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
                       ::setenv("PATH", "/usr/bin:/bin", 1);
@@ -687,12 +646,12 @@ TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
         for (;;) {
             std::string error;
             if (sway.Grab(&s, &error) && s.width == 64 && s.height == 48 &&
-                picturetest::Near(s.At(1, 36) & 0xFFFFFF, kRed, kBlur) == c.sideShown &&
-                picturetest::Near(s.At(32, 40) & 0xFFFFFF, kRed, kBlur))
+                pm::test::Near(s.At(1, 36) & 0xFFFFFF, kRed, kBlur) == c.sideShown &&
+                pm::test::Near(s.At(32, 40) & 0xFFFFFF, kRed, kBlur))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_TRUE(picturetest::Near(s.At(32, 8) & 0xFFFFFF, kBlue, kBlur)) << std::hex << s.At(32, 8);
+        EXPECT_TRUE(pm::test::Near(s.At(32, 8) & 0xFFFFFF, kBlue, kBlur)) << std::hex << s.At(32, 8);
     }
 }
 
@@ -706,9 +665,9 @@ TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
         {"amiga", "pm: host desktop: host_desktop \"amiga\" is none of"},
     };
     env_.Set("PATH", (dir_.Root() / "empty").string());
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
-    pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(0xAA0000, 0x00AA00)));
+    pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(0xAA0000, 0x00AA00)));
     for (const Case& c : cases) {
         env_.Set("PM_HOST_DESKTOP", c.setting);
         testing::internal::CaptureStderr();
@@ -750,12 +709,12 @@ TEST_F(HostDesktopTest, TheHostIsHandedTheNewestPictureWhileTheCallerGoesOn) {
     fs::permissions(bin / "gsettings", fs::perms::owner_all);
     env_.Set("PATH", bin.string());
     env_.Set("PM_HOST_DESKTOP", "mate");
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
-    hosttest::Watchdog watchdog(60, "WinCreateObject waited for the host's tool");
+    pm::test::Watchdog watchdog(60, "WinCreateObject waited for the host's tool");
     const uint32_t colours[] = {0x110000, 0x220000, 0x330000, 0x440000};
     for (uint32_t colour : colours) {
-        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(colour, colour)));
+        pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(colour, colour)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
         // The first picture's hand-over is under way before the next comes.
         while (colour == colours[0] && fs::is_empty(calls)) std::this_thread::yield();
@@ -778,7 +737,7 @@ TEST_F(HostDesktopTest, TheHostIsHandedTheNewestPictureWhileTheCallerGoesOn) {
 // runs at once, on the caller's thread, when no hand-over runs, and on the
 // hand-over thread once the running one ends.
 TEST_F(HostDesktopTest, WorkThatWaitsForTheHostRunsOnceTheHostIsIdle) {
-    wptest::Session session;
+    pm::test::Session session;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> started{false};
@@ -814,11 +773,11 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     fakes.Add("gsettings");
     env_.Set("PATH", fakes.Bin().string());
     env_.Set("PM_HOST_DESKTOP", "mate");
-    wptest::Session session;
+    pm::test::Session session;
     static fs::path s_target;
     s_target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
     static uint32_t s_next = 0;
-    pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(0x010101, 0x010101)));
+    pm::test::WriteFile(s_target, pm::test::Text(pm::test::TwoBandBitmap(0x010101, 0x010101)));
     ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
     session.Pump();
     ASSERT_EQ(fakes.Calls().size(), 2u);
@@ -826,7 +785,7 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     // The hook stands for the program's notice: it replaces the target
     // when s_next is set.
     auto hook = +[](HAB, HWND) -> BOOL {
-        if (s_next) pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(s_next, s_next)));
+        if (s_next) pm::test::WriteFile(s_target, pm::test::Text(pm::test::TwoBandBitmap(s_next, s_next)));
         return FALSE;
     };
     ASSERT_TRUE(WinSetHook(session.Hab(), session.Hmq(), HK_LOCKUP, PFN(hook), NULLHANDLE));

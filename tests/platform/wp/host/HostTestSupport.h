@@ -33,7 +33,7 @@
 
 extern char** environ;
 
-namespace hosttest {
+namespace pm::test {
 
 namespace fs = std::filesystem;
 
@@ -96,17 +96,17 @@ public:
         for (char& c : var)
             if (c == '-') c = '_';
         const fs::path file = bin_ / name;
-        pm::test::WriteFile(file,
-                            "#!/bin/sh\nPATH=/usr/bin:/bin\n"
-                            "n=$(ls '" +
-                                calls_.string() +
-                                "' | wc -l)\n"
-                                "f='" +
-                                calls_.string() +
-                                "'/$(printf %04d $n)\n"
-                                "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" > \"$f\"\n"
-                                "exit ${" +
-                                var + ":-0}\n");
+        WriteFile(file,
+                  "#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                  "n=$(ls '" +
+                      calls_.string() +
+                      "' | wc -l)\n"
+                      "f='" +
+                      calls_.string() +
+                      "'/$(printf %04d $n)\n"
+                      "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" > \"$f\"\n"
+                      "exit ${" +
+                      var + ":-0}\n");
         fs::permissions(file, fs::perms::owner_all);
     }
     const fs::path& Bin() const { return bin_; }
@@ -116,7 +116,7 @@ public:
         std::sort(files.begin(), files.end());
         std::vector<std::vector<std::string>> calls;
         for (const fs::path& f : files) {
-            std::string text = pm::test::ReadFile(f);
+            std::string text = ReadFile(f);
             std::vector<std::string> argv;
             for (size_t at = 0; at < text.size();) {
                 size_t end = text.find('\0', at);
@@ -178,14 +178,18 @@ inline pid_t SpawnQuietly(std::vector<std::string> args, bool quietOutput) {
 }
 
 // Xvfb on a free display; it tells the display's number once it accepts
-// clients, so nothing waits for it by time.
+// clients, so nothing waits for it by time. More arguments (an extension
+// turned off: "-extension", "MIT-SHM") go after the usual ones.
 class PrivateX {
 public:
-    explicit PrivateX(const char* screen = "64x48x24") {
+    explicit PrivateX(const char* screen = "64x48x24", const std::vector<std::string>& more = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        pid_ = SpawnQuietly({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, false);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                         screen, "-nolisten",  "tcp", "-noreset"};
+        args.insert(args.end(), more.begin(), more.end());
+        pid_ = SpawnQuietly(args, false);
         ::close(fds[1]);
         if (pid_ < 0) {
             pid_ = -1;
@@ -243,9 +247,9 @@ inline void GiveToDesktopUser(const fs::path& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir)) rc = ::lchown(e.path().c_str(), kNobody, kNobody);
 }
 
-using Watchdog = pm::test::Watchdog;
+using Watchdog = Watchdog;
 
 // Whether a program is installed (on the PATH the test started with).
 inline bool Installed(const char* name) { return pm::wp::host::OnPath(name); }
 
-}  // namespace hosttest
+}  // namespace pm::test
