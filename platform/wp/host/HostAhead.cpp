@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "../LockupPicture.h"
 #include "HostDesktop.h"
@@ -34,14 +35,25 @@ struct Copy {
 std::mutex g_mutex;
 Copy g_copy;
 unsigned g_copies = 0;
+// Pictures made for copies that ended without them: freed on the hand-over
+// thread, since freeing one talks to the X server and the stages come on
+// the copying thread, which may handle input.
+std::vector<host::PreparedX11> g_unused;
 
-// Ends the copy followed; gives what it prepared, to be dropped without
-// the lock. Under the lock.
-host::PreparedX11 Forget() {
+// Ends the copy followed. Under the lock.
+void Forget() {
     if (g_copy.source >= 0) ::close(g_copy.source);
-    host::PreparedX11 prepared = std::move(g_copy.prepared);
+    if (g_copy.prepared) g_unused.push_back(std::move(g_copy.prepared));
     g_copy = Copy{};
-    return prepared;
+}
+
+// On the hand-over thread: frees the pictures no copy uses.
+void FreeUnused() {
+    std::vector<host::PreparedX11> unused;
+    {
+        std::lock_guard lock(g_mutex);
+        unused.swap(g_unused);
+    }
 }
 
 void Begins(const std::filesystem::path& target, int source) {
@@ -56,10 +68,9 @@ void Begins(const std::filesystem::path& target, int source) {
         return;
     const int kept = ::fcntl(source, F_DUPFD_CLOEXEC, 0), forJob = ::fcntl(source, F_DUPFD_CLOEXEC, 0);
     unsigned number = 0;
-    host::PreparedX11 dropped;
     {
         std::lock_guard lock(g_mutex);
-        dropped = Forget();
+        Forget();
         if (kept < 0 || forJob < 0) {
             if (kept >= 0) ::close(kept);
             if (forJob >= 0) ::close(forJob);
@@ -73,6 +84,7 @@ void Begins(const std::filesystem::path& target, int source) {
     }
     // A hand-over that waits is never displaced by this one.
     const bool queued = HandToHostUnlessOneWaits([forJob, number, target, fit = *fit] {
+        FreeUnused();
         host::HostPicture picture;
         std::string error;
         host::PreparedX11 prepared;
@@ -88,7 +100,6 @@ void Begins(const std::filesystem::path& target, int source) {
 // The content is complete: the copy stands when the file copied did not
 // change meanwhile.
 void Completes(const std::filesystem::path& target, int content) {
-    host::PreparedX11 dropped;
     std::lock_guard lock(g_mutex);
     if (g_copy.target != target || g_copy.source < 0) return;
     struct stat st {
@@ -100,11 +111,10 @@ void Completes(const std::filesystem::path& target, int content) {
         g_copy.complete = true;
         return;
     }
-    dropped = Forget();
+    Forget();
 }
 
 void InPlace(const std::filesystem::path& target) {
-    host::PreparedX11 dropped;
     std::lock_guard lock(g_mutex);
     if (g_copy.target != target) return;
     struct stat st {};
@@ -114,7 +124,7 @@ void InPlace(const std::filesystem::path& target) {
         g_copy.stamp = StampOf(st);
         return;
     }
-    dropped = Forget();
+    Forget();
 }
 
 }  // namespace
@@ -125,25 +135,26 @@ void HostReplacementStage(const std::filesystem::path& target, int content, dos:
     case dos::ReplaceStage::ContentComplete: Completes(target, content); return;
     case dos::ReplaceStage::InPlace: InPlace(target); return;
     case dos::ReplaceStage::Abandoned: {
-        host::PreparedX11 dropped;
         std::lock_guard lock(g_mutex);
-        if (g_copy.target == target) dropped = Forget();
+        if (g_copy.target == target) Forget();
         return;
     }
     }
 }
 
 host::PreparedX11 TakePreparedRoot(const std::filesystem::path& target, host::HostFit fit) {
+    FreeUnused();
     host::PreparedX11 prepared;
     {
         std::lock_guard lock(g_mutex);
         struct stat st {};
-        const bool stands = g_copy.target == target && g_copy.inPlace && g_copy.prepared && g_copy.fit == fit &&
-                            ::stat(target.c_str(), &st) == 0 && StampOf(st) == g_copy.stamp;
-        prepared = Forget();
-        if (stands) return prepared;
+        if (g_copy.target == target && g_copy.inPlace && g_copy.prepared && g_copy.fit == fit &&
+            ::stat(target.c_str(), &st) == 0 && StampOf(st) == g_copy.stamp)
+            prepared = std::move(g_copy.prepared);
+        Forget();
     }
-    return nullptr;
+    FreeUnused();  // what this hand-over does not show
+    return prepared;
 }
 
 }  // namespace pm::wp
