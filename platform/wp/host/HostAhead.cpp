@@ -59,7 +59,7 @@ void FreeUnused() {
 void Begins(const std::filesystem::path& target, int source) {
     // Only a plain bitmap copied onto the file the X root shows now.
     std::string why;
-    if (ChosenHostDesktop(&why) != HostDesktop::X11 || !HostWasGiven(target)) return;
+    if (!HostWasGiven(target) || ChosenHostDesktop(&why) != HostDesktop::X11) return;
     const std::optional<host::HostFit> fit = host::ChosenHostFit(&why);
     char head[2] = {};
     struct stat st {};
