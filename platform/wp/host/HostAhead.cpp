@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -82,19 +83,22 @@ void Begins(const std::filesystem::path& target, int source) {
         g_copy.sourceStamp = StampOf(st);
         g_copy.fit = *fit;
     }
-    // A hand-over that waits is never displaced by this one.
-    const bool queued = HandToHostUnlessOneWaits([forJob, number, target, fit = *fit] {
+    // A hand-over that waits is never displaced by this one; this one may
+    // be, unrun, and its descriptor is closed with it.
+    const std::shared_ptr<const int> fd(new int(forJob), [](const int* p) {
+        ::close(*p);
+        delete p;
+    });
+    HandToHostUnlessOneWaits([fd, number, target, fit = *fit] {
         FreeUnused();
         host::HostPicture picture;
         std::string error;
         host::PreparedX11 prepared;
-        if (picture.Open(forJob, target, &error) && picture.ByRows()) prepared = host::PrepareX11(picture, fit, &error);
-        ::close(forJob);
+        if (picture.Open(*fd, target, &error) && picture.ByRows()) prepared = host::PrepareX11(picture, fit, &error);
         std::lock_guard lock(g_mutex);
         if (g_copy.number == number) std::swap(g_copy.prepared, prepared);
         return std::string();  // the hand-over that follows tells what fails
     });
-    if (!queued) ::close(forJob);
 }
 
 // The content is complete: the copy stands when the file copied did not
