@@ -3,7 +3,9 @@
 // keeps it in the window record.
 #include <cstring>
 
-#include "Core.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Window.h"
 
 using namespace pm::win;
 

@@ -10,7 +10,8 @@
 
 #include "pmgpi.h"
 #include "res/Resources.h"
-#include "../Core.h"
+#include "../Errors.h"
+#include "../WindowQueries.h"
 #include "DialogUnits.h"
 #include "Unattended.h"
 
@@ -211,7 +212,7 @@ PMAPI ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc
 }
 
 PMAPI BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
-    if (!Check(hwndDlg)) return FALSE;
+    if (!CheckWindowHandle(hwndDlg)) return FALSE;
     // Hiding comes first: a modal loop ends on the flag, a modeless dialog
     // just stays hidden.
     WinShowWindow(hwndDlg, FALSE);

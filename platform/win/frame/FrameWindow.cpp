@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "pmgpi.h"
-#include "../Core.h"
+#include "../Errors.h"
+#include "../WindowQueries.h"
 #include "../controls/ControlSupport.h"
 #include "HelpLink.h"
 #include "NextWindow.h"
@@ -552,7 +553,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return MRFROMLONG(TRUE);
         }
         if (haccel && WinTranslateAccel(hab, hwnd, haccel, pqmsg)) return MRFROMLONG(TRUE);
-        if (Window* w = Find(hwnd); !w || TopLevelOf(w) != w) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        if (!IsTopLevelHandle(hwnd)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
         if (HACCEL haccelQueue = WinQueryAccelTable(hab, NULLHANDLE);
             haccelQueue && WinTranslateAccel(hab, hwnd, haccelQueue, pqmsg))
             return MRFROMLONG(TRUE);
