@@ -363,8 +363,6 @@ BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     return FALSE;
 }
 
-FrameData* DataOf(HWND hwndFrame) { return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData)); }
-
 SIZEL BorderSize(ULONG style) {
     auto pair = [](LONG cx, LONG cy) {
         return SIZEL{WinQuerySysValue(HWND_DESKTOP, cx), WinQuerySysValue(HWND_DESKTOP, cy)};
@@ -447,23 +445,6 @@ void Relayout(HWND hwnd) {
     for (ULONG i = 0; i < n && i < count; ++i)
         WinSetWindowPos(swps[i].hwnd, swps[i].hwndInsertBehind, swps[i].x, swps[i].y, swps[i].cx, swps[i].cy,
                         swps[i].fl);
-}
-
-void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken) {
-    const LONG light = sunken ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONLIGHT;
-    const LONG dark = sunken ? SYSCLR_BUTTONLIGHT : SYSCLR_BUTTONDARK;
-    POINTL p{rcl.xLeft, rcl.yBottom};
-    GpiSetColor(hps, light);
-    GpiMove(hps, &p);
-    p = POINTL{rcl.xLeft, rcl.yTop - 1};
-    GpiLine(hps, &p);
-    p = POINTL{rcl.xRight - 1, rcl.yTop - 1};
-    GpiLine(hps, &p);
-    GpiSetColor(hps, dark);
-    p = POINTL{rcl.xRight - 1, rcl.yBottom};
-    GpiLine(hps, &p);
-    p = POINTL{rcl.xLeft + 1, rcl.yBottom};
-    GpiLine(hps, &p);
 }
 
 }  // namespace pm::win::frame
