@@ -22,7 +22,6 @@
 #include "dos/Clock.h"
 #include "AnchorBlock.h"
 #include "Classes.h"
-#include "Errors.h"
 #include "Handles.h"
 #include "Pointer.h"
 #include "Queue.h"

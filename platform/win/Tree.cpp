@@ -10,7 +10,6 @@
 #include "Errors.h"
 #include "Handles.h"
 #include "MessageQueue.h"
-#include "Paint.h"
 #include "Window.h"
 #include "win/Input.h"
 #include "win/PrivateMessages.h"

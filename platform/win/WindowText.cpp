@@ -5,7 +5,6 @@
 
 #include "Handles.h"
 #include "MessageQueue.h"
-#include "Window.h"
 
 using namespace pm::win;
 

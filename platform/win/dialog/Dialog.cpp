@@ -9,7 +9,6 @@
 #include "pmgpi.h"
 #include "res/Resources.h"
 #include "../Errors.h"
-#include "../WindowQueries.h"
 #include "DialogUnits.h"
 #include "Unattended.h"
 
