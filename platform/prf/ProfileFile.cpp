@@ -396,17 +396,23 @@ template <typename Apply>
 int ProfileFile::Change(Apply apply) {
     ProfileLock lock;
     if (int err = lock.Acquire(path_)) return err;
-    switch (Refresh()) {
+    const Status status = Refresh();
+    switch (status) {
     case Status::Ok:
     case Status::Missing: break;  // a profile that is gone is made anew with this change
     case Status::Damaged: return EBADMSG;
     default: return readError_ ? readError_ : EIO;
     }
+    // What the file holds now, to leave it alone when the change changes
+    // nothing: a program that stores its settings and window places as it
+    // ends then writes and flushes nothing.
+    const std::vector<uint8_t> before = status == Status::Ok ? SerializeProfile(data_) : std::vector<uint8_t>();
     // The change is made in place: when it cannot be saved, the content is
     // read again from the file, which is still the one it was made on.
     if (int err = apply(data_)) return err;
     RunWhileLockedHook();
     const std::vector<uint8_t> image = SerializeProfile(data_);
+    if (status == Status::Ok && !image.empty() && image == before) return 0;
     int err = image.empty() ? EFBIG : dos::WriteFileAtomic(path_, image);
     if (err) {
         Forget();
