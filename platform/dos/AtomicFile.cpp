@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,37 @@ std::optional<size_t> WriteBudget() {
     std::lock_guard lock(g_faultMutex);
     if (g_fault && g_fault->step == SaveStep::Write) return g_fault->bytesBeforeFailure;
     return std::nullopt;
+}
+
+// Files from this size up are let go on a thread of their own once replaced.
+constexpr off_t kLetGoAside = off_t(1) << 20;
+
+// The file a rename is about to replace, held open across the rename when it
+// is large: the file system then frees its content (a picture's 25 MB) when
+// this descriptor is closed, rather than inside the rename on the thread
+// that replaces, which may be the one that handles input. -1 when there is
+// nothing worth holding.
+int HoldReplaced(const std::filesystem::path& target) {
+    const int fd = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLetGoAside)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes a replaced file's descriptor on a thread of its own. At the same
+// priority as the rest: the freeing holds the file system's journal, and
+// a thread that waited for idle processors while holding it would hold up
+// every flush meanwhile.
+void LetGoAside(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had: freed here, as without one
+    }
 }
 
 void SyncDirectoryOf(const std::filesystem::path& file) {
@@ -213,8 +246,13 @@ int AtomicWriter::Commit() {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closeFault || closed != 0) return fail(closeFault ? EIO : errno);
-    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0)
-        return fail(FaultAt(SaveStep::Rename) ? EIO : errno);
+    const int replaced = HoldReplaced(target_);
+    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = FaultAt(SaveStep::Rename) ? EIO : errno;
+        if (replaced >= 0) ::close(replaced);
+        return fail(err);
+    }
+    LetGoAside(replaced);
     ReleaseTemporary(temp_);
     temp_.clear();
     Tell(target_, -1, ReplaceStage::InPlace);
