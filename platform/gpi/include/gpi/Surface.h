@@ -18,6 +18,13 @@ using Pixel = uint32_t;
 // Sets count pixels from dst on to p, several at a store.
 void FillPixels(Pixel* dst, size_t count, Pixel p);
 
+// Memory for bytes of pixels, freed with the same size it was asked with.
+// Large blocks come straight from the system in huge pages where it has
+// them, so that a new screen-sized picture costs a few page faults instead
+// of thousands (Pixels.cpp).
+void* AllocatePixels(size_t bytes);
+void FreePixels(void* p, size_t bytes);
+
 // An allocator that leaves the pixels it makes unset: a surface fills its
 // own once, so that a screen-sized one is not first zeroed and then filled.
 template <class T>
@@ -26,6 +33,14 @@ struct UnsetAllocator : std::allocator<T> {
     struct rebind {
         using other = UnsetAllocator<U>;
     };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocatePixels(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) noexcept { FreePixels(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
