@@ -396,23 +396,24 @@ template <typename Apply>
 int ProfileFile::Change(Apply apply) {
     ProfileLock lock;
     if (int err = lock.Acquire(path_)) return err;
-    const Status status = Refresh();
-    switch (status) {
+    switch (Refresh()) {
     case Status::Ok:
     case Status::Missing: break;  // a profile that is gone is made anew with this change
     case Status::Damaged: return EBADMSG;
     default: return readError_ ? readError_ : EIO;
     }
-    // What the file holds now, to leave it alone when the change changes
-    // nothing: a program that stores its settings and window places as it
-    // ends then writes and flushes nothing.
-    const std::vector<uint8_t> before = status == Status::Ok ? SerializeProfile(data_) : std::vector<uint8_t>();
     // The change is made in place: when it cannot be saved, the content is
-    // read again from the file, which is still the one it was made on.
-    if (int err = apply(data_)) return err;
+    // read again from the file, which is still the one it was made on. A
+    // change that would leave the file as it is writes and flushes nothing
+    // (a program that stores its settings and window places as it ends); a
+    // profile that is gone holds nothing, so every change makes it anew.
+    if (int err = apply(data_)) return err == kUnchanged ? 0 : err;
+    return SaveUnderLock();
+}
+
+int ProfileFile::SaveUnderLock() {
     RunWhileLockedHook();
     const std::vector<uint8_t> image = SerializeProfile(data_);
-    if (status == Status::Ok && !image.empty() && image == before) return 0;
     int err = image.empty() ? EFBIG : dos::WriteFileAtomic(path_, image);
     if (err) {
         Forget();
@@ -425,7 +426,11 @@ int ProfileFile::Change(Apply apply) {
 }
 
 int ProfileFile::Write(std::string_view app, std::string_view key, std::span<const uint8_t> value) {
-    return Change([&](ProfileData& next) { return next.Set(app, key, value) ? 0 : EINVAL; });
+    return Change([&](ProfileData& next) {
+        const ProfileKey* now = next.FindKey(app, key);
+        if (now && std::equal(now->value.begin(), now->value.end(), value.begin(), value.end())) return kUnchanged;
+        return next.Set(app, key, value) ? 0 : EINVAL;
+    });
 }
 
 int ProfileFile::DeleteKey(std::string_view app, std::string_view key) {
