@@ -132,6 +132,10 @@ TEST(Bitmaps, SurfacesOfEverySizeKeepTheirPelsThroughCopiesAndMoves) {
         moved.pixels.resize(moved.pixels.size() * 2, 0xFF00FF00u);  // grows into a new block
         EXPECT_EQ(moved.pixels[moved.pixels.size() / 2 - 1], 0xFFABCDEFu);
         EXPECT_EQ(moved.pixels.back(), 0xFF00FF00u);
+        Surface assigned(2, 2);
+        assigned = a;
+        EXPECT_EQ(assigned.width, cx);
+        EXPECT_TRUE(assigned.pixels == a.pixels);
         a = Surface(3, 3);  // a large block given back for a small one
         EXPECT_EQ(a.At(2, 2), 0xFF000000u);
     }

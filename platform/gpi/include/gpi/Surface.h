@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <utility>
@@ -60,6 +61,17 @@ struct Surface {
     Surface(int w, int h, Pixel fill = 0xFF000000u) : width(w), height(h), pixels(size_t(w) * size_t(h)) {
         FillPixels(pixels.data(), pixels.size(), fill);
     }
+    // A copy takes the pixels in one block copy: the vector would copy them
+    // one at a time through the allocator.
+    Surface(const Surface& other) : width(other.width), height(other.height), pixels(other.pixels.size()) {
+        if (!pixels.empty()) std::memcpy(pixels.data(), other.pixels.data(), pixels.size() * sizeof(Pixel));
+    }
+    Surface& operator=(const Surface& other) {
+        if (this != &other) *this = Surface(other);
+        return *this;
+    }
+    Surface(Surface&&) noexcept = default;
+    Surface& operator=(Surface&&) noexcept = default;
     Pixel* Row(int y) { return pixels.data() + size_t(y) * size_t(width); }
     const Pixel* Row(int y) const { return pixels.data() + size_t(y) * size_t(width); }
     Pixel At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
