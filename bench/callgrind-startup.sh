@@ -3,8 +3,11 @@
 # program under callgrind (the same count from run to run, whatever the
 # machine's load): the first start on a fresh prefix (which lays the prefix
 # out and answers the first-start dialog), a second start headless, and a
-# start in the SDL window on an X server of its own (Xvfb) at a PM screen of
-# 1920 x 1080; beside them `xmessage` showing a word in a window, the
+# start in the X11 window on an X server of its own (Xvfb) at a PM screen of
+# 1920 x 1080, to its first idle point ("x11") and, held there (the script's
+# `hold`) until SIGTERM ends it 20 s later, with the input method the window
+# opens once its first picture is shown and the loop would wait ("x11+im");
+# beside them `xmessage` showing a word in a window, the
 # reference for a program's first window on X. The counts files stay in
 # OUT (a temporary folder unless given) for callgrind_annotate.
 #
@@ -20,12 +23,16 @@ until [ -s "$root/display" ]; do sleep 0.1; done
 [ -z "$out" ] || { mkdir -p "$out"; out=$(cd "$out" && pwd); }
 printf 'expect-window 407\nclick 407/1\nquit\n' >"$root/first.pms"
 printf 'quit\n' >"$root/quit.pms"
+printf 'hold\n' >"$root/hold.pms"
 
-# counted NAME COMMAND...: runs COMMAND under callgrind in the prefix's folder
+# counted NAME COMMAND...: runs COMMAND under callgrind in the prefix's folder;
+# with HELD set, ends it with SIGTERM after that many seconds.
 counted() {
-  local name=$1
+  local name=$1 status=0
   shift
-  ( cd "$root" && valgrind --tool=callgrind --callgrind-out-file="$root/$name.out" "$@" >/dev/null 2>"$root/$name.err" ) ||
+  ( cd "$root" && ${HELD:+timeout -s TERM "$HELD"} valgrind --tool=callgrind --callgrind-out-file="$root/$name.out" "$@" \
+      >/dev/null 2>"$root/$name.err" ) || status=$?
+  [ "$status" -eq 0 ] || { [ -n "${HELD:-}" ] && [ "$status" -eq 124 ]; } ||
     { echo "$name failed:" >&2; cat "$root/$name.err" >&2; exit 1; }
   [ -z "$out" ] || cp "$root/$name.out" "$out/$name.out"
   awk -v n="$name" '/^(summary|totals):/ { printf "%-8s %6.1f M instructions\n", n, $2 / 1e6; exit }' "$root/$name.out"
@@ -33,6 +40,7 @@ counted() {
 export PM_PREFIX=$root/prefix PM_SCREEN=1920x1080
 PM_DISPLAY=headless PM_SCRIPT=$root/first.pms counted first "$build/tamrind"
 PM_DISPLAY=headless PM_SCRIPT=$root/quit.pms counted second "$build/tamrind"
-DISPLAY=:$(cat "$root/display") PM_DISPLAY=sdl SDL_VIDEODRIVER=x11 PM_SCRIPT=$root/quit.pms counted sdl "$build/tamrind"
+DISPLAY=:$(cat "$root/display") PM_DISPLAY=x11 PM_SCRIPT=$root/quit.pms counted x11 "$build/tamrind"
+DISPLAY=:$(cat "$root/display") PM_DISPLAY=x11 PM_SCRIPT=$root/hold.pms HELD=20 counted x11+im "$build/tamrind"
 DISPLAY=:$(cat "$root/display") counted xmessage xmessage -timeout 1 hello
-echo "goals: first at most 2x second; sdl at most xmessage"
+echo "goals: first at most 2x second; x11 at most xmessage"

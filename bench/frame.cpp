@@ -3,8 +3,8 @@
 // 100,000 items scrolled a row at a time (only its visible rows are drawn),
 // and a change of two rows (the selection moving).
 // On the headless display the figures are the drawing alone; with
-// PM_DISPLAY=sdl (and a host display, e.g. Xvfb) they include copying the
-// damaged part into the window's texture and presenting it.
+// PM_DISPLAY=x11 (and a host display, e.g. Xvfb) they include copying the
+// damaged part into the window's image and sending it to the X server.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "display/Display.h"
-#include "display/SdlDisplay.h"
+#include "display/x11/X11Display.h"
 #include "os2.h"
 
 namespace {
@@ -27,7 +27,7 @@ constexpr int kItems = 100000;
 void Pump() {
     QMSG qmsg;
     while (WinPeekMsg(g_hab, &qmsg, NULLHANDLE, 0, 0, PM_REMOVE)) WinDispatchMsg(g_hab, &qmsg);
-    pm::display::sdl::Present();
+    pm::display::x11::Present();
 }
 
 // A screen of 1920 x 1080 with a full-screen frame window whose client is a
@@ -69,7 +69,7 @@ void BM_FullRepaint(benchmark::State& state) {
         Pump();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(pm::display::sdl::IsOpen() ? "sdl window" : "headless");
+    state.SetLabel(pm::display::x11::IsOpen() ? "x11 window" : "headless");
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -85,7 +85,7 @@ void BM_ListBoxScroll(benchmark::State& state) {
         Pump();
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.SetLabel(pm::display::sdl::IsOpen() ? "sdl window" : "headless");
+    state.SetLabel(pm::display::x11::IsOpen() ? "x11 window" : "headless");
 }
 BENCHMARK(BM_ListBoxScroll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -104,7 +104,7 @@ void BM_SelectRow(benchmark::State& state) {
         WinSendMsg(g_list, LM_SELECTITEM, MPFROMLONG(row), MPFROMLONG(TRUE));
         Pump();
     }
-    state.SetLabel(pm::display::sdl::IsOpen() ? "sdl window" : "headless");
+    state.SetLabel(pm::display::x11::IsOpen() ? "x11 window" : "headless");
 }
 BENCHMARK(BM_SelectRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 

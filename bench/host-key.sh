@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A key during the hand-over to the host desktop, whole processes on a
-# private Xvfb of 1920 x 1080: Tamrind in its SDL window, its list showing a
+# private Xvfb of 1920 x 1080: Tamrind in its X11 window, its list showing a
 # folder of two noisy OS/2 bitmaps of 2,900 x 2,900 pels at 24 bits (25.2 MB
 # each), one selected. Each round presses Enter (the installation, the
 # desktop's decode and, with the host on, the hand-over to the X root), then
@@ -48,7 +48,7 @@ for cpus in all 2 1; do
     for host in x11 off; do
         rm -rf "$work/prefix" "$work/ready"
         xprop -root -remove _XROOTPMAP_ID 2>/dev/null || true
-        PM_PREFIX=$work/prefix PM_DISPLAY=sdl PM_SCREEN=1920x1080 SDL_VIDEODRIVER=x11 PM_HOST_DESKTOP=$host \
+        PM_PREFIX=$work/prefix PM_DISPLAY=x11 PM_SCREEN=1920x1080 PM_HOST_DESKTOP=$host \
             PM_SCRIPT=$work/ready.pms PM_SCRIPT_TIMEOUT=120 XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config \
             "${pin[@]}" "$build/tamrind" >"$work/app.log" 2>&1 &
         app=$!

@@ -28,19 +28,19 @@ export DISPLAY=:$(cat "$work/display")
 # Starts the program on a display; its pid once its first window is up.
 start() {
   local display=$1 prefix="$work/prefix-$1"
-  PM_PREFIX=$prefix PM_DISPLAY=$display PM_SCREEN=1920x1080 SDL_VIDEODRIVER=x11 "$build/tamrind" \
+  PM_PREFIX=$prefix PM_DISPLAY=$display PM_SCREEN=1920x1080 "$build/tamrind" \
     >"$work/$display.log" 2>&1 &
   pids+=($!)
   # Idle means the first-start dialog is shown and waits for the user.
   until [ -e "$prefix/drive_c/OS2" ] && grep -q . /proc/$!/status 2>/dev/null; do sleep 0.2; done
-  if [ "$display" = sdl ]; then xdotool search --sync --onlyvisible --pid $! >/dev/null; fi
+  if [ "$display" = x11 ]; then xdotool search --sync --onlyvisible --pid $! >/dev/null; fi
   echo $!
 }
 
 rss() { awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' /proc/$1/status; }
 ticks() { awk '{ print $14 + $15 }' /proc/$1/stat; }
 
-window=$(start sdl)
+window=$(start x11)
 headless=$(start headless)
 sleep 5
 echo "resident memory, idle: window $(rss $window), headless $(rss $headless)"
@@ -71,7 +71,7 @@ for host in off x11; do
   for names in "A.BMP" "A.BMP B.BMP" "A.BMP C.JPG"; do
     rm -rf "$work/prefix-install" "$work/ready"
     install $names >"$work/install.pms"
-    PM_PREFIX=$work/prefix-install PM_DISPLAY=sdl PM_SCREEN=1920x1080 SDL_VIDEODRIVER=x11 PM_HOST_DESKTOP=$host \
+    PM_PREFIX=$work/prefix-install PM_DISPLAY=x11 PM_SCREEN=1920x1080 PM_HOST_DESKTOP=$host \
       PM_SCRIPT=$work/install.pms PM_SCRIPT_TIMEOUT=120 "$build/tamrind" >"$work/install.log" 2>&1 &
     pid=$!
     pids+=($pid)

@@ -45,7 +45,7 @@ constexpr int kStripX = 40, kStripWidth = 8;
 // The PM program: a frame filling the screen, its client a list box with
 // the focus and its first item selected; Down and Up move the selection a row.
 [[noreturn]] void RunProgram() {
-    setenv("PM_DISPLAY", "sdl", 1);
+    setenv("PM_DISPLAY", "x11", 1);
     setenv("PM_SCREEN", "1920x1080", 1);
     std::string dir = (std::filesystem::temp_directory_path() / "pmlatency-XXXXXX").string();
     if (!mkdtemp(dir.data())) _exit(2);

@@ -11,15 +11,14 @@ set(TAMRIND_PACKAGE_MAINTAINER "Tamrind developers <maintainers@tamrind.example>
 # the programs link to is found by dpkg-shlibdeps when the package is made
 # (cmake/DebianDepends.cmake).
 set(TAMRIND_DEBIAN_DEPENDS
-  libsdl2-2.0-0         # libSDL2-2.0.so.0: the program's window
+  libx11-6              # libX11.so.6: the program's window on X11 (and host_desktop = x11)
+  libxext6              # libXext.so.6: that window's pixels through shared memory (and x11's picture)
   fonts-dejavu-extra    # the system font's cell, and the glyphs the bold face lacks
   fonts-dejavu-core     # its stand-in
 )
 set(TAMRIND_DEBIAN_RECOMMENDS
   xfonts-75dpi          # the bold face every text is drawn with (an X font package is never a Depends)
-  libx11-6              # libX11.so.6: host_desktop = x11 only
-  libxrandr2            # libXrandr.so.2: x11, the picture on each monitor
-  libxext6              # libXext.so.6: x11, the picture through shared memory
+  libxrandr2            # libXrandr.so.2: the X11 window's monitor; host_desktop = x11, the picture on each
   libsystemd0           # libsystemd.so.0: host_lock = on only
   libwayland-client0    # libwayland-client.so.0: the window on Wayland only
   libxkbcommon0         # libxkbcommon.so.0: that window's keyboard

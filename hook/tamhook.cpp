@@ -9,9 +9,8 @@
 // nothing.
 #include <os2.h>
 
+// The export and the notice, shared with the program.
 #include "tamhook.h"
-// The program's command ids: the notice is its IDM_LOCKUP_NOTICE.
-#include "tamrind.h"
 
 // The module description, kept in the library as an ELF note (owner
 // "TAMHOOK", type 1), where `readelf -n` shows it.

@@ -26,8 +26,10 @@ MRESULT EXPENTRY CompressDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             WinDismissDlg(hwnd, FALSE);
             return (MRESULT)FALSE;
         }
+        // The radio buttons' ids are the stored values: the default's button is marked.
         if (SHORT1FROMMP(mp1) == kBuild.idCompressDefault)
-            WinSendDlgItemMsg(hwnd, ID_DECOMP_NONE, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);
+            WinSendDlgItemMsg(hwnd, StoredFieldAt(offsetof(UserProfile, idDecompressor)).ulDefault, BM_SETCHECK,
+                              MPFROMSHORT(TRUE), MPVOID);
         return (MRESULT)FALSE;
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
     }

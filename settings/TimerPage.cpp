@@ -44,7 +44,8 @@ MRESULT EXPENTRY TimerDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         case DID_CANCEL: WinDismissDlg(hwnd, FALSE); return (MRESULT)FALSE;
         case ID_TIMER_DEFAULT:
             WinSendDlgItemMsg(hwnd, ID_NOTIMED, BM_SETCHECK, MPFROMSHORT(TRUE), MPVOID);
-            WinSendDlgItemMsg(hwnd, ID_TIMEOUT, SPBM_SETCURRENTVALUE, MPFROMLONG(15), MPVOID);
+            WinSendDlgItemMsg(hwnd, ID_TIMEOUT, SPBM_SETCURRENTVALUE,
+                              MPFROMLONG(StoredFieldAt(offsetof(UserProfile, cTimeoutMinutes)).ulDefault), MPVOID);
             return (MRESULT)FALSE;
         default: return (MRESULT)FALSE;
         }

@@ -18,35 +18,45 @@ PCSZ const kKeyUserProfile = "User Profile Information";
 
 void CopyString(PSZ pszDest, size_t cbDest, PCSZ pszSource) { std::snprintf(pszDest, cbDest, "%s", pszSource); }
 
-// The block comes from a file anyone can change: a string field without a
-// terminator within its capacity is terminated at its last byte, and a timeout
-// the one-minute countdown cannot use falls back to the default.
-void MendStoredBlock(AppState* pAppState) {
-    // A build without a typed desktop title carries it unread and unchanged.
-    const TypedField* pName = kBuild.pDesktopName;
-    PSZ apszFields[] = {pAppState->szFileSpec, pAppState->szWorkplace, pAppState->szTarget,
-                        pName ? pAppState->*pName->pachValue : nullptr};
-    for (PSZ psz : apszFields)
-        if (psz && !std::memchr(psz, '\0', CCHMAXPATH_TAMRIND)) psz[CCHMAXPATH_TAMRIND - 1] = '\0';
-    if (pAppState->cTimeoutMinutes < 1 || pAppState->cTimeoutMinutes > 60) pAppState->cTimeoutMinutes = 15;
+// The block comes from a file anyone can change: a text without a terminator
+// within its field is terminated at its last byte, and a timeout the
+// one-minute countdown cannot use falls back to its default. A build without
+// a typed desktop title carries that field unread and unchanged.
+void MendStoredBlock(UserProfile* pBlock) {
+    PBYTE const pb = (PBYTE)pBlock;
+    for (const StoredField* pf = kStoredFields; pf->pszName; ++pf) {
+        const bool fText =
+            pf->kind == SK_TEXT || pf->kind == SK_BOOT_PATH || (pf->kind == SK_TITLE && kBuild.pDesktopName);
+        if (fText && !std::memchr(pb + pf->ib, '\0', pf->cb)) pb[pf->ib + pf->cb - 1] = '\0';
+        if (pf->kind == SK_MINUTES) {
+            ULONG* const pul = (ULONG*)(pb + pf->ib);
+            if (*pul < 1 || *pul > 60) *pul = pf->ulDefault;
+        }
+    }
 }
 
+// The boot drive's letter, C when it cannot be asked.
+CHAR BootDriveLetter() {
+    ULONG ulBootDrive = 0;
+    if (DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &ulBootDrive, sizeof ulBootDrive) == NO_ERROR &&
+        ulBootDrive >= 1 && ulBootDrive <= 26)
+        return (CHAR)(64 + ulBootDrive);
+    return 'C';
+}
+
+// The defaults the Program page's Default button restores: the stored
+// block's default paths on the boot drive, and the profile's.
 void SetDefaultPaths(AppState* pAppState) {
+    pAppState->chBootDrive = BootDriveLetter();
+    UserProfile upDefaults{};
+    SetBlockDefaults(&upDefaults, pAppState->chBootDrive, nullptr);
     CopyString(pAppState->szDefaultProfilePath, sizeof pAppState->szDefaultProfilePath, "C:\\OS2\\TAMRIND.INI");
+    pAppState->szDefaultProfilePath[0] = pAppState->chBootDrive;
     // The typed desktop title's default is no path: the boot drive does not change it.
     if (const TypedField* pName = kBuild.pDesktopName)
         CopyString(pAppState->*pName->pachDefault, CCHMAXPATH_TAMRIND, pName->pszDefault);
-    CopyString(pAppState->szDefaultWorkplace, sizeof pAppState->szDefaultWorkplace, "C:\\");
-    CopyString(pAppState->szDefaultTarget, sizeof pAppState->szDefaultTarget, "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-
-    ULONG ulBootDrive = 0;
-    if (DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &ulBootDrive, sizeof ulBootDrive) == NO_ERROR &&
-        ulBootDrive >= 1 && ulBootDrive <= 26) {
-        const CHAR chDrive = (CHAR)(64 + ulBootDrive);
-        pAppState->szDefaultProfilePath[0] = chDrive;
-        pAppState->szDefaultWorkplace[0] = chDrive;
-        pAppState->szDefaultTarget[0] = chDrive;
-    }
+    CopyString(pAppState->szDefaultWorkplace, sizeof pAppState->szDefaultWorkplace, upDefaults.szWorkplace);
+    CopyString(pAppState->szDefaultTarget, sizeof pAppState->szDefaultTarget, upDefaults.szTarget);
 }
 
 void QueryProfilePath(AppState* pAppState) {
@@ -62,55 +72,36 @@ void QueryProfilePath(AppState* pAppState) {
         ReportPMError("CreateMsg", "WinDlgBox");
 }
 
+// Every field of the block as kStoredFields gives it; the typed desktop
+// title starts as its default where the build types it.
 void SetStoredDefaults(AppState* pAppState) {
-    CopyString(pAppState->szFileSpec, sizeof pAppState->szFileSpec, "*.BMP");
-    CopyString(pAppState->szWorkplace, sizeof pAppState->szWorkplace, pAppState->szDefaultWorkplace);
-    CopyString(pAppState->szTarget, sizeof pAppState->szTarget, pAppState->szDefaultTarget);
-    pAppState->fTimed = 0;
-    pAppState->flOptions = 0;
-    pAppState->cTimeoutMinutes = 15;
-    pAppState->idDecompressor = ID_DECOMP_NONE;
-    std::memset(pAppState->szDesktopNameV1, 0, sizeof pAppState->szDesktopNameV1);
-    // The typed desktop title starts as its default, the text SetDefaultPaths gave the default field.
-    if (const TypedField* pName = kBuild.pDesktopName)
-        CopyString(pAppState->*pName->pachValue, CCHMAXPATH_TAMRIND, pName->pszDefault);
-    pAppState->usReserved = 0;
+    const TypedField* pName = kBuild.pDesktopName;
+    SetBlockDefaults(pAppState, pAppState->chBootDrive, pName ? pName->pszDefault : nullptr);
 }
-
-// The fields of the stored block, merged one by one; flOptions bit by bit.
-struct BlockField {
-    size_t ib;
-    size_t cb;
-};
-// clang-format off
-const BlockField kBlockFields[] = {
-    {offsetof(UserProfile, szFileSpec),      sizeof(UserProfile::szFileSpec)},
-    {offsetof(UserProfile, szWorkplace),     sizeof(UserProfile::szWorkplace)},
-    {offsetof(UserProfile, szTarget),        sizeof(UserProfile::szTarget)},
-    {offsetof(UserProfile, fTimed),          sizeof(UserProfile::fTimed)},
-    {offsetof(UserProfile, cTimeoutMinutes), sizeof(UserProfile::cTimeoutMinutes)},
-    {offsetof(UserProfile, szDesktopNameV1), sizeof(UserProfile::szDesktopNameV1)},
-    {offsetof(UserProfile, idDecompressor),  sizeof(UserProfile::idDecompressor)},
-    {offsetof(UserProfile, usReserved),      sizeof(UserProfile::usReserved)},
-    {0, 0},
-};
-// clang-format on
 
 // Takes into the record the fields another process stored since the start,
 // where this process left them as it read them.
 void MergeStoredBlock(AppState* pAppState) {
-    UserProfile upStored;
-    std::memcpy(&upStored, pAppState, CB_USERPROFILE);  // a short stored block leaves the rest as it is here
+    UserProfile upStored = *pAppState;  // a short stored block leaves the rest as it is here
     ULONG cb = CB_USERPROFILE;
     if (!PrfQueryProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, &upStored, &cb)) return;
-    PBYTE const pbNow = (PBYTE)pAppState;
+    PBYTE const pbNow = (PBYTE)(UserProfile*)pAppState;
     const BYTE* const pbRead = (const BYTE*)&pAppState->upAsRead;
     const BYTE* const pbStored = (const BYTE*)&upStored;
-    for (const BlockField* pf = kBlockFields; pf->cb != 0; ++pf)
-        if (std::memcmp(pbNow + pf->ib, pbRead + pf->ib, pf->cb) == 0)
+    for (const StoredField* pf = kStoredFields; pf->pszName; ++pf) {
+        if (pf->kind == SK_BITS) {
+            // Bits this process flipped are its own; the others are as stored now.
+            ULONG flNow, flRead, flStored;
+            std::memcpy(&flNow, pbNow + pf->ib, sizeof flNow);
+            std::memcpy(&flRead, pbRead + pf->ib, sizeof flRead);
+            std::memcpy(&flStored, pbStored + pf->ib, sizeof flStored);
+            const ULONG flMine = flNow ^ flRead;
+            flNow = (flNow & flMine) | (flStored & ~flMine);
+            std::memcpy(pbNow + pf->ib, &flNow, sizeof flNow);
+        } else if (std::memcmp(pbNow + pf->ib, pbRead + pf->ib, pf->cb) == 0) {
             std::memcpy(pbNow + pf->ib, pbStored + pf->ib, pf->cb);
-    const ULONG flMine = pAppState->flOptions ^ pAppState->upAsRead.flOptions;
-    pAppState->flOptions = (pAppState->flOptions & flMine) | (upStored.flOptions & ~flMine);
+        }
+    }
     MendStoredBlock(pAppState);
 }
 
@@ -127,9 +118,9 @@ BOOL LoadUserProfile(AppState* pAppState) {
     // handle would otherwise address the system's own profiles.
     if (pAppState->hini == NULLHANDLE) return FALSE;
     ULONG cb = CB_USERPROFILE;
-    PrfQueryProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, pAppState, &cb);
+    PrfQueryProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, (UserProfile*)pAppState, &cb);
     MendStoredBlock(pAppState);
-    std::memcpy(&pAppState->upAsRead, pAppState, CB_USERPROFILE);
+    pAppState->upAsRead = *pAppState;
     PmQueryProfileChanges(pAppState->hini, &pAppState->cProfileChanges);
     return TRUE;
 }
@@ -147,5 +138,5 @@ BOOL SaveUserProfile(AppState* pAppState) {
         if (PmQueryProfileChanges(pAppState->hini, &cChanges) && cChanges != pAppState->cProfileChanges)
             MergeStoredBlock(pAppState);
     }
-    return PrfWriteProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, pAppState, CB_USERPROFILE);
+    return PrfWriteProfileData(pAppState->hini, kAppTamrind, kKeyUserProfile, (UserProfile*)pAppState, CB_USERPROFILE);
 }

@@ -28,7 +28,7 @@
 #define IDM_DELETE 414
 #define IDM_RANDOM 415
 #define IDM_LOCKUP 417
-#define IDM_LOCKUP_NOTICE 418
+// IDM_LOCKUP_NOTICE (418), the hook library's notice, is in interface/tamhook.h.
 #define IDM_HELP 420
 #define IDM_HELP_GENERAL 421
 #define IDM_HELP_USING 422
@@ -116,23 +116,8 @@
 
 #include "os2.h"
 
-// The stored settings block: these fields, in this order, are written to the
-// program's own profile as one binary value and are the first fields of
-// AppState. Both builds read and write the same block.
-#define USERPROFILE_FIELDS                                                          \
-    CHAR szFileSpec[CCHMAXPATH_TAMRIND];      /* search pattern of the list */      \
-    CHAR szWorkplace[CCHMAXPATH_TAMRIND];     /* location of the desktop request */ \
-    CHAR szTarget[CCHMAXPATH_TAMRIND];        /* the target bitmap file */          \
-    ULONG fTimed;                             /* timed selection on */              \
-    ULONG cTimeoutMinutes;                    /* minutes between timed choices */   \
-    CHAR szDesktopNameV1[CCHMAXPATH_TAMRIND]; /* typed desktop title */             \
-    ULONG flOptions;                          /* OPT_* bits */                      \
-    USHORT idDecompressor;                    /* ID_DECOMP_* */                     \
-    USHORT usReserved;
-
-struct UserProfile {
-    USERPROFILE_FIELDS
-};
+// The stored settings block, UserProfile, and the table of its fields.
+#include "StoredBlock.h"
 
 // One entry of the settings notebook's page table.
 struct PageEntry {
@@ -141,8 +126,9 @@ struct PageEntry {
     USHORT idDlg;
 };
 
-struct AppState {
-    USERPROFILE_FIELDS
+// The program's state: the stored block first, read into and written from
+// there in place, then the fields of the run.
+struct AppState : UserProfile {
     HINI hini;  // the program's own profile, open while it runs
     CHAR szProfilePath[CCHPROFILEPATH];
 #ifndef TAMRIND_STANDALONE
@@ -155,6 +141,7 @@ struct AppState {
     CHAR szDefaultWorkplace[CCHMAXPATH_TAMRIND];
     CHAR szDefaultTarget[CCHMAXPATH_TAMRIND];
     ULONG fFirstRun;
+    CHAR chBootDrive;  // the letter of the default paths
     HWND hwndHelp;
     HWND hwndClient;
     ULONG cMinutesLeft;
@@ -167,22 +154,6 @@ struct AppState {
     UserProfile upAsRead;    // the stored block as it was read at the start
     ULONG cProfileChanges;   // the profile's changes by others when it was read
 };
-
-// The block's layout is a stored format: check every offset.
-#define TAMRIND_CHECK_BLOCK(T)                          \
-    static_assert(offsetof(T, szFileSpec) == 0);        \
-    static_assert(offsetof(T, szWorkplace) == 128);     \
-    static_assert(offsetof(T, szTarget) == 256);        \
-    static_assert(offsetof(T, fTimed) == 384);          \
-    static_assert(offsetof(T, cTimeoutMinutes) == 388); \
-    static_assert(offsetof(T, szDesktopNameV1) == 392); \
-    static_assert(offsetof(T, flOptions) == 520);       \
-    static_assert(offsetof(T, idDecompressor) == 524);  \
-    static_assert(offsetof(T, usReserved) == 526);
-TAMRIND_CHECK_BLOCK(UserProfile)
-TAMRIND_CHECK_BLOCK(AppState)
-static_assert(sizeof(UserProfile) == CB_USERPROFILE);
-static_assert(offsetof(AppState, hini) == CB_USERPROFILE);
 
 // The state record of a window or dialog of the program: its QWL_USER word.
 inline AppState* StateOf(HWND hwnd) { return (AppState*)WinQueryWindowPtr(hwnd, QWL_USER); }

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind unzip
   binutils
   libarchive-dev
-  libsdl2-dev xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils x11-xkb-utils imagemagick
   libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-0 libdecor-0-plugin-1-cairo weston
   dbus libsystemd-dev libglib2.0-bin gsettings-desktop-schemas xfconf libx11-dev libxrandr-dev libxext-dev
   sway swaybg grim dconf-gsettings-backend dconf-service feh

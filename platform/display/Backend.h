@@ -1,5 +1,5 @@
 // The displays behind the facade (Display.cpp): the headless one, whose
-// screen is shown to nobody, and the host windows (SdlDisplay.cpp on X11,
+// screen is shown to nobody, and the host windows (x11/X11Display.cpp on X11,
 // wayland/WaylandDisplay.cpp on Wayland). All show the facade's screen
 // surface; a backend only presents it and gathers input.
 #pragma once
@@ -27,7 +27,7 @@ public:
 };
 
 Backend& HeadlessBackend();
-Backend& SdlBackend();
+Backend& X11Backend();
 Backend& WaylandBackend();
 
 }  // namespace pm::display

@@ -1,6 +1,6 @@
 // The display's facade: the screen surface that the window manager paints
 // and the parts of it changed since a backend last looked, shown by one of
-// backends (Backend.h): the headless one, or a host window (PM_DISPLAY=sdl
+// backends (Backend.h): the headless one, or a host window (PM_DISPLAY=x11
 // on X11, wayland on Wayland).
 #include <cstdio>
 #include <cstdlib>
@@ -77,12 +77,15 @@ Sink& CurrentSink() {
 bool Open() {
     if (g_open) return true;
     const std::string kind = pm::dos::DisplayName();
-    const bool window = kind == "sdl" || kind == "wayland";
+    // "sdl" is the X11 window's older name, which users' settings and
+    // scripts still give.
+    const bool x11 = kind == "x11" || kind == "sdl";
+    const bool window = x11 || kind == "wayland";
     if (kind != "headless" && !window) {
-        std::fprintf(stderr, "pm: display '%s' is not one of headless, sdl, wayland (PM_DISPLAY)\n", kind.c_str());
+        std::fprintf(stderr, "pm: display '%s' is not one of headless, x11, wayland (PM_DISPLAY)\n", kind.c_str());
         return false;
     }
-    Backend* backend = kind == "sdl" ? &SdlBackend() : kind == "wayland" ? &WaylandBackend() : &HeadlessBackend();
+    Backend* backend = x11 ? &X11Backend() : kind == "wayland" ? &WaylandBackend() : &HeadlessBackend();
     int cx = kDefaultWidth, cy = kDefaultHeight;
     // PM_SCREEN, else the user's settings file.
     const std::string screen = pm::dos::HostSetting("screen");

@@ -4,7 +4,7 @@
 // the refresh at every start) is over within milliseconds: shown at once,
 // the pointer only flickers, and the host's first wait cursor (an animated
 // theme of dozens of frames) costs more to load than the work it marks.
-// Pure bookkeeping, no SDL: the caller shows what it is told to.
+// Pure bookkeeping, no host library: the caller shows what it is told to.
 #pragma once
 
 #include <chrono>

@@ -1,10 +1,8 @@
-// The keys as PM knows them, named as each host window names them: one
-// table for the SDL window and the Wayland window, so that both type the
-// same. Pure lookups, no host library.
+// The keys as PM knows them, named by their keysyms (X11's, which
+// xkbcommon shares) and Linux input codes: one table for the X11 window and
+// the Wayland window, so that both type the same. Pure lookups, no host
+// library.
 #pragma once
-
-#include <SDL2/SDL_keycode.h>
-#include <SDL2/SDL_scancode.h>
 
 #include <cstdint>
 
@@ -15,18 +13,15 @@ namespace pm::display {
 
 // A key that is a virtual key in PM whatever the keyboard layout.
 struct NamedKey {
-    SDL_Keycode sdl;  // SDL's key
-    uint32_t keysym;  // xkbcommon's keysym, unshifted
+    uint32_t keysym;  // the keysym, unshifted
     USHORT vk;
     USHORT chr;  // the character PM gives with it, 0 if none
 };
 
-const NamedKey* NamedKeyOfSdl(SDL_Keycode sym);
 const NamedKey* NamedKeyOfKeysym(uint32_t keysym);
 
-// The PC scan code PM reports for a key (0 when it has none), from SDL's
-// scan code or from the Linux input code that Wayland's key events carry.
-UCHAR ScanCodeOfSdl(SDL_Scancode sc);
+// The PC scan code PM reports for a key (0 when it has none), from the Linux
+// input code that Wayland's key events carry (X11's key codes less 8).
 UCHAR ScanCodeOfEvdev(uint32_t code);
 
 // Which modifiers are held as a key event happens.

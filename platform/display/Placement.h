@@ -2,7 +2,7 @@
 // as the screen shows it at the largest whole scale that fits (each pel a
 // square block of host pixels, so a small screen on a large monitor stays
 // sharp), centred, with margins around it; a window smaller than the screen
-// shows it shrunk to fit, proportions kept. Pure arithmetic, no SDL.
+// shows it shrunk to fit, proportions kept. Pure arithmetic, no host library.
 #pragma once
 
 namespace pm::display {

@@ -1,6 +1,6 @@
 // The screen drawn into a host window's 32-bit pixels (0x00RRGGBB, top row
 // first) through a placement, and compared with what such pixels show. The
-// SDL window and the Wayland window both draw this way; no host library.
+// X11 window and the Wayland window both draw this way; no host library.
 #pragma once
 
 #include <cstdint>

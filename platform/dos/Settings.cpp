@@ -53,7 +53,7 @@ std::string DisplayName() {
         const char* value = std::getenv(name);
         return value && *value;
     };
-    if (set("DISPLAY")) return "sdl";
+    if (set("DISPLAY")) return "x11";
     return set("WAYLAND_DISPLAY") ? "wayland" : "headless";
 }
 

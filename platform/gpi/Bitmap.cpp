@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "gpi/Color.h"
-#include "HandleTable.h"
+#include "dos/HandleTable.h"
 #include "PSData.h"
 #include "Raster.h"
 #include "pmgpi.h"
@@ -21,8 +21,8 @@ struct BitmapObject {
     BitmapFacts facts;
 };
 
-HandleTable<BitmapObject>& Bitmaps() {
-    static HandleTable<BitmapObject> table(0x60000000u);
+pm::dos::HandleTable<std::unique_ptr<BitmapObject>>& Bitmaps() {
+    static pm::dos::HandleTable<std::unique_ptr<BitmapObject>> table(pm::dos::TaggedHandles(0x60000000u));
     return table;
 }
 
@@ -38,7 +38,7 @@ HBITMAP CreateBitmap(Surface surface, const BitmapFacts& facts) {
 }
 
 const Surface* BitmapSurface(HBITMAP hbm) {
-    BitmapObject* b = Bitmaps().Find(hbm);
+    BitmapObject* b = Bitmaps().Object(hbm);
     return b ? &b->surface : nullptr;
 }
 
@@ -110,7 +110,7 @@ PMAPI HBITMAP APIENTRY GpiLoadBitmap(HPS hps, HMODULE hmod, ULONG idBitmap, LONG
 PMAPI BOOL APIENTRY GpiDeleteBitmap(HBITMAP hbm) { return Bitmaps().Remove(hbm) ? TRUE : FALSE; }
 
 PMAPI BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, BITMAPINFOHEADER2* pbmpData) {
-    BitmapObject* b = Bitmaps().Find(hbm);
+    BitmapObject* b = Bitmaps().Object(hbm);
     if (!b || !pbmpData || pbmpData->cbFix < 12) return FALSE;
     pbmpData->cx = ULONG(b->surface.width);
     pbmpData->cy = ULONG(b->surface.height);
@@ -122,7 +122,7 @@ PMAPI BOOL APIENTRY GpiQueryBitmapInfoHeader(HBITMAP hbm, BITMAPINFOHEADER2* pbm
 PMAPI BOOL APIENTRY WinDrawBitmap(HPS hpsDst, HBITMAP hbm, PRECTL pwrcSrc, PPOINTL pptlDst, LONG clrFore, LONG clrBack,
                                   ULONG fl) {
     PresentationSpace* ps = LookupPS(hpsDst);
-    BitmapObject* b = Bitmaps().Find(hbm);
+    BitmapObject* b = Bitmaps().Object(hbm);
     if (!ps || !b || !pptlDst) return FALSE;
     const Surface& surface = b->surface;
     RECTL src = pwrcSrc ? *pwrcSrc : RECTL{0, 0, surface.width, surface.height};

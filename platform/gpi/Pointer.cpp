@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gpi/Bitmap.h"
-#include "HandleTable.h"
+#include "dos/HandleTable.h"
 #include "PSData.h"
 #include "Raster.h"
 #include "pmgpi.h"
@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kIconSide = 32;  // SV_CXICON of the screen
 
-HandleTable<PointerImage>& Pointers() {
-    static HandleTable<PointerImage> table(0x70000000u);
+pm::dos::HandleTable<std::unique_ptr<PointerImage>>& Pointers() {
+    static pm::dos::HandleTable<std::unique_ptr<PointerImage>> table(pm::dos::TaggedHandles(0x70000000u));
     return table;
 }
 
@@ -24,7 +24,7 @@ HandleTable<PointerImage>& Pointers() {
 
 HPOINTER CreatePointer(PointerImage image) { return Pointers().Add(std::make_unique<PointerImage>(std::move(image))); }
 
-const PointerImage* PointerOf(HPOINTER hptr) { return Pointers().Find(hptr); }
+const PointerImage* PointerOf(HPOINTER hptr) { return Pointers().Object(hptr); }
 
 }  // namespace pm::gpi
 

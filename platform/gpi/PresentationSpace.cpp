@@ -2,14 +2,14 @@
 // checked handles.
 #include "PSData.h"
 
-#include "HandleTable.h"
+#include "dos/HandleTable.h"
 #include "pmgpi.h"
 
 namespace pm::gpi {
 namespace {
 
-HandleTable<PresentationSpace>& Spaces() {
-    static HandleTable<PresentationSpace> table(0x50000000u);
+pm::dos::HandleTable<std::unique_ptr<PresentationSpace>>& Spaces() {
+    static pm::dos::HandleTable<std::unique_ptr<PresentationSpace>> table(pm::dos::TaggedHandles(0x50000000u));
     return table;
 }
 
@@ -25,7 +25,7 @@ HPS CreatePS(const PSTarget& target) {
 }
 
 bool RetargetPS(HPS hps, const PSTarget& target) {
-    PresentationSpace* ps = Spaces().Find(hps);
+    PresentationSpace* ps = Spaces().Object(hps);
     if (!ps) return false;
     ps->target = target;
     return true;
@@ -34,10 +34,10 @@ bool RetargetPS(HPS hps, const PSTarget& target) {
 bool DestroyPS(HPS hps) { return Spaces().Remove(hps); }
 
 HWND WindowOfPS(HPS hps) {
-    PresentationSpace* ps = Spaces().Find(hps);
+    PresentationSpace* ps = Spaces().Object(hps);
     return ps ? ps->target.hwnd : NULLHANDLE;
 }
 
-PresentationSpace* LookupPS(HPS hps) { return Spaces().Find(hps); }
+PresentationSpace* LookupPS(HPS hps) { return Spaces().Object(hps); }
 
 }  // namespace pm::gpi

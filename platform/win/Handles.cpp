@@ -1,7 +1,7 @@
-#include <array>
 #include <atomic>
 
 #include "Core.h"
+#include "dos/HandleTable.h"
 
 namespace pm::win {
 
@@ -11,16 +11,15 @@ uint64_t g_wakeCount = 0;
 
 namespace {
 
-constexpr size_t kSlots = 0x10000;  // slot 0 is never used
+// A window handle is (generation << 16) | slot, slots 1..0xFFFF, each new
+// window in the slot after the last one given. HWND_DESKTOP and HWND_OBJECT
+// (1 and 2) are no slot's. Never destroyed: other threads may look windows
+// up while the process ends.
+pm::dos::HandleTable<std::atomic<Window*>>& Windows() {
+    static auto* table = new pm::dos::HandleTable<std::atomic<Window*>>(pm::dos::kRoundRobinHandles);
+    return *table;
+}
 
-struct Slot {
-    std::atomic<HWND> hwnd{NULLHANDLE};  // the live handle of the slot, 0 when free
-    std::atomic<Window*> window{nullptr};
-    USHORT generation = 0;
-};
-
-std::array<Slot, kSlots> g_slots;
-size_t g_nextSlot = 1;
 std::atomic<Window*> g_desktop{nullptr};
 std::atomic<Window*> g_object{nullptr};
 
@@ -29,11 +28,8 @@ std::atomic<Window*> g_object{nullptr};
 Window* Find(HWND hwnd) {
     if (hwnd == HWND_DESKTOP) return g_desktop.load();
     if (hwnd == HWND_OBJECT) return g_object.load();
-    const size_t slot = hwnd & 0xFFFFu;
-    if (slot == 0) return nullptr;
-    const Slot& s = g_slots[slot];
-    if (s.hwnd.load(std::memory_order_acquire) != hwnd) return nullptr;
-    return s.window.load(std::memory_order_acquire);
+    std::atomic<Window*>* w = Windows().Get(hwnd);
+    return w ? w->load(std::memory_order_acquire) : nullptr;
 }
 
 Window* Check(HWND hwnd) {
@@ -43,28 +39,12 @@ Window* Check(HWND hwnd) {
 }
 
 HWND AllocHandle(Window* w) {
-    std::lock_guard lock(g_lock);
-    for (size_t n = 0; n < kSlots - 1; ++n) {
-        const size_t slot = g_nextSlot;
-        g_nextSlot = g_nextSlot + 1 < kSlots ? g_nextSlot + 1 : 1;
-        Slot& s = g_slots[slot];
-        if (s.hwnd.load() != NULLHANDLE) continue;
-        if (++s.generation == 0) s.generation = 1;
-        const HWND hwnd = (HWND(s.generation) << 16) | HWND(slot);
-        w->hwnd = hwnd;
-        s.window.store(w, std::memory_order_release);
-        s.hwnd.store(hwnd, std::memory_order_release);
-        return hwnd;
-    }
-    return NULLHANDLE;
+    const HWND hwnd = Windows().Add(w);
+    if (hwnd) w->hwnd = hwnd;
+    return hwnd;
 }
 
-void FreeHandle(HWND hwnd) {
-    const size_t slot = hwnd & 0xFFFFu;
-    if (slot == 0 || g_slots[slot].hwnd.load() != hwnd) return;
-    g_slots[slot].hwnd.store(NULLHANDLE, std::memory_order_release);
-    g_slots[slot].window.store(nullptr, std::memory_order_release);
-}
+void FreeHandle(HWND hwnd) { Windows().Remove(hwnd); }
 
 Window* Desktop() { return g_desktop.load(); }
 Window* ObjectWindow() { return g_object.load(); }

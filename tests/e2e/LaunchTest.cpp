@@ -107,6 +107,8 @@ TEST(Launch, ChoosesTheDisplayAndSaysWhenItRunsHeadless) {
         {"env -u DISPLAY -u WAYLAND_DISPLAY -u PM_DISPLAY", true, "no host display found"},
         {"env -u WAYLAND_DISPLAY -u PM_DISPLAY DISPLAY=:987", true, "starting on the headless display"},
         {"env -u WAYLAND_DISPLAY PM_DISPLAY=headless DISPLAY=:987", true, ""},
+        {"env -u WAYLAND_DISPLAY PM_DISPLAY=x11 DISPLAY=:987", false,
+         "display 'x11': no host display: cannot open the X display ':987'"},
         {"env -u WAYLAND_DISPLAY PM_DISPLAY=sdl DISPLAY=:987", false, "display 'sdl': no host display"},
     };
     for (const Case& c : cases) {

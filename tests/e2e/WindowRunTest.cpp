@@ -1,5 +1,5 @@
 // The program in a host window: a virtual X server of the test's own, the
-// built program on it with PM_DISPLAY=sdl, and real mouse and key events
+// built program on it with PM_DISPLAY=x11, and real mouse and key events
 // sent by xdotool. The user answers the first-start dialog, lists the
 // system's bitmaps, selects one through the pop-up menu, sees the desktop
 // behind the main window change, opens the product information and closes
@@ -143,22 +143,17 @@ protected:
     void StartInWindow(Child* program, const pm::test::TempPrefix& prefix, const std::string& script = "") {
         const fs::path build = TAMRIND_BUILD_DIR;
         grabs_ = prefix.Root();
-        pm::test::WriteFile(prefix.Root() / "lsan.supp", "leak:libdbus-1.so\n");
         program->pid = ::fork();
         if (program->pid == 0) {
             ::setenv("DISPLAY", display_.c_str(), 1);
             ::setenv("PM_PREFIX", prefix.Root().c_str(), 1);
-            ::setenv("PM_DISPLAY", "sdl", 1);
+            ::setenv("PM_DISPLAY", "x11", 1);
             ::setenv("PM_SCREEN", (std::to_string(kCx) + "x" + std::to_string(kCy)).c_str(), 1);
             if (script.empty())
                 ::unsetenv("PM_SCRIPT");
             else
                 ::setenv("PM_SCRIPT", script.c_str(), 1);
             ::unsetenv("WAYLAND_DISPLAY");
-            ::setenv("SDL_VIDEODRIVER", "x11", 1);
-            // In sanitizer builds: the session bus library that SDL loads keeps
-            // an allocation to the end, which is its own and not ours.
-            ::setenv("LSAN_OPTIONS", ("suppressions=" + (prefix.Root() / "lsan.supp").string()).c_str(), 1);
             const std::string log = (prefix.Root() / "run.out").string();
             if (!std::freopen(log.c_str(), "w", stdout) || !std::freopen(log.c_str(), "a", stderr)) ::_exit(126);
             ::execl((build / "tamrind").c_str(), "tamrind", static_cast<char*>(nullptr));
@@ -316,12 +311,11 @@ TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
     struct Run {
         const char* display;
         std::string env;
-    } const runs[] = {{"headless", ""}, {"sdl", "DISPLAY=" + display_ + " SDL_VIDEODRIVER=x11 "}};
+    } const runs[] = {{"headless", ""}, {"x11", "DISPLAY=" + display_ + " "}};
     Surface shots[2];
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(runs[i].display);
         pm::test::TempPrefix prefix;
-        pm::test::WriteFile(prefix.Root() / "lsan.supp", "leak:libdbus-1.so\n");
         const fs::path shot = prefix.Root() / "shot.png";
         pm::test::WriteFile(prefix.Root() / "run.pms",
                             "clock 1993-12-31 23:58:00\n"
@@ -343,8 +337,7 @@ TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
                                 "screenshot " +
                                 shot.string() + "\n");
         const std::string command =
-            runs[i].env + "LSAN_OPTIONS=suppressions=" + Quote((prefix.Root() / "lsan.supp").string()) +
-            " PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + runs[i].display +
+            runs[i].env + "PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + runs[i].display +
             " PM_SCREEN=1024x768 PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
             Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) + " 2>&1";
         const int status = std::system(command.c_str());
@@ -402,9 +395,9 @@ TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
         const char* resources;
         int cx, cy;
     } const cases[] = {
-        {"sdl", nullptr, nullptr, 2048, 1600},
-        {"sdl", nullptr, "Xft.antialias:\t1\nXft.dpi:\t192\n", 1024, 800},
-        {"sdl", "2", nullptr, 1024, 800},
+        {"x11", nullptr, nullptr, 2048, 1600},
+        {"x11", nullptr, "Xft.antialias:\t1\nXft.dpi:\t192\n", 1024, 800},
+        {"x11", "2", nullptr, 1024, 800},
         {"headless", "2", "Xft.dpi:\t192\n", 1024, 768},
     };
     for (const Case& c : cases) {
@@ -419,11 +412,11 @@ TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
         pm::test::TempPrefix prefix;
         const fs::path shot = prefix.Root() / "shot.png";
         pm::test::WriteFile(prefix.Root() / "run.pms", "screenshot " + shot.string() + "\n");
-        const std::string command =
-            "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : "") +
-            " SDL_VIDEODRIVER=x11 PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + c.display +
-            " PM_SCREEN=auto PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
-            Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) + " 2>&1";
+        const std::string command = "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : "") +
+                                    " PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + c.display +
+                                    " PM_SCREEN=auto PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) +
+                                    " timeout 120 " + Quote((build / "tamrind").string()) + " >" +
+                                    Quote((prefix.Root() / "out").string()) + " 2>&1";
         ASSERT_EQ(Sh(command), 0) << pm::test::ReadFile(prefix.Root() / "out");
         Surface picture;
         std::string error;

@@ -172,4 +172,118 @@ TEST(UserProfile, DamagedProfileFileLeavesDefaultsAndIsNotOverwritten) {
     EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "TEST.INI"), damaged);
 }
 
+// ---------------------------------------------------------------- the table of the block's fields
+
+// A value of the field's kind, written into the field's bytes.
+void SetField(UserProfile* pBlock, const StoredField& f, PCSZ pszText, ULONG ulValue) {
+    PBYTE const pb = (PBYTE)pBlock + f.ib;
+    if (f.kind == SK_TEXT || f.kind == SK_BOOT_PATH || f.kind == SK_TITLE) {
+        std::memset(pb, 0, f.cb);
+        std::snprintf((PSZ)pb, f.cb, "%s", pszText);
+    } else if (f.cb == sizeof(USHORT)) {
+        const USHORT us = (USHORT)ulValue;
+        std::memcpy(pb, &us, sizeof us);
+    } else {
+        std::memcpy(pb, &ulValue, sizeof ulValue);
+    }
+}
+
+std::string FieldBytes(const UserProfile& block, const StoredField& f) {
+    return std::string((const char*)&block + f.ib, f.cb);
+}
+
+// Another process changes one field while this one runs, and this one
+// changes it too or leaves it: for every row of the table, the end keeps
+// this process's own change, else the other's, and every other field as
+// this process had it (its own change of another field included).
+TEST(StoredBlockTable, EveryFieldIsMergedWithWhatAnotherProcessStored) {
+    for (const StoredField* pf = kStoredFields; pf->pszName; ++pf) {
+        // The field after it (or before the last) is changed by this process alone.
+        const StoredField& other = pf[1].pszName ? pf[1] : kStoredFields[0];
+        for (const bool fMineToo : {false, true}) {
+            SCOPED_TRACE(std::string(pf->pszName) + (fMineToo ? ", changed by both" : ", changed by the other"));
+            pm::test::TempPrefix prefix;
+            StoreProfilePath();
+            const UserProfile up = tamrind::test::DefaultBlock();
+            StoreBlock(&up, sizeof up);
+            AppState state{};
+            ASSERT_TRUE(LoadUserProfile(&state));
+
+            UserProfile theirs = up;
+            SetField(&theirs, *pf, "D:\\THEIRS", pf->kind == SK_BITS ? OPT_LOG : 5);
+            StoreBlockFromAnotherProcess(theirs);
+
+            UserProfile expected = theirs;
+            if (fMineToo) SetField(&state, *pf, "D:\\MINE", pf->kind == SK_BITS ? OPT_SHUFFLE : 7);
+            SetField(&state, other, "D:\\MINE.BMP", other.kind == SK_BITS ? OPT_SHUFFLE : 9);
+            SetField(&expected, other, "D:\\MINE.BMP", other.kind == SK_BITS ? OPT_SHUFFLE : 9);
+            if (fMineToo) {
+                if (pf->kind == SK_BITS)
+                    SetField(&expected, *pf, nullptr, OPT_LOG | OPT_SHUFFLE);  // each its own bit
+                else
+                    SetField(&expected, *pf, "D:\\MINE", 7);
+            }
+            ASSERT_TRUE(SaveUserProfile(&state));
+            PrfCloseProfile(state.hini);
+
+            UserProfile stored{};
+            ASSERT_TRUE(tamrind::test::ReadBlock(kProfile, &stored));
+            for (const StoredField* pg = kStoredFields; pg->pszName; ++pg)
+                EXPECT_EQ(FieldBytes(stored, *pg), FieldBytes(expected, *pg)) << pg->pszName;
+        }
+    }
+}
+
+TEST(StoredBlockTable, AppStateBeginsWithTheBlock) {
+    AppState state{};
+    EXPECT_EQ((void*)(UserProfile*)&state, (void*)&state);
+    EXPECT_EQ((PBYTE)&state.hini - (PBYTE)&state, CB_USERPROFILE);
+}
+
+// The table of docs/settings.md, as the rows give it.
+std::string DocumentedTable() {
+    std::string s = "| field | offset | size | kind | default | holds |\n|---|---|---|---|---|---|\n";
+    for (const StoredField* pf = kStoredFields; pf->pszName; ++pf) {
+        std::string kind, value;
+        switch (pf->kind) {
+        case SK_TEXT:
+            kind = "text";
+            value = std::string("`") + pf->pszDefault + "`";
+            break;
+        case SK_BOOT_PATH:
+            kind = "path";
+            value = std::string("`") + pf->pszDefault + "`, on the boot drive";
+            break;
+        case SK_TITLE:
+            kind = "typed title";
+            value = "zeros; the build's typed title where it has one";
+            break;
+        case SK_NUMBER:
+            kind = "number";
+            value = std::to_string(pf->ulDefault);
+            break;
+        case SK_MINUTES:
+            kind = "minutes, 1 to 60";
+            value = std::to_string(pf->ulDefault);
+            break;
+        case SK_BITS:
+            kind = "bits, merged one by one";
+            value = std::to_string(pf->ulDefault);
+            break;
+        }
+        s += std::string("| `") + pf->pszName + "` | " + std::to_string(pf->ib) + " | " + std::to_string(pf->cb) +
+             " | " + kind + " | " + value + " | " + pf->pszMeaning + " |\n";
+    }
+    return s;
+}
+
+TEST(StoredBlockTable, DocumentationShowsTheTable) {
+    const std::string doc = pm::test::ReadFile(std::string(TAMRIND_SOURCE_DIR) + "/docs/settings.md");
+    const std::string kBegin = "<!-- the stored block's fields: made from kStoredFields -->\n";
+    const size_t at = doc.find(kBegin);
+    ASSERT_NE(at, std::string::npos) << "docs/settings.md has no table of the stored block";
+    const std::string table = DocumentedTable();
+    EXPECT_EQ(doc.substr(at + kBegin.size(), table.size()), table) << "docs/settings.md should show:\n" << table;
+}
+
 }  // namespace

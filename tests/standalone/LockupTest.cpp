@@ -2,6 +2,8 @@
 // lock, after the random choice when that option is on; a lockup started any
 // other way changes nothing; the hook's notice is an unknown command here.
 #include "StandaloneEnv.h"
+// The full build's lockup notice, which this build does not know.
+#include "../../interface/tamhook.h"
 
 namespace tamrind::test {
 namespace {

@@ -19,16 +19,14 @@ namespace tamrind::test {
 // The program's own profile, where the block is kept.
 inline constexpr char kProfile[] = "C:\\OS2\\TAMRIND.INI";
 
-// The block a test starts the program with: the defaults listing the given
-// files, changed field by field by each test.
+// The block a test starts the program with: the defaults of the block's
+// table (paths on drive C, no typed desktop title) listing the given files,
+// changed field by field by each test.
 inline UserProfile DefaultBlock(PCSZ pszFileSpec = "C:\\BITMAPS\\*.BMP", ULONG flOptions = 0) {
     UserProfile block{};
+    SetBlockDefaults(&block, 'C', nullptr);
     std::snprintf(block.szFileSpec, sizeof block.szFileSpec, "%s", pszFileSpec);
-    std::snprintf(block.szWorkplace, sizeof block.szWorkplace, "%s", "C:\\");
-    std::snprintf(block.szTarget, sizeof block.szTarget, "%s", "C:\\OS2\\BITMAP\\TAMRIND.BMP");
-    block.cTimeoutMinutes = 15;
     block.flOptions = flOptions;
-    block.idDecompressor = ID_DECOMP_NONE;
     return block;
 }
 

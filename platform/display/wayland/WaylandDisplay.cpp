@@ -4,7 +4,7 @@
 // idle this backend narrows what changed to the rows that differ from what
 // the window shows, draws them into a buffer the compositor is not reading,
 // and hands the compositor just those rectangles (wl_surface.damage_buffer).
-// The screen is placed in the window as in the SDL window (Placement.h); a
+// The screen is placed in the window as in the X11 window (Placement.h); a
 // surface on an output of scale 2 gets buffers of twice its size, so each pel
 // is a 2 x 2 block of the output's pixels.
 //

@@ -1,6 +1,6 @@
 // The Wayland window's keyboard: the compositor's keymap and modifier state
 // (through xkbcommon, loaded as libxkbcommon.so.0) and its key events as the
-// window manager's input events, by the rules of the SDL window: named keys
+// window manager's input events, by the rules of the X11 window: named keys
 // are virtual keys (KeyTable.h), Ctrl or Alt with a key gives the key itself,
 // other keys type the character the layout gives (dead keys and Compose by
 // the locale's compose table) in the system's code page (TypedText.h), and a

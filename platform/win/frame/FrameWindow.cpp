@@ -4,7 +4,6 @@
 // subclass can add controls of its own.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -39,10 +38,6 @@ const FlagStyle kFlagStyles[] = {
 
 void CreateControls(HWND hwnd, FrameData* fd, PCSZ pszTitle) {
     const ULONG fcf = fd->flCreateFlags;
-    if (fcf & (FCF_VERTSCROLL | FCF_HORZSCROLL)) {
-        std::fprintf(stderr, "pm: frame scroll bars (FCF_VERTSCROLL, FCF_HORZSCROLL) are not implemented\n");
-        std::abort();
-    }
     if (fcf & FCF_SYSMENU)
         WinCreateWindow(hwnd, kFrameButtonsClass, nullptr, WS_VISIBLE, 0, 0, 0, 0, hwnd, HWND_TOP, FID_SYSMENU, nullptr,
                         nullptr);
@@ -70,9 +65,19 @@ void CreateControls(HWND hwnd, FrameData* fd, PCSZ pszTitle) {
     }
 }
 
+// Creation flags asking for frame controls there are none of: the frame
+// refuses to be created, so the call that makes it fails with
+// PMERR_INVALID_FLAG and the program goes on.
+const ULONG kMissingControls = FCF_VERTSCROLL | FCF_HORZSCROLL;
+
 MRESULT OnCreate(HWND hwnd, MPARAM mp1, MPARAM mp2) {
-    auto* fd = new FrameData;
     const auto* fcd = static_cast<const FRAMECDATA*>(mp1);
+    if (fcd && fcd->cb >= sizeof(FRAMECDATA) && (fcd->flCreateFlags & kMissingControls)) {
+        std::fprintf(stderr, "pm: frame scroll bars (FCF_VERTSCROLL, FCF_HORZSCROLL) are not implemented\n");
+        SetError(PMERR_INVALID_FLAG);
+        return MRFROMLONG(TRUE);
+    }
+    auto* fd = new FrameData;
     if (fcd && fcd->cb >= sizeof(FRAMECDATA)) {
         fd->flCreateFlags = fcd->flCreateFlags;
         fd->hmod = fcd->hmodResources;

@@ -1,5 +1,5 @@
 // The screen. One backend is active per process: the headless surface, or
-// a host window (PM_DISPLAY=sdl). Both show the same pixel surface. The
+// a host window (PM_DISPLAY=x11 or wayland). All show the same pixel surface. The
 // display hands the user's input to the sink the window manager registers
 // (display/Input.h).
 #pragma once
@@ -12,8 +12,8 @@
 
 namespace pm::display {
 
-// Opens the display named by the PM_DISPLAY setting ("headless" by default,
-// or "sdl") with the screen size of the settings; called by WinInitialize.
+// Opens the display named by the PM_DISPLAY setting (dos::DisplayName) with
+// the screen size of the settings; called by WinInitialize.
 bool Open();
 // Makes the display the message loop's source of host input, calling in
 // turn the idle source that was there (the automation driver's); called by

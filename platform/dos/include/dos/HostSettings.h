@@ -6,7 +6,7 @@
 //
 //   key                  environment        values
 //   prefix               PM_PREFIX          folder of the system prefix
-//   display              PM_DISPLAY         headless, sdl
+//   display              PM_DISPLAY         headless, x11 (or sdl), wayland
 //   screen               PM_SCREEN          screen size, e.g. 1024x768
 //   host_desktop         PM_HOST_DESKTOP    off (default), auto, gnome, kde,
 //                                           xfce, cinnamon, mate, sway, x11

@@ -12,7 +12,7 @@ namespace pm::dos {
 // (the folder's name is the build's, dos/SystemNames.h).
 std::filesystem::path PrefixDir();
 
-// PM_DISPLAY (or "display" in the settings file) when set; unset, "sdl"
+// PM_DISPLAY (or "display" in the settings file) when set; unset, "x11"
 // (the X11 window) when DISPLAY is set, else "wayland" when WAYLAND_DISPLAY
 // is, else "headless".
 std::string DisplayName();

@@ -1,6 +1,6 @@
 // A pixel surface: what the screen is, and what pictures decode into.
 // Row 0 is the bottom row, as in PM coordinates; only the display turns the
-// surface upside down when it hands pixels to the host (PNG, SDL).
+// surface upside down when it hands pixels to the host (PNG, a host window).
 #pragma once
 
 #include <cstddef>

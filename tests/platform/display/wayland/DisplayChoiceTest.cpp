@@ -24,11 +24,13 @@ struct Session {
 TEST(DisplayChoice, TheX11WindowWithDisplaySetElseWaylandElseHeadlessUnlessTheUserNamesOne) {
     hosttest::TempDir config;
     const Session sessions[] = {
-        {":0", nullopt, nullopt, "sdl"},
+        {":0", nullopt, nullopt, "x11"},
         {nullopt, "wayland-0", nullopt, "wayland"},
         // Xwayland: both set, the X11 window.
-        {":0", "wayland-0", nullopt, "sdl"},
+        {":0", "wayland-0", nullopt, "x11"},
         {":0", "wayland-0", "wayland", "wayland"},
+        {nullopt, "wayland-0", "x11", "x11"},
+        // The X11 window's older name stays the user's word.
         {nullopt, "wayland-0", "sdl", "sdl"},
         {nullopt, nullopt, nullopt, "headless"},
         {"", "", nullopt, "headless"},

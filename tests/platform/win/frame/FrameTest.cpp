@@ -150,5 +150,47 @@ TEST_F(Frame, SwitchEntriesComeAndGo) {
     EXPECT_EQ(pm::win::SwitchEntries().size(), before);
 }
 
+// Frame controls there are none of: the call that makes the frame fails with
+// PMERR_INVALID_FLAG, leaves no window and no switch entry behind, and the
+// process goes on to make frames that ask for nothing missing.
+TEST_F(Frame, MissingScrollBarsFailTheCall) {
+    const struct {
+        ULONG fcf;
+        const char* what;
+    } cases[] = {
+        {FCF_TITLEBAR | FCF_VERTSCROLL, "vertical"},
+        {FCF_TITLEBAR | FCF_HORZSCROLL | FCF_TASKLIST, "horizontal, in the switch list"},
+        {FCF_SYSMENU | FCF_VERTSCROLL | FCF_HORZSCROLL, "both"},
+    };
+    const auto topLevel = [] {
+        size_t c = 0;
+        for (HWND h = WinQueryWindow(HWND_DESKTOP, QW_TOP); h; h = WinQueryWindow(h, QW_NEXT)) ++c;
+        return c;
+    };
+    const size_t windows = topLevel(), entries = pm::win::SwitchEntries().size();
+    for (const auto& c : cases) {
+        WinGetLastError(hab_);
+        ULONG fcf = c.fcf;
+        HWND client = HWND(1);
+        EXPECT_EQ(WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, kRecClass, "S", 0, NULLHANDLE, 5, &client),
+                  NULLHANDLE)
+            << c.what;
+        EXPECT_EQ(client, NULLHANDLE) << c.what;
+        EXPECT_EQ(ERRORIDERROR(WinGetLastError(hab_)), ULONG(PMERR_INVALID_FLAG)) << c.what;
+
+        FRAMECDATA fcd{USHORT(sizeof(FRAMECDATA)), c.fcf, NULLHANDLE, 6};
+        EXPECT_EQ(WinCreateWindow(HWND_DESKTOP, WC_FRAME, "S", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 6, &fcd, nullptr),
+                  NULLHANDLE)
+            << c.what;
+        EXPECT_EQ(ERRORIDERROR(WinGetLastError(hab_)), ULONG(PMERR_INVALID_FLAG)) << c.what;
+        EXPECT_EQ(topLevel(), windows) << c.what;
+        EXPECT_EQ(pm::win::SwitchEntries().size(), entries) << c.what;
+    }
+    ULONG fcf = FCF_TITLEBAR | FCF_SYSMENU;
+    const HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &fcf, nullptr, "T", 0, NULLHANDLE, 7, nullptr);
+    EXPECT_NE(frame, NULLHANDLE);
+    WinDestroyWindow(frame);
+}
+
 }  // namespace
 }  // namespace wintest

@@ -178,14 +178,18 @@ inline pid_t SpawnQuietly(std::vector<std::string> args, bool quietOutput) {
 }
 
 // Xvfb on a free display; it tells the display's number once it accepts
-// clients, so nothing waits for it by time.
+// clients, so nothing waits for it by time. More arguments (an extension
+// turned off: "-extension", "MIT-SHM") go after the usual ones.
 class PrivateX {
 public:
-    explicit PrivateX(const char* screen = "64x48x24") {
+    explicit PrivateX(const char* screen = "64x48x24", const std::vector<std::string>& more = {}) {
         int fds[2];
         if (::pipe(fds) != 0) return;
         std::string fd = std::to_string(fds[1]);
-        pid_ = SpawnQuietly({"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, false);
+        std::vector<std::string> args = {"Xvfb", "-displayfd", fd,    "-screen", "0",
+                                         screen, "-nolisten",  "tcp", "-noreset"};
+        args.insert(args.end(), more.begin(), more.end());
+        pid_ = SpawnQuietly(args, false);
         ::close(fds[1]);
         if (pid_ < 0) {
             pid_ = -1;

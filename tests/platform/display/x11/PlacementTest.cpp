@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/Placement.h"
-#include "display/SdlInput.h"
+#include "display/x11/X11Input.h"
 
 namespace {
 
@@ -73,34 +73,31 @@ TEST(Placement, WindowSpansAreExactlyThePixelsShowingThoseColumns) {
 }
 
 // The mouse under a scaled window: each 2 x 2 block is one pel, the margins
-// count as the nearest edge, and positions in points (a high-density host)
-// are turned into pixels first.
+// count as the nearest edge, and a shrunk window's pixel is its nearest pel.
 TEST(Placement, MouseMapsThroughThePlacement) {
     constexpr int kCx = 320, kCy = 200;
     struct Case {
         int windowCx, windowCy;
-        float pixelsPerPoint;
         int x, y;
         LONG px, py;
     } const cases[] = {
-        {640, 400, 1, 0, 0, 0, kCy - 1},          {640, 400, 1, 1, 1, 0, kCy - 1},
-        {640, 400, 1, 2, 3, 1, kCy - 2},          {640, 400, 1, 639, 399, kCx - 1, 0},
-        {700, 400, 1, 29, 10, 0, kCy - 6},  // in the left margin (30 wide)
-        {700, 400, 1, 30 + 101, 10, 50, kCy - 6}, {700, 400, 1, 690, 10, kCx - 1, kCy - 6},  // in the right margin
-        {640, 400, 2, 160, 100, 160, kCy - 101},  // points: 160 is pixel 320, pel 160
-        {160, 100, 1, 80, 50, 160, kCy - 101},    // shrunk to half: pixel 80 shows pel 160
+        // clang-format off
+        {640, 400, 0, 0, 0, kCy - 1},
+        {640, 400, 1, 1, 0, kCy - 1},
+        {640, 400, 2, 3, 1, kCy - 2},
+        {640, 400, 639, 399, kCx - 1, 0},
+        {700, 400, 29, 10, 0, kCy - 6},          // in the left margin (30 wide)
+        {700, 400, 30 + 101, 10, 50, kCy - 6},
+        {700, 400, 690, 10, kCx - 1, kCy - 6},   // in the right margin
+        {160, 100, 80, 50, 160, kCy - 101},      // shrunk to half: pixel 80 shows pel 160
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "window " << c.windowCx << "x" << c.windowCy << " at " << c.x << "," << c.y);
-        pm::display::SdlInput in(kCx, kCy);
-        in.SetPlacement(PlaceScreen(kCx, kCy, c.windowCx, c.windowCy), c.pixelsPerPoint);
-        SDL_Event ev{};
-        ev.type = SDL_MOUSEBUTTONDOWN;
-        ev.button.button = SDL_BUTTON_LEFT;
-        ev.button.x = c.x;
-        ev.button.y = c.y;
+        pm::display::x11::X11Input in(kCx, kCy);
+        in.SetPlacement(PlaceScreen(kCx, kCy, c.windowCx, c.windowCy));
         std::vector<pm::display::InputEvent> got;
-        ASSERT_EQ(in.Translate(ev, &got), pm::display::SdlInput::Action::Input);
+        ASSERT_TRUE(in.Button(1, true, c.x, c.y, &got));
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].ptl.x, c.px);
         EXPECT_EQ(got[0].ptl.y, c.py);

@@ -2,12 +2,9 @@
 // the host, counted, and what the X server then shows, read back from it.
 // A one-row change of a list sends one update of about that row; the X
 // server's picture is the screen pel for pel at scale 1, and each pel a
-// 2 x 2 block once the window is twice the screen's size.
+// 2 x 2 block once the window is twice the screen's size, a resize that the
+// busy hook alone sees while the program's thread works.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,7 +13,9 @@
 #include <vector>
 
 #include "display/Display.h"
-#include "display/SdlDisplay.h"
+#include "display/x11/X11Display.h"
+#include "dos/Busy.h"
+#include "platform/display/x11/XWindowTests.h"
 #include "gpi/Color.h"
 #include "os2.h"
 #include "platform/wp/host/HostTestSupport.h"
@@ -24,11 +23,11 @@
 
 namespace {
 
-using pm::display::sdl::PresentCounts;
-using pm::display::sdl::QueryPresentCounts;
+using pm::display::x11::PresentCounts;
+using pm::display::x11::QueryPresentCounts;
 using pm::gpi::Surface;
 
-constexpr int kCx = 320, kCy = 240;
+constexpr int kCx = 320, kCy = 240;  // the screen OpenWindow asks for
 
 // What a shell command prints (with the test's DISPLAY).
 std::string Output(const std::string& command) {
@@ -39,52 +38,6 @@ std::string Output(const std::string& command) {
         ::pclose(p);
     }
     return text;
-}
-
-// libX11, looked up by name as the display itself does.
-struct X11 {
-    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    Display* (*open)(const char*) = lib ? reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"))
-                                        : nullptr;
-    int (*close)(Display*) = lib ? reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay")) : nullptr;
-    XImage* (*getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) =
-        lib ? reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-                  dlsym(lib, "XGetImage"))
-            : nullptr;
-    ~X11() {
-        if (lib) dlclose(lib);
-    }
-    bool Ok() const { return open && close && getImage; }
-};
-
-// The window's picture as the X server holds it, top row first turned into
-// a surface bottom row first (as the PM screen is).
-bool Grab(const std::string& display, unsigned long window, int cx, int cy, Surface* out, std::string* error) {
-    X11 x;
-    if (!x.Ok()) {
-        *error = "libX11 lacks XGetImage";
-        return false;
-    }
-    Display* dpy = x.open(display.c_str());
-    if (!dpy) {
-        *error = "cannot reach " + display;
-        return false;
-    }
-    XImage* image = x.getImage(dpy, window, 0, 0, unsigned(cx), unsigned(cy), AllPlanes, ZPixmap);
-    bool ok = image && image->bits_per_pixel == 32;
-    if (ok) {
-        *out = Surface(cx, cy);
-        for (int y = 0; y < cy; ++y) {
-            const auto* row =
-                reinterpret_cast<const uint32_t*>(image->data + size_t(y) * size_t(image->bytes_per_line));
-            for (int x0 = 0; x0 < cx; ++x0) out->Row(cy - 1 - y)[x0] = 0xFF000000u | (row[x0] & 0xFFFFFFu);
-        }
-    } else {
-        *error = image ? "the window's pixels are not 32 bits" : "XGetImage failed";
-    }
-    if (image) XDestroyImage(image);
-    x.close(dpy);
-    return ok;
 }
 
 // Pels of the screen that the X server does not show as they are: each pel
@@ -107,15 +60,9 @@ protected:
         for (const char* tool : {"Xvfb", "xdotool"})
             if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
         ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
-        env_.Set("DISPLAY", x_.Display());
-        env_.Set("WAYLAND_DISPLAY", std::nullopt);
-        env_.Set("PM_DISPLAY", "sdl");
-        env_.Set("SDL_VIDEODRIVER", "x11");
-        env_.Set("PM_SCREEN", std::to_string(kCx) + "x" + std::to_string(kCy));
-        hab_ = WinInitialize(0);
+        hab_ = x11test::OpenWindow(env_, x_.Display());
         ASSERT_TRUE(hab_) << "the window did not open";
-        ASSERT_TRUE(pm::display::sdl::IsOpen());
-        ASSERT_TRUE(WinCreateMsgQueue(hab_, 0));
+        ASSERT_EQ(pm::display::ScreenWidth(), kCx);
         ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
         frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "List", 0, NULLHANDLE, 0, nullptr);
         ASSERT_TRUE(frame_);
@@ -151,10 +98,10 @@ protected:
     }
 
     ::testing::AssertionResult Shows(int scale) {
-        const pm::display::Placement at = pm::display::sdl::QueryPlacement();
+        const pm::display::Placement at = pm::display::x11::QueryPlacement();
         Surface shown;
         std::string error;
-        if (!Grab(x_.Display(), window_, at.x * 2 + at.cx, at.y * 2 + at.cy, &shown, &error))
+        if (!x11test::Grab(x_.Display(), window_, at.x * 2 + at.cx, at.y * 2 + at.cy, &shown, &error))
             return ::testing::AssertionFailure() << error;
         const int differ = Differing(pm::display::Screen(), shown, at, scale);
         if (differ) return ::testing::AssertionFailure() << differ << " host pixels differ at scale " << scale;
@@ -197,7 +144,7 @@ protected:
 
 // One test, one process: the platform keeps its display open to the end.
 TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScalesOneAndTwo) {
-    ASSERT_EQ(pm::display::sdl::QueryPlacement().Scale(), 1);
+    ASSERT_EQ(pm::display::x11::QueryPlacement().Scale(), 1);
     EXPECT_TRUE(Shows(1));
     SelectRowAndCount(3, true, 1);
     EXPECT_TRUE(Shows(1));
@@ -206,15 +153,29 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     Pump();
     EXPECT_EQ(QueryPresentCounts().updates, was.updates);
 
+    // A window of another program covers a part of ours and goes: that part
+    // is sent again as the window's image holds it, and no more.
+    const std::string geometry = Output("xdotool getwindowgeometry --shell " + std::to_string(window_));
+    const int wx = std::atoi(geometry.substr(geometry.find("X=") + 2).c_str());
+    const int wy = std::atoi(geometry.substr(geometry.find("Y=") + 2).c_str());
+    const PresentCounts covered = QueryPresentCounts();
+    ASSERT_TRUE(x11test::CoverAndUncover(x_.Display(), wx + 20, wy + 30, 50, 40));
+    while (QueryPresentCounts().updates == covered.updates) Pump();
+    EXPECT_GE(QueryPresentCounts().pixels - covered.pixels, 50u * 40u);
+    EXPECT_LE(QueryPresentCounts().pixels - covered.pixels, 2u * 50u * 40u);
+    EXPECT_TRUE(Shows(1));
+
     // Twice the screen's size and a little: each pel is a 2 x 2 block,
     // centred, with the mouse mapped through the same placement.
     const std::string id = std::to_string(window_);
     const std::string resize = "xdotool windowmove " + id + " 0 0 windowsize " + id + " " +
                                std::to_string(2 * kCx + 6) + " " + std::to_string(2 * kCy + 4);
     ASSERT_EQ(std::system(resize.c_str()), 0) << resize;
-    // The resize reaches the window as a host event; wait for it, not for time.
-    while (pm::display::sdl::QueryPlacement().Scale() != 2) Pump();
-    const pm::display::Placement at = pm::display::sdl::QueryPlacement();
+    // The resize reaches the window as a host event; wait for it, not for
+    // time, with the program's thread busy: only the busy hook looks at the
+    // X server, and it must place and show the screen at its new size.
+    while (pm::display::x11::QueryPlacement().Scale() != 2) pm::dos::WhileBusy();
+    const pm::display::Placement at = pm::display::x11::QueryPlacement();
     EXPECT_EQ(at.x, 3);
     EXPECT_EQ(at.y, 2);
     EXPECT_TRUE(Shows(2));
@@ -224,7 +185,7 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     Surface shown;
     std::string error;
     const int wcx = 2 * kCx + 6, wcy = 2 * kCy + 4;
-    ASSERT_TRUE(Grab(x_.Display(), window_, wcx, wcy, &shown, &error)) << error;
+    ASSERT_TRUE(x11test::Grab(x_.Display(), window_, wcx, wcy, &shown, &error)) << error;
     int wrong = 0;
     for (int y = 0; y < wcy; ++y)
         for (int x = 0; x < wcx; ++x)
@@ -233,6 +194,13 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     EXPECT_EQ(wrong, 0) << "margin pixels not in the desktop's colour";
     SelectRowAndCount(3, false, 2);
     EXPECT_TRUE(Shows(2));
+
+    // Back to the screen's size, the loop running: scale 1 again, no margins.
+    const std::string back = "xdotool windowsize " + id + " " + std::to_string(kCx) + " " + std::to_string(kCy);
+    ASSERT_EQ(std::system(back.c_str()), 0) << back;
+    while (pm::display::x11::QueryPlacement().Scale() != 1) Pump();
+    EXPECT_EQ(pm::display::x11::QueryPlacement().x, 0);
+    EXPECT_TRUE(Shows(1));
 }
 
 }  // namespace
