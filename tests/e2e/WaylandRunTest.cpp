@@ -26,11 +26,11 @@
 
 namespace {
 
-using e2e::Child;
-using e2e::CountDiffering;
-using e2e::Layout;
-using e2e::Rect;
 using pm::gpi::Surface;
+using pm::test::Child;
+using pm::test::CountDiffering;
+using pm::test::Layout;
+using pm::test::Rect;
 namespace fs = std::filesystem;
 
 constexpr int kCx = 1024, kCy = 768;
@@ -119,7 +119,7 @@ std::string MappedLibraries(pid_t pid) {
 
 TEST_F(WaylandRun, ListsTheBitmapsWithTheSeatsKeysAndMouseAndEndsWhenTheWindowCloses) {
     Layout layout;
-    e2e::RunHeadless(kCx, kCy, &layout);
+    pm::test::RunHeadless(kCx, kCy, &layout);
     if (HasFatalFailure()) return;
     pm::test::TempPrefix prefix;
     StartProgram(prefix);

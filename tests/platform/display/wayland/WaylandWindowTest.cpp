@@ -116,7 +116,7 @@ protected:
     }
 
     pm::test::PrivateSway sway_{GetParam().cx, GetParam().cy, GetParam().scale};
-    hosttest::Env env_;
+    pm::test::Env env_;
     pm::test::TempPrefix prefix_;
     pm::test::Watchdog watchdog_{90, "the Wayland window test did not finish"};
     HAB hab_ = NULLHANDLE;
