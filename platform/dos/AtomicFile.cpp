@@ -10,9 +10,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
-#include <string>
 #include <vector>
 
 namespace pm::dos {
@@ -25,7 +25,7 @@ constexpr unsigned kNameAttempts = 1000;
 // Content goes to the temporary file in pieces of this size, and the disk is
 // told to start writing each piece as soon as it is there: the flush at the
 // end then waits for the last piece only, not for the whole file, which on a
-// 25 MB copy halves the time from the first byte to the flushed file.
+// 25 MB copy about halves the time from the first byte to the flushed file.
 constexpr size_t kWritebackPiece = size_t(2) << 20;
 std::atomic<ReplaceWatcher> g_watcher{nullptr};
 
