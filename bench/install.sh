@@ -12,6 +12,12 @@
 # of wall-clock and processor time, and the load before and after.
 # Goals: the installation at most 1.2x cp + sync, the whole process 2.0x.
 #
+# Every start finds the desktop as a user's machine has it after a day: a
+# 25 MB picture installed before (kept for the start in the prefix's cache),
+# which the installation replaces. BENCH_TARGET=missing removes the target
+# before each run instead: the start then puts the system's own picture
+# back, and shows and keeps it, as after the picture was deleted.
+#
 #   bench/install.sh [BUILD] [ROUNDS]     (build 7)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -44,15 +50,24 @@ printf "${list}quit\n" >without.pms
 printf "${list}key Enter\nexists C:\\\\OS2\\\\BITMAP\\\\TAMRIND.BMP\nquit\n" >with.pms
 target=$PM_PREFIX/drive_c/OS2/BITMAP/TAMRIND.BMP
 
-echo "screen $PM_SCREEN, $rounds rounds a set, medians"
+starting=${BENCH_TARGET:-kept}
+case $starting in
+kept) PM_SCRIPT=with.pms "$build/tamrind" >/dev/null 2>&1 ;;  # the picture of the day before
+missing) ;;
+*) echo "install: BENCH_TARGET is kept or missing, not $starting" >&2; exit 2 ;;
+esac
+# Each run's start: the target as the day before left it, or none.
+start_as_set() { [ "$starting" = kept ] || rm -f "$target"; }
+
+echo "screen $PM_SCREEN, $rounds rounds a set, medians; the start finds the target $starting"
 for set in $(cpu_sets); do
   before=$(load)
   : >with.t; : >without.t; : >cpsync.t
   for ((r = 0; r < rounds; ++r)); do
-    # Each run starts without a target, so neither start has a picture to show.
-    rm -f "$target" CP.BMP
+    rm -f CP.BMP
+    start_as_set
     measure "$set" with.t env PM_SCRIPT=with.pms "$build/tamrind"
-    rm -f "$target"
+    start_as_set
     measure "$set" without.t env PM_SCRIPT=without.pms "$build/tamrind"
     measure "$set" cpsync.t sh -c 'cp BIG.BMP CP.BMP && sync CP.BMP'
   done

@@ -171,14 +171,17 @@ void BM_WritersSideBySide(benchmark::State& state) {
     const int writers = static_cast<int>(state.range(0));
     constexpr int kWrites = 20;
     const fs::path small = s.root / "drive_c" / "SIDE.INI";
+    int round = 0;
     for (auto _ : state) {
         std::vector<pid_t> pids;
+        // Each round writes values of its own: a write of the value a key
+        // already has changes nothing and is not saved.
+        const uint8_t byte = uint8_t('a' + round++ % 26);
         for (int w = 0; w < writers; ++w) {
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ProfileFile file(small);
                 if (file.Load(true) != ProfileFile::Status::Ok) ::_exit(1);
-                const uint8_t byte = 'x';
                 for (int i = 0; i < kWrites; ++i)
                     if (file.Write("Writer " + std::to_string(w), "Key " + std::to_string(i), {&byte, 1})) ::_exit(1);
                 ::_exit(0);

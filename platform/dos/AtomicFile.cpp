@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace pm::dos {
@@ -19,6 +22,11 @@ std::mutex g_faultMutex;
 std::optional<SaveFault> g_fault;
 std::atomic<unsigned> g_tempSerial{0};
 constexpr unsigned kNameAttempts = 1000;
+// Content goes to the temporary file in pieces of this size, and the disk is
+// told to start writing each piece as soon as it is there: the flush at the
+// end then waits for the last piece only, not for the whole file, which on a
+// 25 MB copy about halves the time from the first byte to the flushed file.
+constexpr size_t kWritebackPiece = size_t(2) << 20;
 std::atomic<ReplaceWatcher> g_watcher{nullptr};
 
 void Tell(const std::filesystem::path& target, int content, ReplaceStage stage) {
@@ -36,6 +44,37 @@ std::optional<size_t> WriteBudget() {
     std::lock_guard lock(g_faultMutex);
     if (g_fault && g_fault->step == SaveStep::Write) return g_fault->bytesBeforeFailure;
     return std::nullopt;
+}
+
+// Files from this size up are let go on a thread of their own once replaced.
+constexpr off_t kLetGoAside = off_t(1) << 20;
+
+// The file a rename is about to replace, held open across the rename when it
+// is large: the file system then frees its content (a picture's 25 MB) when
+// this descriptor is closed, rather than inside the rename on the thread
+// that replaces, which may be the one that handles input. -1 when there is
+// nothing worth holding.
+int HoldReplaced(const std::filesystem::path& target) {
+    const int fd = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kLetGoAside)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Closes a replaced file's descriptor on a thread of its own. At the same
+// priority as the rest: the freeing holds the file system's journal, and
+// a thread that waited for idle processors while holding it would hold up
+// every flush meanwhile.
+void LetGoAside(int fd) {
+    if (fd < 0) return;
+    try {
+        std::thread([fd] { ::close(fd); }).detach();
+    } catch (const std::system_error&) {
+        ::close(fd);  // no thread to be had: freed here, as without one
+    }
 }
 
 void SyncDirectoryOf(const std::filesystem::path& file) {
@@ -73,6 +112,7 @@ int AtomicWriter::Open(const std::filesystem::path& target, std::optional<unsign
     Abandon();
     target_ = target;
     written_ = 0;
+    handedToDisk_ = 0;
     if (FaultAt(SaveStep::Open)) return EIO;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
@@ -128,7 +168,7 @@ int AtomicWriter::Write(std::span<const uint8_t> bytes) {
     }
     size_t done = 0;
     while (done < allowed) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, allowed - done);
+        const ssize_t n = ::write(fd_, bytes.data() + done, std::min(allowed - done, kWritebackPiece));
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -136,8 +176,8 @@ int AtomicWriter::Write(std::span<const uint8_t> bytes) {
             return err;
         }
         done += static_cast<size_t>(n);
+        Wrote(static_cast<size_t>(n));
     }
-    written_ += done;
     if (fail) {
         Abandon();
         return EIO;
@@ -153,10 +193,10 @@ int AtomicWriter::CopyFrom(int fd) {
     bool inKernel = !WriteBudget();
     if (written_ == 0 && ::lseek(fd, 0, SEEK_CUR) == 0) Tell(target_, fd, ReplaceStage::CopyBegins);
     while (inKernel) {
-        const ssize_t n = ::copy_file_range(fd, nullptr, fd_, nullptr, size_t(1) << 30, 0);
+        const ssize_t n = ::copy_file_range(fd, nullptr, fd_, nullptr, kWritebackPiece, 0);
         if (n == 0) return 0;
         if (n > 0) {
-            written_ += static_cast<size_t>(n);
+            Wrote(static_cast<size_t>(n));
             continue;
         }
         if (errno == EINTR) continue;
@@ -183,6 +223,17 @@ int AtomicWriter::CopyFrom(int fd) {
     }
 }
 
+void AtomicWriter::Wrote(size_t bytes) {
+    written_ += bytes;
+    // Each whole piece is handed to the disk now. This only starts the
+    // writing and reports nothing: the flush in Commit() waits for all of
+    // it and is where a failure of the disk shows.
+    while (written_ - handedToDisk_ >= kWritebackPiece) {
+        ::sync_file_range(fd_, off_t(handedToDisk_), off_t(kWritebackPiece), SYNC_FILE_RANGE_WRITE);
+        handedToDisk_ += kWritebackPiece;
+    }
+}
+
 int AtomicWriter::Commit() {
     if (fd_ < 0) return EBADF;
     Tell(target_, fd_, ReplaceStage::ContentComplete);
@@ -195,8 +246,13 @@ int AtomicWriter::Commit() {
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closeFault || closed != 0) return fail(closeFault ? EIO : errno);
-    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0)
-        return fail(FaultAt(SaveStep::Rename) ? EIO : errno);
+    const int replaced = HoldReplaced(target_);
+    if (FaultAt(SaveStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        const int err = FaultAt(SaveStep::Rename) ? EIO : errno;
+        if (replaced >= 0) ::close(replaced);
+        return fail(err);
+    }
+    LetGoAside(replaced);
     ReleaseTemporary(temp_);
     temp_.clear();
     Tell(target_, -1, ReplaceStage::InPlace);

@@ -403,8 +403,15 @@ int ProfileFile::Change(Apply apply) {
     default: return readError_ ? readError_ : EIO;
     }
     // The change is made in place: when it cannot be saved, the content is
-    // read again from the file, which is still the one it was made on.
-    if (int err = apply(data_)) return err;
+    // read again from the file, which is still the one it was made on. A
+    // change that would leave the file as it is writes and flushes nothing
+    // (a program that stores its settings and window places as it ends); a
+    // profile that is gone holds nothing, so every change makes it anew.
+    if (int err = apply(data_)) return err == kUnchanged ? 0 : err;
+    return SaveUnderLock();
+}
+
+int ProfileFile::SaveUnderLock() {
     RunWhileLockedHook();
     const std::vector<uint8_t> image = SerializeProfile(data_);
     int err = image.empty() ? EFBIG : dos::WriteFileAtomic(path_, image);
@@ -419,7 +426,11 @@ int ProfileFile::Change(Apply apply) {
 }
 
 int ProfileFile::Write(std::string_view app, std::string_view key, std::span<const uint8_t> value) {
-    return Change([&](ProfileData& next) { return next.Set(app, key, value) ? 0 : EINVAL; });
+    return Change([&](ProfileData& next) {
+        const ProfileKey* now = next.FindKey(app, key);
+        if (now && std::equal(now->value.begin(), now->value.end(), value.begin(), value.end())) return kUnchanged;
+        return next.Set(app, key, value) ? 0 : EINVAL;
+    });
 }
 
 int ProfileFile::DeleteKey(std::string_view app, std::string_view key) {

@@ -4,6 +4,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+
 #include "bsedos.h"
 #include "dos/AtomicFile.h"
 #include "platform/dos/TempPrefix.h"
@@ -155,6 +158,50 @@ TEST_F(FilesTest, CopyReplacesTheTargetWholeOrNotAtAll) {
     EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\nodir\\x.bmp", DCPY_EXISTING), (APIRET)ERROR_PATH_NOT_FOUND);
     fs::permissions(c_ / "OS2" / "BITMAP" / "TAMRIND.BMP", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_EQ(DosCopy("C:\\sunset.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING), (APIRET)ERROR_ACCESS_DENIED);
+}
+
+// The copy goes in pieces whose writing to the disk starts as each is
+// there: a file of any length arrives byte for byte, copied in the kernel or
+// through the buffer, and a failure after some pieces leaves the old target.
+TEST_F(FilesTest, CopiesInPiecesArriveWholeAndFailWhole) {
+    constexpr size_t kPiece = size_t(2) << 20;
+    const fs::path target = c_ / "OS2" / "BITMAP" / "TAMRIND.BMP";
+    WriteFile(target, "old");
+    struct Case {
+        size_t size;
+        std::optional<size_t> failAfter;  // bytes that reach the file before a write fails
+        bool buffered;                    // through the buffer instead of in the kernel
+    };
+    const Case cases[] = {{0, {}, false},
+                          {1, {}, false},
+                          {kPiece, {}, false},
+                          {kPiece + 1, {}, false},
+                          {2 * kPiece + 3, {}, true},
+                          {2 * kPiece + 3, kPiece + 5, true},
+                          {kPiece + 1, kPiece, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, failing after " << c.failAfter.value_or(0)
+                                        << (c.buffered ? ", buffered" : ""));
+        std::string content(c.size, '\0');
+        for (size_t i = 0; i < c.size; ++i) content[i] = char((i * 2654435761u) >> 13);
+        WriteFile(c_ / "big.bmp", content);
+        const std::string before = ReadFile(target);
+        // A write budget sends the copy through the buffer; one larger than
+        // the file lets it through whole.
+        if (c.buffered)
+            pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Write, c.failAfter.value_or(c.size)});
+        const APIRET rc = DosCopy("C:\\big.bmp", "C:\\OS2\\BITMAP\\TAMRIND.BMP", DCPY_EXISTING);
+        pm::dos::SetSaveFaultForTesting(std::nullopt);
+        if (c.failAfter) {
+            EXPECT_NE(rc, (APIRET)NO_ERROR);
+            EXPECT_TRUE(ReadFile(target) == before) << "the old target is whole";
+        } else {
+            EXPECT_EQ(rc, (APIRET)NO_ERROR);
+            EXPECT_TRUE(ReadFile(target) == content) << "the copy is the source, byte for byte";
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(c_ / "OS2" / "BITMAP"), fs::directory_iterator()), 1)
+            << "no temporary file is left";
+    }
 }
 
 // What is not a regular file (a FIFO nobody writes, a socket, a device) is

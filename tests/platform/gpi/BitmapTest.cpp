@@ -116,6 +116,31 @@ TEST(Bitmaps, SurfacePartsAtTheirOwnSizeLandPelForPel) {
     EXPECT_EQ(past.At(3, 0), picture.At(3, 0));
 }
 
+// Surfaces below and above the size whose memory is mapped from the system
+// keep their pels through copies, moves and growth, and each block goes
+// back the way it came (a mismatch would fault or be refused here).
+TEST(Bitmaps, SurfacesOfEverySizeKeepTheirPelsThroughCopiesAndMoves) {
+    for (const auto& [cx, cy] : {std::pair{7, 3}, std::pair{1024, 511}, std::pair{1920, 1080}, std::pair{2900, 2900}}) {
+        SCOPED_TRACE(testing::Message() << cx << " x " << cy);
+        Surface a(cx, cy, 0xFF102030u);
+        a.Row(cy - 1)[cx - 1] = 0xFFABCDEFu;
+        Surface copy = a;
+        EXPECT_TRUE(copy.pixels == a.pixels);
+        Surface moved = std::move(copy);
+        EXPECT_EQ(moved.Row(0)[0], 0xFF102030u);
+        EXPECT_EQ(moved.Row(cy - 1)[cx - 1], 0xFFABCDEFu);
+        moved.pixels.resize(moved.pixels.size() * 2, 0xFF00FF00u);  // grows into a new block
+        EXPECT_EQ(moved.pixels[moved.pixels.size() / 2 - 1], 0xFFABCDEFu);
+        EXPECT_EQ(moved.pixels.back(), 0xFF00FF00u);
+        Surface assigned(2, 2);
+        assigned = a;
+        EXPECT_EQ(assigned.width, cx);
+        EXPECT_TRUE(assigned.pixels == a.pixels);
+        a = Surface(3, 3);  // a large block given back for a small one
+        EXPECT_EQ(a.At(2, 2), 0xFF000000u);
+    }
+}
+
 TEST(Bitmaps, TwoColourBitmapsTakeTheColoursOfTheCall) {
     SmallScreen s(4, 2);
     HBITMAP hbm = GpiLoadBitmap(s.hps, kModule, 431, 0, 0);

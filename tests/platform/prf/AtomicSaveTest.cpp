@@ -74,6 +74,40 @@ TEST_F(AtomicSave, AFailedSaveAtAnyPointKeepsTheOldFile) {
     PrfCloseProfile(fresh);
 }
 
+// A write that leaves the profile as it is (a program storing the same
+// settings as it ends) neither replaces nor flushes the file; any change
+// does, and a profile removed meanwhile is made again.
+TEST_F(AtomicSave, AWriteThatChangesNothingLeavesTheFileAlone) {
+    const fs::path file = dir_ / "SAVE.INI";
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    struct Case {
+        const char* value;
+        bool removedFirst;
+        bool replaced;
+    } const cases[] = {{"old value", false, false},
+                       {"new", false, true},
+                       {"new", false, false},
+                       {"old value", false, true},
+                       {"old value", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + (c.removedFirst ? ", file removed first" : ""));
+        if (c.removedFirst) {
+            ASSERT_TRUE(fs::remove(file));
+        }
+        const ino_t before = inode();
+        // A flush that would fail shows whether the write tried one.
+        pm::dos::SetSaveFaultForTesting(SaveFault{SaveStep::Sync, 0});
+        EXPECT_EQ(PrfWriteProfileString(hini_, "App", "Key", c.value), !c.replaced);
+        pm::dos::SetSaveFaultForTesting(std::nullopt);
+        ASSERT_TRUE(PrfWriteProfileString(hini_, "App", "Key", c.value));
+        EXPECT_EQ(Value(), c.value);
+        EXPECT_EQ(inode() != before, c.replaced);
+    }
+}
+
 TEST_F(AtomicSave, ReplacedFileIsANewFileNotAnOverwrite) {
     // A reader holding the old file keeps seeing the old bytes.
     std::ifstream reader(dir_ / "SAVE.INI", std::ios::binary);

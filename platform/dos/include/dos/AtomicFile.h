@@ -1,6 +1,8 @@
 // Replacing a file whole: the new content goes to a temporary file beside the
 // target, is flushed to the disk, and is renamed over the target, so that a
 // reader (or a crash) sees either the old file or the new one, never a mix.
+// The disk starts writing the content while it is still being written, so
+// the flush before the rename waits for little more than the last part.
 #pragma once
 
 #include <cstddef>
@@ -60,11 +62,13 @@ public:
 
 private:
     void Abandon();
+    void Wrote(size_t bytes);
 
     std::filesystem::path target_;
     std::filesystem::path temp_;
     int fd_ = -1;
     size_t written_ = 0;
+    size_t handedToDisk_ = 0;  // bytes whose writing to the disk was started
 };
 
 // Replaces target with data, as AtomicWriter does. Returns 0 or an errno value.

@@ -116,8 +116,12 @@ private:
         static Stamp Of(const struct stat& st);
     };
 
+    // Applies a change under the lock and saves it; the change returns 0,
+    // an errno value, or kUnchanged when the profile stays as it is.
+    static constexpr int kUnchanged = -1;
     template <typename Apply>
     int Change(Apply apply);
+    int SaveUnderLock();
     Status ReadAnew(std::string* message);
     void Forget();
     void Remember(int fd, const Stamp& stamp);
