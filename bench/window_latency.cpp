@@ -223,8 +223,8 @@ struct Started {
     pid_t child = -1;
     Display* dpy = nullptr;
     Window window = 0;
+    Shot shot;  // the strip
     XImage* strip = nullptr;
-    XShmSegmentInfo shm{};
     size_t bytes = 0;
     std::vector<char> last;
 };
@@ -242,15 +242,9 @@ bool Start(const X& x, Started* p) {
     }
     Display* dpy = p->dpy;
     if (!p->strip) {
-        p->strip =
-            x.shmCreate(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), unsigned(DefaultDepth(dpy, DefaultScreen(dpy))),
-                        ZPixmap, nullptr, &p->shm, kStripWidth, kCy);
-        p->bytes = size_t(p->strip->bytes_per_line) * size_t(p->strip->height);
-        p->shm.shmid = shmget(IPC_PRIVATE, p->bytes, IPC_CREAT | 0600);
-        p->shm.shmaddr = p->strip->data = static_cast<char*>(shmat(p->shm.shmid, nullptr, 0));
-        p->shm.readOnly = False;
-        x.shmAttach(dpy, &p->shm);
-        shmctl(p->shm.shmid, IPC_RMID, nullptr);
+        if (!MakeShot(x, dpy, kStripWidth, kCy, &p->shot)) return false;
+        p->strip = p->shot.image;
+        p->bytes = p->shot.bytes;
     }
     p->last.assign(p->bytes, 0);
     x.warp(dpy, None, p->window, 0, 0, 0, 0, kCx / 2, kCy / 2);
