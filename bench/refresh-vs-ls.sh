@@ -6,24 +6,41 @@
 # refresh. Two references run on the same folder: `ls -1`, which reads the
 # names and looks nothing up, and a walk that looks every name up as the
 # search must (`find FOLDER -maxdepth 1 -printf '%s %T@ %f\n'`), the floor.
+#
 # Each set of processors (one, two, all: BENCH_CPUS, pinned with the
-# affinity mask) gets its own rounds, which alternate the four runs so that
-# a noisy machine weighs on all alike; the medians of wall-clock and of
-# processor time (user + system) are reported, the peak resident size of
-# the program and of `ls -1` on the folder, and the load before and after.
+# affinity mask) gets its own rounds. A round runs the four once each, in
+# turn forwards and backwards, so that neither the machine's drift nor a
+# place in the round favours one of them; its ratios (the round's refresh
+# over the same round's `ls -1`, and over its walk) are paired run by run.
+# Reported per set: the medians of wall-clock and of processor time (user +
+# system) of each, the ratios' median, quartiles and extremes, the share of
+# rounds within the goals (BENCH_GOAL_LS, default 1.2, and BENCH_GOAL_WALK,
+# default 1.0), the peak resident size of the program and of `ls -1`, and
+# the machine's load: before and after the set, and the range of the
+# one-minute load over its rounds.
 #
 #   bench/refresh-vs-ls.sh BUILD FOLDER [ROUNDS]
 #
-# FOLDER is a host folder of files named *.BMP (make it once, outside the
-# repository; a small loop creating empty files is quickest). Before the
-# timed rounds one run checks that the list holds the folder's last name.
+# With BENCH_BEFORE=OTHER-BUILD the program of that build runs too, in the
+# same rounds (on the folder and on the empty one), and is reported beside,
+# with the ratio of the two refreshes round by round.
+#
+# ROUNDS defaults to 21. FOLDER is a host folder of files named *.BMP (make
+# it once, outside the repository; a small loop creating empty files is
+# quickest). Before the timed rounds one run checks that the list holds the
+# folder's last name.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build=$(cd "${1:?build folder}" && pwd)
 folder=$(cd "${2:?folder of *.BMP files}" && pwd)
-rounds=${3:-7}
+rounds=${3:-21}
 program=$build/tamrind
 [ -x "$program" ] || { echo "no $program"; exit 1; }
+before_program=
+if [ -n "${BENCH_BEFORE:-}" ]; then
+  before_program=$(cd "$BENCH_BEFORE" && pwd)/tamrind
+  [ -x "$before_program" ] || { echo "no $before_program"; exit 1; }
+fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 empty=$work/empty
@@ -65,36 +82,75 @@ PM_SCRIPT=$work/check.pms "$program" >"$work/check.log" 2>&1 ||
   { echo "the check run failed:"; cat "$work/check.log"; exit 1; }
 
 n=$(ls -1 "$folder" | wc -l)
+runs=(folder empty ls find)
+[ -n "$before_program" ] && runs+=(before-folder before-empty)
+run() {  # run SET NAME: one timed run, its line appended to NAME.t
+  case $2 in
+  folder | empty)
+    restore
+    PM_SCRIPT=$work/$2.pms measure "$1" "$work/$2.t" "$program"
+    ;;
+  before-*)
+    restore
+    PM_SCRIPT=$work/${2#before-}.pms measure "$1" "$work/$2.t" "$before_program"
+    ;;
+  ls) measure "$1" "$work/ls.t" ls -1 "$folder" ;;
+  find) measure "$1" "$work/find.t" find "$folder" -maxdepth 1 -printf '%s %T@ %f\n' ;;
+  esac
+}
 for set in $(cpu_sets); do
   before=$(load)
-  : >"$work/folder.t"; : >"$work/empty.t"; : >"$work/ls.t"; : >"$work/find.t"
+  for k in "${runs[@]}" load; do : >"$work/$k.t"; done
   for ((i = 0; i < rounds; i++)); do
-    restore
-    PM_SCRIPT=$work/folder.pms measure "$set" "$work/folder.t" "$program"
-    restore
-    PM_SCRIPT=$work/empty.pms measure "$set" "$work/empty.t" "$program"
-    measure "$set" "$work/ls.t" ls -1 "$folder"
-    measure "$set" "$work/find.t" find "$folder" -maxdepth 1 -printf '%s %T@ %f\n'
+    order=("${runs[@]}")
+    if ((i % 2)); then
+      order=()
+      for ((j = ${#runs[@]} - 1; j >= 0; j--)); do order+=("${runs[j]}"); done
+    fi
+    for k in "${order[@]}"; do run "$set" "$k"; done
+    cut -d' ' -f1 /proc/loadavg >>"$work/load.t"
   done
-  python3 - "$work" "$n" "$set" "$before" "$(load)" <<'PY'
-import statistics, sys
+  python3 - "$work" "$n" "$set" "$before" "$(load)" "${BENCH_GOAL_LS:-1.2}" "${BENCH_GOAL_WALK:-1.0}" <<'PY'
+import os, statistics, sys
 work, n, cpus, before, after = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
-runs = {k: [list(map(int, l.split())) for l in open(f"{work}/{k}.t")] for k in ("folder", "empty", "ls", "find")}
+goal_ls, goal_walk = float(sys.argv[6]), float(sys.argv[7])
+names = ["folder", "empty", "ls", "find"]
+if os.path.exists(f"{work}/before-folder.t"):
+    names += ["before-folder", "before-empty"]
+runs = {k: [list(map(int, l.split())) for l in open(f"{work}/{k}.t")] for k in names}
+loads = [float(l) for l in open(f"{work}/load.t")]
+rounds = len(runs["ls"])
 med = lambda k, c: statistics.median(r[c] for r in runs[k]) / 1e6
-diff = lambda c: statistics.median(a[c] - b[c] for a, b in zip(runs["folder"], runs["empty"])) / 1e6
-print(f"{n} files, {cpus} cpu, {len(runs['ls'])} rounds, medians (wall / processor, ms):")
+# The refresh of each round: its run on the folder less its run on the empty folder.
+refresh = [[a[c] - b[c] for c in (0, 1)] for a, b in zip(runs["folder"], runs["empty"])]
+rw = statistics.median(r[0] for r in refresh) / 1e6
+rc = statistics.median(r[1] for r in refresh) / 1e6
+def spread(ratios, goal):
+    q = statistics.quantiles(ratios, n=4) if len(ratios) > 1 else ratios * 3
+    within = sum(r <= goal for r in ratios)
+    return (f"median {statistics.median(ratios):.2f}x, quartiles {q[0]:.2f}-{q[2]:.2f}x, "
+            f"range {min(ratios):.2f}-{max(ratios):.2f}x, {within} of {len(ratios)} rounds <= {goal}x")
+print(f"{n} files, {cpus} cpu, {rounds} rounds, medians (wall / processor, ms):")
 print(f"  program on the folder    {med('folder', 0):8.1f} / {med('folder', 1):8.1f}")
 print(f"  program on empty folder  {med('empty', 0):8.1f} / {med('empty', 1):8.1f}")
-rw, rc = diff(0), diff(1)
-lw, lc, fw, fc = med("ls", 0), med("ls", 1), med("find", 0), med("find", 1)
 print(f"  refresh (the difference) {rw:8.1f} / {rc:8.1f}   {rw * 1e3 / n:5.2f} us a name")
-print(f"  ls -1                    {lw:8.1f} / {lc:8.1f}")
-print(f"  find walk                {fw:8.1f} / {fc:8.1f}")
-print(f"  refresh / ls -1  wall {rw / lw:.2f}x  processor {rc / lc:.2f}x")
-print(f"  refresh / walk   wall {rw / fw:.2f}x  processor {rc / fc:.2f}x")
-print(f"  whole program / ls -1 wall {med('folder', 0) / lw:.2f}x")
+print(f"  ls -1                    {med('ls', 0):8.1f} / {med('ls', 1):8.1f}")
+print(f"  find walk                {med('find', 0):8.1f} / {med('find', 1):8.1f}")
+for name, ref, goal in (("ls -1", "ls", goal_ls), ("walk", "find", goal_walk)):
+    for c, what in ((0, "wall"), (1, "processor")):
+        ratios = [r[c] / x[c] for r, x in zip(refresh, runs[ref])]
+        print(f"  refresh / {name:5} {what:9} {spread(ratios, goal)}")
+if "before-folder" in runs:
+    old = [[a[c] - b[c] for c in (0, 1)] for a, b in zip(runs["before-folder"], runs["before-empty"])]
+    print(f"  before: refresh          {statistics.median(r[0] for r in old) / 1e6:8.1f} / "
+          f"{statistics.median(r[1] for r in old) / 1e6:8.1f}")
+    for c, what in ((0, "wall"), (1, "processor")):
+        print(f"  before: refresh / ls -1 {what:9} {spread([r[c] / x[c] for r, x in zip(old, runs['ls'])], goal_ls)}")
+        print(f"  refresh / before {what:9} {spread([r[c] / o[c] for r, o in zip(refresh, old)], 1.0)}")
+whole = [a[0] / b[0] for a, b in zip(runs["folder"], runs["ls"])]
+print(f"  whole program / ls -1 wall median {statistics.median(whole):.2f}x")
 pk = lambda k: statistics.median(r[2] for r in runs[k]) / 1024
 print(f"  peak resident: program {pk('folder'):.1f} MB, ls -1 {pk('ls'):.1f} MB")
-print(f"  {before} before, {after} after")
+print(f"  {before} before, {after} after; one-minute load over the rounds {min(loads):.2f}-{max(loads):.2f}")
 PY
 done

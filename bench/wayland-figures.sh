@@ -8,11 +8,16 @@
 # time used while it sits idle for SECONDS (60 by default); and, over
 # PRESSES key presses into the first-start dialog's field (a letter, then
 # Backspace), the time from the key to the changed pels: to the program's
-# commit of them (from the protocol log, WAYLAND_DEBUG) and to the
-# compositor's screen as grim reads it.
+# commit of them (from the protocol log, WAYLAND_DEBUG), to the frame of the
+# compositor's output that shows them (the time the compositor gives that
+# frame, through its screen-copy protocol: build/bench_wayland_key_to_screen,
+# with the output at 1000 frames a second), both for keys a tenth of a second
+# apart and for the first key after the window has been still for 1.5 s, and
+# to the changed pels as grim reads them.
 #
-# Needs sway, grim and build/test_virtual_input (a build with the tests); as
-# root, sway runs as the user 65534.
+# Needs sway, grim, build/test_virtual_input and
+# build/bench_wayland_key_to_screen (a build with the tests and the
+# benchmarks); as root, sway runs as the user 65534.
 #
 #   bench/wayland-figures.sh BUILD [SECONDS] [PRESSES]
 set -euo pipefail
@@ -22,7 +27,9 @@ presses=${3:-100}
 for tool in sway grim; do
   command -v $tool >/dev/null || { echo "wayland-figures: $tool is not installed" >&2; exit 1; }
 done
-[ -x "$build/test_virtual_input" ] || { echo "wayland-figures: $build/test_virtual_input is not built" >&2; exit 1; }
+for tool in test_virtual_input bench_wayland_key_to_screen; do
+  [ -x "$build/$tool" ] || { echo "wayland-figures: $build/$tool is not built" >&2; exit 1; }
+done
 work=$(mktemp -d)
 chmod 755 "$work"
 runtime="$work/runtime"
@@ -104,15 +111,32 @@ awk -v t=$((t1 - t0)) -v hz=$hz -v s=$seconds \
   'BEGIN { printf "processor time while idle for %d s: %.2f s (%.3f%%)\n", s, t / hz, 100 * t / hz / s }'
 kill $window $headless
 
-# A fresh start for the keys: the first-start dialog, its field focused.
-PM_PREFIX="$work/prefix-keys" PM_SCREEN=1920x1080 WAYLAND_DEBUG=1 "$build/tamrind" 2>"$work/protocol.log" &
-window=$!
-pids+=($window)
-until grep -q 'wl_surface@[0-9]*\.commit' "$work/protocol.log" 2>/dev/null; do sleep 0.2; done
-sleep 2
+# A fresh start for the keys: the first-start dialog, its field focused;
+# the first time without the protocol log, which costs time of its own.
+start_at_dialog() {
+  PM_PREFIX="$work/prefix-keys-$1" PM_SCREEN=1920x1080 "${@:2}" "$build/tamrind" 2>"$work/protocol-$1.log" &
+  window=$!
+  pids+=($window)
+  sleep 3
+}
+start_at_dialog frames env
 
 # The dialog's field: the pels around the middle of the screen, where it is.
 region="660,500 600x120"
+# The compositor's own clock: its output at 1000 frames a second, so that a
+# frame is at most a millisecond away; a (Linux key code 30), Backspace (14).
+swaymsg -q "output '*' mode --custom 1920x1200@1000Hz"
+sleep 1
+"$build/bench_wayland_key_to_screen" 660 500 600 120 "$presses" 100 30 14 >"$work/frame.us"
+"$build/bench_wayland_key_to_screen" 660 500 600 120 10 1500 30 14 >"$work/still.us"
+swaymsg -q "output '*' mode 1920x1200@60Hz"
+kill $window
+wait $window 2>/dev/null || true
+
+start_at_dialog log env WAYLAND_DEBUG=1
+until grep -q 'wl_surface@[0-9]*\.commit' "$work/protocol-log.log" 2>/dev/null; do sleep 0.2; done
+
+# grim's reading, run again until the strip changes.
 shot() { grim -g "$region" -t ppm - | md5sum; }
 now() { date +%s%N; }
 : >"$work/screen.ms"
@@ -137,7 +161,7 @@ wait $window 2>/dev/null || true
 awk 'function at() { match($0, /[0-9]+\.[0-9]+/); return substr($0, RSTART, RLENGTH) }
      /wl_keyboard@[0-9]+\.key\(/ && /, 1\)$/ { key = at() }
      key && /-> wl_surface@[0-9]+\.commit\(\)/ { printf "%.3f\n", at() - key; key = 0 }' \
-  "$work/protocol.log" | sort -n >"$work/commit.ms"
+  "$work/protocol-log.log" | sort -n >"$work/commit.ms"
 summary() {
   sort -n "$1" | awk -v what="$2" -v scale="$3" '{ v[NR] = $1 / scale }
     END { if (NR == 0) { print what ": no figures"; exit }
@@ -146,4 +170,7 @@ summary() {
                  v[p90], v[NR] }'
 }
 summary "$work/commit.ms" "key event received to the program's commit of the changed pels" 1
+summary "$work/frame.us" "key sent to the compositor's frame with the changed pels, keys 0.1 s apart" 1000
+summary "$work/still.us" "key sent to the compositor's frame with the changed pels, the first key after 1.5 s still" 1000
 summary "$work/screen.ms" "key sent to the changed pels in grim's reading of the screen (one grim run is part of it)" 1000
+echo "load averages at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -50,6 +50,20 @@ inline CivilDate CivilFromDays(int64_t days) {
 class FileTimeConverter {
 public:
     void Convert(time_t t, FDATE& date, FTIME& time) {
+        if (t == lastTime_ && haveLast_) {  // a file's times often agree, and files of a folder share them
+            date = lastDate_;
+            time = lastFileTime_;
+            return;
+        }
+        Reckon(t, date, time);
+        haveLast_ = true;
+        lastTime_ = t;
+        lastDate_ = date;
+        lastFileTime_ = time;
+    }
+
+private:
+    void Reckon(time_t t, FDATE& date, FTIME& time) {
         const int64_t quarter = FloorDiv(t, kQuarter);
         if (quarter != quarter_) Learn(quarter);
         if (!steady_) return ToFileTime(t, date, time);
@@ -69,7 +83,6 @@ public:
         time.hours = static_cast<USHORT>(secs / 3600);
     }
 
-private:
     static constexpr int64_t kQuarter = 900;
 
     static int64_t FloorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
@@ -83,6 +96,10 @@ private:
         offset_ = a.tm_gmtoff;
     }
 
+    bool haveLast_ = false;
+    time_t lastTime_ = 0;
+    FDATE lastDate_{};
+    FTIME lastFileTime_{};
     int64_t quarter_ = INT64_MIN;
     int64_t offset_ = 0;
     bool steady_ = false;

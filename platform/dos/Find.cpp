@@ -10,6 +10,9 @@
 // than by its full path, and only for names that pass the pattern and the
 // checks the name and the directory entry's type can decide. A snapshot keeps
 // the names in one block and, beside each, only what FILEFINDBUF3 reports.
+// The names are all read and sorted before DosFindFirst returns; the lookups
+// may still be running then, in the order the names are handed out, and an
+// entry is handed out once it is looked up.
 //
 // Most directories hold no attribute xattr at all; a search that read the
 // xattr of every entry of a directory and found nothing but plain files
@@ -61,10 +64,13 @@ using pm::dos::WriteFolderNote;
 
 namespace fs = std::filesystem;
 
+// An entry as a find buffer reports it, its times already in OS/2's form.
 struct FoundFile {
-    size_t nameAt;  // where the name starts in its batch's names
-    int64_t mtime;
-    int64_t atime;
+    uint32_t nameAt;  // where the name starts in its batch's names
+    FDATE dateWritten;
+    FTIME timeWritten;
+    FDATE dateAccessed;
+    FTIME timeAccessed;
     ULONG cbFile;
     ULONG cbFileAlloc;
     ULONG attributes;
@@ -87,6 +93,7 @@ struct Batch {
     std::string names;  // OS/2 names, each closed by a NUL
     std::vector<FoundFile> files;
     Unlisted unlisted;
+    std::atomic<bool> looked{false};  // its files are looked up, as a whole batch
 };
 
 constexpr size_t kBatch = 1024;
@@ -96,24 +103,12 @@ constexpr unsigned kPlaceBits = 11;
 static_assert(kBatch < (size_t{1} << kPlaceBits));
 uint32_t Place(size_t batch, size_t i) { return static_cast<uint32_t>(batch << kPlaceBits | i); }
 
-struct Search {
-    std::vector<std::unique_ptr<Batch>> batches;  // the entries found, as the directory gave them
-    std::vector<uint32_t> order;                  // the listed entries' places, in the order of their names
-    size_t next = 0;                              // in order
-
-    const Batch& BatchOf(uint32_t place) const { return *batches[place >> kPlaceBits]; }
-    const FoundFile& At(uint32_t place) const {
-        return BatchOf(place).files[place & ((uint32_t{1} << kPlaceBits) - 1)];
-    }
-    const char* NameOf(uint32_t place) const { return BatchOf(place).names.data() + At(place).nameAt; }
-    pm::dos::FileTimeConverter times;
-};
-
-std::mutex g_mutex;
-pm::dos::HandleTable<Search> g_searches;
-HDIR g_systemHandle = NULLHANDLE;  // the search behind HDIR_SYSTEM
-
-char Upper(char c) { return static_cast<char>(pm::dos::CodePageUpper(static_cast<unsigned char>(c))); }
+// ASCII letters without the table: every name of a search is matched.
+char Upper(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) return u >= 'a' && u <= 'z' ? static_cast<char>(u - 'a' + 'A') : c;
+    return static_cast<char>(pm::dos::CodePageUpper(u));
+}
 
 bool OnlyWildcards(std::string_view p) {
     return std::all_of(p.begin(), p.end(), [](char c) { return c == '*' || c == '?'; });
@@ -231,7 +226,15 @@ bool NoteCovers(UCHAR type) { return type == DT_REG || type == DT_DIR; }
 // stat already keeps it out or the directory's note vouches for it, its
 // xattr. Marks it kDropped when it is not listed. Without a note, whatever
 // keeps an entry out, its xattr is still looked at for the note to come.
-void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::string_view os2Name, FoundFile& f) {
+// What a thread making lookups keeps: its descriptor for the directory and
+// its own converter of file times.
+struct Looker {
+    int dirFd;
+    pm::dos::FileTimeConverter times;
+};
+
+void Examine(Looker& looker, const fs::path& dir, ULONG mask, Plain& plain, std::string_view os2Name, FoundFile& f) {
+    const int dirFd = looker.dirFd;
     const std::string hostName = f.translated ? pm::dos::Os2NameToHost(os2Name) : std::string();
     const char* name = f.translated ? hostName.c_str() : os2Name.data();
     constexpr unsigned kWanted =
@@ -257,243 +260,397 @@ void Examine(int dirFd, const fs::path& dir, ULONG mask, Plain& plain, std::stri
             plain.unplain.store(true, std::memory_order_relaxed);
     }
     if (RuledOut(attr, ~ULONG{0}, mask)) return;
-    f.mtime = stx.stx_mtime.tv_sec;
-    f.atime = stx.stx_atime.tv_sec;
+    looker.times.Convert(static_cast<time_t>(stx.stx_mtime.tv_sec), f.dateWritten, f.timeWritten);
+    looker.times.Convert(static_cast<time_t>(stx.stx_atime.tv_sec), f.dateAccessed, f.timeAccessed);
     f.cbFile = Clamp(stx.stx_size);
     f.cbFileAlloc = Clamp(stx.stx_blocks * 512);
     f.attributes = attr;
 }
 
-// The lookups of a search's entries. They are independent system calls that
-// spend their time in the kernel, so they are shared out among a few
-// threads, which take batches while the directory is still being read; the
-// thread reading it works too once it has read and sorted the names, so a
-// thread that cannot be started only slows the search down.
-class Lookups {
+// A search's entries and their lookups. The lookups are independent system
+// calls that spend their time in the kernel, so they are shared among a few
+// helper threads. While the directory is read, the helpers take whole
+// batches as they fill; once every name is read and sorted, what is left is
+// looked up in runs of the sorted order, so the first names can be handed
+// out while the helpers still look up later ones. The thread handing names
+// out looks up itself whatever run no helper has begun, so a helper that
+// cannot be started only slows the search down, and without helpers (one
+// processor, a small folder) that thread makes every lookup.
+class Listing {
 public:
-    Lookups(int dirFd, const fs::path& dir, ULONG mask, Plain& plain)
-        : dirFd_(dirFd), dir_(dir), mask_(mask), plain_(plain) {}
-    ~Lookups() { Finish(); }
+    // Takes dirFd, the open directory, which stays open until the last
+    // lookup; `note` is the directory's note, if it has one.
+    Listing(int dirFd, fs::path dir, ULONG mask, bool notes, std::optional<NoteTime> note, NoteTime began)
+        : dirFd_(dirFd), dir_(std::move(dir)), mask_(mask), notes_(notes), began_(began) {
+        constexpr unsigned kMaxHelpers = 7;
+        helpers_ = std::min(pm::dos::UsableProcessors(), kMaxHelpers + 1) - 1;
+        if (note) {
+            plain_.noted = true;
+            plain_.before = *note;
+        }
+    }
+    Listing(const Listing&) = delete;
+    Listing& operator=(const Listing&) = delete;
 
-    // Hands a batch over; a full one may bring one more helper thread.
+    // Makes the lookups nobody has made (the note needs them all), waits for
+    // the helpers and closes the directory.
+    ~Listing() {
+        if (!sorted_) {
+            abandoned_ = true;  // the reading failed: what it left says nothing of the folder
+            Sorted({}, 0);
+        }
+        while (RunNext(own_)) {}
+        for (std::thread& t : threads_) t.join();
+        ::close(dirFd_);
+    }
+
+    bool NoteHolds() const { return plain_.noted; }
+
+    // While reading: hands a batch over; a full one may bring one more
+    // helper thread.
     void Add(std::unique_ptr<Batch> batch) {
-        constexpr size_t kMaxHelpers = 7;
-        const size_t most = std::min<size_t>(pm::dos::UsableProcessors(), kMaxHelpers + 1) - 1;
+        const bool full = batch->files.size() + batch->unlisted.at.size() >= kBatch;
+        pending_.fetch_add(1);
         {
             std::lock_guard lock(mutex_);
             batches_.push_back(std::move(batch));
         }
         ready_.notify_one();
-        if (batches_.back()->files.size() + batches_.back()->unlisted.at.size() >= kBatch && threads_.size() < most &&
-            !startFailed_) {
+        if (full && threads_.size() < helpers_ && !startFailed_) {
             try {
-                threads_.emplace_back([this] { Work(); });
+                threads_.emplace_back([this] { Help(); });
             } catch (const std::system_error&) {
                 startFailed_ = true;
             }
         }
     }
 
-    // No more batches: works on what is left with the helpers and waits for them.
-    void Finish() {
-        {
-            std::lock_guard lock(mutex_);
-            if (finished_) return;
-            finished_ = true;
-        }
-        ready_.notify_all();
-        Work();
-        for (std::thread& t : threads_) t.join();
-        threads_.clear();
-    }
-
-    // Every batch, in the order the directory gave them; only the names
-    // may be read before Finish.
+    // Every batch, in the order the directory gave them; while reading, only
+    // the names may be read.
     const std::vector<std::unique_ptr<Batch>>& Batches() const { return batches_; }
 
-    // After Finish: the batch at i, given up by the lookups.
-    std::unique_ptr<Batch> Take(size_t i) { return std::move(batches_[i]); }
+    // The directory is read: `order` holds the places of its entries in the
+    // order of their names; cEntries counts every entry read.
+    void Sorted(std::vector<uint32_t> order, size_t cEntries) {
+        order_ = std::move(order);
+        writeNote_ = notes_ && !plain_.noted && cEntries >= pm::dos::NotedFolderMinimum();
+        size_t untaken;
+        {
+            std::lock_guard lock(mutex_);
+            sorted_ = true;
+            if (threads_.empty()) {
+                // Alone, nothing is gained by looking up in the order of the
+                // names: the batches are looked up whole, in the directory's
+                // order, which is quicker for the kernel.
+                for (; taken_ < batches_.size(); ++taken_) {
+                    Batch& batch = *batches_[taken_];
+                    for (FoundFile& f : batch.files) LookUp(own_, batch, f);
+                    LookUpUnlisted(own_, batch);
+                    batch.looked.store(true, std::memory_order_relaxed);
+                    pending_.fetch_sub(1);
+                }
+            }
+            untaken = batches_.size() - taken_;
+            runs_ = untaken ? (order_.size() + kRun - 1) / kRun : 0;
+            runDone_ = std::vector<std::atomic<bool>>(runs_);
+            for (size_t b = taken_; b < batches_.size(); ++b)
+                if (!batches_[b]->unlisted.at.empty()) unlistedOf_.push_back(b);
+            units_ = runs_ + unlistedOf_.size();
+        }
+        ready_.notify_all();
+        // The batches nobody took are looked up as runs now; the one count
+        // held since the start keeps the work from seeming done before.
+        pending_.fetch_add(units_);
+        pending_.fetch_sub(untaken);
+        Done();
+    }
+
+    size_t Count() const { return order_.size(); }
+
+    // The entry at i in the order of names, once it is looked up.
+    const FoundFile& Ready(size_t i) {
+        const uint32_t place = order_[i];
+        const size_t b = place >> kPlaceBits;
+        const std::atomic<bool>& done = b < taken_ ? batches_[b]->looked : runDone_[i / kRun];
+        while (!done.load(std::memory_order_acquire))
+            if (!RunNext(own_)) done.wait(false, std::memory_order_acquire);
+        return At(place);
+    }
+
+    // The entry at i, looked up or not (to be fetched into the cache).
+    const FoundFile& Peek(size_t i) const { return At(order_[i]); }
+    const char* NameAt(size_t i) const {
+        const uint32_t place = order_[i];
+        return batches_[place >> kPlaceBits]->names.data() + At(place).nameAt;
+    }
 
 private:
-    void Work() {
+    // Entries of the sorted order looked up as one piece of work: short, so
+    // that the last pieces leave no thread waiting long for another.
+    static constexpr size_t kRun = 64;
+
+    const FoundFile& At(uint32_t place) const {
+        return batches_[place >> kPlaceBits]->files[place & ((uint32_t{1} << kPlaceBits) - 1)];
+    }
+
+    void LookUp(Looker& looker, Batch& batch, FoundFile& f) {
+        Examine(looker, dir_, mask_, plain_, {batch.names.data() + f.nameAt, f.cchName}, f);
+    }
+
+    void LookUpUnlisted(Looker& looker, const Batch& batch) {
+        for (size_t at : batch.unlisted.at)
+            if (pm::dos::HasAttributeXattrAt(looker.dirFd, dir_, batch.unlisted.names.data() + at))
+                plain_.unplain.store(true, std::memory_order_relaxed);
+    }
+
+    // A helper thread: whole batches while the directory is read, then runs.
+    void Help() {
         // Each thread looks names up through a descriptor of its own for the
         // directory: threads sharing one (the reading thread among them)
         // would all count their uses on it.
         const int own = ::openat(dirFd_, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        const int dirFd = own >= 0 ? own : dirFd_;
+        Looker looker{own >= 0 ? own : dirFd_, {}};
         for (;;) {
             Batch* batch = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                ready_.wait(lock, [this] { return taken_ < batches_.size() || finished_; });
-                if (taken_ == batches_.size()) break;
+                ready_.wait(lock, [this] { return taken_ < batches_.size() || sorted_; });
+                if (sorted_) break;
                 batch = batches_[taken_++].get();
             }
-            for (FoundFile& f : batch->files)
-                Examine(dirFd, dir_, mask_, plain_, {batch->names.data() + f.nameAt, f.cchName}, f);
-            for (size_t at : batch->unlisted.at)
-                if (pm::dos::HasAttributeXattrAt(dirFd, dir_, batch->unlisted.names.data() + at))
-                    plain_.unplain.store(true, std::memory_order_relaxed);
+            for (FoundFile& f : batch->files) LookUp(looker, *batch, f);
+            LookUpUnlisted(looker, *batch);
+            batch->looked.store(true, std::memory_order_release);
+            batch->looked.notify_all();
+            Done();
         }
+        while (RunNext(looker)) {}
         if (own >= 0) ::close(own);
     }
 
+    // Once sorted: makes the next piece of work nobody has begun; false when
+    // none is left.
+    bool RunNext(Looker& looker) {
+        const size_t u = nextUnit_.fetch_add(1, std::memory_order_relaxed);
+        if (u >= units_) return false;
+        if (u < runs_) {
+            const size_t end = std::min(order_.size(), (u + 1) * kRun);
+            for (size_t i = u * kRun; i < end; ++i) {
+                // The entries lie in the directory's order: the ones a few
+                // lookups ahead are fetched into the cache meanwhile, each
+                // before its name (which it locates).
+                constexpr size_t kAhead = 2;
+                if (i + 2 * kAhead < end) __builtin_prefetch(&Peek(i + 2 * kAhead));
+                if (i + kAhead < end) __builtin_prefetch(NameAt(i + kAhead));
+                const uint32_t place = order_[i];
+                Batch& batch = *batches_[place >> kPlaceBits];
+                if ((place >> kPlaceBits) >= taken_)
+                    LookUp(looker, batch, batch.files[place & ((uint32_t{1} << kPlaceBits) - 1)]);
+            }
+            runDone_[u].store(true, std::memory_order_release);
+            runDone_[u].notify_all();
+        } else {
+            LookUpUnlisted(looker, *batches_[unlistedOf_[u - runs_]]);
+        }
+        Done();
+        return true;
+    }
+
+    // One piece of work is done; after the last, the directory's note is
+    // written or dropped.
+    void Done() {
+        if (pending_.fetch_sub(1, std::memory_order_acq_rel) != 1 || abandoned_) return;
+        if (writeNote_ && !plain_.unplain.load()) {
+            WriteFolderNote(dirFd_, dir_, began_);
+        } else if (plain_.noted && plain_.read.load() > 16 + order_.size() / 8) {
+            // Much has changed since the note: the next search reads every
+            // xattr and leaves a newer one.
+            RemoveFolderNote(dirFd_, dir_);
+        }
+    }
+
     const int dirFd_;
-    const fs::path& dir_;
+    Looker own_{dirFd_, {}};  // the lookups of the thread that reads and hands out
+    const fs::path dir_;
     const ULONG mask_;
-    Plain& plain_;
+    const bool notes_;
+    const NoteTime began_;
+    Plain plain_;
+    bool writeNote_ = false;
+    bool abandoned_ = false;
+    size_t helpers_ = 0;  // helper threads to start at most
+
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::vector<std::unique_ptr<Batch>> batches_;  // grows under mutex_; read by its owner's thread freely
+    // Grows under mutex_ until sorted; its owner's thread reads it freely.
+    std::vector<std::unique_ptr<Batch>> batches_;
+    // Batches taken whole by the helpers (under mutex_); fixed once sorted:
+    // later batches are looked up in runs.
     size_t taken_ = 0;
-    bool finished_ = false;
+    bool sorted_ = false;
     bool startFailed_ = false;
     std::vector<std::thread> threads_;
+
+    // Fixed once sorted.
+    std::vector<uint32_t> order_;     // every entry's place, in the order of the names
+    size_t runs_ = 0;                 // runs of kRun entries of order_
+    std::vector<size_t> unlistedOf_;  // batches whose unlisted entries are still to look at
+    size_t units_ = 0;                // runs, then those batches
+    std::vector<std::atomic<bool>> runDone_;
+    std::atomic<size_t> nextUnit_{0};
+    std::atomic<size_t> pending_{1};  // work not done; one held until sorted
 };
 
-// Reads the matching entries of the directory at host path dir into search.
-// ERROR_PATH_NOT_FOUND when dir is no directory; a directory that cannot be
-// read lists nothing.
+struct Search {
+    std::unique_ptr<Listing> listing;  // null: nothing found
+    size_t next = 0;                   // in the listing's order
+};
+
+std::mutex g_mutex;
+pm::dos::HandleTable<Search> g_searches;
+HDIR g_systemHandle = NULLHANDLE;  // the search behind HDIR_SYSTEM
+
+// Reads the directory at host path dir into search: the entries whose names
+// match, sorted by name, their lookups begun. ERROR_PATH_NOT_FOUND when dir
+// is no directory; a directory that cannot be read lists nothing.
 APIRET Snapshot(const fs::path& dir, std::string_view pattern, ULONG mask, Search& search) {
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
         struct stat dst {};
         return ::stat(dir.c_str(), &dst) == 0 && S_ISDIR(dst.st_mode) ? NO_ERROR : ERROR_PATH_NOT_FOUND;
     }
-    DIR* d = ::fdopendir(dirFd);
-    if (!d) {
-        ::close(dirFd);
-        return NO_ERROR;
-    }
     // The note is read before the names, and a new one takes the time from
     // before them.
-    Plain plain;
     const bool notes = KeepsNotes(dirFd);
     const NoteTime began = CoarseNow();
-    if (notes) {
-        if (std::optional<NoteTime> note = ReadFolderNote(dirFd, dir)) {
-            plain.noted = true;
-            plain.before = *note;
-        }
-    }
+    std::optional<NoteTime> note;
+    if (notes) note = ReadFolderNote(dirFd, dir);
+    search.listing = std::make_unique<Listing>(dirFd, dir, mask, notes, note, began);
+    Listing& listing = *search.listing;
+
     // First the names: those OS/2 can write, that match, and that the name and
     // the entry's type do not already keep out (the type tells a directory
     // apart unless the entry is a link or of unknown type). Each full batch
-    // is looked up while the next is read.
+    // is looked up while the next is read. The directory is read in large
+    // pieces: a folder of many names takes few calls.
+    constexpr size_t kReadBuffer = 128 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kReadBuffer]);
     std::string name;
     size_t cListed = 0;
     size_t cEntries = 0;
-    {
-        Lookups lookups(dirFd, dir, mask, plain);
-        auto batch = std::make_unique<Batch>();
-        while (const dirent* e = ::readdir(d)) {
+    auto newBatch = [] {
+        auto b = std::make_unique<Batch>();
+        b->files.reserve(kBatch);
+        b->names.reserve(kBatch * 16);
+        return b;
+    };
+    auto batch = newBatch();
+    for (;;) {
+        const ssize_t got = ::getdents64(dirFd, buffer.get(), kReadBuffer);
+        if (got <= 0) break;  // the end, or an error that ends the reading
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer.get() + at);
+            at += e->d_reclen;
             ++cEntries;
             const std::string_view hostName(e->d_name);
             if (!ListableName(hostName, &name)) continue;
             const ULONG typeDecided = e->d_type != DT_UNKNOWN && e->d_type != DT_LNK ? FILE_DIRECTORY : 0;
             const ULONG known = (name[0] == '.' ? FILE_HIDDEN : 0) | (e->d_type == DT_DIR ? FILE_DIRECTORY : 0);
             if (!pm::dos::MatchesPattern(name, pattern) || RuledOut(known, typeDecided, mask)) {
-                if (notes && !plain.noted && NoteCovers(e->d_type)) {
+                if (notes && !listing.NoteHolds() && NoteCovers(e->d_type)) {
                     batch->unlisted.at.push_back(batch->unlisted.names.size());
                     batch->unlisted.names.append(hostName);
                     batch->unlisted.names.push_back('\0');
                 }
             } else {
-                batch->files.push_back(
-                    {batch->names.size(), 0, 0, 0, 0, 0, static_cast<UCHAR>(name.size()), name != hostName, e->d_type});
+                batch->files.push_back({static_cast<uint32_t>(batch->names.size()),
+                                        {},
+                                        {},
+                                        {},
+                                        {},
+                                        0,
+                                        0,
+                                        0,
+                                        static_cast<UCHAR>(name.size()),
+                                        name != hostName,
+                                        e->d_type});
                 batch->names.append(name);
                 batch->names.push_back('\0');
             }
             if (batch->files.size() + batch->unlisted.at.size() >= kBatch) {
                 cListed += batch->files.size();
-                lookups.Add(std::move(batch));
-                batch = std::make_unique<Batch>();
+                listing.Add(std::move(batch));
+                batch = newBatch();
             }
         }
-        cListed += batch->files.size();
-        lookups.Add(std::move(batch));
+    }
+    cListed += batch->files.size();
+    listing.Add(std::move(batch));
 
-        // The order of the names while the lookups run: it needs only the
-        // names, which the lookups leave alone. Each entry is sorted as its
-        // key (the name's first eight bytes) and its place, so most
-        // comparisons touch no name at all.
-        const auto& batches = lookups.Batches();
-        std::vector<std::pair<uint64_t, uint32_t>> order;
-        order.reserve(cListed);
-        for (size_t b = 0; b < batches.size(); ++b)
-            for (size_t i = 0; i < batches[b]->files.size(); ++i) {
-                const FoundFile& f = batches[b]->files[i];
-                order.push_back({SortKey({batches[b]->names.data() + f.nameAt, f.cchName}), Place(b, i)});
-            }
-        auto nameOf = [&](uint32_t place) {
-            const Batch& b = *batches[place >> kPlaceBits];
-            const FoundFile& f = b.files[place & ((uint32_t{1} << kPlaceBits) - 1)];
-            return std::string_view(b.names.data() + f.nameAt, f.cchName);
-        };
-        SortByName(order, nameOf);
-        lookups.Finish();
-
-        // The entries stay where they were read; the search keeps the
-        // listed ones' places in the order of their names.
-        for (size_t b = 0; b < batches.size(); ++b) {
-            search.batches.push_back(lookups.Take(b));
-            search.batches.back()->unlisted = Unlisted();
+    // The order of the names while the lookups run: it needs only the names,
+    // which the lookups leave alone. Each entry is sorted as its key (the
+    // name's first eight bytes) and its place, so most comparisons touch no
+    // name at all.
+    const auto& batches = listing.Batches();
+    std::vector<std::pair<uint64_t, uint32_t>> keyed;
+    keyed.reserve(cListed);
+    for (size_t b = 0; b < batches.size(); ++b)
+        for (size_t i = 0; i < batches[b]->files.size(); ++i) {
+            const FoundFile& f = batches[b]->files[i];
+            keyed.push_back({SortKey({batches[b]->names.data() + f.nameAt, f.cchName}), Place(b, i)});
         }
-        search.order.reserve(cListed);
-        for (const auto& [key, place] : order)
-            if (search.At(place).attributes != kDropped) search.order.push_back(place);
-    }
-    // Small folders are searched fast enough without: no note for them, so
-    // that the notes are few (and none is left of every short-lived folder).
-    if (notes && !plain.noted && !plain.unplain.load() && cEntries >= pm::dos::NotedFolderMinimum()) {
-        WriteFolderNote(dirFd, dir, began);
-    } else if (plain.noted && plain.read.load() > 16 + cListed / 8) {
-        // Much has changed since the note: the next search reads every xattr
-        // and leaves a newer one.
-        RemoveFolderNote(dirFd, dir);
-    }
-    ::closedir(d);
+    auto nameOf = [&](uint32_t place) {
+        const Batch& b = *batches[place >> kPlaceBits];
+        const FoundFile& f = b.files[place & ((uint32_t{1} << kPlaceBits) - 1)];
+        return std::string_view(b.names.data() + f.nameAt, f.cchName);
+    };
+    SortByName(keyed, nameOf);
+    std::vector<uint32_t> order;
+    order.reserve(keyed.size());
+    for (const auto& [key, place] : keyed) order.push_back(place);
+    listing.Sorted(std::move(order), cEntries);
     return NO_ERROR;
 }
 
 constexpr size_t kEntryHead = offsetof(FILEFINDBUF3, achName);
 
-// Fills as many entries as are asked for and fit.
+// Fills as many entries as are asked for and fit, skipping those the
+// lookups kept out.
 APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
     const ULONG wanted = *pcFileNames;
     *pcFileNames = 0;
-    if (search.next >= search.order.size()) return ERROR_NO_MORE_FILES;
+    Listing* listing = search.listing.get();
+    const size_t total = listing ? listing->Count() : 0;
     auto* out = static_cast<uint8_t*>(buf);
     size_t used = 0;
     FILEFINDBUF3* previous = nullptr;
     ULONG count = 0;
-    while (count < wanted && search.next < search.order.size()) {
-        const FoundFile& f = search.At(search.order[search.next]);
+    for (; count < wanted && search.next < total; ++search.next) {
+        const FoundFile& f = listing->Ready(search.next);
+        if (f.attributes == kDropped) continue;
         // The entries lie in the directory's order, not the names': the
         // ones a few calls ahead are fetched into the cache meanwhile.
         constexpr size_t kAhead = 8;
-        if (search.next + kAhead < search.order.size()) {
-            const uint32_t later = search.order[search.next + kAhead];
-            __builtin_prefetch(&search.At(later));
-            __builtin_prefetch(search.NameOf(later));
+        if (search.next + kAhead < total) {
+            __builtin_prefetch(&listing->Peek(search.next + kAhead));
+            __builtin_prefetch(listing->NameAt(search.next + kAhead));
         }
-        if (search.next + 2 * kAhead < search.order.size())
-            __builtin_prefetch(&search.At(search.order[search.next + 2 * kAhead]));
+        if (search.next + 2 * kAhead < total) __builtin_prefetch(&listing->Peek(search.next + 2 * kAhead));
         const size_t size = kEntryHead + f.cchName + 1;
         const size_t at = (used + 3) & ~size_t{3};
         if (at + size > cbBuf) break;
         FILEFINDBUF3 entry;  // only the head and the name are written out
         std::memset(&entry, 0, kEntryHead);
         // The host keeps no creation time; the last write stands in for it.
-        search.times.Convert(static_cast<time_t>(f.mtime), entry.fdateLastWrite, entry.ftimeLastWrite);
-        entry.fdateCreation = entry.fdateLastWrite;
-        entry.ftimeCreation = entry.ftimeLastWrite;
-        search.times.Convert(static_cast<time_t>(f.atime), entry.fdateLastAccess, entry.ftimeLastAccess);
+        entry.fdateCreation = entry.fdateLastWrite = f.dateWritten;
+        entry.ftimeCreation = entry.ftimeLastWrite = f.timeWritten;
+        entry.fdateLastAccess = f.dateAccessed;
+        entry.ftimeLastAccess = f.timeAccessed;
         entry.cbFile = f.cbFile;
         entry.cbFileAlloc = f.cbFileAlloc;
         entry.attrFile = f.attributes;
         entry.cchName = f.cchName;
-        std::memcpy(entry.achName, search.NameOf(search.order[search.next]), size_t{f.cchName} + 1);
+        std::memcpy(entry.achName, listing->NameAt(search.next), size_t{f.cchName} + 1);
         std::memcpy(out + at, &entry, size);
         if (previous) {
             const ULONG offset = static_cast<ULONG>(at - (reinterpret_cast<uint8_t*>(previous) - out));
@@ -502,9 +659,8 @@ APIRET Fill(Search& search, PVOID buf, ULONG cbBuf, PULONG pcFileNames) {
         previous = reinterpret_cast<FILEFINDBUF3*>(out + at);
         used = at + size;
         ++count;
-        ++search.next;
     }
-    if (count == 0) return ERROR_BUFFER_OVERFLOW;
+    if (count == 0) return search.next >= total ? ERROR_NO_MORE_FILES : ERROR_BUFFER_OVERFLOW;
     *pcFileNames = count;
     return NO_ERROR;
 }

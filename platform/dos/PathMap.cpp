@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <cctype>
 #include <optional>
 #include <vector>
@@ -57,10 +58,36 @@ int EscapedByte(std::string_view text) {
     return byte >= 0x80 || byte == kEscape ? byte : -1;
 }
 
+// The characters OS/2 does not allow in a name.
+constexpr bool BadNameChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20) return true;
+    switch (c) {
+    case '<':
+    case '>':
+    case '|':
+    case '"':
+    case '/':
+    case '\\':
+    case ':':
+    case '*':
+    case '?': return true;
+    default: return false;
+    }
+}
+
+// The bytes a plain name may hold: ASCII characters that OS/2 allows, but
+// no '#'. A table, as every name of every directory search passes here.
+constexpr std::array<bool, 256> kPlainByte = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 0x80; ++c) plain[size_t(c)] = c != kEscape && !BadNameChar(static_cast<char>(c));
+    return plain;
+}();
+
 // A name of ASCII characters that OS/2 allows and no '#': its own OS/2 form.
 bool IsPlainName(std::string_view name) {
     for (char c : name)
-        if (static_cast<unsigned char>(c) >= 0x80 || c == kEscape || IsBadNameChar(c)) return false;
+        if (!kPlainByte[static_cast<unsigned char>(c)]) return false;
     return true;
 }
 
@@ -202,22 +229,7 @@ std::string FoldedName(std::string_view name) {
     return folded;
 }
 
-bool IsBadNameChar(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20) return true;
-    switch (c) {
-    case '<':
-    case '>':
-    case '|':
-    case '"':
-    case '/':
-    case '\\':
-    case ':':
-    case '*':
-    case '?': return true;
-    default: return false;
-    }
-}
+bool IsBadNameChar(char c) { return BadNameChar(c); }
 
 APIRET MapToHost(std::string_view os2Path, fs::path& hostPath, unsigned flags) {
     if (os2Path.empty()) return ERROR_INVALID_NAME;

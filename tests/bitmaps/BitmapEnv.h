@@ -13,7 +13,7 @@
 #include "shell/AppHarness.h"
 #include "wp/Desktop.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 namespace fs = std::filesystem;
 
@@ -24,8 +24,6 @@ struct Settings {
     ULONG flOptions = 0;
     USHORT idDecompressor = ID_DECOMP_NONE;
 };
-
-using pm::test::TinyBitmap;
 
 class BitmapEnv : public AppEnv {
 public:
@@ -110,4 +108,4 @@ inline void ExpectBoxRecord(const pm::win::MessageBoxRecord& box, const std::str
 
 inline size_t CountAlarms() { return pm::win::Alarms().size(); }
 
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -2,7 +2,7 @@
 // before the deletion, and an archive deleted as itself.
 #include "TestProcessor.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 constexpr char kConfirm[] =
@@ -106,4 +106,4 @@ TEST(Delete, ArchiveIsDeletedAsItself) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -8,7 +8,7 @@
 
 #include "os2.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 // The desktop's entries as the shell keeps them: a handle table with the boot
 // drive's root and the desktop folder, and the location of <WP_DESKTOP>. With
@@ -41,4 +41,4 @@ inline void WriteDesktopEntries() {
         PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", abLocation, sizeof abLocation));
 }
 
-}  // namespace tamrind::test
+}  // namespace pm::test

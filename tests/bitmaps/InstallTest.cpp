@@ -6,7 +6,7 @@
 #include "support/Watchdog.h"
 #include "wp/Background.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 constexpr char kTargetPath[] = "C:\\OS2\\BITMAP\\TAMRIND.BMP";
@@ -250,4 +250,4 @@ TEST(Install, DesktopFailureLeavesListAndLog) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

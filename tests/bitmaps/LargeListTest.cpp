@@ -4,7 +4,7 @@
 
 #include "BitmapEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 constexpr LONG kFiles = 70000;
@@ -118,4 +118,4 @@ TEST(LargeList, EveryItemInstallsAndDeletesItsOwnFile) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

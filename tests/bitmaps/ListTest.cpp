@@ -7,7 +7,7 @@
 
 #include "BitmapEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 enum class Kind { Normal, Hidden, System, ReadOnly, Folder };
@@ -223,9 +223,9 @@ TEST(BitmapList, LongNameIsCarriedWhole) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // Host names beyond ASCII, and the list items that stand for them: the
@@ -278,4 +278,4 @@ TEST(BitmapList, NamesBeyondAsciiAreShownInstalledAndDeleted) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

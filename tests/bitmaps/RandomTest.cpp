@@ -2,7 +2,7 @@
 // and what a choice does on the running program's list.
 #include "BitmapEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 TEST(Random, DrawsFromTheUnseededState) {
@@ -216,4 +216,4 @@ TEST(Random, EveryPartOfALongListComesUp) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -9,7 +9,7 @@
 
 #include "BitmapEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 // Records each invocation ("---", then one argument a line), then acts as
 // processor.mode says: exit with a status, end by a signal, only record, or
@@ -73,4 +73,4 @@ struct UnpackEnv : BitmapEnv {
     }
 };
 
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -3,7 +3,7 @@
 // failures, and names that must reach it as one argument or not at all.
 #include "TestProcessor.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // The path named by the last log line.
@@ -246,4 +246,4 @@ TEST(Unpack, NamesThatQuotingCannotCarryAreRefused) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -6,7 +6,7 @@
 #include "TestProcessor.h"
 #include "dos/Busy.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 std::vector<HPOINTER> g_seen;
@@ -66,4 +66,4 @@ TEST(WaitPointer, UpWhileTheWorkRunsAndTheArrowAfter) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -2,7 +2,6 @@
 // folder of real OS/2 bitmaps, installs one by hand and one at random, and
 // the target file, the desktop on the screen and the log show both.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,26 +16,22 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/StoredSettings.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
 
 namespace fs = std::filesystem;
-using tamrind::test::StoreSettings;
+using pm::test::StoreSettings;
 
-int RunTamrind(const fs::path& prefix, const fs::path& script, const fs::path& cwd, std::string* output) {
-    const fs::path out = prefix / "run.out";
-    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() +
-                                "' PM_DISPLAY=headless PM_SCRIPT='" + script.string() + "' timeout 120 '" +
-                                std::string(TAMRIND_BUILD_DIR) + "/tamrind' >'" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *output = pm::test::ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// The built program on a script in that prefix, started in cwd.
+pm::test::RunOutcome RunTamrind(const fs::path& prefix, const char* script, const fs::path& cwd) {
+    return pm::test::RunBuilt({.prefix = prefix, .script = prefix / script, .cwd = cwd});
 }
 
 // A screenshot shows the picture as the desktop (or the lockup screen)
@@ -91,7 +86,7 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
 
     // The folder and the log on, with the desktop's entries.
     StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());  // closes the system profiles: the program reads them from disk
 
     // The clock starts on a whole second at 0 hundredths: the start-up seed
@@ -120,8 +115,8 @@ TEST(BitmapRun, ListsInstallsByHandAndAtRandom) {
                             random.string() +
                             "\n"
                             "quit\n");
-    std::string output;
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "bitmaps.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome run = RunTamrind(prefix.Root(), "bitmaps.pms", work);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),
               pm::test::ReadFile(bitmaps / "PADLOCK.BMP"));
@@ -149,15 +144,15 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
     CopyFixtures(first, {{"xfolder24-v2.bmp", "XFOLDER.BMP"}});
     CopyFixtures(second, {{"padlock-rle8.bmp", "PADLOCK.BMP"}, {"weasel8-v1.bmp", "WEASEL.BMP"}});
     StoreSettings(prefix.Root(), "C:\\FIRST\\*.BMP", 0);
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());
 
-    std::string output;
     pm::test::WriteFile(prefix.Root() / "first.pms", "expect-window " + kMainFrame +
                                                          "\n"
                                                          "select " +
                                                          kMainList + " XFOLDER.BMP\nkey Enter\nquit\n");
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "first.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome firstRun = RunTamrind(prefix.Root(), "first.pms", work);
+    ASSERT_EQ(firstRun.status, 0) << firstRun.output;
 
     StoreSettings(prefix.Root(), "C:\\SECOND\\*.BMP", OPT_ONLY_ON_LOCKUP | OPT_RANDOM_AT_LOCKUP);
     pm::dos::SetPrefixForTesting(prefix.Root());
@@ -180,7 +175,8 @@ TEST(BitmapRun, TheDesktopAndTheLockupKeepTheirPictureAcrossRuns) {
                                                           unlocked.string() +
                                                           "\n"
                                                           "quit\n");
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "second.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome secondRun = RunTamrind(prefix.Root(), "second.pms", work);
+    ASSERT_EQ(secondRun.status, 0) << secondRun.output;
 
     const std::string xfolder = pm::test::ReadFile(first / "XFOLDER.BMP");
     const std::string target = pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP");
@@ -212,7 +208,7 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
     const fs::path bitmaps = prefix.Drive('C') / "Users" / "ana\xC3\xAFs" / "Images \xE5\x86\x99\xE7\x9C\x9F";
     CopyFixtures(bitmaps, {{files[0][0], files[0][1]}, {files[1][0], files[1][1]}, {files[2][0], files[2][1]}});
     StoreSettings(prefix.Root(), "C:\\OS2\\BITMAP\\*.BMP", OPT_LOG);
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());
 
     const fs::path shot = prefix.Root() / "accents.png";
@@ -252,8 +248,8 @@ TEST(BitmapRun, NamesWithAccentsAndForeignLettersWorkLikeAnyOther) {
                             " \"#E6#97#A5.bmp\"\n"
                             "key Enter\n"
                             "quit\n");
-    std::string output;
-    ASSERT_EQ(RunTamrind(prefix.Root(), prefix.Root() / "accents.pms", work, &output), 0) << output;
+    const pm::test::RunOutcome run = RunTamrind(prefix.Root(), "accents.pms", work);
+    ASSERT_EQ(run.status, 0) << run.output;
 
     EXPECT_TRUE(CornerShows(shot, pm::test::ReadFile(bitmaps / files[0][1])));
     EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),

@@ -18,14 +18,15 @@
 #include "bitmaps/BitmapEnv.h"
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -227,7 +228,7 @@ TEST(EndRun, FileSizeLimitFailsTheCopyWithABoxAndLosesNothing) {
 // A program killed while its unpacker runs leaves its unpacking folder; the
 // next start removes it, and leaves alone what a live process holds there.
 TEST(EndRun, KilledWhileUnpackingLeavesNothingAfterTheNextStart) {
-    tamrind::test::BitmapEnv env;
+    pm::test::BitmapEnv env;
     env.Store({.fileSpec = "C:\\BITMAPS\\*", .idDecompressor = ID_DECOMP_AUTO});
     pm::test::WriteFile(env.Bitmaps() / "SUNSET.ZIP", "PK\x03\x04 an archive");
     // An unpacker that tells it has started, then takes its time.
@@ -295,11 +296,8 @@ TEST(EndRun, ChangesOthersMadeToTheProfilesWhileItRanSurviveItsEnd) {
     const fs::path marker = prefix.Root() / "ready.png";
     pm::test::WriteFile(prefix.Root() / "end.pms", ScriptUpToTheMarker(marker) + "hold\n");
     const fs::path os2 = prefix.Drive('C') / "OS2";
-    const std::string prfutil = std::string(TAMRIND_BUILD_DIR) + "/prfutil";
     auto set = [&](const fs::path& file, const char* app, const char* key, const char* value) {
-        const std::string cmd =
-            "'" + prfutil + "' set '" + file.string() + "' '" + app + "' '" + key + "' '" + value + "'";
-        return std::system(cmd.c_str());
+        return pm::test::RunBuilt({.program = "prfutil", .args = {"set", file.string(), app, key, value}}).status;
     };
 
     Program program;

@@ -20,14 +20,13 @@
 #include "display/Png.h"
 #include "gpi/Surface.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
-namespace e2e {
+namespace pm::test {
 
 namespace fs = std::filesystem;
 using pm::gpi::Surface;
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainPathField;
 
 inline std::string Quote(const std::string& s) {
     std::string q = "'";
@@ -73,7 +72,7 @@ struct Rect {
 // "  0x10014 #7 id 402 "" (229,178)-(795,544)" lines: rectangles by id.
 inline std::map<int, Rect> ReadDump(const fs::path& path) {
     std::map<int, Rect> rects;
-    const std::string text = pm::test::ReadFile(path);
+    const std::string text = ReadFile(path);
     size_t at = 0;
     while ((at = text.find(" id ", at)) != std::string::npos) {
         at += 4;
@@ -105,44 +104,42 @@ struct Layout {
     std::map<int, Rect> dialog, main;
 };
 inline void RunHeadless(int cx, int cy, Layout* out) {
-    const fs::path build = TAMRIND_BUILD_DIR;
-    pm::test::TempPrefix layout;
+    TempPrefix layout;
     const fs::path dialogShot = layout.Root() / "dialog.png", listShot = layout.Root() / "list.png";
     const fs::path mainShot = layout.Root() / "main.png";
     const fs::path dialogDump = layout.Root() / "dialog.txt", mainDump = layout.Root() / "main.txt";
-    pm::test::WriteFile(layout.Root() / "layout.pms", "screenshot " + dialogShot.string() +
-                                                          "\n"
-                                                          "dump " +
-                                                          dialogDump.string() +
-                                                          "\n"
-                                                          "click 407/text:OK\n"
-                                                          "expect-window " +
-                                                          kMainFrame +
-                                                          "\n"
-                                                          "dump " +
-                                                          mainDump.string() +
-                                                          "\n"
-                                                          "screenshot " +
-                                                          mainShot.string() +
-                                                          "\n"
-                                                          "click " +
-                                                          kMainPathField +
-                                                          "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
-                                                          "key Enter\n"
-                                                          "screenshot " +
-                                                          listShot.string() + "\n");
-    const std::string headless =
-        "PM_PREFIX=" + Quote(layout.Root().string()) + " PM_DISPLAY=headless PM_SCREEN=" + std::to_string(cx) + "x" +
-        std::to_string(cy) + " PM_SCRIPT=" + Quote((layout.Root() / "layout.pms").string()) + " timeout 120 " +
-        Quote((build / "tamrind").string()) + " >" + Quote((layout.Root() / "out").string()) + " 2>&1";
-    ASSERT_EQ(std::system(headless.c_str()), 0) << pm::test::ReadFile(layout.Root() / "out");
+    WriteFile(layout.Root() / "layout.pms", "screenshot " + dialogShot.string() +
+                                                "\n"
+                                                "dump " +
+                                                dialogDump.string() +
+                                                "\n"
+                                                "click 407/text:OK\n"
+                                                "expect-window " +
+                                                kMainFrame +
+                                                "\n"
+                                                "dump " +
+                                                mainDump.string() +
+                                                "\n"
+                                                "screenshot " +
+                                                mainShot.string() +
+                                                "\n"
+                                                "click " +
+                                                kMainPathField +
+                                                "\nkey End\nkey Shift+Home\ntype \"C:\\OS2\\BITMAP\\*.BMP\"\n"
+                                                "key Enter\n"
+                                                "screenshot " +
+                                                listShot.string() + "\n");
+    const RunOutcome run = RunBuilt({.prefix = layout.Root(),
+                                     .script = layout.Root() / "layout.pms",
+                                     .env = {"PM_SCREEN=" + std::to_string(cx) + "x" + std::to_string(cy)}});
+    ASSERT_EQ(run.status, 0) << run.output;
     std::string error;
     ASSERT_TRUE(pm::display::ReadPng(dialogShot.string(), &out->dialogPicture, &error)) << error;
     ASSERT_TRUE(pm::display::ReadPng(mainShot.string(), &out->mainPicture, &error)) << error;
     ASSERT_TRUE(pm::display::ReadPng(listShot.string(), &out->listPicture, &error)) << error;
     out->dialog = ReadDump(dialogDump);
     out->main = ReadDump(mainDump);
-    ASSERT_TRUE(out->dialog.count(407) && out->main.count(402) && out->main.count(404)) << pm::test::ReadFile(mainDump);
+    ASSERT_TRUE(out->dialog.count(407) && out->main.count(402) && out->main.count(404)) << ReadFile(mainDump);
 }
 
-}  // namespace e2e
+}  // namespace pm::test

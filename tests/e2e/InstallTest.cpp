@@ -18,14 +18,15 @@
 #include <vector>
 
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -133,16 +134,18 @@ protected:
 
     // Runs an installed tamrind with a clean environment on a fresh prefix,
     // with a script that accepts the first-start dialog and quits.
-    Shell StartAndQuit(const fs::path& program, const fs::path& prefix) {
+    pm::test::RunOutcome StartAndQuit(const fs::path& program, const fs::path& prefix) {
         const fs::path script = stage_.Root() / "start-quit.pms";
         pm::test::WriteFile(script, "expect-window " + kProfilePathDialog + "\nclick " + ProfilePathItem(DID_OK) +
                                         "\n"
                                         "expect-window " +
                                         kMainFrame + "\nquit\n");
-        return RunShell("cd " + Quote(stage_.Root()) + " && env -i PATH=/usr/bin:/bin HOME=" + Quote(stage_.Root()) +
-                            " PM_PREFIX=" + Quote(prefix) + " PM_DISPLAY=headless PM_SCRIPT=" + Quote(script) +
-                            " timeout 120 " + Quote(program),
-                        stage_.Root() / "run.out");
+        return pm::test::RunBuilt({.program = program.string(),
+                                   .prefix = prefix,
+                                   .script = script,
+                                   .cwd = stage_.Root(),
+                                   .env = {"PATH=/usr/bin:/bin", "HOME=" + stage_.Root().string()},
+                                   .fCleanEnvironment = true});
     }
 
     pm::test::TempPrefix stage_;  // only a temporary folder for the staged files here
@@ -224,10 +227,10 @@ TEST_F(Installed, EveryCommandHasItsManualPageAndTheToolsSayTheirNames) {
         EXPECT_EQ(render.output, "") << page;
     }
     for (const char* tool : {"tamrind-prfutil", "tamrind-passwd"}) {
-        const Shell help =
-            RunShell("{ " + Quote(root_ / "bin" / tool) + " --help 2>/dev/null; }", stage_.Root() / "help.out");
-        EXPECT_EQ(help.code, 0) << tool;
-        EXPECT_EQ(help.output.rfind(std::string("usage: ") + tool + " ", 0), 0u) << help.output;
+        const pm::test::RunOutcome help =
+            pm::test::RunBuilt({.program = (root_ / "bin" / tool).string(), .args = {"--help"}});
+        EXPECT_EQ(help.status, 0) << tool;
+        EXPECT_EQ(help.out.rfind(std::string("usage: ") + tool + " ", 0), 0u) << help.out;
     }
 }
 
@@ -236,8 +239,8 @@ TEST_F(Installed, EveryCommandHasItsManualPageAndTheToolsSayTheirNames) {
 // names the installed command processor and PKUNZIP2.
 TEST_F(Installed, TheInstalledProgramStartsAndQuits) {
     const fs::path prefix = stage_.Root() / "prefix";
-    const Shell r = StartAndQuit(root_ / "bin" / "tamrind", prefix);
-    EXPECT_EQ(r.code, 0) << r.output;
+    const pm::test::RunOutcome r = StartAndQuit(root_ / "bin" / "tamrind", prefix);
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output.find("Help Terminated"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(prefix / "drive_c" / "OS2" / "TAMRIND.INI")) << r.output;
     for (const auto& [os2, host] : {std::pair{"CMD.EXE", "pmcmd"}, std::pair{"PKUNZIP2.EXE", "pkunzip2"}}) {
@@ -247,21 +250,24 @@ TEST_F(Installed, TheInstalledProgramStartsAndQuits) {
     }
     // The installed PKUNZIP2 through the installed command processor: a
     // missing archive gives its code (3).
-    const Shell unzip = RunShell("env -i PM_PREFIX=" + Quote(prefix) + " PATH='C:\\OS2' " + Quote(lib_ / "pmcmd") +
-                                     " /c PKUNZIP2 -o 'C:\\NONE.ZIP' 'C:\\OUT\\'",
-                                 stage_.Root() / "unzip.out");
-    EXPECT_EQ(unzip.code, 3) << unzip.output;
+    const pm::test::RunOutcome unzip =
+        pm::test::RunBuilt({.program = (lib_ / "pmcmd").string(),
+                            .args = {"/c", "PKUNZIP2", "-o", "C:\\NONE.ZIP", "C:\\OUT\\"},
+                            .prefix = prefix,
+                            .env = {"PATH=C:\\OS2", "PM_DISPLAY"},
+                            .fCleanEnvironment = true});
+    EXPECT_EQ(unzip.status, 3) << unzip.output;
 
     // The tools run from their links: prfutil reads the profile the program
     // wrote, tamrind-passwd prints a hash line for a password on stdin.
-    const Shell list = RunShell(
-        Quote(root_ / "bin" / "tamrind-prfutil") + " list " + Quote(prefix / "drive_c" / "OS2" / "TAMRIND.INI"),
-        stage_.Root() / "prfutil.out");
-    EXPECT_EQ(list.code, 0) << list.output;
+    const pm::test::RunOutcome list =
+        pm::test::RunBuilt({.program = (root_ / "bin" / "tamrind-prfutil").string(),
+                            .args = {"list", (prefix / "drive_c" / "OS2" / "TAMRIND.INI").string()}});
+    EXPECT_EQ(list.status, 0) << list.output;
     EXPECT_NE(list.output.find("Tamrind\tUser Profile Information\t"), std::string::npos) << list.output;
-    const Shell hash = RunShell("printf 'secret\\nsecret\\n' | " + Quote(root_ / "bin" / "tamrind-passwd") + " --print",
-                                stage_.Root() / "passwd.out");
-    EXPECT_EQ(hash.code, 0) << hash.output;
+    const pm::test::RunOutcome hash = pm::test::RunBuilt(
+        {.program = (root_ / "bin" / "tamrind-passwd").string(), .args = {"--print"}, .input = "secret\nsecret\n"});
+    EXPECT_EQ(hash.status, 0) << hash.output;
     EXPECT_EQ(hash.output.rfind("lock_password_hash = $y$", 0), 0u) << hash.output;
 }
 
@@ -277,8 +283,8 @@ TEST_F(Installed, TheDesktopEntryRunsTheInstalledProgram) {
     ASSERT_TRUE(fs::is_regular_file(command)) << command;
     EXPECT_EQ(::access(command.c_str(), X_OK), 0) << command << " is not executable";
     const fs::path prefix = stage_.Root() / "prefix";
-    const Shell r = StartAndQuit(command, prefix);
-    EXPECT_EQ(r.code, 0) << r.output;
+    const pm::test::RunOutcome r = StartAndQuit(command, prefix);
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(prefix / "drive_c" / "OS2" / "TAMRIND.INI")) << r.output;
 }
 
@@ -388,8 +394,8 @@ TEST_F(Installed, TheDebianPackage) {
     const Shell unpack = RunShell("dpkg-deb -x " + Quote(deb) + " " + Quote(clean), stage_.Root() / "unpack.out");
     ASSERT_EQ(unpack.code, 0) << unpack.output;
     const fs::path cleanPrefix = stage_.Root() / "clean-prefix";
-    const Shell run = StartAndQuit(clean / "usr/bin/tamrind", cleanPrefix);
-    EXPECT_EQ(run.code, 0) << run.output;
+    const pm::test::RunOutcome run = StartAndQuit(clean / "usr/bin/tamrind", cleanPrefix);
+    EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::exists(cleanPrefix / "drive_c" / "OS2" / "TAMRIND.INI")) << run.output;
     EXPECT_EQ(fs::read_symlink(cleanPrefix / "drive_c" / "OS2" / "PKUNZIP2.EXE"),
               fs::canonical(clean / ("usr/" + LibDir(root_) + "/tamrind/pkunzip2")));

@@ -2,24 +2,25 @@
 // folder, and a terminal with or without a host display. The program picks
 // its display and its start folder itself, so every road behaves the same.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
-#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
+#include "support/StoredSettings.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
 
@@ -45,24 +46,12 @@ std::string DesktopEntryCommand() {
     return "";
 }
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs `command` in `cwd` with the prefix and the script; `env` is put in
-// front (for example "env -u DISPLAY").
-RunResult RunCommand(const std::string& env, const std::string& command, const fs::path& prefix, const fs::path& script,
-                     const fs::path& cwd) {
-    const fs::path out = prefix / "run.out";
-    const std::string line = "cd " + Quote(cwd.string()) + " && " + env + " PM_PREFIX=" + Quote(prefix.string()) +
-                             " PM_SCRIPT=" + Quote(script.string()) + " timeout 120 " + command + " >" +
-                             Quote(out.string()) + " 2>&1";
-    const int status = std::system(line.c_str());
-    RunResult r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.output = pm::test::ReadFile(out);
-    return r;
+// Runs the command line as a desktop runs an entry's Exec line, through the
+// shell, in cwd with the prefix and the script; env changes the environment.
+pm::test::RunOutcome RunCommand(const std::vector<std::string>& env, const std::string& command, const fs::path& prefix,
+                                const fs::path& script, const fs::path& cwd) {
+    return pm::test::RunBuilt(
+        {.program = "/bin/sh", .args = {"-c", command}, .prefix = prefix, .script = script, .cwd = cwd, .env = env});
 }
 
 // Started from its desktop entry in some unrelated folder, the program lists
@@ -75,7 +64,7 @@ TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
     const fs::path elsewhere = prefix.Root() / "some project";
     fs::create_directories(elsewhere);
 
-    tamrind::test::StoreSettings(prefix.Root(), "*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "*.BMP", OPT_LOG);
     if (HasFatalFailure()) return;
 
     pm::test::WriteFile(prefix.Root() / "pick.pms", "expect-window " + kMainFrame +
@@ -85,9 +74,9 @@ TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
                                                         " DUSK.BMP\n"
                                                         "key Enter\n"
                                                         "quit\n");
-    const RunResult r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u PM_START_DIR", command, prefix.Root(),
-                                   prefix.Root() / "pick.pms", elsewhere);
-    ASSERT_EQ(r.exitCode, 0) << command << "\n" << r.output;
+    const pm::test::RunOutcome r = RunCommand({"DISPLAY", "WAYLAND_DISPLAY", "PM_START_DIR"}, command, prefix.Root(),
+                                              prefix.Root() / "pick.pms", elsewhere);
+    ASSERT_EQ(r.status, 0) << command << "\n" << r.output;
     const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
     EXPECT_EQ(pm::test::ReadFile(bitmaps / "TAMRIND.BMP"), pm::test::ReadFile(bitmaps / "DUSK.BMP"));
     EXPECT_NE(pm::test::ReadFile(bitmaps / "TAMRIND.LOG").find("DUSK.BMP selected at"), std::string::npos);
@@ -99,17 +88,18 @@ TEST(Launch, DesktopEntryStartsInTheSystemsBitmapFolder) {
 // script still runs to its end. A display the user names is not second-guessed.
 TEST(Launch, ChoosesTheDisplayAndSaysWhenItRunsHeadless) {
     struct Case {
-        const char* env;
-        bool fRuns;        // the script runs to its end
-        const char* said;  // on stderr
+        std::vector<std::string> env;  // taken out of the environment, or set in it
+        bool fRuns;                    // the script runs to its end
+        const char* said;              // on stderr
     };
     const Case cases[] = {
-        {"env -u DISPLAY -u WAYLAND_DISPLAY -u PM_DISPLAY", true, "no host display found"},
-        {"env -u WAYLAND_DISPLAY -u PM_DISPLAY DISPLAY=:987", true, "starting on the headless display"},
-        {"env -u WAYLAND_DISPLAY PM_DISPLAY=headless DISPLAY=:987", true, ""},
-        {"env -u WAYLAND_DISPLAY PM_DISPLAY=x11 DISPLAY=:987", false,
+        {{"DISPLAY", "WAYLAND_DISPLAY", "PM_DISPLAY"}, true, "no host display found"},
+        {{"WAYLAND_DISPLAY", "PM_DISPLAY", "DISPLAY=:987"}, true, "starting on the headless display"},
+        {{"WAYLAND_DISPLAY", "PM_DISPLAY=headless", "DISPLAY=:987"}, true, ""},
+        {{"WAYLAND_DISPLAY", "PM_DISPLAY=x11", "DISPLAY=:987"},
+         false,
          "display 'x11': no host display: cannot open the X display ':987'"},
-        {"env -u WAYLAND_DISPLAY PM_DISPLAY=sdl DISPLAY=:987", false, "display 'sdl': no host display"},
+        {{"WAYLAND_DISPLAY", "PM_DISPLAY=sdl", "DISPLAY=:987"}, false, "display 'sdl': no host display"},
     };
     for (const Case& c : cases) {
         pm::test::TempPrefix prefix;
@@ -119,10 +109,12 @@ TEST(Launch, ChoosesTheDisplayAndSaysWhenItRunsHeadless) {
                                                              ProfilePathItem(DID_OK) + "\nexpect-window " + kMainFrame +
                                                              "\n"
                                                              "quit\n");
-        const RunResult r = RunCommand(c.env, Quote(std::string(TAMRIND_BUILD_DIR) + "/tamrind"), prefix.Root(),
-                                       prefix.Root() / "start.pms", prefix.Root());
-        SCOPED_TRACE(c.env);
-        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const pm::test::RunOutcome r =
+            pm::test::RunBuilt({.prefix = prefix.Root(), .script = prefix.Root() / "start.pms", .env = c.env});
+        std::string env;
+        for (const std::string& e : c.env) env += (env.empty() ? "" : " ") + e;
+        SCOPED_TRACE(env);
+        EXPECT_EQ(r.status, 0) << r.output;
         // The profile path is stored only when the first-start dialog was answered.
         EXPECT_EQ(fs::exists(prefix.Drive('C') / "OS2" / "TAMRIND.INI"), c.fRuns) << r.output;
         if (*c.said) {

@@ -1,46 +1,24 @@
 // The built programs run as a user runs them: a process on the headless
 // display with a script, in a prefix of the test's own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "os2.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::ProfilePathItem;
+using pm::test::kMainFrame;
+using pm::test::kProfilePathDialog;
+using pm::test::ProfilePathItem;
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
-
-// Runs a program of the build with the prefix, a script and a working directory.
-RunResult RunProgram(const std::string& program, const fs::path& prefix, const fs::path& script, const fs::path& cwd,
-                     const std::string& args = "") {
-    const fs::path out = prefix / "run.out";
-    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() +
-                                "' PM_DISPLAY=headless PM_SCRIPT='" + script.string() + "' timeout 120 '" +
-                                std::string(TAMRIND_BUILD_DIR) + "/" + program + "' " + args + " >'" + out.string() +
-                                "' 2>&1";
-    RunResult r;
-    const int status = std::system(command.c_str());
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(out);
-    r.output.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-}
 
 TEST(ProgramRun, StartsAndQuitsStoringTheProfileAndThePosition) {
     pm::test::TempPrefix prefix;
@@ -58,8 +36,9 @@ TEST(ProgramRun, StartsAndQuitsStoringTheProfileAndThePosition) {
                             kMainFrame +
                             "\n"
                             "quit\n");
-    const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "start-quit.pms", work);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const pm::test::RunOutcome r =
+        pm::test::RunBuilt({.prefix = prefix.Root(), .script = prefix.Root() / "start-quit.pms", .cwd = work});
+    ASSERT_EQ(r.status, 0) << r.output;
 
     // Read back through the platform's own profile code, on the same prefix.
     CHAR szPath[80] = "";
@@ -81,9 +60,11 @@ TEST(ProgramRun, DocumentedExampleListsAndInstalls) {
     pm::test::TempPrefix prefix;
     const fs::path work = prefix.Root() / "work";
     fs::create_directories(work);
-    const RunResult r = RunProgram("tamrind", prefix.Root(),
-                                   fs::path(TAMRIND_SOURCE_DIR) / "docs" / "examples" / "list-and-select.pms", work);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const pm::test::RunOutcome r =
+        pm::test::RunBuilt({.prefix = prefix.Root(),
+                            .script = fs::path(TAMRIND_SOURCE_DIR) / "docs" / "examples" / "list-and-select.pms",
+                            .cwd = work});
+    ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(work / "tamrind-installed.png"));
     // The sample picture was copied onto the target whole.
     EXPECT_EQ(pm::test::ReadFile(prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP"),
@@ -96,8 +77,8 @@ TEST(ProgramRun, FailingScriptStepEndsWithItsExitCode) {
                                                        "\n"
                                                        "click " +
                                                        ProfilePathItem(DID_OK) + "\nclick 999\n");
-    const RunResult r = RunProgram("tamrind", prefix.Root(), prefix.Root() / "bad.pms", prefix.Root());
-    EXPECT_EQ(r.exitCode, 3) << r.output;
+    const pm::test::RunOutcome r = pm::test::RunBuilt({.prefix = prefix.Root(), .script = prefix.Root() / "bad.pms"});
+    EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find("999"), std::string::npos) << r.output;
 }
 

@@ -2,7 +2,6 @@
 // script, as a user opens the settings, turns to a page by its tab's letter,
 // clicks and types, and closes the window by its system menu.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,17 +11,18 @@
 #include <string>
 
 #include "../../shell/tamrind.h"
-#include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
+#include "support/StoredSettings.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kSettingsBook;
-using tamrind::test::kSettingsSysMenu;
-using tamrind::test::SettingsItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kSettingsBook;
+using pm::test::kSettingsSysMenu;
+using pm::test::SettingsItem;
 
 namespace fs = std::filesystem;
 
@@ -44,7 +44,7 @@ public:
                             pm::test::ReadFile(fixtures / "weasel8-v1.bmp"));
         pm::test::WriteFile(prefix_.Drive('C') / "BITMAPS" / "PADLOCK.BMP",
                             pm::test::ReadFile(fixtures / "padlock-rle8.bmp"));
-        tamrind::test::StoreSettings(prefix_.Root(), "C:\\BITMAPS\\*.BMP", flOptions);
+        pm::test::StoreSettings(prefix_.Root(), "C:\\BITMAPS\\*.BMP", flOptions);
     }
 
     const std::string& Missing() const { return missing_; }
@@ -53,13 +53,9 @@ public:
     int Run(const std::string& script, std::string* pOutput) {
         const fs::path file = prefix_.Root() / "settings.pms";
         pm::test::WriteFile(file, script);
-        const fs::path out = prefix_.Root() / "run.out";
-        const std::string command = "cd '" + work_.string() + "' && PM_PREFIX='" + prefix_.Root().string() +
-                                    "' PM_DISPLAY=headless PM_SCRIPT='" + file.string() + "' timeout 120 '" +
-                                    std::string(TAMRIND_BUILD_DIR) + "/tamrind' >'" + out.string() + "' 2>&1";
-        const int status = std::system(command.c_str());
-        *pOutput = pm::test::ReadFile(out);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const pm::test::RunOutcome run = pm::test::RunBuilt({.prefix = prefix_.Root(), .script = file, .cwd = work_});
+        *pOutput = run.output;
+        return run.status;
     }
 
     int LogLines() const {

@@ -3,7 +3,6 @@
 // program stored, installs a real OS/2 bitmap by hand, takes a typed desktop
 // title, and locks the system through the desktop.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,29 +13,30 @@
 #include "../../shell/tamrind.h"
 #include "bitmaps/DesktopEntries.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
-using tamrind::test::kProfilePathDialog;
-using tamrind::test::kSettings;
-using tamrind::test::ProfilePathItem;
-using tamrind::test::SettingsItem;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
+using pm::test::kProfilePathDialog;
+using pm::test::kSettings;
+using pm::test::ProfilePathItem;
+using pm::test::SettingsItem;
 
 namespace fs = std::filesystem;
 
+// One build's program on the steps, in the prefix's work folder; its exit
+// status, with what it printed in *output.
 int RunBuild(const std::string& program, const fs::path& prefix, const std::string& steps, std::string* output) {
-    const fs::path script = prefix / (program + ".pms"), out = prefix / (program + ".out");
+    const fs::path script = prefix / (program + ".pms");
     pm::test::WriteFile(script, steps);
-    const std::string command = "cd '" + (prefix / "work").string() + "' && PM_PREFIX='" + prefix.string() +
-                                "' PM_DISPLAY=headless PM_SCRIPT='" + script.string() + "' timeout 120 '" +
-                                std::string(TAMRIND_BUILD_DIR) + "/" + program + "' >'" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *output = pm::test::ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pm::test::RunOutcome run =
+        pm::test::RunBuilt({.program = program, .prefix = prefix, .script = script, .cwd = prefix / "work"});
+    *output = run.output;
+    return run.status;
 }
 
 TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {
@@ -53,7 +53,7 @@ TEST(StandaloneRun, TakesOverThePrefixOfTheFullBuild) {
         fs::copy_file(fixtures / f[0], bitmaps / f[1]);
         fs::permissions(bitmaps / f[1], fs::perms::owner_read | fs::perms::owner_write);
     }
-    tamrind::test::WriteDesktopEntries();
+    pm::test::WriteDesktopEntries();
     pm::dos::SetPrefixForTesting(prefix.Root());  // the programs read the profiles from disk
 
     // The full program's first start: the offered profile path, the folder

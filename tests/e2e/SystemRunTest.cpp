@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,13 +23,14 @@
 #include "dos/SystemBus.h"
 #include "support/StoredSettings.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kProfilePathDialog;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kProfilePathDialog;
 
 namespace fs = std::filesystem;
 
@@ -95,17 +97,25 @@ private:
 };
 
 // Runs a program to its end; its exit status, with what it printed in *output.
-// A run that does not end within `seconds` is stopped and counts as failed.
+// The arguments are words between spaces. A run that does not end within
+// `seconds` is stopped and counts as failed.
 int RunOnce(const std::string& program, const fs::path& prefix, const fs::path& cwd, const std::string& args,
             std::string* output, const fs::path& script = fs::path(), int seconds = 120) {
-    const fs::path out = cwd / "once.out";
-    const std::string command = "cd '" + cwd.string() + "' && PM_PREFIX='" + prefix.string() + "' PM_SCRIPT='" +
-                                script.string() + "' PM_SCRIPT_TIMEOUT=" + std::to_string(seconds) +
-                                " PM_DISPLAY=headless timeout " + std::to_string(seconds) + " '" + Program(program) +
-                                "' " + args + " >'" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *output = pm::test::ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> words;
+    for (size_t at = 0; at < args.size();) {
+        const size_t end = std::min(args.find(' ', at), args.size());
+        if (end > at) words.push_back(args.substr(at, end - at));
+        at = end + 1;
+    }
+    const pm::test::RunOutcome run = pm::test::RunBuilt({.program = program,
+                                                         .args = words,
+                                                         .prefix = prefix,
+                                                         .script = script,
+                                                         .cwd = cwd,
+                                                         .env = {"PM_SCRIPT_TIMEOUT=" + std::to_string(seconds)},
+                                                         .seconds = seconds});
+    *output = run.output;
+    return run.status;
 }
 
 int Lines(const std::string& text) {
@@ -188,7 +198,7 @@ TEST_F(SystemRun, ALockupInOneProcessReachesTheOthersHook) {
     for (const char* locker : {"tamrind", "tamrind-standalone"}) {
         SCOPED_TRACE(locker);
         fs::remove(prefix.Root() / "a" / "TAMRIND.LOG");
-        tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
+        pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
         Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
         ASSERT_TRUE(Log("a").empty()) << "a choice before any lockup";
@@ -220,7 +230,7 @@ TEST_F(SystemRun, SwitchesActOnTheRunningProgram) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.running) + " told by " + c.sender);
         fs::remove(prefix.Root() / "a" / "TAMRIND.LOG");
-        tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+        pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
         Running a(c.running, prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
         ASSERT_TRUE(a.Listening()) << a.Output();
         const fs::path b = prefix.Root() / "b";
@@ -273,7 +283,7 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
     };
     fs::copy_file(bitmaps / "XFOLDER.BMP", bitmaps / "café.bmp");
     fs::copy_file(bitmaps / "PADLOCK.BMP", bitmaps / "日本.bmp");
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     const std::string target = (prefix.Drive('C') / "OS2" / "BITMAP" / "TAMRIND.BMP").string();
     for (const char* sender : {"tamrind", "tamrind-standalone"}) {
         Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
@@ -290,7 +300,7 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
             fs::remove(target);
             std::string output;
             const int rc =
-                RunOnce(sender, prefix.Root(), prefix.Root() / "b", std::string("/SELECT '") + c.arg + "'", &output);
+                RunOnce(sender, prefix.Root(), prefix.Root() / "b", std::string("/SELECT ") + c.arg, &output);
             if (*c.hostFile) {
                 EXPECT_EQ(rc, RC_REMOTE_DONE) << output;
                 EXPECT_TRUE(pm::test::ReadFile(target) == pm::test::ReadFile(bitmaps / c.hostFile))
@@ -310,7 +320,7 @@ TEST_F(SystemRun, SelectTakesTheNameAsTheShellGivesIt) {
 // A process killed outright leaves its socket behind; the next sender
 // removes it and is not held up by it.
 TEST_F(SystemRun, AKilledProcessBlocksNobody) {
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     std::string output;
     {
         Running gone("tamrind", prefix.Root(), prefix.Root() / "b", "expect-window " + kMainFrame + "\nhold\n");
@@ -339,7 +349,7 @@ TEST_F(SystemRun, AKilledProcessBlocksNobody) {
 // reach the running one's hook twelve times, and the switches are answered
 // by the running one. The sender says once that the stopped one took none.
 TEST_F(SystemRun, AStoppedProcessHoldsUpNobody) {
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG | OPT_RANDOM_AT_LOCKUP);
     fs::create_directories(prefix.Root() / "c");
     Running stopped("tamrind", prefix.Root(), prefix.Root() / "b", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(stopped.Listening()) << stopped.Output();
@@ -389,7 +399,7 @@ TEST_F(SystemRun, ASwitchSaysWhyTheRunningTamrindDoesNotAnswer) {
         ASSERT_TRUE(starting.Listening()) << starting.Output();
         eachSays("starting", "Tamrind is starting");
     }
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     Running stopped("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(stopped.Listening()) << stopped.Output();
     std::string output;
@@ -403,7 +413,7 @@ TEST_F(SystemRun, ASwitchSaysWhyTheRunningTamrindDoesNotAnswer) {
 // message need is refused, named on stderr, and harms nothing.
 TEST_F(SystemRun, AHandMadeRecordIsRefusedAndNamed) {
     using pm::dos::BusRecord;
-    tamrind::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
+    pm::test::StoreSettings(prefix.Root(), "C:\\BITMAPS\\*.BMP", OPT_LOG);
     Running a("tamrind", prefix.Root(), prefix.Root() / "a", "expect-window " + kMainFrame + "\nhold\n");
     ASSERT_TRUE(a.Listening()) << a.Output();
     std::string output;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -26,11 +28,11 @@
 
 namespace {
 
-using e2e::Child;
-using e2e::CountDiffering;
-using e2e::Layout;
-using e2e::Rect;
 using pm::gpi::Surface;
+using pm::test::Child;
+using pm::test::CountDiffering;
+using pm::test::Layout;
+using pm::test::Rect;
 namespace fs = std::filesystem;
 
 constexpr int kCx = 1024, kCy = 768;
@@ -100,6 +102,24 @@ protected:
                                              << pm::test::ReadFile(log_);
     }
 
+    // The program started in a fresh prefix, showing its first-start dialog
+    // as headless (layout: from a headless run).
+    void StartAtTheDialog(const pm::test::TempPrefix& prefix, Layout* layout) {
+        pm::test::RunHeadless(kCx, kCy, layout);
+        if (HasFatalFailure()) return;
+        StartProgram(prefix);
+        const Rect dialog = layout->dialog.at(407);
+        ASSERT_TRUE(WaitForScreen("dialog",
+                                  [&](const Surface& s) { return CountDiffering(s, layout->dialogPicture, dialog); }));
+    }
+    // Enter in the dialog: the main window in its place, before it is clicked.
+    void ToTheMainWindow(const Layout& layout) {
+        Do("key " + std::to_string(kEnter));
+        const Rect list = layout.main.at(402);
+        ASSERT_TRUE(
+            WaitForScreen("main", [&](const Surface& s) { return CountDiffering(s, layout.mainPicture, list); }));
+    }
+
     pm::test::PrivateSway sway_{kCx, kCy};
     pm::test::Watchdog watchdog_{120, "the Wayland run did not finish"};
     std::unique_ptr<pm::test::VirtualInput> input_;
@@ -119,17 +139,12 @@ std::string MappedLibraries(pid_t pid) {
 
 TEST_F(WaylandRun, ListsTheBitmapsWithTheSeatsKeysAndMouseAndEndsWhenTheWindowCloses) {
     Layout layout;
-    e2e::RunHeadless(kCx, kCy, &layout);
-    if (HasFatalFailure()) return;
     pm::test::TempPrefix prefix;
-    StartProgram(prefix);
-    const Rect dialog = layout.dialog.at(407);
-    ASSERT_TRUE(
-        WaitForScreen("dialog", [&](const Surface& s) { return CountDiffering(s, layout.dialogPicture, dialog); }));
-    Do("key " + std::to_string(kEnter));
+    StartAtTheDialog(prefix, &layout);
+    if (HasFatalFailure()) return;
+    ToTheMainWindow(layout);
+    if (HasFatalFailure()) return;
     const Rect field = layout.main.at(404), list = layout.main.at(402);
-    // The main window in place of the dialog, before it is clicked.
-    ASSERT_TRUE(WaitForScreen("main", [&](const Surface& s) { return CountDiffering(s, layout.mainPicture, list); }));
     ClickAt((field.xl + field.xr) / 2, (field.yb + field.yt) / 2);
     Do("key " + std::to_string(kEnd));
     Do("hold " + std::to_string(kLeftShift));
@@ -150,5 +165,45 @@ TEST_F(WaylandRun, ListsTheBitmapsWithTheSeatsKeysAndMouseAndEndsWhenTheWindowCl
     ASSERT_EQ(sway_.Sway("[app_id=tamrind] kill"), 0);
     EXPECT_EQ(program_.Wait(30), 0) << pm::test::ReadFile(log_);
 }
+
+// The program ended from outside while its window is up: the compositor
+// goes away (killed, or ended as a session ends), or the program gets SIGTERM
+// (also while the compositor is stopped and reads nothing). It ends, saying
+// why when it lost the compositor, with exit code 0, and does not hang.
+struct Ending {
+    const char* name;
+    bool atMainWindow;  // else at the first-start dialog
+    int toCompositor;   // a signal to sway, 0 for none
+    bool terminate;     // SIGTERM to the program
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.name; }
+
+class WaylandRunEnding : public WaylandRun, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(WaylandRunEnding, TheProgramEndsWithoutHanging) {
+    const Ending& ending = GetParam();
+    Layout layout;
+    pm::test::TempPrefix prefix;
+    StartAtTheDialog(prefix, &layout);
+    if (HasFatalFailure()) return;
+    if (ending.atMainWindow) ToTheMainWindow(layout);
+    if (HasFatalFailure()) return;
+    if (ending.toCompositor) ::kill(sway_.Pid(), ending.toCompositor);
+    if (ending.terminate) ::kill(program_.pid, SIGTERM);
+    const int code = program_.Wait(20);
+    if (ending.toCompositor == SIGSTOP) ::kill(sway_.Pid(), SIGCONT);
+    EXPECT_EQ(code, 0) << (code == -1 ? "it did not end within 20 s\n" : "") << pm::test::ReadFile(log_);
+    if (ending.toCompositor == SIGKILL || ending.toCompositor == SIGTERM) {
+        const std::string said = pm::test::ReadFile(log_);
+        EXPECT_NE(said.find("the Wayland compositor closed the window's connection"), std::string::npos) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WaylandRunEnding,
+                         ::testing::Values(Ending{"CompositorKilledAtTheDialog", false, SIGKILL, false},
+                                           Ending{"CompositorEndedAtTheMainWindow", true, SIGTERM, false},
+                                           Ending{"TerminatedAtTheDialog", false, 0, true},
+                                           Ending{"TerminatedWhileTheCompositorIsStopped", true, SIGSTOP, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <dlfcn.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -28,25 +27,26 @@
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
 #include "platform/dos/TempPrefix.h"
+#include "support/RunBuilt.h"
 #include "support/Windows.h"
 #include "FirstSteps.h"
 
 namespace {
 
-using tamrind::test::kMainFrame;
-using tamrind::test::kMainList;
-using tamrind::test::kMainPathField;
-using tamrind::test::kSettings;
+using pm::test::kMainFrame;
+using pm::test::kMainList;
+using pm::test::kMainPathField;
+using pm::test::kSettings;
 
 namespace fs = std::filesystem;
 using pm::gpi::Surface;
 
-using e2e::Child;
-using e2e::CountDiffering;
-using e2e::Layout;
-using e2e::Quote;
-using e2e::Rect;
-using e2e::RunHeadless;
+using pm::test::Child;
+using pm::test::CountDiffering;
+using pm::test::Layout;
+using pm::test::Quote;
+using pm::test::Rect;
+using pm::test::RunHeadless;
 
 constexpr int kCx = 1024, kCy = 768;
 
@@ -307,11 +307,10 @@ TEST_F(WindowRun, SelectsABitmapThroughThePopupMenuAndTheDesktopShowsIt) {
 // A script drives the program in the window as it does headless: the same
 // steps pass and the screen ends up the same, pel for pel.
 TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
-    const fs::path build = TAMRIND_BUILD_DIR;
     struct Run {
         const char* display;
-        std::string env;
-    } const runs[] = {{"headless", ""}, {"x11", "DISPLAY=" + display_ + " "}};
+        std::vector<std::string> env;
+    } const runs[] = {{"headless", {}}, {"x11", {"DISPLAY=" + display_}}};
     Surface shots[2];
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(runs[i].display);
@@ -336,12 +335,11 @@ TEST_F(WindowRun, ScriptRunsInTheWindowAsOnTheHeadlessDisplay) {
                                 "exists C:\\OS2\\BITMAP\\TAMRIND.BMP\n"
                                 "screenshot " +
                                 shot.string() + "\n");
-        const std::string command =
-            runs[i].env + "PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + runs[i].display +
-            " PM_SCREEN=1024x768 PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) + " timeout 120 " +
-            Quote((build / "tamrind").string()) + " >" + Quote((prefix.Root() / "out").string()) + " 2>&1";
-        const int status = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << pm::test::ReadFile(prefix.Root() / "out");
+        std::vector<std::string> env = runs[i].env;
+        env.insert(env.end(), {std::string("PM_DISPLAY=") + runs[i].display, "PM_SCREEN=1024x768"});
+        const pm::test::RunOutcome run =
+            pm::test::RunBuilt({.prefix = prefix.Root(), .script = prefix.Root() / "run.pms", .env = env});
+        ASSERT_EQ(run.status, 0) << run.output;
         std::string error;
         ASSERT_TRUE(pm::display::ReadPng(shot.string(), &shots[i], &error)) << error;
     }
@@ -374,7 +372,6 @@ TEST_F(WindowRun, TwiceTheScreenSizeShowsTheSamePelsAsBlocks) {
 // scale factor, which the desktop announces through GDK_SCALE or the X
 // server's Xft.dpi resource; on the headless display it is 1024 x 768.
 TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
-    const fs::path build = TAMRIND_BUILD_DIR;
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(x11);
     auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(x11, "XOpenDisplay"));
@@ -412,12 +409,12 @@ TEST_F(WindowRun, AutomaticScreenSizeIsTheHostDisplayOverItsScale) {
         pm::test::TempPrefix prefix;
         const fs::path shot = prefix.Root() / "shot.png";
         pm::test::WriteFile(prefix.Root() / "run.pms", "screenshot " + shot.string() + "\n");
-        const std::string command = "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : "") +
-                                    " PM_PREFIX=" + Quote(prefix.Root().string()) + " PM_DISPLAY=" + c.display +
-                                    " PM_SCREEN=auto PM_SCRIPT=" + Quote((prefix.Root() / "run.pms").string()) +
-                                    " timeout 120 " + Quote((build / "tamrind").string()) + " >" +
-                                    Quote((prefix.Root() / "out").string()) + " 2>&1";
-        ASSERT_EQ(Sh(command), 0) << pm::test::ReadFile(prefix.Root() / "out");
+        const pm::test::RunOutcome run =
+            pm::test::RunBuilt({.prefix = prefix.Root(),
+                                .script = prefix.Root() / "run.pms",
+                                .env = {"DISPLAY=" + display_, "GDK_SCALE=" + std::string(c.gdkScale ? c.gdkScale : ""),
+                                        std::string("PM_DISPLAY=") + c.display, "PM_SCREEN=auto"}});
+        ASSERT_EQ(run.status, 0) << run.output;
         Surface picture;
         std::string error;
         ASSERT_TRUE(pm::display::ReadPng(shot.string(), &picture, &error)) << error;
@@ -468,7 +465,6 @@ std::vector<unsigned long> CursorImage(const std::string& display) {
 TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhenUncovered) {
     if (!OnPath("xmessage")) GTEST_SKIP() << "xmessage is not installed";
     if (CursorImage(display_).empty()) GTEST_SKIP() << "libXfixes is not installed";
-    const fs::path build = TAMRIND_BUILD_DIR;
     pm::test::TempPrefix prefix;
     // A first run lays the system out and turns AUTO de-compression on.
     pm::test::WriteFile(prefix.Root() / "setup.pms",
@@ -477,11 +473,9 @@ TEST_F(WindowRun, WhileAnUnpackingRunsTheWaitPointerShowsAndTheWindowIsDrawnWhen
                             "menu Settings\n"
                             "expect-window " +
                             kSettings + "\nkey Alt+C\nclick text:AUTO\nkey Alt+F4\nquit\n");
-    const std::string setup = "PM_PREFIX=" + Quote(prefix.Root().string()) +
-                              " PM_DISPLAY=headless PM_SCRIPT=" + Quote((prefix.Root() / "setup.pms").string()) +
-                              " timeout 120 " + Quote((build / "tamrind").string()) + " >" +
-                              Quote((prefix.Root() / "out").string()) + " 2>&1";
-    ASSERT_EQ(std::system(setup.c_str()), 0) << pm::test::ReadFile(prefix.Root() / "out");
+    const pm::test::RunOutcome setup =
+        pm::test::RunBuilt({.prefix = prefix.Root(), .script = prefix.Root() / "setup.pms"});
+    ASSERT_EQ(setup.status, 0) << setup.output;
     const fs::path bitmaps = prefix.Drive('C') / "OS2" / "BITMAP";
     fs::copy_file(bitmaps / "RIPPLES.BMP", bitmaps / "SLOW.ZIP");
     const fs::path started = prefix.Root() / "started", release = prefix.Root() / "release";

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace fuzz {
+namespace pm::test {
 
 inline std::string_view Text(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
@@ -48,4 +48,4 @@ inline const std::filesystem::path& Scratch() {
     return dir;
 }
 
-}  // namespace fuzz
+}  // namespace pm::test

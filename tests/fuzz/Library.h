@@ -3,7 +3,7 @@
 
 #include "help/HelpLibrary.h"
 
-namespace fuzz {
+namespace pm::test {
 
 inline bool SameLibrary(const pm::help::Library& a, const pm::help::Library& b) {
     if (a.title != b.title || a.panels.size() != b.panels.size()) return false;
@@ -16,4 +16,4 @@ inline bool SameLibrary(const pm::help::Library& a, const pm::help::Library& b) 
     return true;
 }
 
-}  // namespace fuzz
+}  // namespace pm::test

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "gpi/Surface.h"
 
-namespace fuzz {
+namespace pm::test {
 
 inline void CheckSurface(const pm::gpi::Surface& s) {
     FUZZ_CHECK(s.width > 0 && s.height > 0);
@@ -31,4 +31,4 @@ inline int DecodeAndCheck(Decoder decode, const uint8_t* data, size_t size) {
     return 0;
 }
 
-}  // namespace fuzz
+}  // namespace pm::test

@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<pm::driver::Step> steps;
     std::string error;
-    if (!pm::driver::ParseScript(fuzz::Text(data, size), &steps, &error)) {
+    if (!pm::driver::ParseScript(pm::test::Text(data, size), &steps, &error)) {
         FUZZ_CHECK(error.rfind("line ", 0) == 0);
         FUZZ_CHECK(steps.empty());
         return 0;

@@ -5,7 +5,7 @@
 #include "dos/Environment.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const pm::dos::ConfigSys config = pm::dos::ParseConfigSys(fuzz::Text(data, size));
+    const pm::dos::ConfigSys config = pm::dos::ParseConfigSys(pm::test::Text(data, size));
     for (size_t i = 0; i < config.vars.size(); ++i) {
         const auto& [name, value] = config.vars[i];
         FUZZ_CHECK(!name.empty() && name.find('=') == std::string::npos && name.find('\n') == std::string::npos);

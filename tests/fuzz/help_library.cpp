@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(pm::help::ValidateLibrary(lib, &error));
     pm::help::Library back;
     FUZZ_CHECK(pm::help::ParseLibrary(pm::help::SerializeLibrary(lib), &back, &error));
-    FUZZ_CHECK(fuzz::SameLibrary(lib, back));
+    FUZZ_CHECK(pm::test::SameLibrary(lib, back));
     return 0;
 }

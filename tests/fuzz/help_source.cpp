@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pm::help::Library lib;
     std::string error;
-    if (!pm::help::ParseHelpSource(fuzz::Text(data, size), &lib, &error)) {
+    if (!pm::help::ParseHelpSource(pm::test::Text(data, size), &lib, &error)) {
         FUZZ_CHECK(error.rfind("line ", 0) == 0);
         return 0;
     }
@@ -15,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> image = pm::help::SerializeLibrary(lib);
     pm::help::Library back;
     FUZZ_CHECK(pm::help::ParseLibrary(image, &back, &error));
-    FUZZ_CHECK(fuzz::SameLibrary(lib, back));
+    FUZZ_CHECK(pm::test::SameLibrary(lib, back));
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pm::gpi::BitmapFacts facts;
     std::string error;
     if (pm::gpi::DecodeBitmap(bytes, &surface, &error, &facts)) {
-        fuzz::CheckSurface(surface);
+        pm::test::CheckSurface(surface);
         FUZZ_CHECK(facts.cx == surface.width && facts.cy == surface.height);
         for (pm::gpi::Pixel p : surface.pixels) FUZZ_CHECK((p >> 24) == 0xFF);  // bitmaps are opaque
     } else {
@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // The desktop's way in: any picture, bitmaps first.
     pm::gpi::Surface any;
-    if (pm::gpi::DecodePicture(bytes, &any, &error)) fuzz::CheckSurface(any);
+    if (pm::gpi::DecodePicture(bytes, &any, &error)) pm::test::CheckSurface(any);
     return 0;
 }

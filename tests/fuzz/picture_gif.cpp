@@ -4,5 +4,5 @@
 #include "gpi/PictureDecode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz::DecodeAndCheck(pm::gpi::DecodeGif, data, size);
+    return pm::test::DecodeAndCheck(pm::gpi::DecodeGif, data, size);
 }

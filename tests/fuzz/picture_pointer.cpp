@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pm::gpi::PointerImage image;
         std::string error;
         if (pm::gpi::DecodePointer(bytes, cxWanted, &image, &error)) {
-            fuzz::CheckSurface(image.image);
+            pm::test::CheckSurface(image.image);
             FUZZ_CHECK(image.invert.size() == image.image.pixels.size());
             for (uint8_t v : image.invert) FUZZ_CHECK(v <= 1);
         } else {

@@ -9,7 +9,7 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const fs::path dir = fuzz::Scratch() / "unzip";
+    const fs::path dir = pm::test::Scratch() / "unzip";
     const fs::path archive = dir / "IN.ZIP";
     const fs::path target = dir / "out" / "target";
     std::error_code ec;

@@ -14,7 +14,7 @@ namespace {
 
 const std::filesystem::path& ScriptDir() {
     static const std::filesystem::path dir = [] {
-        const std::filesystem::path d = fuzz::Scratch() / "rc";
+        const std::filesystem::path d = pm::test::Scratch() / "rc";
         std::filesystem::create_directories(d);
         std::ofstream(d / "pic.xpm") << "/* XPM */ static const char* p[] = {\"2 2 2 1\", \"a c #FF0000\", "
                                         "\"b c None\", \"ab\", \"ba\"};\n";
@@ -78,7 +78,7 @@ bool Loads(HMODULE hmod, const pmrc::Resource& r) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::filesystem::path name = ScriptDir() / "fuzz.rc";
-    pmrc::Result result = pmrc::CompileText(fuzz::Text(data, size), name, {});
+    pmrc::Result result = pmrc::CompileText(pm::test::Text(data, size), name, {});
     if (!result.ok) {
         FUZZ_CHECK(NamesFileAndLine(result.error));
         return 0;

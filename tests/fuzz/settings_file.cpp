@@ -18,8 +18,8 @@ void CheckValue(const std::string& v) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text = fuzz::Text(data, size);
-    const pm::dos::SystemSettings settings = pm::dos::ParseSettings(fuzz::Scratch(), text);
+    const std::string_view text = pm::test::Text(data, size);
+    const pm::dos::SystemSettings settings = pm::dos::ParseSettings(pm::test::Scratch(), text);
     FUZZ_CHECK(settings.bootDrive >= 'A' && settings.bootDrive <= 'Z');
     bool boot = false;
     for (size_t i = 0; i < settings.drives.size(); ++i) {

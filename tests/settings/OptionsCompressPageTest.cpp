@@ -2,7 +2,7 @@
 // page (the unpacking program, stored the moment it is clicked).
 #include "SettingsEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 UserProfile OptionsBlock(ULONG flOptions) {
@@ -206,4 +206,4 @@ TEST(CompressPage, StoredValueMarksItsButtonAndAnyOtherMarksNone) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

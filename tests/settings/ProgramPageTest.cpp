@@ -2,7 +2,7 @@
 // Default, commit, Esc, and a changed profile path across two runs.
 #include "SettingsEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 struct Fields {
@@ -128,4 +128,4 @@ TEST(ProgramPage, ChangedProfilePathTakesEffectAtTheNextStart) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -10,7 +10,7 @@
 #include "bitmaps/TestProcessor.h"
 #include "support/StoredSettings.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 // The notebook's pages in the order of its tabs.
 enum Page { kProgram = 0, kTimer = 1, kOptions = 2, kCompress = 3 };
@@ -83,4 +83,4 @@ inline void PressButton(Page page, USHORT idButton) {
     WinSendMsg(PageWindow(page), WM_COMMAND, MPFROMSHORT(idButton), MPFROM2SHORT(CMDSRC_PUSHBUTTON, TRUE));
 }
 
-}  // namespace tamrind::test
+}  // namespace pm::test

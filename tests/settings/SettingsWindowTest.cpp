@@ -6,7 +6,7 @@
 #include "win/SystemClasses.h"
 #include "win/controls/Notebook.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 bool SettingsPositionStored() {
@@ -219,9 +219,9 @@ TEST(SettingsWindow, SettingsItemOfThePopupMenuOpensTheWindow) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // The window the user sees at the centre of a window: the window itself or
@@ -294,4 +294,4 @@ TEST(SettingsWindow, EscOrAltF4OnAPageNeverLeavesItBlank) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

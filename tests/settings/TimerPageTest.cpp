@@ -2,7 +2,7 @@
 // choice installs the one bitmap with OPT_LOG set, so the log counts them.
 #include "SettingsEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 constexpr int64_t kMinute = 60000;
@@ -162,4 +162,4 @@ TEST(TimerPage, EndingThePageOnTopKeepsTheRadioClickButNotThePeriod) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

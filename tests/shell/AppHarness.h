@@ -27,7 +27,7 @@
 #include "win/Events.h"
 #include "win/Input.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 using pm::driver::Step;
 using pm::driver::StepKind;
@@ -175,4 +175,4 @@ inline HWND MainFrame() { return WinWindowFromID(HWND_DESKTOP, ID_MAINWND); }
 inline HWND MainClient() { return WinWindowFromID(MainFrame(), FID_CLIENT); }
 inline AppState* MainState() { return (AppState*)WinQueryWindowPtr(MainClient(), QWL_USER); }
 
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -146,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
 #include "AppHarness.h"
 #include "wp/FirstStart.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // The name of the active handle table stored without its terminating zero
@@ -170,4 +170,4 @@ TEST(DesktopLookupRun, HandlesAppNameWithoutItsZeroIsUsedAsRead) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -5,7 +5,7 @@
 #include "AppHarness.h"
 #include "win/Core.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // Shows the box with an idle source that presses its OK button, and returns
@@ -89,11 +89,11 @@ TEST(ErrorReport, HelpErrorTexts) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
 #include "dos/AtomicFile.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // A profile that cannot be written at the end is reported with the error
@@ -138,4 +138,4 @@ TEST(ErrorReport, FailedSaveAtTheEndNamesTheProfileError) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

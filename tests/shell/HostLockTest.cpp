@@ -10,7 +10,7 @@
 #include "wp/host/HostSession.h"
 #include "wp/Lockup.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 namespace host = pm::wp::host;
@@ -18,11 +18,11 @@ namespace host = pm::wp::host;
 TEST(HostLock, LockingTheHostSessionMakesTheRandomChoice) {
     std::string error;
     const host::SdBus* sd = host::LoadSdBus(&error);
-    if (!sd || !hosttest::Installed("dbus-daemon"))
+    if (!sd || !pm::test::Installed("dbus-daemon"))
         GTEST_SKIP() << "libsystemd or dbus is not installed (tools/setup.sh installs them): " << error;
-    hosttest::PrivateBus system, session;
+    pm::test::PrivateBus system, session;
     ASSERT_TRUE(system.Running() && session.Running()) << "dbus-daemon did not start";
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("XDG_CONFIG_HOME", "/nonexistent");
     env.Set("PM_HOST_DESKTOP", "off");
     env.Set("PM_HOST_LOCK", "on");
@@ -79,4 +79,4 @@ TEST(HostLock, LockingTheHostSessionMakesTheRandomChoice) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -6,7 +6,7 @@
 
 #include "AppHarness.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // Two rows of two pels: red, green at the bottom; blue, white above.
@@ -102,9 +102,9 @@ TEST(MainWindow, TimedSelectionEveryMinute) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // Alt+F4 closes the main window as the system menu's Close does: the
@@ -122,11 +122,11 @@ TEST(MainWindow, AltF4EndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
 #include "help/HelpManager.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // What the help window shows; then it is closed, so that the next step
@@ -246,12 +246,12 @@ TEST(MainWindow, HelpIndexNamesEachEntryOnce) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
 #include "wp/Desktop.h"
 #include "wp/Lockup.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // A lockup the program did not start, from the desktop's own pop-up menu,
@@ -280,9 +280,9 @@ TEST(MainWindow, LockupFromTheDesktopsMenuMakesTheRandomChoice) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // The frame's system menu: Minimize minimises, Restore brings the window
@@ -306,9 +306,9 @@ TEST(MainWindow, SystemMenu) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 HWND PathField() { return WinWindowFromID(MainClient(), ID_PATHFIELD); }
@@ -391,4 +391,4 @@ TEST(MainWindow, FocusComesBackToThePathFieldWhenTheWindowIsActivatedAgain) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -4,7 +4,7 @@
 
 #include "AppHarness.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 std::string DialogFieldText(ULONG idDlg, ULONG idItem) {
@@ -159,9 +159,9 @@ TEST(Startup, FailedAllocationEndsCleanly) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // A help library that cannot be read, found first along the HELP path: the
@@ -197,9 +197,9 @@ TEST(Startup, UnreadableHelpLibraryGivesItsBoxAndNoHelp) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // The main window is on top and takes the pointer and the keys whatever came
@@ -247,4 +247,4 @@ TEST(Startup, MainWindowComesUpAboveTheDesktopAfterABoxOrDialogAtStart) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

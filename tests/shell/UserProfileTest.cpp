@@ -17,11 +17,11 @@ namespace {
 
 PCSZ const kProfile = "C:\\OS2\\TEST.INI";
 
-void StoreProfilePath() { ASSERT_TRUE(tamrind::test::StoreProfilePath(kProfile)); }
+void StoreProfilePath() { ASSERT_TRUE(pm::test::StoreProfilePath(kProfile)); }
 
-void StoreBlock(const void* pb, ULONG cb) { tamrind::test::StoreBlockBytes(pb, cb, kProfile); }
+void StoreBlock(const void* pb, ULONG cb) { pm::test::StoreBlockBytes(pb, cb, kProfile); }
 
-std::string ReadBlock() { return tamrind::test::ReadBlockBytes(kProfile); }
+std::string ReadBlock() { return pm::test::ReadBlockBytes(kProfile); }
 
 // A block as another writer might leave it: every byte set.
 UserProfile FilledBlock() {
@@ -129,7 +129,7 @@ TEST(UserProfile, DamagedBlockIsMendedAndTheRestKept) {
 TEST(UserProfile, FieldsAnotherProcessStoredMeanwhileAreKept) {
     pm::test::TempPrefix prefix;
     StoreProfilePath();
-    UserProfile up = tamrind::test::DefaultBlock("C:\\BITMAPS\\*.BMP", OPT_ONLY_ON_LOCKUP);
+    UserProfile up = pm::test::DefaultBlock("C:\\BITMAPS\\*.BMP", OPT_ONLY_ON_LOCKUP);
     StoreBlock(&up, sizeof up);
     AppState state{};
     ASSERT_TRUE(LoadUserProfile(&state));
@@ -149,7 +149,7 @@ TEST(UserProfile, FieldsAnotherProcessStoredMeanwhileAreKept) {
     PrfCloseProfile(state.hini);
 
     UserProfile stored{};
-    ASSERT_TRUE(tamrind::test::ReadBlock(kProfile, &stored));
+    ASSERT_TRUE(pm::test::ReadBlock(kProfile, &stored));
     EXPECT_STREQ(stored.szFileSpec, "D:\\PHOTOS\\*.BMP");
     EXPECT_STREQ(stored.szTarget, "C:\\MINE.BMP");
     EXPECT_STREQ(stored.szWorkplace, "D:\\");
@@ -204,7 +204,7 @@ TEST(StoredBlockTable, EveryFieldIsMergedWithWhatAnotherProcessStored) {
             SCOPED_TRACE(std::string(pf->pszName) + (fMineToo ? ", changed by both" : ", changed by the other"));
             pm::test::TempPrefix prefix;
             StoreProfilePath();
-            const UserProfile up = tamrind::test::DefaultBlock();
+            const UserProfile up = pm::test::DefaultBlock();
             StoreBlock(&up, sizeof up);
             AppState state{};
             ASSERT_TRUE(LoadUserProfile(&state));
@@ -227,7 +227,7 @@ TEST(StoredBlockTable, EveryFieldIsMergedWithWhatAnotherProcessStored) {
             PrfCloseProfile(state.hini);
 
             UserProfile stored{};
-            ASSERT_TRUE(tamrind::test::ReadBlock(kProfile, &stored));
+            ASSERT_TRUE(pm::test::ReadBlock(kProfile, &stored));
             for (const StoredField* pg = kStoredFields; pg->pszName; ++pg)
                 EXPECT_EQ(FieldBytes(stored, *pg), FieldBytes(expected, *pg)) << pg->pszName;
         }

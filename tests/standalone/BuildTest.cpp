@@ -6,8 +6,9 @@
 #include <cstdio>
 
 #include "StandaloneEnv.h"
+#include "support/RunBuilt.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 const std::string kBuildDir = TAMRIND_BUILD_DIR;
@@ -83,13 +84,12 @@ TEST(StandaloneExecutable, ProcessRunLoadsNoHookLibrary) {
         pm::dos::SetPrefixForTesting(prefix.Root());  // the program reads the profiles from disk
         pm::test::WriteFile(prefix.Root() / "run.pms", "expect-window 400\nrightclick 400/402\nmenu Lockup\nquit\n");
         const fs::path log = prefix.Root() / "ld.log";
-        int status = -1;
-        const std::string out = Capture("cd '" + prefix.Root().string() + "' && LD_DEBUG=files LD_DEBUG_OUTPUT='" +
-                                            log.string() + "' PM_PREFIX='" + prefix.Root().string() +
-                                            "' PM_DISPLAY=headless PM_SCRIPT=run.pms timeout 120 '" + kBuildDir + "/" +
-                                            c.program + "' 2>&1",
-                                        &status);
-        EXPECT_EQ(status, 0) << out;
+        const pm::test::RunOutcome run =
+            pm::test::RunBuilt({.program = c.program,
+                                .prefix = prefix.Root(),
+                                .script = prefix.Root() / "run.pms",
+                                .env = {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + log.string()}});
+        EXPECT_EQ(run.status, 0) << run.output;
         std::string loaded;
         for (const auto& entry : fs::directory_iterator(prefix.Root()))
             if (entry.path().filename().string().rfind("ld.log", 0) == 0) loaded += pm::test::ReadFile(entry.path());
@@ -99,4 +99,4 @@ TEST(StandaloneExecutable, ProcessRunLoadsNoHookLibrary) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

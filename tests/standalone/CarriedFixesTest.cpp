@@ -4,7 +4,7 @@
 // choice tests of the bitmap library run in this program as well.)
 #include "StandaloneEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // Every string field without its terminator (the typed desktop title too,
@@ -101,4 +101,4 @@ TEST(RandomIndex, EndsOfTheDrawTakeTheEndsOfTheList) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -8,14 +8,14 @@
 
 #include "StandaloneEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 std::vector<ObjectRequest>& ObjectRequests() {
     static std::vector<ObjectRequest> s_requests;
     return s_requests;
 }
 
-}  // namespace tamrind::test
+}  // namespace pm::test
 
 // The program's calls bind to this definition; the shell's own is the next one.
 PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ pszSetupString, PCSZ pszLocation,
@@ -28,7 +28,7 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ pszTitle, PCSZ ps
     }
     const HOBJECT hobj = s_pfnShell(pszClassName, pszTitle, pszSetupString, pszLocation, ulFlags);
     auto text = [](PCSZ psz) { return psz ? std::string(psz) : std::string("(null)"); };
-    tamrind::test::ObjectRequests().push_back(
+    pm::test::ObjectRequests().push_back(
         {text(pszClassName), text(pszTitle), text(pszSetupString), text(pszLocation), ulFlags, hobj});
     return hobj;
 }

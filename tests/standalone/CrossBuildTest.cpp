@@ -1,24 +1,18 @@
 // Both builds on one prefix, as programs: each reads the block the other
 // wrote and writes back what it does not change byte for byte, the settings
 // it does not offer included.
-#include <sys/wait.h>
-
-#include <cstdlib>
-
 #include "StandaloneEnv.h"
+#include "support/RunBuilt.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 int RunProgram(const std::string& program, const fs::path& prefix, const std::string& steps, std::string* pOutput) {
     pm::test::WriteFile(prefix / "run.pms", steps);
-    const fs::path out = prefix / "run.out";
-    const std::string command = "cd '" + prefix.string() + "' && PM_PREFIX='" + prefix.string() +
-                                "' PM_DISPLAY=headless PM_SCRIPT=run.pms timeout 120 '" + TAMRIND_BUILD_DIR + "/" +
-                                program + "' >'" + out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    *pOutput = pm::test::ReadFile(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pm::test::RunOutcome run =
+        pm::test::RunBuilt({.program = program, .prefix = prefix, .script = prefix / "run.pms", .cwd = prefix});
+    *pOutput = run.output;
+    return run.status;
 }
 
 struct ProgramRun {
@@ -76,4 +70,4 @@ TEST(CrossBuild, EachBuildKeepsWhatTheOtherWrote) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -5,7 +5,7 @@
 // The full build's lockup notice, which this build does not know.
 #include "../../interface/tamhook.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 constexpr ULONG kLockupRequestMp2 = 65538;  // MPFROM2SHORT(CMDSRC_MENU, TRUE)
@@ -149,4 +149,4 @@ TEST(Lockup, NoticeIsAnUnknownCommand) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -3,7 +3,7 @@
 // desktop title from its default at a first start to the setup request.
 #include "StandaloneEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // A block as the full build writes it, with the folder C:\BITMAPS.
@@ -176,4 +176,4 @@ TEST(DesktopTitle, GoesOutAsTypedAndARefusalIsReported) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -10,7 +10,7 @@
 #include "bitmaps/TestProcessor.h"
 #include "wp/Lockup.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 #ifndef TAMRIND_STANDALONE
 #error "the stand-alone program tests are built against the stand-alone library"
@@ -147,4 +147,4 @@ inline BOOL IsChecked(USHORT idPage, USHORT idControl) {
 // Closes the settings window as its system menu would: the page on top commits.
 inline void CloseSettings() { WinSendMsg(WinWindowFromID(SettingsFrame(), FID_CLIENT), WM_CLOSE, MPVOID, MPVOID); }
 
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -3,7 +3,7 @@
 // of its own, with every name reaching the processor as one argument.
 #include "StandaloneEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 struct FailureCase {
@@ -140,4 +140,4 @@ TEST(Unpack, IntoADirectoryOfItsOwnWithEveryNameWhole) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -5,7 +5,7 @@
 
 #include "StandaloneEnv.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 SWP PosOf(HWND hwnd) {
@@ -150,4 +150,4 @@ TEST(Dialogs, ProductInformationShowsItsVersionPlacedLower) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

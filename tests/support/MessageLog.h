@@ -4,11 +4,15 @@
 // names the message and, where it matters, its parameters, the window (by a
 // name given to the log), whether it was sent or posted, and whether it may
 // be missing. On a mismatch the table's name and both sequences are printed
-// side by side, messages by name.
+// side by side, messages by name, along the closest alignment of the two:
+// each row beside the message it matched, missing and unexpected messages
+// on lines of their own.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <concepts>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,8 +22,36 @@
 
 namespace pm::test {
 
-// A parameter or record value a row does not check.
-inline constexpr ULONG kAny = 0xFFFFFFFFu;
+// What a row asks of one parameter or record value: nothing (kAny), or a
+// value compared with every bit of what was sent. "Not checked" is a flag of
+// its own, so that any value can be asked for, LIT_NONE's 0xFFFFFFFF too.
+struct AnyValue {};
+inline constexpr AnyValue kAny{};
+
+// Integers wider than ULONG, which would lose their upper half on the way
+// to it: a whole parameter is given as Mp(...).
+template <class T>
+concept WiderThanUlong = (sizeof(T) > sizeof(ULONG)) && std::integral<T>;
+
+struct Param {
+    bool fCheck = false;
+    uintptr_t value = 0;
+
+    constexpr Param() = default;
+    constexpr Param(AnyValue) {}
+    // A 32-bit value, as MPFROMLONG carries it.
+    constexpr Param(ULONG ul) : fCheck(true), value(ul) {}
+    template <WiderThanUlong T>
+    Param(T) = delete;
+};
+
+// A pointer-sized parameter asked for whole: Mp(MPFROMLBINDEX(7)).
+inline Param Mp(MPARAM mp) {
+    Param p;
+    p.fCheck = true;
+    p.value = reinterpret_cast<uintptr_t>(mp);
+    return p;
+}
 
 // What a row asks beyond the message and its parameters.
 enum : ULONG {
@@ -32,13 +64,13 @@ enum : ULONG {
 // One expected message.
 struct Row {
     ULONG msg;  // 0 closes the table
-    ULONG mp1 = kAny;
-    ULONG mp2 = kAny;
+    Param mp1 = kAny;
+    Param mp2 = kAny;
     ULONG fl = 0;                  // kSent, kPosted, kOptional, kMp1Low
     const char* window = nullptr;  // the name the window was given; nullptr: any window
     // Values a recorder read out of a record that mp2 points to.
-    ULONG rec1 = kAny;
-    ULONG rec2 = kAny;
+    Param rec1 = kAny;
+    Param rec2 = kAny;
 
     constexpr Row Mp1Low(USHORT us) const { return With(us, mp2, fl | kMp1Low); }
     constexpr Row Sent() const { return With(mp1, mp2, fl | kSent); }
@@ -46,7 +78,7 @@ struct Row {
     constexpr Row Optional() const { return With(mp1, mp2, fl | kOptional); }
 
 private:
-    constexpr Row With(ULONG p1, ULONG p2, ULONG f) const {
+    constexpr Row With(Param p1, Param p2, ULONG f) const {
         Row r = *this;
         r.mp1 = p1;
         r.mp2 = p2;
@@ -66,8 +98,8 @@ constexpr Row To(const char* window, ULONG msg) {
 struct Seen {
     HWND hwnd;
     ULONG msg;
-    ULONG mp1;
-    ULONG mp2;
+    uintptr_t mp1;  // the whole parameters, as sent
+    uintptr_t mp2;
     bool fPosted = false;
     ULONG rec1 = 0;
     ULONG rec2 = 0;
@@ -109,11 +141,15 @@ private:
     bool Fits(const Row& row, const Seen& seen) const;
     std::string Describe(const Row& row) const;
     std::string Describe(const Seen& seen) const;
+    std::string Report(const char* name, const Row* rows, size_t n) const;
 
     std::vector<Seen> seen_;
     std::map<HWND, std::string> names_;
     HAB habWatched_ = NULLHANDLE;
     HMQ hmqWatched_ = NULLHANDLE;
 };
+
+// The test program's one log.
+inline MessageLog& Log() { return MessageLog::Get(); }
 
 }  // namespace pm::test

@@ -9,12 +9,7 @@
 #include "support/Dispatch.h"
 #include "support/MessageLog.h"
 
-namespace pmtest {
-
-using pm::test::kAny;
-using pm::test::Row;
-
-inline pm::test::MessageLog& Log() { return pm::test::MessageLog::Get(); }
+namespace pm::test {
 
 // What the owner answers to EN_OVERFLOW (TRUE after raising a limit).
 inline MRESULT& OverflowAnswer() {
@@ -37,7 +32,7 @@ inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 }
 
 // Dispatches what is queued; a bounded number of rounds is the watchdog.
-inline void Pump(HAB hab) { pm::test::DispatchQueued(hab); }
+inline void Pump(HAB hab) { DispatchQueued(hab); }
 
 // One anchor block, queue and owner window (id 1) per test. A fixture whose
 // owner records otherwise names its own class, procedure and size.
@@ -85,4 +80,4 @@ private:
     LONG cx_, cy_;
 };
 
-}  // namespace pmtest
+}  // namespace pm::test

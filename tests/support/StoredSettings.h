@@ -14,7 +14,7 @@
 #include "../../shell/tamrind.h"
 #include "dos/Settings.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 // The program's own profile, where the block is kept.
 inline constexpr char kProfile[] = "C:\\OS2\\TAMRIND.INI";
@@ -99,4 +99,4 @@ inline void StoreSettings(const std::filesystem::path& prefix, const char* pszFi
     StoreBlock(DefaultBlock(pszFileSpec, flOptions));
 }
 
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -65,16 +65,16 @@ std::vector<pid_t> ProcessesOn(const std::string& dir) {
     return found;
 }
 
-PrivateSway::PrivateSway(int cx, int cy, int scale, const std::string& extraConfig) {
+PrivateSway::PrivateSway(int cx, int cy, int scale, const std::string& extraConfig, int outputs) {
     for (const char* tool : {"sway", "swaymsg", "grim", "setpriv"})
         if (!pm::wp::host::OnPath(tool)) {
             missing_ = std::string(tool) + " is not installed (tools/setup.sh installs it)";
             return;
         }
-    Start(cx, cy, scale, extraConfig);
+    Start(cx, cy, scale, extraConfig, outputs);
 }
 
-void PrivateSway::Start(int cx, int cy, int scale, const std::string& extraConfig) {
+void PrivateSway::Start(int cx, int cy, int scale, const std::string& extraConfig, int outputs) {
     char pattern[] = "/tmp/pmsway-XXXXXX";
     if (!::mkdtemp(pattern)) {
         failure_ = "no runtime folder: " + std::string(std::strerror(errno));
@@ -99,6 +99,7 @@ void PrivateSway::Start(int cx, int cy, int scale, const std::string& extraConfi
                                      "WLR_BACKENDS=headless",
                                      "WLR_RENDERER=pixman",
                                      "WLR_LIBINPUT_NO_DEVICES=1",
+                                     "WLR_HEADLESS_OUTPUTS=" + std::to_string(outputs),
                                      "sway",
                                      "-c",
                                      dir_ + "/config"};

@@ -2,8 +2,9 @@
 // software renderer and no input devices, on a runtime folder of its own
 // (so that any number of them run side by side). sway refuses to run as
 // root, so it runs as the unprivileged user 65534 (the test process, root or
-// not, reaches its sockets), and it ends with the test process. Its one
-// output is cx x cy pixels at a whole scale, and every window floats at the
+// not, reaches its sockets), and it ends with the test process. Its outputs
+// (one unless asked for more: HEADLESS-1, HEADLESS-2, ...) are cx x cy
+// pixels at a whole scale, and every window floats at the
 // output's top-left corner without a border, so the window's pixels are the
 // output's. grim reads them back.
 #pragma once
@@ -25,7 +26,7 @@ std::vector<pid_t> ProcessesOn(const std::string& dir);
 class PrivateSway {
 public:
     // extraConfig: more lines of sway's configuration (a background, say).
-    PrivateSway(int cx, int cy, int scale = 1, const std::string& extraConfig = "");
+    PrivateSway(int cx, int cy, int scale = 1, const std::string& extraConfig = "", int outputs = 1);
     ~PrivateSway();
     PrivateSway(const PrivateSway&) = delete;
     PrivateSway& operator=(const PrivateSway&) = delete;
@@ -60,7 +61,7 @@ public:
     bool Grab(gpi::Surface* out, std::string* error, const std::string& options = "") const;
 
 private:
-    void Start(int cx, int cy, int scale, const std::string& extraConfig);
+    void Start(int cx, int cy, int scale, const std::string& extraConfig, int outputs);
 
     pid_t pid_ = -1;
     std::string dir_, socket_, ipc_, missing_, failure_;

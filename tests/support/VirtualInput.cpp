@@ -11,13 +11,9 @@
 //   type TEXT       the rest of the line, typed key by key (ASCII)
 // Usage: test_virtual_input WIDTH HEIGHT (the output's size in pixels).
 #include <linux/input-event-codes.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <wayland-client.h>
-#include <xkbcommon/xkbcommon.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +21,14 @@
 #include <sstream>
 #include <string>
 
+#include "VirtualKeyboard.h"
+
 namespace {
 
-// The two protocols' interfaces, written out: their requests in order, as
-// the protocols define them (neither has events).
+// The pointer protocol's interfaces, written out: its requests in order, as
+// the protocol defines them (it has no events).
 extern const wl_interface kPointerInterface;
-extern const wl_interface kKeyboardInterface;
 const wl_interface* kPointerTypes[] = {&wl_seat_interface, &kPointerInterface};
-const wl_interface* kKeyboardTypes[] = {&wl_seat_interface, &kKeyboardInterface};
 const wl_message kPointerManagerRequests[] = {{"create_virtual_pointer", "?on", kPointerTypes},
                                               {"destroy", "", nullptr}};
 const wl_interface kPointerManagerInterface = {"zwlr_virtual_pointer_manager_v1", 1, 2,
@@ -46,15 +42,8 @@ const wl_message kPointerRequests[] = {
     {"destroy", "", kNone},
 };
 const wl_interface kPointerInterface = {"zwlr_virtual_pointer_v1", 1, 9, kPointerRequests, 0, nullptr};
-const wl_message kKeyboardManagerRequests[] = {{"create_virtual_keyboard", "on", kKeyboardTypes}};
-const wl_interface kKeyboardManagerInterface = {"zwp_virtual_keyboard_manager_v1", 1, 1,
-                                                kKeyboardManagerRequests,          0, nullptr};
-const wl_message kKeyboardRequests[] = {
-    {"keymap", "uhu", kNone}, {"key", "uuu", kNone}, {"modifiers", "uuuuu", kNone}, {"destroy", "", kNone}};
-const wl_interface kKeyboardInterface = {"zwp_virtual_keyboard_v1", 1, 4, kKeyboardRequests, 0, nullptr};
 
 enum PointerOp { kMotionAbsolute = 1, kButton = 2, kFrame = 4 };
-enum KeyboardOp { kKeymap = 0, kKey = 1, kModifiers = 2 };
 
 wl_seat* g_seat = nullptr;
 wl_proxy* g_pointerManager = nullptr;
@@ -65,47 +54,14 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         g_seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
     else if (std::strcmp(interface, kPointerManagerInterface.name) == 0)
         g_pointerManager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kPointerManagerInterface, 1));
-    else if (std::strcmp(interface, kKeyboardManagerInterface.name) == 0)
-        g_keyboardManager = static_cast<wl_proxy*>(wl_registry_bind(registry, name, &kKeyboardManagerInterface, 1));
+    else if (std::strcmp(interface, pm::test::kVirtualKeyboardManagerInterface.name) == 0)
+        g_keyboardManager =
+            static_cast<wl_proxy*>(wl_registry_bind(registry, name, &pm::test::kVirtualKeyboardManagerInterface, 1));
 }
 void GlobalRemove(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener kRegistry = {Global, GlobalRemove};
 
-uint32_t Now() {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-struct Keyboard {
-    wl_proxy* proxy = nullptr;
-    xkb_keymap* keymap = nullptr;
-    xkb_state* state = nullptr;
-
-    void Send(uint32_t code, bool down) {
-        wl_proxy_marshal_flags(proxy, kKey, nullptr, 1, 0, Now(), code,
-                               uint32_t(down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED));
-        xkb_state_update_key(state, code + 8, down ? XKB_KEY_DOWN : XKB_KEY_UP);
-        wl_proxy_marshal_flags(proxy, kModifiers, nullptr, 1, 0,
-                               xkb_state_serialize_mods(state, XKB_STATE_MODS_DEPRESSED),
-                               xkb_state_serialize_mods(state, XKB_STATE_MODS_LATCHED),
-                               xkb_state_serialize_mods(state, XKB_STATE_MODS_LOCKED),
-                               xkb_state_serialize_layout(state, XKB_STATE_LAYOUT_EFFECTIVE));
-    }
-    // The key (and whether Shift) that types c on this layout; false if none.
-    bool Find(char c, uint32_t* code, bool* shift) const {
-        for (xkb_keycode_t key = 8; key < 256; ++key)
-            for (xkb_level_index_t level = 0; level < 2; ++level) {
-                const xkb_keysym_t* syms = nullptr;
-                if (xkb_keymap_key_get_syms_by_level(keymap, key, 0, level, &syms) > 0 &&
-                    xkb_keysym_to_utf32(syms[0]) == uint32_t(static_cast<unsigned char>(c))) {
-                    *code = key - 8;
-                    *shift = level == 1;
-                    return true;
-                }
-            }
-        return false;
-    }
-};
+using pm::test::EventTime;
 
 }  // namespace
 
@@ -127,23 +83,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     wl_proxy* pointer = wl_proxy_marshal_flags(g_pointerManager, 0, &kPointerInterface, 1, 0, g_seat, nullptr);
-    Keyboard kb;
-    kb.proxy = wl_proxy_marshal_flags(g_keyboardManager, 0, &kKeyboardInterface, 1, 0, g_seat, nullptr);
-    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
-    kb.keymap = xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
-    kb.state = kb.keymap ? xkb_state_new(kb.keymap) : nullptr;
-    if (!kb.state) {
-        std::fprintf(stderr, "virtual input: no US keymap (xkb-data)\n");
+    pm::test::VirtualKeyboard kb;
+    if (std::string error; !kb.Create(g_keyboardManager, g_seat, &error)) {
+        std::fprintf(stderr, "virtual input: %s\n", error.c_str());
         return 1;
     }
-    char* text = xkb_keymap_get_as_string(kb.keymap, XKB_KEYMAP_FORMAT_TEXT_V1);
-    const size_t size = std::strlen(text) + 1;
-    const int fd = memfd_create("keymap", MFD_CLOEXEC);
-    if (fd < 0 || write(fd, text, size) != ssize_t(size)) return 1;
-    std::free(text);
-    wl_proxy_marshal_flags(kb.proxy, kKeymap, nullptr, 1, 0, uint32_t(XKB_KEYMAP_FORMAT_TEXT_V1), fd, uint32_t(size));
-    close(fd);
     wl_display_roundtrip(display);
     std::cout << "ready" << std::endl;
 
@@ -155,14 +99,14 @@ int main(int argc, char** argv) {
         if (command == "move") {
             uint32_t x = 0, y = 0;
             in >> x >> y;
-            wl_proxy_marshal_flags(pointer, kMotionAbsolute, nullptr, 1, 0, Now(), x, y, cx, cy);
+            wl_proxy_marshal_flags(pointer, kMotionAbsolute, nullptr, 1, 0, EventTime(), x, y, cx, cy);
             wl_proxy_marshal_flags(pointer, kFrame, nullptr, 1, 0);
         } else if (command == "click") {
             int button = 1;
             in >> button;
             const uint32_t code = button == 2 ? BTN_RIGHT : button == 3 ? BTN_MIDDLE : BTN_LEFT;
             for (const uint32_t state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
-                wl_proxy_marshal_flags(pointer, kButton, nullptr, 1, 0, Now(), code, state);
+                wl_proxy_marshal_flags(pointer, kButton, nullptr, 1, 0, EventTime(), code, state);
                 wl_proxy_marshal_flags(pointer, kFrame, nullptr, 1, 0);
             }
         } else if (command == "key") {

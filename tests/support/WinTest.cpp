@@ -11,7 +11,7 @@
 #include "dos/Settings.h"
 #include "support/Dispatch.h"
 
-namespace wintest {
+namespace pm::test {
 
 Recorder& Recorder::Get() {
     static Recorder r;
@@ -22,7 +22,7 @@ void Recorder::ResetIgnored() { ignored_ = {WM_PAINT, WM_QUERYWINDOWPARAMS, WM_M
 
 void Recorder::Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (std::find(ignored_.begin(), ignored_.end(), msg) != ignored_.end()) return;
-    wintest::Log().Add(hwnd, msg, mp1, mp2);
+    pm::test::Log().Add(hwnd, msg, mp1, mp2);
 }
 
 Recorder::Handler Recorder::HandlerFor(HWND hwnd) const {
@@ -87,6 +87,6 @@ HWND WinTest::Create(const char* name, HWND parent, ULONG style, LONG x, LONG y,
     return h;
 }
 
-int WinTest::Pump() { return pm::test::DispatchQueued(hab_, 10000, true); }
+int WinTest::Pump() { return DispatchQueued(hab_, 10000, true); }
 
-}  // namespace wintest
+}  // namespace pm::test

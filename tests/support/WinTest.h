@@ -18,29 +18,26 @@
 
 #include "os2.h"
 
-namespace wintest {
+namespace pm::test {
 
 inline constexpr const char kRecClass[] = "WinTest Recorder";
 
 // What the recorder saw, kept in the one message log; rows of expected
 // sequences name their windows as given to Name().
-using Logged = pm::test::Seen;
-using pm::test::Row;
-using pm::test::To;
-inline std::string MsgName(ULONG msg) { return pm::test::MessageName(msg); }
-inline pm::test::MessageLog& Log() { return pm::test::MessageLog::Get(); }
+using Logged = Seen;
+inline std::string MsgName(ULONG msg) { return MessageName(msg); }
 
 class Recorder {
 public:
     static Recorder& Get();
-    void Clear() { wintest::Log().Clear(); }
-    void Name(HWND hwnd, const std::string& name) { wintest::Log().Name(hwnd, name); }
-    std::string NameOf(HWND hwnd) const { return wintest::Log().NameOf(hwnd); }
+    void Clear() { pm::test::Log().Clear(); }
+    void Name(HWND hwnd, const std::string& name) { pm::test::Log().Name(hwnd, name); }
+    std::string NameOf(HWND hwnd) const { return pm::test::Log().NameOf(hwnd); }
     // Messages left out of the log (WM_PAINT and friends by default).
     void Ignore(ULONG msg) { ignored_.push_back(msg); }
     void ResetIgnored();
     void Add(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-    const std::vector<Logged>& Log() const { return wintest::Log().Log(); }
+    const std::vector<Logged>& Log() const { return pm::test::Log().Log(); }
     // Per-window reaction run before WinDefWindowProc; returning true with a
     // result skips the default.
     using Handler = std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT*)>;
@@ -60,8 +57,6 @@ private:
 
 MRESULT EXPENTRY RecorderProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-using Watchdog = pm::test::Watchdog;
-
 class WinTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -76,4 +71,4 @@ protected:
     Watchdog watchdog_{30, "a message was lost or a loop never ended"};
 };
 
-}  // namespace wintest
+}  // namespace pm::test

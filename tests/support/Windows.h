@@ -10,7 +10,7 @@
 #include "../../shell/tamrind.h"
 #include "os2.h"
 
-namespace tamrind::test {
+namespace pm::test {
 
 // The path of ids, outermost first: {ID_MAINWND, FID_CLIENT} is "400/32776".
 inline std::string WindowPath(std::initializer_list<ULONG> ids) {
@@ -42,4 +42,4 @@ inline const std::string kProductInfoOk = WindowPath({IDD_PRODUCTINFO, DID_OK});
 inline const std::string kProfilePathDialog = WindowPath({IDD_PROFILEPATH});
 inline std::string ProfilePathItem(ULONG id) { return WindowPath({IDD_PROFILEPATH, id}); }
 
-}  // namespace tamrind::test
+}  // namespace pm::test

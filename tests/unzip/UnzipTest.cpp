@@ -5,7 +5,7 @@
 #include "bitmaps/BitmapEnv.h"
 #include "tools/ZipMaker.h"
 
-namespace tamrind::test {
+namespace pm::test {
 namespace {
 
 // The prefix's names, without those an installation may change: the
@@ -112,4 +112,4 @@ TEST(Unzip, ArchivesThroughTheSystemsPrograms) {
 }
 
 }  // namespace
-}  // namespace tamrind::test
+}  // namespace pm::test

@@ -13,7 +13,7 @@ set(_wl_out ${CMAKE_CURRENT_BINARY_DIR}/wayland-protocols)
 file(MAKE_DIRECTORY ${_wl_out})
 set(_wl_sources)
 foreach(xml stable/xdg-shell/xdg-shell.xml unstable/xdg-decoration/xdg-decoration-unstable-v1.xml
-            unstable/xdg-output/xdg-output-unstable-v1.xml)
+            unstable/xdg-output/xdg-output-unstable-v1.xml stable/viewporter/viewporter.xml)
   get_filename_component(name ${xml} NAME_WE)
   set(in ${WAYLAND_PROTOCOLS_DIR}/${xml})
   add_custom_command(OUTPUT ${_wl_out}/${name}-client-protocol.h ${_wl_out}/${name}-protocol.c

@@ -81,6 +81,7 @@ extern pm_wl_api pm_wl;
 
 #include <wayland-client-protocol.h>
 
+#include "viewporter-client-protocol.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"

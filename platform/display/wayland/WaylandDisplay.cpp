@@ -6,14 +6,23 @@
 // and hands the compositor just those rectangles (wl_surface.damage_buffer).
 // The screen is placed in the window as in the X11 window (Placement.h); a
 // surface on an output of scale 2 gets buffers of twice its size, so each pel
-// is a 2 x 2 block of the output's pixels.
+// is a 2 x 2 block of the output's pixels. On an output of a fractional
+// scale (1.5) the buffers are the output's pixels the window covers, and
+// wp_viewporter gives the window its size apart from them, so the
+// compositor shows them one to one instead of scaling a buffer of the next
+// whole scale down.
 //
 // The buffer last shown is complete. It is drawn into again once the
 // compositor gives it back (wl_buffer.release); a compositor that keeps it
 // while it shows it gets a second buffer, which lacks what was drawn into
 // the first since it was shown itself: those rectangles are copied across
 // before it is drawn into. The second buffer is let go once the window has
-// been still for a second.
+// been still for a second. Making it again (8 MB of fresh pages at
+// 1920 x 1080) would cost the next change several milliseconds, so a small
+// change then goes to a patch instead: a sub-surface over the window whose
+// small buffer shows what changed since the buffer below was shown. Once
+// the window is still again, the patch is merged into a whole buffer (no
+// key waits for that) and hidden.
 //
 // The message loop waits here, in poll() on the compositor's socket and on
 // an eventfd that Wake() writes, up to the next timer (or key repeat), at most
@@ -30,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -39,9 +49,11 @@
 #include "../WindowIdleSource.h"
 #include "../WindowPixels.h"
 #include "WaylandClient.h"
+#include "WaylandBuffer.h"
 #include "WaylandCursor.h"
 #include "WaylandFrame.h"
 #include "WaylandKeyboard.h"
+#include "WaylandPatch.h"
 #include "display/Display.h"
 #include "dos/Busy.h"
 #include "dos/HostSettings.h"
@@ -71,16 +83,6 @@ struct Output {
     int logicalCx = 0, logicalCy = 0;  // its size in the desktop's units (xdg-output), 0 if unknown
 };
 
-struct Buffer {
-    wl_buffer* buffer = nullptr;
-    void* data = nullptr;
-    size_t size = 0;
-    WindowPixels pixels;
-    bool busy = false;                // the compositor reads it (attached, not yet released)
-    bool stale = true;                // lacks everything: copied whole before use
-    std::vector<WindowRect> missing;  // what it lacks of the buffer last shown
-};
-
 struct Repeat {
     uint32_t code = 0;
     bool active = false;
@@ -95,6 +97,8 @@ struct State {
     xdg_wm_base* wm = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
     zxdg_output_manager_v1* outputManager = nullptr;
+    wp_viewporter* viewporter = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
     wl_seat* seat = nullptr;
     wl_pointer* pointer = nullptr;
     wl_keyboard* keyboard = nullptr;
@@ -104,13 +108,17 @@ struct State {
     xdg_surface* xsurface = nullptr;
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
+    wp_viewport* viewport = nullptr;  // only on an output of a fractional scale
     bool configured = false;
     int windowCx = 0, windowCy = 0;    // the window's size in surface units
     int pendingCx = 0, pendingCy = 0;  // as the last toplevel configure asked, 0 for ours
     wl_output* on = nullptr;           // the output the window is on
 
     Buffer buffers[2];
-    int front = -1;  // the buffer last shown
+    WindowPatch patch;         // over the window (see the top of this file)
+    bool merging = false;      // the patch goes into a whole buffer now
+    int front = -1;            // the buffer last shown
+    double pixelsPerUnit = 1;  // the buffers' pixels to a unit of the window's size
     int screenCx = 0, screenCy = 0;
     Placement place;
     bool redraw = false;        // the window's picture must be drawn whole
@@ -138,10 +146,29 @@ bool g_loaded = false;
 dos::BusyHook g_previousHook = nullptr;
 Clock::time_point g_lastBusyLook;
 
-int OutputScale() {
+// The output the window is on: the one the compositor said, else the first.
+const Output* WindowOutput() {
     for (const Output& o : g.outputs)
-        if (o.output == g.on) return o.scale;
-    return g.outputs.empty() ? 1 : g.outputs.front().scale;
+        if (o.output && o.output == g.on) return &o;
+    for (const Output& o : g.outputs)
+        if (o.output) return &o;
+    return nullptr;
+}
+
+// How many of the output's pixels a unit of the window's size is: its whole
+// scale (wl_output.scale, which a fractional one is rounded up to), or, where
+// the compositor scales it by a fraction (its mode over its xdg-output size)
+// and the window can size its buffers apart from itself (wp_viewporter),
+// that fraction.
+double PixelsPerUnit() {
+    const Output* o = WindowOutput();
+    if (!o) return 1;
+    if (g.viewporter && o->logicalCx > 0 && o->logicalCy > 0 && o->modeCx > 0 && o->modeCy > 0) {
+        // A turned output swaps its mode's sides.
+        const double f = double(std::max(o->modeCx, o->modeCy)) / std::max(o->logicalCx, o->logicalCy);
+        if (std::abs(f - std::round(f)) > 0.01) return f;
+    }
+    return o->scale;
 }
 
 void Post(const InputEvent& in) {
@@ -150,39 +177,6 @@ void Post(const InputEvent& in) {
 }
 
 // --- the compositor's objects -------------------------------------------
-
-void BufferRelease(void* data, wl_buffer*) { static_cast<Buffer*>(data)->busy = false; }
-const wl_buffer_listener kBufferListener = {BufferRelease};
-
-void DestroyBuffer(Buffer& b) {
-    if (b.buffer) wl_buffer_destroy(b.buffer);
-    if (b.data) munmap(b.data, b.size);
-    b = Buffer();
-}
-
-// A buffer of cx x cy pixels in shared memory; false when there is no memory.
-bool CreateBuffer(Buffer& b, int cx, int cy) {
-    DestroyBuffer(b);
-    const int pitch = cx * 4;
-    const size_t size = size_t(pitch) * size_t(cy);
-    const int fd = memfd_create("pm-window", MFD_CLOEXEC);
-    if (fd < 0) return false;
-    void* data =
-        ftruncate(fd, off_t(size)) == 0 ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
-    if (data == MAP_FAILED) {
-        close(fd);
-        return false;
-    }
-    wl_shm_pool* pool = wl_shm_create_pool(g.shm, fd, int32_t(size));
-    b.buffer = wl_shm_pool_create_buffer(pool, 0, cx, cy, pitch, WL_SHM_FORMAT_XRGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    b.data = data;
-    b.size = size;
-    b.pixels = WindowPixels{static_cast<uint32_t*>(data), cx, cy, pitch};
-    wl_buffer_add_listener(b.buffer, &kBufferListener, &b);
-    return true;
-}
 
 void OutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {
 }
@@ -228,9 +222,8 @@ void PointerAt(wl_fixed_t x, wl_fixed_t y) {
 
 // The pointer's place on the PM screen; the margins count as the nearest edge.
 POINTL PointerPel() {
-    const int scale = OutputScale();
-    const int col = g.place.ScreenColumn(int(g.pointerX * scale));
-    const int row = g.place.ScreenRow(int(g.pointerY * scale));
+    const int col = g.place.ScreenColumn(int(g.pointerX * g.pixelsPerUnit));
+    const int row = g.place.ScreenRow(int(g.pointerY * g.pixelsPerUnit));
     return POINTL{col, g.screenCy - 1 - row};
 }
 
@@ -376,6 +369,10 @@ void Global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         xdg_wm_base_add_listener(g.wm, &kWmListener, nullptr);
     } else if (is == zxdg_decoration_manager_v1_interface.name) {
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (is == wl_subcompositor_interface.name) {
+        g.subcompositor = static_cast<wl_subcompositor*>(bind(&wl_subcompositor_interface, 1));
+    } else if (is == wp_viewporter_interface.name) {
+        g.viewporter = static_cast<wp_viewporter*>(bind(&wp_viewporter_interface, 1));
     } else if (is == zxdg_output_manager_v1_interface.name) {
         g.outputManager = static_cast<zxdg_output_manager_v1*>(bind(&zxdg_output_manager_v1_interface, 2));
         for (Output& o : g.outputs) WatchOutput(o);
@@ -435,8 +432,23 @@ bool Connect(std::string* error) {
 
 // --- the window ------------------------------------------------------------
 
-// The output's scale decides the buffers' size (Present).
-void SurfaceEnter(void*, wl_surface*, wl_output* output) { g.on = output; }
+// The window's own size, when the compositor leaves it to the window: the
+// screen's at the output's whole scale; at a fractional one, the size whose
+// pixels show the screen at the whole part of it (at 1.5, a pixel a pel, as
+// on X11).
+void TakeOwnSize() {
+    const double ppu = PixelsPerUnit();
+    const double whole = std::max(1.0, std::floor(ppu));
+    g.windowCx = int(std::ceil(g.screenCx * whole / ppu - 0.001));
+    g.windowCy = int(std::ceil(g.screenCy * whole / ppu - 0.001));
+}
+
+// The output's scale decides the buffers' size (Present), and its fraction
+// the window's own size.
+void SurfaceEnter(void*, wl_surface*, wl_output* output) {
+    g.on = output;
+    if (g.screenCx > 0 && (g.pendingCx <= 0 || g.pendingCy <= 0)) TakeOwnSize();
+}
 void SurfaceLeave(void*, wl_surface*, wl_output*) {}
 const wl_surface_listener kSurfaceListener = {SurfaceEnter, SurfaceLeave};
 
@@ -530,9 +542,36 @@ WindowPixels& FrontPixels() { return g.buffers[g.front].pixels; }
 // shown nothing new for kSpareLifetime (it is made again, whole, when next
 // needed).
 void ReleaseSpare() {
-    if (g.front < 0) return;
+    if (g.front < 0 || Clock::now() - g.lastPresent < kSpareLifetime) return;
+    if (g.patch.Shown()) {
+        // Still again: the patch goes into a whole buffer, and is hidden.
+        g.merging = true;
+        Present();
+        g.merging = false;
+        return;
+    }
     Buffer& spare = g.buffers[g.front == 0 ? 1 : 0];
-    if (spare.buffer && !spare.busy && Clock::now() - g.lastPresent >= kSpareLifetime) DestroyBuffer(spare);
+    if (spare.buffer && !spare.busy) DestroyBuffer(spare);
+    g.patch.DropIdleBuffers();
+}
+
+// Shows the changed screen rectangles in the patch over the window; false
+// when it cannot (see WindowPatch::Show), at a fractional scale, or without
+// sub-surfaces.
+bool PresentPatch(const std::vector<RECTL>& changed) {
+    if (!g.subcompositor || g.redraw || g.place.Scale() < 1 || g.pixelsPerUnit != std::floor(g.pixelsPerUnit))
+        return false;
+    const uint64_t pixels = g.patch.Show(
+        {g.compositor, g.subcompositor, g.shm, g.surface, FrontPixels(), Screen(), g.place, int(g.pixelsPerUnit)},
+        changed);
+    if (pixels == 0) return false;
+    wl_display_flush(g.display);
+    g.lastPresent = Clock::now();
+    ++g.counts.updates;
+    ++g.counts.patches;
+    ++g.counts.rects;
+    g.counts.pixels += pixels;
+    return true;
 }
 
 // Brings buffer b up to the one last shown.
@@ -550,35 +589,9 @@ void CatchUp(Buffer& b) {
     b.stale = false;
 }
 
-uint32_t MarginColour() {
-    gpi::Pixel pel = 0xFF000000u;
-    gpi::ResolveColor(SYSCLR_BACKGROUND, false, gpi::ColorRole::Background, &pel);
-    return pel & 0xFFFFFFu;
-}
-
-}  // namespace
-
-bool HostScreenSize(int* cx, int* cy, std::string* error) {
-    if (!Connect(error)) return false;
-    for (const Output& o : g.outputs) {
-        if (!o.output || o.modeCx <= 0 || o.modeCy <= 0) continue;
-        // The size in the desktop's units: what xdg-output says, else the
-        // mode divided by the output's scale.
-        *cx = o.logicalCx > 0 ? o.logicalCx : o.modeCx / o.scale;
-        *cy = o.logicalCy > 0 ? o.logicalCy : o.modeCy / o.scale;
-        return true;
-    }
-    *error = "the Wayland compositor has no output";
-    return false;
-}
-
-bool Open(const gpi::Surface& screen, std::string* error) {
-    if (g.surface) return true;
-    if (!Connect(error)) return false;
-    g.screenCx = screen.width;
-    g.screenCy = screen.height;
-    g.windowCx = screen.width;
-    g.windowCy = screen.height;
+// Makes the window's surface a toplevel of g.windowCx x g.windowCy and waits
+// until the compositor has configured it; false with a message.
+bool MapWindow(std::string* error) {
     g.surface = wl_compositor_create_surface(g.compositor);
     wl_surface_add_listener(g.surface, &kSurfaceListener, nullptr);
     const char* title =
@@ -598,6 +611,87 @@ bool Open(const gpi::Surface& screen, std::string* error) {
             Close();
             return false;
         }
+    return true;
+}
+
+// Shows the window as one black pixel until the compositor says which
+// output it is on (g.on); false with a message when it does not say so
+// within kProbeWait.
+constexpr auto kProbeWait = std::chrono::seconds(2);
+bool MapProbe(std::string* error) {
+    g.windowCx = g.windowCy = 1;
+    if (!MapWindow(error)) return false;
+    Buffer& probe = g.buffers[0];
+    if (!CreateBuffer(g.shm, probe, 1, 1)) {
+        *error = "no memory for the window's first pixel";
+        return false;
+    }
+    *probe.pixels.Row(0) = 0;
+    wl_surface_attach(g.surface, probe.buffer, 0, 0);
+    wl_surface_damage_buffer(g.surface, 0, 0, 1, 1);
+    wl_surface_commit(g.surface);
+    const auto deadline = Clock::now() + kProbeWait;
+    while (!g.on && Clock::now() < deadline)
+        if (wl_display_roundtrip(g.display) < 0) {
+            *error = "the Wayland compositor closed the connection before showing the window";
+            return false;
+        }
+    if (!g.on) *error = "the Wayland compositor did not say which output shows the window";
+    // A size it gave the pixel (a floating window's least size, say) is not
+    // one for the screen: the window asks for the screen's own when it opens.
+    g.pendingCx = g.pendingCy = 0;
+    return g.on != nullptr;
+}
+
+uint32_t MarginColour() {
+    gpi::Pixel pel = 0xFF000000u;
+    gpi::ResolveColor(SYSCLR_BACKGROUND, false, gpi::ColorRole::Background, &pel);
+    return pel & 0xFFFFFFu;
+}
+
+// The size of an output in the desktop's units: what xdg-output says, else
+// its mode divided by its scale; false when it has no mode (yet).
+bool DesktopSize(const Output& o, int* cx, int* cy) {
+    if (!o.output || o.modeCx <= 0 || o.modeCy <= 0) return false;
+    *cx = o.logicalCx > 0 ? o.logicalCx : o.modeCx / o.scale;
+    *cy = o.logicalCy > 0 ? o.logicalCy : o.modeCy / o.scale;
+    return true;
+}
+
+}  // namespace
+
+bool HostScreenSize(int* cx, int* cy, std::string* error) {
+    if (!Connect(error)) return false;
+    int outputs = 0;
+    for (const Output& o : g.outputs) outputs += DesktopSize(o, cx, cy);
+    if (outputs == 0) {
+        *error = "the Wayland compositor has no output";
+        return false;
+    }
+    // With more than one output the window's own decides: the window is
+    // shown (one pixel, until the screen's size is known) and the compositor
+    // says which output it put it on (wl_surface.enter). A frame drawn by the
+    // client is made at its final size only, so there the first output is
+    // taken.
+    std::string why;
+    if (outputs > 1 && g.decorations && !g.surface && MapProbe(&why)) {
+        for (const Output& o : g.outputs)
+            if (o.output == g.on && DesktopSize(o, cx, cy)) return true;
+    }
+    if (!why.empty()) dos::ReportOnce("pm: PM_SCREEN=auto takes the first output's size: " + why);
+    for (const Output& o : g.outputs)
+        if (DesktopSize(o, cx, cy)) return true;
+    return false;
+}
+
+bool Open(const gpi::Surface& screen, std::string* error) {
+    if (!Connect(error)) return false;
+    if (g.surface && g.wakeFd >= 0) return true;
+    g.screenCx = screen.width;
+    g.screenCy = screen.height;
+    // The window's size is its own, unless the compositor chose one.
+    if (!g.surface || g.pendingCx <= 0 || g.pendingCy <= 0) TakeOwnSize();
+    if (!g.surface && !MapWindow(error)) return false;
     g.wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     g.thread = std::this_thread::get_id();
     g.redraw = true;
@@ -606,26 +700,49 @@ bool Open(const gpi::Surface& screen, std::string* error) {
 
 void Present() {
     if (!g.surface || !g.configured || g.lost || std::this_thread::get_id() != g.thread) return;
-    const int scale = OutputScale();
-    const int cx = g.windowCx * scale, cy = g.windowCy * scale;
+    const double ppu = PixelsPerUnit();
+    const int cx = int(std::lround(g.windowCx * ppu)), cy = int(std::lround(g.windowCy * ppu));
     if (g.front < 0 || g.buffers[g.front].pixels.cx != cx || g.buffers[g.front].pixels.cy != cy) {
         // A new size: new buffers, the screen placed in them anew.
         DestroyBuffer(g.buffers[1]);
-        if (!CreateBuffer(g.buffers[0], cx, cy)) {
+        if (!CreateBuffer(g.shm, g.buffers[0], cx, cy)) {
             std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
             return;
         }
         g.front = -1;
         g.place = PlaceScreen(g.screenCx, g.screenCy, cx, cy);
-        wl_surface_set_buffer_scale(g.surface, scale);
+        g.pixelsPerUnit = ppu;
+        if (ppu != std::floor(ppu)) {
+            // The buffer is the output's pixels; the window's size is said apart.
+            if (!g.viewport) g.viewport = wp_viewporter_get_viewport(g.viewporter, g.surface);
+            wp_viewport_set_destination(g.viewport, g.windowCx, g.windowCy);
+            wl_surface_set_buffer_scale(g.surface, 1);
+        } else {
+            if (g.viewport) wp_viewport_destroy(g.viewport);
+            g.viewport = nullptr;
+            wl_surface_set_buffer_scale(g.surface, int(ppu));
+        }
         g.redraw = true;
     }
     TakeDamageRects(&g.damage);
+    // A patch to merge is drawn into the whole buffer as it shows.
+    if (g.merging && g.patch.Shown()) g.damage.push_back(g.patch.ScreenRect());
     if (g.damage.empty() && !g.redraw) return;
     const gpi::Surface& screen = Screen();
     g.changed.clear();
     if (!g.redraw)
-        for (const RECTL& r : g.damage) NarrowDamage(screen, g.place, FrontPixels(), r, &g.changed);
+        for (const RECTL& r : g.damage) {
+            NarrowDamage(screen, g.place, FrontPixels(), r, &g.changed);
+            // The buffer below is not what the patch shows: what changes
+            // under the patch is taken whole, as it may change back to what
+            // the buffer below has.
+            if (g.patch.Shown()) {
+                const RECTL& p = g.patch.ScreenRect();
+                const RECTL under{std::max(r.xLeft, p.xLeft), std::max(r.yBottom, p.yBottom),
+                                  std::min(r.xRight, p.xRight), std::min(r.yTop, p.yTop)};
+                if (under.xLeft < under.xRight && under.yBottom < under.yTop) g.changed.push_back(under);
+            }
+        }
     if (!g.redraw && g.changed.empty()) return;
     // The buffer shown, once the compositor has let go of it (it is
     // complete); else the other one, made when first needed.
@@ -634,8 +751,11 @@ void Present() {
         back = &g.buffers[g.front];
     } else {
         Buffer& other = g.buffers[g.front == 0 ? 1 : 0];
+        // Rather than the other buffer made again on the way to the pels,
+        // a small change shows in the patch.
+        if (!other.buffer && !g.merging && PresentPatch(g.changed)) return;
         if (!other.busy) {
-            if (!other.buffer && !CreateBuffer(other, cx, cy)) {
+            if (!other.buffer && !CreateBuffer(g.shm, other, cx, cy)) {
                 std::fprintf(stderr, "pm: no memory for the window's pixels (%d x %d)\n", cx, cy);
                 return;
             }
@@ -669,6 +789,7 @@ void Present() {
         if (g.redraw || b.missing.size() > kMaxMissing) b.stale = true;
     }
     g.redraw = false;
+    g.patch.Hide();
     wl_surface_attach(g.surface, back->buffer, 0, 0);
     for (const WindowRect& r : sent) wl_surface_damage_buffer(g.surface, r.x, r.y, r.cx, r.cy);
     wl_surface_commit(g.surface);
@@ -733,8 +854,11 @@ private:
     void Lost(bool lost) {
         if (!lost || lostSaid_) return;
         lostSaid_ = true;
-        std::fprintf(stderr, "pm: the Wayland compositor closed the window's connection (error %d)\n",
-                     wl_display_get_error(g.display));
+        const int error = wl_display_get_error(g.display);
+        std::fprintf(stderr, "pm: the Wayland compositor closed the window's connection (%s); the program ends\n",
+                     error == EPROTO ? "a protocol error"
+                     : error         ? std::strerror(error)
+                                     : "it went away");
         CurrentSink().CloseRequested();
         g.input = true;
     }
@@ -775,6 +899,9 @@ void Close() {
     g.cursor.Close();
     CloseClientFrame();
     for (Buffer& b : g.buffers) DestroyBuffer(b);
+    g.patch.Close();
+    if (g.subcompositor) wl_subcompositor_destroy(g.subcompositor);
+    if (g.viewport) wp_viewport_destroy(g.viewport);
     if (g.decoration) zxdg_toplevel_decoration_v1_destroy(g.decoration);
     if (g.toplevel) xdg_toplevel_destroy(g.toplevel);
     if (g.xsurface) xdg_surface_destroy(g.xsurface);
@@ -787,6 +914,7 @@ void Close() {
         if (o.output) wl_output_destroy(o.output);
     }
     if (g.outputManager) zxdg_output_manager_v1_destroy(g.outputManager);
+    if (g.viewporter) wp_viewporter_destroy(g.viewporter);
     if (g.decorations) zxdg_decoration_manager_v1_destroy(g.decorations);
     if (g.wm) xdg_wm_base_destroy(g.wm);
     if (g.shm) wl_shm_destroy(g.shm);

@@ -43,7 +43,8 @@ LONG QueryPointerShape();
 struct PresentCounts {
     uint64_t updates = 0;
     uint64_t rects = 0;
-    uint64_t pixels = 0;  // buffer pixels in those rectangles
+    uint64_t pixels = 0;   // buffer pixels in those rectangles
+    uint64_t patches = 0;  // of the updates, those that went to the patch over the window
 };
 PresentCounts QueryPresentCounts();
 // Where the window's buffers show the screen now.

@@ -16,7 +16,10 @@
     X(seat)                 \
     X(pointer)              \
     X(keyboard)             \
-    X(output)
+    X(output)               \
+    X(region)               \
+    X(subcompositor)        \
+    X(subsurface)
 
 #define PM_WL_COPY(name) __attribute__((visibility("hidden"))) struct wl_interface pm_wl_##name##_interface;
 PM_WL_INTERFACES(PM_WL_COPY)

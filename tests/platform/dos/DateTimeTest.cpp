@@ -85,9 +85,13 @@ TEST(FileTimeConverter, AgreesWithTheLocalTimeOfEachTime) {
                 FDATE wantDate{}, gotDate{};
                 FTIME wantTime{}, gotTime{};
                 pm::dos::ToFileTime(t, wantDate, wantTime);
-                converter.Convert(t, gotDate, gotTime);
-                ASSERT_EQ(std::memcmp(&wantDate, &gotDate, sizeof wantDate), 0) << zone << " at " << t;
-                ASSERT_EQ(std::memcmp(&wantTime, &gotTime, sizeof wantTime), 0) << zone << " at " << t;
+                // Each time twice in a row, as a file's times and a folder's
+                // files often agree.
+                for (int again = 0; again < 2; ++again) {
+                    converter.Convert(t, gotDate, gotTime);
+                    ASSERT_EQ(std::memcmp(&wantDate, &gotDate, sizeof wantDate), 0) << zone << " at " << t;
+                    ASSERT_EQ(std::memcmp(&wantTime, &gotTime, sizeof wantTime), 0) << zone << " at " << t;
+                }
             }
         }
     }

@@ -6,7 +6,7 @@
 #include "support/Watchdog.h"
 #include "gpi/BitmapDecode.h"
 
-using namespace gpitest;
+using namespace pm::test;
 using pm::gpi::BitmapFacts;
 using pm::gpi::DecodeBitmap;
 using pm::gpi::Pixel;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace gpitest {
+namespace pm::test {
 
 // The bytes of a fixture, or an empty vector when the folder is missing.
 inline std::vector<uint8_t> ReadFixture(const std::string& name) {
@@ -62,4 +62,4 @@ inline std::vector<uint8_t> MakeBitmap(uint32_t cbFix, int cx, int cy, int bits,
     return v;
 }
 
-}  // namespace gpitest
+}  // namespace pm::test

@@ -5,7 +5,7 @@
 #include "gpi/Bitmap.h"
 #include "res/Resources.h"
 
-using namespace gpitest;
+using namespace pm::test;
 using pm::gpi::Pixel;
 using pm::gpi::Surface;
 

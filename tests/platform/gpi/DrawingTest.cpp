@@ -2,9 +2,9 @@
 
 #include "GpiTestSupport.h"
 
-using gpitest::kSentinel;
-using gpitest::Rgb;
-using gpitest::SmallScreen;
+using pm::test::kSentinel;
+using pm::test::Rgb;
+using pm::test::SmallScreen;
 
 namespace {
 

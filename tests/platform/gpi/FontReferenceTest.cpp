@@ -11,8 +11,8 @@
 #include "GpiTestSupport.h"
 #include "support/ReferenceScreen.h"
 
-using gpitest::SmallScreen;
 using pm::test::PelFromTop;
+using pm::test::SmallScreen;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "gpi/PresentationSpace.h"
 #include "os2.h"
 
-namespace gpitest {
+namespace pm::test {
 
 constexpr pm::gpi::Pixel kSentinel = 0xFF123456u;
 
@@ -47,4 +47,4 @@ struct SmallScreen {
     }
 };
 
-}  // namespace gpitest
+}  // namespace pm::test

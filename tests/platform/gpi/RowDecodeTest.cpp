@@ -12,7 +12,7 @@
 
 namespace {
 
-using gpitest::MakeBitmap;
+using pm::test::MakeBitmap;
 
 std::vector<uint8_t> Noise(size_t n, uint32_t seed) {
     std::vector<uint8_t> v(n);
@@ -63,7 +63,7 @@ TEST(RowDecode, ReductionsEqualDecodingWholeThenResampling) {
         std::vector<uint8_t> file =
             MakeBitmap(c.cbFix, cx, cy, c.bits, 0, c.bits <= 8 ? Palette(1 << c.bits) : std::vector<uint32_t>{},
                        Noise(stride * cy, uint32_t(c.bits)));
-        if (c.topDown) gpitest::Put32(file, 22, uint32_t(-cy));
+        if (c.topDown) pm::test::Put32(file, 22, uint32_t(-cy));
         pm::gpi::Surface whole;
         std::string error;
         ASSERT_TRUE(pm::gpi::DecodeBitmap(file, &whole, &error)) << error;

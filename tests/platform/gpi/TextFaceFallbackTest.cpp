@@ -35,7 +35,7 @@ void DrawWithTheTextFaceAt(const std::string& path) {
     pm::test::Watchdog watchdog(20, "the font waited on its file");
     pm::gpi::SetTextFaceForTesting(path);
     for (int i = 0; i < 2; ++i) {  // a second space says nothing more
-        gpitest::SmallScreen s(80, 20);
+        pm::test::SmallScreen s(80, 20);
         RECTL all{0, 0, 80, 20};
         WinFillRect(s.hps, &all, CLR_WHITE);
         FONTMETRICS fm;
@@ -46,7 +46,7 @@ void DrawWithTheTextFaceAt(const std::string& path) {
         GpiSetColor(s.hps, CLR_BLACK);
         POINTL at{2, 5};
         GpiCharStringAt(s.hps, &at, 9, "Abbrechen");
-        CHECK(s.CountNot(gpitest::Rgb(0xFFFFFF)) > 40);
+        CHECK(s.CountNot(pm::test::Rgb(0xFFFFFF)) > 40);
     }
     fs::remove_all(fs::path(path).parent_path());
     std::fflush(stderr);

@@ -11,8 +11,8 @@
 #include "gpi/Font.h"
 #include "platform/dos/TempPrefix.h"
 
-using gpitest::Rgb;
-using gpitest::SmallScreen;
+using pm::test::Rgb;
+using pm::test::SmallScreen;
 
 namespace {
 

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 
 #include "platform/dos/TempPrefix.h"
 #include "platform/prf/Fixtures.h"
+#include "support/RunBuilt.h"
 
 namespace fs = std::filesystem;
 using pm::test::FixturePath;
@@ -13,28 +10,7 @@ using pm::test::ReadBytes;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs prfutil with the arguments (each quoted for the shell).
-ToolRun Prfutil(const std::vector<std::string>& args, const fs::path& errFile) {
-    std::string cmd = "'" + (fs::path(TAMRIND_BUILD_DIR) / "prfutil").string() + "'";
-    for (const auto& a : args) cmd += " '" + a + "'";
-    cmd += " 2>'" + errFile.string() + "'";
-    ToolRun run;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) run.out.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = pm::test::ReadFile(errFile);
-    return run;
-}
+using ToolRun = pm::test::RunOutcome;
 
 class PrfutilTool : public ::testing::Test {
 protected:
@@ -44,7 +20,7 @@ protected:
         file_ = dir_.Root() / "cb2.ini";
         fs::copy_file(FixturePath("cb2.ini"), file_);
     }
-    ToolRun Do(std::vector<std::string> args) { return Prfutil(args, dir_.Root() / "stderr.txt"); }
+    ToolRun Do(std::vector<std::string> args) { return pm::test::RunBuilt({.program = "prfutil", .args = args}); }
 
     pm::test::TempPrefix dir_;
     fs::path file_;

@@ -20,6 +20,7 @@
 #include "platform/prf/Fixtures.h"
 #include "prf/ProfileFile.h"
 #include "prf/ProfileLock.h"
+#include "support/RunBuilt.h"
 
 namespace fs = std::filesystem;
 using pm::prf::ProfileFile;
@@ -64,10 +65,7 @@ int WaitChild(pid_t pid) {
 
 // Runs prfutil; its exit status.
 int Prfutil(const std::vector<std::string>& args) {
-    std::string cmd = "'" + (fs::path(TAMRIND_BUILD_DIR) / "prfutil").string() + "'";
-    for (const auto& a : args) cmd += " '" + a + "'";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return pm::test::RunBuilt({.program = "prfutil", .args = args}).status;
 }
 
 std::string Query(HINI hini, const char* app, const char* key) {

@@ -1,7 +1,6 @@
 // The resource compiler on small scripts: what it writes, what the loaders
 // read back, and how it reports bad scripts.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <deque>
@@ -13,6 +12,7 @@
 #include "Picture.h"
 #include "pmwin.h"
 #include "res/Resources.h"
+#include "support/RunBuilt.h"
 
 namespace fs = std::filesystem;
 
@@ -221,15 +221,10 @@ TEST(Pmrc, TheProgramRefusesBadScriptsWithStatusOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         std::ofstream(dir / "bad.rc") << c.script;
-        const std::string cmd = "'" + (fs::path(TAMRIND_BUILD_DIR) / "pmrc").string() + "' '" +
-                                (dir / "bad.rc").string() + "' -o '" + (dir / "out.cpp").string() + "' 2>'" +
-                                (dir / "err.txt").string() + "'";
-        const int status = std::system(cmd.c_str());
-        ASSERT_TRUE(WIFEXITED(status)) << "pmrc ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
-        std::ifstream err(dir / "err.txt");
-        std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(text.rfind(std::string("pmrc: ") + c.message, 0), 0u) << text;
+        const pm::test::RunOutcome run = pm::test::RunBuilt(
+            {.program = "pmrc", .args = {(dir / "bad.rc").string(), "-o", (dir / "out.cpp").string()}});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err.rfind(std::string("pmrc: ") + c.message, 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists(dir / "out.cpp")) << "no output for a bad script";
     }
     fs::remove_all(dir);

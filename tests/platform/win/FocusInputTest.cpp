@@ -5,7 +5,7 @@
 #include "dos/Clock.h"
 #include "win/Input.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using pm::win::InputEvent;
@@ -357,4 +357,4 @@ TEST_F(Focus, DisabledWindowsGetNoMouseInputAndCaptureTakesItAll) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

@@ -2,7 +2,7 @@
 // ordering, WM_QUIT and WM_SAVEAPPLICATION, queue size, handles and errors.
 #include "support/WinTest.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using Messages = WinTest;
@@ -218,9 +218,9 @@ TEST_F(Messages, TextGoesThroughWindowParams) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 MRESULT EXPENTRY DoublerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -266,4 +266,4 @@ TEST_F(Messages, SendToAnotherThreadRunsOnThatThread) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

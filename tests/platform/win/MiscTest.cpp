@@ -4,7 +4,7 @@
 #include "display/Input.h"
 #include "win/Events.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using Misc = WinTest;
@@ -56,4 +56,4 @@ TEST_F(Misc, ScreenSizeComesFromTheDesktop) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

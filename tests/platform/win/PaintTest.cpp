@@ -5,7 +5,7 @@
 #include "display/Display.h"
 #include "win/Region.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 constexpr const char kPaintClass[] = "WinTest Painter";
@@ -158,4 +158,4 @@ TEST(Region, AddingKeepsRectanglesDisjointAndCoversTheUnion) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

@@ -5,7 +5,7 @@
 
 #include "win/Input.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 class Pointer : public WinTest {
@@ -62,4 +62,4 @@ TEST_F(Pointer, TheMouseMovingOverAWindowBringsTheArrowBack) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

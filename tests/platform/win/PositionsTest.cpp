@@ -4,7 +4,7 @@
 
 #include "win/WindowTree.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using Positions = WinTest;
@@ -224,4 +224,4 @@ TEST_F(Positions, FrameLaysOutControlsAndClientOnSize) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

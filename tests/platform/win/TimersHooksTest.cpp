@@ -6,7 +6,7 @@
 #include "win/Input.h"
 #include "win/Timers.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using Timers = WinTest;
@@ -143,4 +143,4 @@ TEST_F(Hooks, InputHookCanSwallowAMessage) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

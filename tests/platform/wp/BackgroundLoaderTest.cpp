@@ -88,8 +88,8 @@ protected:
         session_.Pump();
         hab_ = WinQueryAnchorBlock(hwndDesktop_);
         const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
-        WriteFile(dir / "RED.BMP", wptest::Text(wptest::TwoBandBitmap(kRed, kRed)));
-        WriteFile(dir / "BLUE.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
+        WriteFile(dir / "RED.BMP", pm::test::Text(pm::test::TwoBandBitmap(kRed, kRed)));
+        WriteFile(dir / "BLUE.BMP", pm::test::Text(pm::test::TwoBandBitmap(kBlue, kBlue)));
     }
     static void Request(const char* name) {
         const std::string setup = std::string("OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\") + name;
@@ -106,7 +106,7 @@ protected:
         return picture ? picture->At(picture->width / 2, picture->height / 2) & 0xFFFFFF : 0;
     }
 
-    wptest::Session session_;
+    pm::test::Session session_;
     HWND hwndDesktop_ = NULLHANDLE;
     HAB hab_ = NULLHANDLE;
 };
@@ -227,7 +227,7 @@ TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
 // whatever happened to it after the copy.
 TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
     const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
-    const std::string green = wptest::Text(wptest::TwoBandBitmap(kGreen, kGreen));
+    const std::string green = pm::test::Text(pm::test::TwoBandBitmap(kGreen, kGreen));
     struct Case {
         const char* what;
         const char* target;                         // the copy of red goes there
@@ -252,7 +252,7 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile(dir / "BACK.BMP", wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue)));
+        WriteFile(dir / "BACK.BMP", pm::test::Text(pm::test::TwoBandBitmap(kBlue, kBlue)));
         Request("BACK.BMP");
         session_.Pump();
         ASSERT_EQ(Shown(), kBlue);

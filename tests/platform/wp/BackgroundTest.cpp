@@ -40,13 +40,13 @@ protected:
         return screen.At(screen.width / 2, y) & 0xFFFFFF;
     }
 
-    wptest::Session session_;
+    pm::test::Session session_;
     uint32_t colour_ = 0;  // the desktop colour, before any picture
 };
 
 TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture) {
     const std::string notPicture = "just some text, not a bitmap";
-    const std::string damaged = wptest::Text(wptest::TwoBandBitmap(kWhite, kWhite)).substr(0, 90);
+    const std::string damaged = pm::test::Text(pm::test::TwoBandBitmap(kWhite, kWhite)).substr(0, 90);
     struct Step {
         const char* what;
         const char* setup;
@@ -56,8 +56,8 @@ TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture) {
         bool ok;
         const char* background;  // the object's background afterwards
     };
-    const std::string redGreen = wptest::Text(wptest::TwoBandBitmap(kRed, kGreen));
-    const std::string blue = wptest::Text(wptest::TwoBandBitmap(kBlue, kBlue));
+    const std::string redGreen = pm::test::Text(pm::test::TwoBandBitmap(kRed, kGreen));
+    const std::string blue = pm::test::Text(pm::test::TwoBandBitmap(kBlue, kBlue));
     const std::string missing = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\NONE.BMP";
     const Step steps[] = {
         {"first picture, bottom row first", kSetupTarget, CO_UPDATEIFEXISTS, &redGreen, kRed, kGreen, true, kTarget},
@@ -87,7 +87,7 @@ TEST_F(DesktopBackground, RequestsApplyOrFailAndKeepTheOldPicture) {
 }
 
 TEST_F(DesktopBackground, OneCopyAtScreenSizeIsKeptAndAnEmptyPathClearsIt) {
-    WriteFile(Host("TARGET.BMP"), wptest::Text(wptest::TwoBandBitmap(kRed, kGreen)));
+    WriteFile(Host("TARGET.BMP"), pm::test::Text(pm::test::TwoBandBitmap(kRed, kGreen)));
     ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kSetupTarget, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
     // A whole plain bitmap is read on the desktop's own time: its turn in the queue.
     session_.Pump();

@@ -50,7 +50,7 @@ std::optional<Bytes> Value(HINI hini, const char* app, const char* key) {
 TEST(FirstStart, WritesTheDesktopsEntriesForEveryBootDrive) {
     for (const char drive : {'C', 'D'}) {
         const std::string settings = std::string("boot_drive = ") + drive + "\n";
-        wptest::Session session(drive == 'C' ? "" : settings);
+        pm::test::Session session(drive == 'C' ? "" : settings);
         ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
 
         const auto location = Value(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>");
@@ -108,7 +108,7 @@ TEST(FirstStart, ExistingEntriesAreNeverOverwritten) {
     };
     for (const Case& c : cases) {
         const char* app = c.active ? "PM_Workplace:HandlesQ" : "PM_Workplace:Handles";
-        wptest::Session session("", [&] {
+        pm::test::Session session("", [&] {
             if (c.location) {
                 ASSERT_TRUE(
                     PrfWriteProfileData(HINI_USERPROFILE, "PM_Workplace:Location", "<WP_DESKTOP>", location.data(), 4));

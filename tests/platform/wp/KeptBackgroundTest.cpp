@@ -45,7 +45,7 @@ fs::path BitmapFolder() {
 
 void WriteBitmap(const char* name, uint32_t bottom, uint32_t top) {
     fs::create_directories(BitmapFolder());
-    pm::test::WriteFile(BitmapFolder() / name, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+    pm::test::WriteFile(BitmapFolder() / name, pm::test::Text(pm::test::TwoBandBitmap(bottom, top)));
 }
 
 // Pels in the middle of the screen a little inside its bottom and its top.
@@ -56,7 +56,7 @@ uint32_t Pel(int eighths) {
 
 // The desktop colour, as a desktop without a picture paints it.
 uint32_t DesktopColour() {
-    wptest::Session session;
+    pm::test::Session session;
     session.Pump();
     return Pel(1);
 }
@@ -79,7 +79,7 @@ TEST(KeptBackground, ADesktopThatStartsShowsWhatTheProfileKeeps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        wptest::Session session("", [&c] {
+        pm::test::Session session("", [&c] {
             WriteBitmap("KEPT.BMP", kRed, kGreen);
             if (c.kept) Keep(*c.kept);
         });
@@ -93,7 +93,7 @@ TEST(KeptBackground, ADesktopThatStartsShowsWhatTheProfileKeeps) {
 }
 
 TEST(KeptBackground, UpdatesAreKeptAndOtherSettingsLeftAlone) {
-    wptest::Session session;
+    pm::test::Session session;
     WriteBitmap("ONE.BMP", kRed, kGreen);
     WriteBitmap("TWO.BMP", kBlue, kBlue);
     Keep("ICONFONT=8.Helv;BACKGROUND=C:\\OLD.BMP;NOMOVE=YES");
@@ -130,7 +130,7 @@ TEST(KeptBackground, UpdatesAreKeptAndOtherSettingsLeftAlone) {
 // A background that cannot be kept is refused: the desktop goes on showing
 // its picture and the profile keeps the old one.
 TEST(KeptBackground, ABackgroundThatCannotBeKeptChangesNothing) {
-    wptest::Session session;
+    pm::test::Session session;
     WriteBitmap("ONE.BMP", kRed, kGreen);
     WriteBitmap("TWO.BMP", kBlue, kBlue);
     ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
@@ -157,7 +157,7 @@ TEST(KeptBackground, ABackgroundThatCannotBeShownAtTheNextStartShowsTheLastPictu
     const uint32_t colour = DesktopColour();
     std::string kept;
     {
-        wptest::Session session;
+        pm::test::Session session;
         WriteBitmap("ONE.BMP", kRed, kGreen);
         ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
                                     nullptr, CO_UPDATEIFEXISTS));
@@ -183,7 +183,7 @@ TEST(KeptBackground, ABackgroundThatCannotBeShownAtTheNextStartShowsTheLastPictu
         SCOPED_TRACE(c.what);
         testing::internal::CaptureStderr();
         {
-            wptest::Session session("", [&] {
+            pm::test::Session session("", [&] {
                 fs::create_directories(BitmapFolder());
                 if (c.file) pm::test::WriteFile(BitmapFolder() / "ONE.BMP", c.file);
                 Keep("BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP");
@@ -208,7 +208,7 @@ TEST(KeptBackground, ABackgroundThatCannotBeShownAtTheNextStartShowsTheLastPictu
 // kept pels are painted over here to tell them apart); a file written
 // since is decoded anew.
 TEST(KeptBackground, AStartFindingTheSameFileShowsTheKeptPels) {
-    wptest::Session session;
+    pm::test::Session session;
     WriteBitmap("ONE.BMP", kRed, kGreen);
     ASSERT_TRUE(WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\ONE.BMP",
                                 nullptr, CO_UPDATEIFEXISTS));

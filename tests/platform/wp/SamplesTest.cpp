@@ -51,7 +51,7 @@ TEST(Os2BitmapWriter, RefusesArgumentsThatDoNotFit) {
 }
 
 TEST(Samples, FirstStartWritesThemAndKeepsFilesThatExist) {
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path dir = session.Prefix().Drive('C') / "OS2" / "BITMAP";
     pm::test::WriteFile(dir / "DUSK.BMP", "mine");
     ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);

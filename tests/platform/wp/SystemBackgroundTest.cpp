@@ -49,11 +49,11 @@ TEST(SystemBackground, ABackgroundSetInAnotherProcessIsShownHere) {
         ::_exit(h ? 0 : 4);
     }
     pm::test::Watchdog watchdog(60, "the announced background was not shown");
-    wptest::Session session;
+    pm::test::Session session;
     session.Pump();
     std::filesystem::path folder;
     ASSERT_EQ(pm::dos::MapToHost("C:\\OS2\\BITMAP", folder), NO_ERROR);
-    pm::test::WriteFile(folder / "NEW.BMP", wptest::Text(wptest::TwoBandBitmap(kRed, kGreen)));
+    pm::test::WriteFile(folder / "NEW.BMP", pm::test::Text(pm::test::TwoBandBitmap(kRed, kGreen)));
     ASSERT_NE(pm::wp::QueryDesktopObject().background, "C:\\OS2\\BITMAP\\NEW.BMP");
 
     const std::string root = session.Prefix().Root().string();

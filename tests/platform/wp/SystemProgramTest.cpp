@@ -63,7 +63,7 @@ public:
         while (::poll(&pfd, 1, 0) == 1) ::usleep(1000);
     }
     // Asks once; pump (when given) runs the program's thread meanwhile.
-    ULONG Ask(const wptest::Session* pump = nullptr) {
+    ULONG Ask(const pm::test::Session* pump = nullptr) {
         if (::write(tell_[1], "a", 1) != 1) std::abort();
         pollfd pfd{told_[0], POLLIN, 0};
         // Without a pump the poll waits for good, so only a pump ever runs here.
@@ -85,7 +85,7 @@ private:
 TEST(SystemProgram, IsReachedOnlyOnceDeclaredAndUpAndNeverBehindAnAskersBack) {
     Asker asker;
     pm::test::Watchdog watchdog(60, "a message to a program waited without a deadline");
-    wptest::Session session;
+    pm::test::Session session;
     session.Pump();
     asker.Start(session.Prefix().Root().string());
 

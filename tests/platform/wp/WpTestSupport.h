@@ -17,7 +17,7 @@
 #include "win/Input.h"
 #include "wp/Samples.h"
 
-namespace wptest {
+namespace pm::test {
 
 // PM with a message queue in a fresh prefix (boot drive from the settings).
 class Session {
@@ -33,7 +33,7 @@ public:
         WinDestroyMsgQueue(hmq_);
         WinTerminate(hab_);
     }
-    const pm::test::TempPrefix& Prefix() const { return prefix_; }
+    const TempPrefix& Prefix() const { return prefix_; }
     HAB Hab() const { return hab_; }
     HMQ Hmq() const { return hmq_; }
 
@@ -42,7 +42,7 @@ public:
     // Handles messages until the queue is empty and no picture the desktop
     // asked for is still on its way.
     void Pump() const {
-        pm::test::Watchdog watchdog(60, "the desktop's picture did not come back");
+        Watchdog watchdog(60, "the desktop's picture did not come back");
         QMSG qmsg;
         int cDispatched = 0;
         for (;;) {
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    pm::test::TempPrefix prefix_;
+    TempPrefix prefix_;
     HAB hab_ = NULLHANDLE;
     HMQ hmq_ = NULLHANDLE;
 };
@@ -71,4 +71,4 @@ inline std::vector<uint8_t> TwoBandBitmap(uint32_t bottom, uint32_t top) {
 
 inline std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-}  // namespace wptest
+}  // namespace pm::test

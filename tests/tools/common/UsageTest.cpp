@@ -54,9 +54,7 @@ TEST(ToolCommandLine, NamesItselfAsCalledAndSaysItsUsageWhereAsked) {
             fs::create_directories(link.parent_path());
             fs::create_symlink(BuiltProgram(c.program), link);
         }
-        std::vector<std::string> args = {link.string()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const ToolRun r = RunWithInput(args, c.input, dir.Root());
+        const RunOutcome r = RunBuilt({.program = link.string(), .args = c.args, .input = c.input});
         std::string line = c.called;
         for (const std::string& a : c.args) line += " " + a;
         SCOPED_TRACE(line);

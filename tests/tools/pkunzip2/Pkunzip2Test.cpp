@@ -180,12 +180,15 @@ TEST_F(Pkunzip2, AFailedMoveLeavesTheTargetAsItWas) {
         SCOPED_TRACE(failAt);
         fs::remove_all(Out());
         WriteFile(Out() / "OLD.BMP", "old");
-        std::string err;
-        const int rc = RunHost(
-            {BuiltProgram("pkunzip2").string(), "-o", "C:\\ZIPS\\FOUR.ZIP", "C:\\UNPACK\\OUT"},
-            {"PM_PREFIX=" + prefix_.Root().string(), "LD_PRELOAD=" TAMRIND_FAILING_RENAME,
-             "FAIL_RENAME_AT=" + std::to_string(failAt), "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
-            prefix_.Root() / "err.txt", err);
+        const RunOutcome run =
+            RunBuilt({.program = "pkunzip2",
+                      .args = {"-o", "C:\\ZIPS\\FOUR.ZIP", "C:\\UNPACK\\OUT"},
+                      .env = {"PM_PREFIX=" + prefix_.Root().string(), "LD_PRELOAD=" TAMRIND_FAILING_RENAME,
+                              "FAIL_RENAME_AT=" + std::to_string(failAt),
+                              "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0", "PM_DISPLAY"},
+                      .fCleanEnvironment = true});
+        const int rc = run.status;
+        const std::string& err = run.err;
         if (failAt == 5) {
             EXPECT_EQ(rc, kOk) << err;
             EXPECT_EQ(TreeOf(Out()), after);

@@ -101,10 +101,11 @@ TEST_F(CommandProcessor, WordsReachAHostProgramAsHostText) {
 
 // Started from a host shell with the whole line as one argument.
 TEST_F(CommandProcessor, OneArgumentIsAWholeLine) {
-    std::string err;
-    const int rc = RunHost({BuiltProgram("pmcmd").string(), "/c", "RECORD \"a b\" c&d"},
-                           {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\TOOLS"}, prefix_.Root() / "err.txt", err);
-    EXPECT_EQ(rc, 0) << err;
+    const RunOutcome run = RunBuilt({.program = "pmcmd",
+                                     .args = {"/c", "RECORD \"a b\" c&d"},
+                                     .env = {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\TOOLS", "PM_DISPLAY"},
+                                     .fCleanEnvironment = true});
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Recorded(), "a b|c&d|");
 }
 
@@ -155,12 +156,13 @@ TEST_F(CommandProcessor, FindsTheProgram) {
 }
 
 TEST_F(CommandProcessor, AProgramNotFoundIsReported) {
-    std::string err;
-    const int rc =
-        RunHost({BuiltProgram("pmcmd").string(), "/c", "UNSQZ2", "A.RAM", "C:\\X\\"},
-                {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\OS2;C:\\TOOLS"}, prefix_.Root() / "err.txt", err);
-    EXPECT_EQ(rc, 1);
-    EXPECT_NE(err.find("UNSQZ2: command not found"), std::string::npos) << err;
+    const RunOutcome run =
+        RunBuilt({.program = "pmcmd",
+                  .args = {"/c", "UNSQZ2", "A.RAM", "C:\\X\\"},
+                  .env = {"PM_PREFIX=" + prefix_.Root().string(), "PATH=C:\\OS2;C:\\TOOLS", "PM_DISPLAY"},
+                  .fCleanEnvironment = true});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("UNSQZ2: command not found"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -48,16 +48,17 @@ TEST(PasswordFromAPipe, TwoLinesThatAgreeOrNothingChanges) {
     };
     TempPrefix dir;
     const fs::path prefix = dir.Root() / "prefix", conf = prefix / "pm.conf";
-    const std::string tool = BuiltProgram("pmpasswd").string();
-    ASSERT_EQ(RunWithInput({tool, "--prefix", prefix.string()}, "old\nold\n", dir.Root()).status, 0);
+    ASSERT_EQ(RunBuilt({.program = "pmpasswd", .args = {"--prefix", prefix.string()}, .input = "old\nold\n"}).status,
+              0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
         // Printed only: the hash line on stdout.
-        const ToolRun printed = RunWithInput({tool, "--print"}, c.input, dir.Root());
+        const RunOutcome printed = RunBuilt({.program = "pmpasswd", .args = {"--print"}, .input = c.input});
         // Stored: the line in the prefix's pm.conf.
         const std::string before = StoredHash(conf);
         ASSERT_TRUE(pm::wp::PasswordMatches("old", before)) << before;
-        const ToolRun stored = RunWithInput({tool, "--prefix", prefix.string()}, c.input, dir.Root());
+        const RunOutcome stored =
+            RunBuilt({.program = "pmpasswd", .args = {"--prefix", prefix.string()}, .input = c.input});
         const std::string after = StoredHash(conf);
         if (c.password) {
             EXPECT_EQ(printed.status, 0) << printed.err;
@@ -69,9 +70,11 @@ TEST(PasswordFromAPipe, TwoLinesThatAgreeOrNothingChanges) {
             EXPECT_EQ(stored.status, 0) << stored.err;
             EXPECT_TRUE(pm::wp::PasswordMatches(c.password, after)) << after;
             // Back to the old password for the next case.
-            ASSERT_EQ(RunWithInput({tool, "--prefix", prefix.string()}, "old\nold\n", dir.Root()).status, 0);
+            ASSERT_EQ(
+                RunBuilt({.program = "pmpasswd", .args = {"--prefix", prefix.string()}, .input = "old\nold\n"}).status,
+                0);
         } else {
-            for (const ToolRun* r : {&printed, &stored}) {
+            for (const RunOutcome* r : {&printed, &stored}) {
                 EXPECT_EQ(r->status, 1);
                 EXPECT_EQ(r->out, "");
                 EXPECT_NE(r->err.find(c.said), std::string::npos) << r->err;

@@ -38,7 +38,7 @@ class Weston {
 public:
     Weston() {
         for (const char* tool : {"weston", "weston-screenshooter"})
-            if (!hosttest::Installed(tool)) {
+            if (!pm::test::Installed(tool)) {
                 missing_ = std::string(tool) + " is not installed (tools/setup.sh installs weston)";
                 return;
             }
@@ -91,7 +91,7 @@ public:
     }
 
 private:
-    hosttest::TempDir dir_;
+    pm::test::TempDir dir_;
     pid_t pid_ = -1;
     std::string missing_;
 };
@@ -121,7 +121,7 @@ TEST(ClientFrame, TheWindowDrawsItsOwnFrameWhereTheCompositorDrawsNone) {
     if (!weston.Missing().empty()) GTEST_SKIP() << weston.Missing();
     pm::test::TempPrefix prefix;
     pm::test::Watchdog watchdog{90, "the frame test did not finish"};
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("DISPLAY", std::nullopt);
     env.Set("PM_DISPLAY", std::nullopt);
     env.Set("XDG_RUNTIME_DIR", weston.RuntimeDir().string());

@@ -22,7 +22,7 @@ struct Session {
 };
 
 TEST(DisplayChoice, TheX11WindowWithDisplaySetElseWaylandElseHeadlessUnlessTheUserNamesOne) {
-    hosttest::TempDir config;
+    pm::test::TempDir config;
     const Session sessions[] = {
         {":0", nullopt, nullopt, "x11"},
         {nullopt, "wayland-0", nullopt, "wayland"},
@@ -36,7 +36,7 @@ TEST(DisplayChoice, TheX11WindowWithDisplaySetElseWaylandElseHeadlessUnlessTheUs
         {"", "", nullopt, "headless"},
     };
     for (const Session& s : sessions) {
-        hosttest::Env env;
+        pm::test::Env env;
         env.Set("XDG_CONFIG_HOME", config.Root().string());  // no settings file
         env.Set("DISPLAY", s.display);
         env.Set("WAYLAND_DISPLAY", s.wayland);
@@ -48,9 +48,9 @@ TEST(DisplayChoice, TheX11WindowWithDisplaySetElseWaylandElseHeadlessUnlessTheUs
 }
 
 TEST(DisplayChoice, AWaylandWindowThatCannotOpenFallsBackToHeadlessUnlessTheUserChoseIt) {
-    hosttest::TempDir runtime, config;
+    pm::test::TempDir runtime, config;
     pm::test::TempPrefix prefix;
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("XDG_CONFIG_HOME", config.Root().string());
     env.Set("XDG_RUNTIME_DIR", runtime.Root().string());
     env.Set("DISPLAY", nullopt);

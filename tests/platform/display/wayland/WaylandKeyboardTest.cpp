@@ -161,7 +161,7 @@ TEST(WaylandKeyboard, TextIsTypedInTheCodePageAndWhatItLacksIsRefused) {
 }
 
 TEST(WaylandKeyboard, ADeadKeyAndTheLetterAfterItTypeOneCharacter) {
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("LC_ALL", "en_US.UTF-8");  // the locale's compose table
     Keyboard de("de");
     ASSERT_TRUE(de.Ready());

@@ -58,9 +58,9 @@ class WindowSurface : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* tool : {"Xvfb", "xdotool"})
-            if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+            if (!pm::test::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
         ASSERT_FALSE(x_.Display().empty()) << "Xvfb did not start";
-        hab_ = x11test::OpenWindow(env_, x_.Display());
+        hab_ = pm::test::OpenWindow(env_, x_.Display());
         ASSERT_TRUE(hab_) << "the window did not open";
         ASSERT_EQ(pm::display::ScreenWidth(), kCx);
         ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
@@ -101,7 +101,7 @@ protected:
         const pm::display::Placement at = pm::display::x11::QueryPlacement();
         Surface shown;
         std::string error;
-        if (!x11test::Grab(x_.Display(), window_, at.x * 2 + at.cx, at.y * 2 + at.cy, &shown, &error))
+        if (!pm::test::Grab(x_.Display(), window_, at.x * 2 + at.cx, at.y * 2 + at.cy, &shown, &error))
             return ::testing::AssertionFailure() << error;
         const int differ = Differing(pm::display::Screen(), shown, at, scale);
         if (differ) return ::testing::AssertionFailure() << differ << " host pixels differ at scale " << scale;
@@ -133,8 +133,8 @@ protected:
             << "changed pels: (" << x0 << "," << y0 << ")-(" << x1 << "," << y1 << ")";
     }
 
-    hosttest::PrivateX x_{"1024x768x24"};
-    hosttest::Env env_;
+    pm::test::PrivateX x_{"1024x768x24"};
+    pm::test::Env env_;
     pm::test::TempPrefix prefix_;
     pm::test::Watchdog watchdog_{60, "the window test did not finish"};
     HAB hab_ = NULLHANDLE;
@@ -159,7 +159,7 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     const int wx = std::atoi(geometry.substr(geometry.find("X=") + 2).c_str());
     const int wy = std::atoi(geometry.substr(geometry.find("Y=") + 2).c_str());
     const PresentCounts covered = QueryPresentCounts();
-    ASSERT_TRUE(x11test::CoverAndUncover(x_.Display(), wx + 20, wy + 30, 50, 40));
+    ASSERT_TRUE(pm::test::CoverAndUncover(x_.Display(), wx + 20, wy + 30, 50, 40));
     while (QueryPresentCounts().updates == covered.updates) Pump();
     EXPECT_GE(QueryPresentCounts().pixels - covered.pixels, 50u * 40u);
     EXPECT_LE(QueryPresentCounts().pixels - covered.pixels, 2u * 50u * 40u);
@@ -185,7 +185,7 @@ TEST_F(WindowSurface, OneRowChangesSendOneUpdateAndTheHostShowsTheScreenAtScales
     Surface shown;
     std::string error;
     const int wcx = 2 * kCx + 6, wcy = 2 * kCy + 4;
-    ASSERT_TRUE(x11test::Grab(x_.Display(), window_, wcx, wcy, &shown, &error)) << error;
+    ASSERT_TRUE(pm::test::Grab(x_.Display(), window_, wcx, wcy, &shown, &error)) << error;
     int wrong = 0;
     for (int y = 0; y < wcy; ++y)
         for (int x = 0; x < wcx; ++x)

@@ -29,7 +29,7 @@ void Fill(const WindowPixels& p, const WindowRect& r, uint32_t (*pel)(int, int))
 }
 
 TEST(HostImage, WhatIsSentIsWhatTheServerHoldsWithAndWithoutSharedMemory) {
-    if (!hosttest::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    if (!pm::test::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
     std::string error;
     ASSERT_TRUE(pm::display::x11::LoadX11(&error)) << error;
     struct Case {
@@ -42,7 +42,7 @@ TEST(HostImage, WhatIsSentIsWhatTheServerHoldsWithAndWithoutSharedMemory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        hosttest::PrivateX server("320x240x24", c.xvfb);
+        pm::test::PrivateX server("320x240x24", c.xvfb);
         ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
         Display* dpy = X().XOpenDisplay(server.Display().c_str());
         ASSERT_TRUE(dpy);
@@ -62,8 +62,8 @@ TEST(HostImage, WhatIsSentIsWhatTheServerHoldsWithAndWithoutSharedMemory) {
             // The whole image drawn anew, only a part of it sent.
             Fill(p, all, Second);
             image.Put(root, gc, {part});
-            x11test::Surface shown;
-            ASSERT_TRUE(x11test::Grab(server.Display(), root, kCx, kCy, &shown, &error)) << error;
+            pm::test::Surface shown;
+            ASSERT_TRUE(pm::test::Grab(server.Display(), root, kCx, kCy, &shown, &error)) << error;
             int wrong = 0;
             for (int y = 0; y < kCy; ++y)
                 for (int x = 0; x < kCx; ++x) {

@@ -14,7 +14,7 @@
 namespace {
 
 TEST(X11Monitor, TheHostScreenIsTheFirstMonitorOverTheDesktopsScale) {
-    if (!hosttest::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    if (!pm::test::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
     struct Case {
         const char* what;
         std::vector<int> monitors;  // widths side by side; none: the server's own one
@@ -27,12 +27,12 @@ TEST(X11Monitor, TheHostScreenIsTheFirstMonitorOverTheDesktopsScale) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        hosttest::PrivateX x("640x480x24");
+        pm::test::PrivateX x("640x480x24");
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         if (!c.monitors.empty()) {
-            ASSERT_TRUE(hosttest::SplitScreen(x.Display(), c.monitors)) << "no XRandR 1.5";
+            ASSERT_TRUE(pm::test::SplitScreen(x.Display(), c.monitors)) << "no XRandR 1.5";
         }
-        hosttest::Env env;
+        pm::test::Env env;
         env.Set("DISPLAY", x.Display());
         env.Set("GDK_SCALE", c.gdkScale);
         int cx = 0, cy = 0;

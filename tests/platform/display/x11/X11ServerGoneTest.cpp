@@ -30,13 +30,13 @@ int LookAndCountQuits(HAB hab, int n) {
 
 // One test, one process (ctest runs each alone): the platform keeps its display open to the end.
 TEST(X11ServerGone, TheProgramIsAskedToCloseOnceAndGoesOn) {
-    if (!hosttest::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
-    auto x = std::make_unique<hosttest::PrivateX>("640x480x24");
+    if (!pm::test::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    auto x = std::make_unique<pm::test::PrivateX>("640x480x24");
     ASSERT_FALSE(x->Display().empty()) << "Xvfb did not start";
-    hosttest::Env env;
+    pm::test::Env env;
     pm::test::TempPrefix prefix;
     pm::test::Watchdog watchdog{60, "the test of a server gone did not finish"};
-    const HAB hab = x11test::OpenWindow(env, x->Display());
+    const HAB hab = pm::test::OpenWindow(env, x->Display());
     ASSERT_TRUE(hab) << "the window did not open";
     EXPECT_EQ(LookAndCountQuits(hab, 3), 0) << "asked to close with the server there";
     x.reset();  // the X server ends

@@ -19,18 +19,18 @@ int Sh(const std::string& command) { return std::system(command.c_str()); }
 // One test, one process (ctest runs each alone): the platform keeps its display open to the end.
 TEST(X11Typing, DeadKeysAndLettersOfTheLayoutTypeTheCodePagesCharacters) {
     for (const char* tool : {"Xvfb", "xdotool", "setxkbmap"})
-        if (!hosttest::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
-    hosttest::PrivateX x("640x480x24");
+        if (!pm::test::Installed(tool)) GTEST_SKIP() << tool << " is not installed (tools/setup.sh installs it)";
+    pm::test::PrivateX x("640x480x24");
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     // A layout with dead keys of its own (' ` ^ before a letter), as a user's
     // keyboard has them.
     ASSERT_EQ(Sh("setxkbmap -display " + x.Display() + " -layout us -variant intl"), 0);
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("LC_ALL", "C.UTF-8");  // whose compose table has the dead keys
     env.Set("XCOMPOSEFILE", std::nullopt);
     pm::test::TempPrefix prefix;
     pm::test::Watchdog watchdog{60, "the typing test did not finish"};
-    const HAB hab = x11test::OpenWindow(env, x.Display());
+    const HAB hab = pm::test::OpenWindow(env, x.Display());
     ASSERT_TRUE(hab) << "the window did not open";
     HWND entry = WinCreateWindow(HWND_DESKTOP, WC_ENTRYFIELD, "", WS_VISIBLE | ES_MARGIN, 10, 100, 300, 24, NULLHANDLE,
                                  HWND_TOP, 1, nullptr, nullptr);

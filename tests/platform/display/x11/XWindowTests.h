@@ -16,7 +16,7 @@
 #include "os2.h"
 #include "platform/wp/host/HostTestSupport.h"
 
-namespace x11test {
+namespace pm::test {
 
 using pm::gpi::Surface;
 
@@ -92,7 +92,7 @@ inline bool CoverAndUncover(const std::string& display, int x, int y, int cx, in
 // Opens the platform's X11 window on the X server at display, as in a
 // session of X alone, at a screen of 320 x 240, with the thread's message
 // queue; NULLHANDLE when it did not open.
-inline HAB OpenWindow(hosttest::Env& env, const std::string& display) {
+inline HAB OpenWindow(pm::test::Env& env, const std::string& display) {
     env.Set("DISPLAY", display);
     env.Set("WAYLAND_DISPLAY", std::nullopt);
     env.Set("PM_DISPLAY", "x11");
@@ -102,4 +102,4 @@ inline HAB OpenWindow(hosttest::Env& env, const std::string& display) {
     return hab;
 }
 
-}  // namespace x11test
+}  // namespace pm::test

@@ -15,12 +15,12 @@
 
 namespace {
 
-using picturetest::Near;
+using pm::test::Near;
 
-using picturetest::kCx;
-using picturetest::kCy;
-using picturetest::kProbes;
-using picturetest::Probe;
+using pm::test::kCx;
+using pm::test::kCy;
+using pm::test::kProbes;
+using pm::test::Probe;
 
 using Decoder = bool (*)(std::span<const uint8_t>, pm::gpi::Surface*, std::string*);
 
@@ -34,26 +34,24 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"GIF", [] { return picturetest::MakeGif(kCx, kCy); }, pm::gpi::DecodeGif, 0, 0xFF},
-    {"GIF, interlaced", [] { return picturetest::MakeGif(kCx, kCy, false, true); }, pm::gpi::DecodeGif, 0, 0xFF},
-    {"GIF, transparent left half", [] { return picturetest::MakeGif(kCx, kCy, true); }, pm::gpi::DecodeGif, 0, 0},
-    {"GIF, first of two frames", [] { return picturetest::MakeGif(kCx, kCy, false, false, true); }, pm::gpi::DecodeGif,
-     0, 0xFF, true},
-    {"TIFF, uncompressed strips", [] { return picturetest::MakeTiff(kCx, kCy, COMPRESSION_NONE); }, pm::gpi::DecodeTiff,
-     0, 0xFF},
-    {"TIFF, PackBits", [] { return picturetest::MakeTiff(kCx, kCy, COMPRESSION_PACKBITS); }, pm::gpi::DecodeTiff, 0,
+    {"GIF", [] { return pm::test::MakeGif(kCx, kCy); }, pm::gpi::DecodeGif, 0, 0xFF},
+    {"GIF, interlaced", [] { return pm::test::MakeGif(kCx, kCy, false, true); }, pm::gpi::DecodeGif, 0, 0xFF},
+    {"GIF, transparent left half", [] { return pm::test::MakeGif(kCx, kCy, true); }, pm::gpi::DecodeGif, 0, 0},
+    {"GIF, first of two frames", [] { return pm::test::MakeGif(kCx, kCy, false, false, true); }, pm::gpi::DecodeGif, 0,
+     0xFF, true},
+    {"TIFF, uncompressed strips", [] { return pm::test::MakeTiff(kCx, kCy, COMPRESSION_NONE); }, pm::gpi::DecodeTiff, 0,
      0xFF},
-    {"TIFF, LZW tiles", [] { return picturetest::MakeTiff(kCx, kCy, COMPRESSION_LZW, true); }, pm::gpi::DecodeTiff, 0,
+    {"TIFF, PackBits", [] { return pm::test::MakeTiff(kCx, kCy, COMPRESSION_PACKBITS); }, pm::gpi::DecodeTiff, 0, 0xFF},
+    {"TIFF, LZW tiles", [] { return pm::test::MakeTiff(kCx, kCy, COMPRESSION_LZW, true); }, pm::gpi::DecodeTiff, 0,
      0xFF},
-    {"TIFF, Deflate with alpha", [] { return picturetest::MakeTiff(kCx, kCy, COMPRESSION_ADOBE_DEFLATE, false, true); },
+    {"TIFF, Deflate with alpha", [] { return pm::test::MakeTiff(kCx, kCy, COMPRESSION_ADOBE_DEFLATE, false, true); },
      pm::gpi::DecodeTiff, 1, 0x80},
-    {"TIFF, JPEG", [] { return picturetest::MakeTiff(kCx, kCy, COMPRESSION_JPEG); }, pm::gpi::DecodeTiff, 16, 0xFF},
-    {"WebP, lossless", [] { return picturetest::MakeWebp(kCx, kCy, true); }, pm::gpi::DecodeWebp, 0, 0xFF},
-    {"WebP, lossless with alpha", [] { return picturetest::MakeWebp(kCx, kCy, true, true); }, pm::gpi::DecodeWebp, 0,
+    {"TIFF, JPEG", [] { return pm::test::MakeTiff(kCx, kCy, COMPRESSION_JPEG); }, pm::gpi::DecodeTiff, 16, 0xFF},
+    {"WebP, lossless", [] { return pm::test::MakeWebp(kCx, kCy, true); }, pm::gpi::DecodeWebp, 0, 0xFF},
+    {"WebP, lossless with alpha", [] { return pm::test::MakeWebp(kCx, kCy, true, true); }, pm::gpi::DecodeWebp, 0,
      0x80},
-    {"WebP, lossy", [] { return picturetest::MakeWebp(kCx, kCy, false); }, pm::gpi::DecodeWebp, 24, 0xFF},
-    {"WebP, lossy with alpha", [] { return picturetest::MakeWebp(kCx, kCy, false, true); }, pm::gpi::DecodeWebp, 24,
-     0x80},
+    {"WebP, lossy", [] { return pm::test::MakeWebp(kCx, kCy, false); }, pm::gpi::DecodeWebp, 24, 0xFF},
+    {"WebP, lossy with alpha", [] { return pm::test::MakeWebp(kCx, kCy, false, true); }, pm::gpi::DecodeWebp, 24, 0x80},
 };
 
 TEST(MorePictures, EveryKindDecodesToItsSizeAndPels) {
@@ -127,8 +125,8 @@ TEST(MorePictures, SizesBeyondAPictureAreRefusedBeforeDecoding) {
         std::vector<uint8_t> file;
         Decoder decode;
     } cases[] = {
-        {"GIF", picturetest::MakeGif(40000, 1), pm::gpi::DecodeGif},
-        {"TIFF", picturetest::MakeTiff(40000, 1, COMPRESSION_LZW), pm::gpi::DecodeTiff},
+        {"GIF", pm::test::MakeGif(40000, 1), pm::gpi::DecodeGif},
+        {"TIFF", pm::test::MakeTiff(40000, 1, COMPRESSION_LZW), pm::gpi::DecodeTiff},
         // A lossless header of 16000 x 16000 (width and height less one in
         // 14 bits each): within WebP's bound, over 64 M pels.
         {"WebP",

@@ -14,15 +14,15 @@
 
 namespace {
 
-using picturetest::MakeJpeg;
-using picturetest::MakePng;
-using picturetest::Near;
-using picturetest::PngKind;
+using pm::test::MakeJpeg;
+using pm::test::MakePng;
+using pm::test::Near;
+using pm::test::PngKind;
 
-using picturetest::kCx;
-using picturetest::kCy;
-using picturetest::kProbes;
-using picturetest::Probe;
+using pm::test::kCx;
+using pm::test::kCy;
+using pm::test::kProbes;
+using pm::test::Probe;
 
 uint32_t Grey(uint32_t rgb) {
     const uint32_t v = ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3;
@@ -141,7 +141,7 @@ std::vector<uint8_t> JpegOfManyScans(int passes) {
         scans.push_back({1, {0}, k, k, 0, passes - 1});
         for (int al = passes - 2; al >= 0; --al) scans.push_back({1, {0}, k, k, al + 1, al});
     }
-    return MakeJpeg(kCx, kCy, 1, false, picturetest::Quadrants, scans);
+    return MakeJpeg(kCx, kCy, 1, false, pm::test::Quadrants, scans);
 }
 
 TEST(JpegPictures, AFileOfTooManyScansIsRefused) {

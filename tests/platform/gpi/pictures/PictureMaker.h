@@ -21,7 +21,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace picturetest {
+namespace pm::test {
 
 // 0xRRGGBB of pel (x, y) with y counted from the top, as files store rows.
 using PelFn = uint32_t (*)(int x, int y, int cx, int cy);
@@ -321,4 +321,4 @@ inline std::vector<uint8_t> MakeWebp(int cx, int cy, bool lossless, bool alpha =
     return out;
 }
 
-}  // namespace picturetest
+}  // namespace pm::test

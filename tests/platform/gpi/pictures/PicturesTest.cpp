@@ -2,8 +2,7 @@
 // bitmap and the icon, both compiled from their XPM sources.
 #include "platform/win/dialog/DialogTestSupport.h"
 
-using namespace pmtest;
-using namespace dlgtest;
+using namespace pm::test;
 
 namespace {
 

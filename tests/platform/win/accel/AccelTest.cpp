@@ -3,8 +3,7 @@
 #include "platform/win/dialog/DialogTestSupport.h"
 #include "res/Resources.h"
 
-using namespace pmtest;
-using namespace dlgtest;
+using namespace pm::test;
 
 namespace {
 

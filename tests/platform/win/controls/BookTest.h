@@ -16,11 +16,7 @@
 #include "support/MessageLog.h"
 #include "support/OwnerFixture.h"
 
-namespace booktest {
-
-using pm::test::Row;
-
-inline pm::test::MessageLog& Log() { return pm::test::MessageLog::Get(); }
+namespace pm::test {
 
 // A WM_CONTROL notice as the owner logs it: the code and the control's id in
 // mp1; for BKN_PAGESELECTED the old page id in mp2, the new one in rec1 and
@@ -33,7 +29,7 @@ constexpr Row Notice(USHORT code, USHORT id, ULONG a, ULONG b) {
     return r;
 }
 
-inline MRESULT EXPENTRY OwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+inline MRESULT EXPENTRY BookOwnerProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     if (msg != WM_CONTROL) return WinDefWindowProc(hwnd, msg, mp1, mp2);
     const USHORT code = SHORT2FROMMP(mp1);
     if (code == BKN_PAGESELECTED) {
@@ -54,22 +50,20 @@ inline ::testing::AssertionResult NoticesAre(const char* name, const Row* expect
     std::vector<Row> rows;
     for (const Row* r = expected; r->msg; ++r) {
         rows.push_back(*r);
-        const USHORT code = SHORT2FROMMP(MPFROMLONG(r->mp1));
+        const USHORT code = r->mp1.fCheck ? SHORT2FROMMP(MPFROMP(r->mp1.value)) : 0;
         if (hwndBook && (code == BKN_PAGESELECTED || code == BKN_PAGEDELETED)) rows.back().rec2 = hwndBook;
     }
     rows.push_back(Row{0});
     return Log().Matches(name, rows.data());
 }
 
-using Watchdog = pm::test::Watchdog;
-
 inline constexpr ULONG kOwnerId = 1;
 
 // The controls' owner fixture with the notebook's recording owner, on the
 // virtual clock, under a watchdog.
-class BookFixture : public pmtest::OwnerFixture {
+class BookFixture : public OwnerFixture {
 protected:
-    BookFixture() : OwnerFixture("BookTestOwner", OwnerProc, 500, 400) {}
+    BookFixture() : OwnerFixture("BookTestOwner", BookOwnerProc, 500, 400) {}
     void SetUp() override {
         pm::clock::UseVirtual(pm::clock::LocalMsFromDate(2026, 3, 1, 9, 0, 0, 0));
         OwnerFixture::SetUp();
@@ -79,7 +73,7 @@ protected:
         pm::clock::UseReal();
     }
     // Dispatches what is queued; the bound on rounds keeps a loop finite.
-    void Pump() { pm::test::DispatchQueued(hab); }
+    void Pump() { DispatchQueued(hab); }
     static void Click(HWND hwnd, LONG x, LONG y) {
         WinSendMsg(hwnd, WM_BUTTON1DOWN, MPFROM2SHORT(x, y), 0);
         WinSendMsg(hwnd, WM_BUTTON1UP, MPFROM2SHORT(x, y), 0);
@@ -88,4 +82,4 @@ protected:
     Watchdog watchdog;
 };
 
-}  // namespace booktest
+}  // namespace pm::test

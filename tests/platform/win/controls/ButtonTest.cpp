@@ -6,7 +6,7 @@
 #include "support/OwnerFixture.h"
 #include "support/ReferenceScreen.h"
 
-using namespace pmtest;
+using namespace pm::test;
 
 namespace {
 

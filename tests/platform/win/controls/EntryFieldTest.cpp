@@ -2,7 +2,7 @@
 // passes on to its owner.
 #include "support/OwnerFixture.h"
 
-using namespace pmtest;
+using namespace pm::test;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "display/Display.h"
 #include "platform/win/controls/BookTest.h"
 
-using namespace booktest;
+using namespace pm::test;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/win/controls/BookTest.h"
 
-using namespace booktest;
+using namespace pm::test;
 
 namespace {
 

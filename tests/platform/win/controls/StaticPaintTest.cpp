@@ -2,7 +2,7 @@
 #include "display/Display.h"
 #include "support/OwnerFixture.h"
 
-using namespace pmtest;
+using namespace pm::test;
 
 namespace {
 

@@ -6,8 +6,7 @@
 #include "support/Watchdog.h"
 #include "win/dialog/DialogUnits.h"
 
-using namespace pmtest;
-using namespace dlgtest;
+using namespace pm::test;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "os2.h"
 #include "support/OwnerFixture.h"
 
-namespace dlgtest {
+namespace pm::test {
 
 constexpr HMODULE kFull = TAMRIND_TEST_HMOD_FULL;
 
@@ -50,7 +50,7 @@ inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
     case WM_INITDLG:
         script = static_cast<Script*>(mp2);
         if (script) script->focusAtInit = HWNDFROMMP(mp1);
-        pmtest::Log().Add(hwnd, msg, 0, 0);
+        Log().Add(hwnd, msg, 0, 0);
         WinPostMsg(hwnd, UM_WATCHDOG, MPFROMLONG(kWatchdogHops), nullptr);
         break;
     case UM_WATCHDOG:
@@ -64,10 +64,10 @@ inline MRESULT EXPENTRY RecordingDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
         else
             WinPostMsg(hwnd, UM_WATCHDOG, MPFROMLONG(LONGFROMMP(mp1) - 1), nullptr);
         return nullptr;
-    case WM_COMMAND: pmtest::Log().Add(hwnd, msg, mp1, mp2); break;
+    case WM_COMMAND: Log().Add(hwnd, msg, mp1, mp2); break;
     default: break;
     }
     return WinDefDlgProc(hwnd, msg, mp1, mp2);
 }
 
-}  // namespace dlgtest
+}  // namespace pm::test

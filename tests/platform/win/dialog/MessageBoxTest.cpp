@@ -10,8 +10,7 @@
 #include "win/controls/ControlSupport.h"
 #include "win/dialog/MessageBox.h"
 
-using namespace pmtest;
-using namespace dlgtest;
+using namespace pm::test;
 
 namespace {
 

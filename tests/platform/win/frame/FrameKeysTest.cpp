@@ -7,7 +7,7 @@
 
 #include "win/Input.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using pm::win::InputEvent;
@@ -146,4 +146,4 @@ TEST_F(FrameKeys, AltTabKeepsADialogInFrontOfTheFrameItDisables) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

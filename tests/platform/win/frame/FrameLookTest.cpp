@@ -8,7 +8,7 @@
 #include "win/Input.h"
 #include "win/frame/Frame.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using pm::win::InputEvent;
@@ -276,4 +276,4 @@ TEST_F(FrameLook, MinimizedFrameIsItsIconAndTitleAndComesBack) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

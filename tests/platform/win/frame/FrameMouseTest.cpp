@@ -8,7 +8,7 @@
 #include "win/Input.h"
 #include "win/frame/Frame.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using pm::win::InputEvent;
@@ -120,4 +120,4 @@ TEST_F(FrameMouse, MinMaxButtonsShowPressedWhileHeldAndActOnReleaseInside) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

@@ -8,15 +8,11 @@
 
 #include "display/Display.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using pm::gpi::Pixel;
 using pm::gpi::Surface;
-using pm::test::Area;
-using pm::test::PelFromTop;
-using pm::test::PelRun;
-using pm::test::ReferenceScreen;
 
 // The three pels of the reference's 16-colour dither that stand for the
 // active title and highlight colour.
@@ -233,4 +229,4 @@ TEST_F(FrameReference, MenuBarAsOnTheReference) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

@@ -7,7 +7,7 @@
 #include "win/Input.h"
 #include "win/SwitchList.h"
 
-namespace wintest {
+namespace pm::test {
 namespace {
 
 using Frame = WinTest;
@@ -193,4 +193,4 @@ TEST_F(Frame, MissingScrollBarsFailTheCall) {
 }
 
 }  // namespace
-}  // namespace wintest
+}  // namespace pm::test

@@ -4,7 +4,7 @@
 #include "support/OwnerFixture.h"
 #include "support/ReferenceScreen.h"
 
-using namespace pmtest;
+using namespace pm::test;
 
 namespace {
 

@@ -28,9 +28,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using hosttest::Env;
-using hosttest::FakeTools;
-using hosttest::TempDir;
+using pm::test::Env;
+using pm::test::FakeTools;
+using pm::test::TempDir;
 using pm::wp::HostDesktop;
 namespace host = pm::wp::host;
 using host::HostFit;
@@ -67,7 +67,7 @@ protected:
     fs::path Cache() const { return dir_.Root() / "cache" / "tamrind-pm"; }
     fs::path Picture(uint32_t bottom, uint32_t top, const char* name = "pic.bmp") const {
         const fs::path file = dir_.Root() / name;
-        pm::test::WriteFile(file, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+        pm::test::WriteFile(file, pm::test::Text(pm::test::TwoBandBitmap(bottom, top)));
         return file;
     }
 
@@ -270,32 +270,32 @@ TEST_F(HostDesktopTest, FileDesktopsGetTheOriginalWhereTheyReadItElseAPng) {
         const char* extension;
         bool asItIs;
     } cases[] = {
-        {"a.jpg", picturetest::MakeJpeg(8, 6), ".jpg", true},
-        {"b.png", picturetest::MakePng(8, 6, {PNG_COLOR_TYPE_RGB, 8, false}), ".png", true},
-        {"c.gif", picturetest::MakeGif(8, 6), ".png", false},
-        {"d.tif", picturetest::MakeTiff(8, 6, COMPRESSION_PACKBITS), ".png", false},
-        {"e.webp", picturetest::MakeWebp(8, 6, true), ".png", false},
-        {"f.bmp", wptest::TwoBandBitmap(0x0000E0, 0xE00000), ".png", false},
+        {"a.jpg", pm::test::MakeJpeg(8, 6), ".jpg", true},
+        {"b.png", pm::test::MakePng(8, 6, {PNG_COLOR_TYPE_RGB, 8, false}), ".png", true},
+        {"c.gif", pm::test::MakeGif(8, 6), ".png", false},
+        {"d.tif", pm::test::MakeTiff(8, 6, COMPRESSION_PACKBITS), ".png", false},
+        {"e.webp", pm::test::MakeWebp(8, 6, true), ".png", false},
+        {"f.bmp", pm::test::TwoBandBitmap(0x0000E0, 0xE00000), ".png", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path picture = dir_.Root() / c.name;
-        pm::test::WriteFile(picture, wptest::Text(c.bytes));
+        pm::test::WriteFile(picture, pm::test::Text(c.bytes));
         std::string error;
         ASSERT_TRUE(pm::wp::ShowOnHost(HostDesktop::Mate, picture, HostFit::Fill, &error)) << error;
         const std::vector<fs::path> copies = FreshCopies(Cache());
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_EQ(copies[0].extension(), c.extension);
         if (c.asItIs) {
-            EXPECT_EQ(pm::test::ReadFile(copies[0]), wptest::Text(c.bytes));
+            EXPECT_EQ(pm::test::ReadFile(copies[0]), pm::test::Text(c.bytes));
             continue;
         }
         // The PNG holds the picture's pels: blue at the bottom left, red at the top left.
         pm::gpi::Surface s;
         ASSERT_TRUE(pm::display::ReadPng(copies[0].string(), &s, &error)) << error;
         ASSERT_GE(s.height, 4);
-        EXPECT_TRUE(picturetest::Near(s.At(1, 1), 0x0000E0, 0)) << std::hex << s.At(1, 1);
-        EXPECT_TRUE(picturetest::Near(s.At(1, s.height - 2), 0xE00000, 0)) << std::hex << s.At(1, s.height - 2);
+        EXPECT_TRUE(pm::test::Near(s.At(1, 1), 0x0000E0, 0)) << std::hex << s.At(1, 1);
+        EXPECT_TRUE(pm::test::Near(s.At(1, s.height - 2), 0xE00000, 0)) << std::hex << s.At(1, s.height - 2);
     }
 }
 
@@ -341,21 +341,21 @@ TEST_F(HostDesktopTest, SwayIsHandedOnlyPlainPaths) {
 // GNOME's own gsettings with its dconf backend, the service started by a
 // session bus of the test's own, as in a real session.
 TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
-    if (!hosttest::Installed("gsettings") ||
+    if (!pm::test::Installed("gsettings") ||
         !fs::exists("/usr/share/glib-2.0/schemas/org.gnome.desktop.background.gschema.xml"))
         GTEST_SKIP() << "gsettings or the GNOME schemas are not installed (tools/setup.sh installs them)";
-    if (!fs::exists("/usr/libexec/dconf-service") || !hosttest::Installed("dbus-daemon"))
+    if (!fs::exists("/usr/libexec/dconf-service") || !pm::test::Installed("dbus-daemon"))
         GTEST_SKIP() << "dconf or dbus is not installed (tools/setup.sh installs them)";
     const fs::path runtime = dir_.Root() / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     env_.Set("XDG_RUNTIME_DIR", runtime.string());
     env_.Set("GSETTINGS_BACKEND", "dconf");
-    hosttest::PrivateBus bus;
+    pm::test::PrivateBus bus;
     ASSERT_TRUE(bus.Running());
     env_.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     env_.Set("PM_HOST_DESKTOP", "gnome");
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
     auto get = [](const char* schema, const char* key) {
         std::string out;
@@ -366,7 +366,7 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
     std::set<std::string> seen;
     for (uint32_t i = 0; i < 10; ++i) {
         const uint32_t bottom = 0x101010 * (i + 1), top = 0xFF0000 - i;
-        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(bottom, top)));
+        pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(bottom, top)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
         session.Pump();
         const std::vector<fs::path> copies = FreshCopies(Cache());
@@ -384,9 +384,9 @@ TEST_F(HostDesktopTest, TenChangesOfOneTargetGiveGnomeTenFreshPictures) {
 }
 
 TEST_F(HostDesktopTest, XfceGetsEveryBackdropSet) {
-    if (!hosttest::Installed("xfconf-query") || !hosttest::Installed("dbus-daemon"))
+    if (!pm::test::Installed("xfconf-query") || !pm::test::Installed("dbus-daemon"))
         GTEST_SKIP() << "xfconf or dbus is not installed (tools/setup.sh installs them)";
-    hosttest::PrivateBus bus;
+    pm::test::PrivateBus bus;
     ASSERT_TRUE(bus.Running());
     env_.Set("DBUS_SESSION_BUS_ADDRESS", bus.Address());
     const fs::path picture = Picture(0x00FF00, 0x0000FF);
@@ -440,9 +440,9 @@ uint32_t PixmapCentre(const std::string& display, unsigned long pixmap) {
 }
 
 TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
-    if (!hosttest::Installed("Xvfb") || !hosttest::Installed("xprop"))
+    if (!pm::test::Installed("Xvfb") || !pm::test::Installed("xprop"))
         GTEST_SKIP() << "Xvfb or xprop is not installed (tools/setup.sh installs them)";
-    hosttest::PrivateX x;
+    pm::test::PrivateX x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     env_.Set("DISPLAY", x.Display());
     auto prop = [](const char* name) {
@@ -501,13 +501,13 @@ uint32_t Columns(int x, int, int cx, int) {
 // The root window from JPEG and PNG files as well as bitmaps, the right way
 // up, laid out on each monitor on its own.
 TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
-    if (!hosttest::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
-    using picturetest::Near;
+    if (!pm::test::Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it)";
+    using pm::test::Near;
     const fs::path jpeg = dir_.Root() / "quadrants.jpg", png = dir_.Root() / "columns.png";
-    pm::test::WriteFile(jpeg, wptest::Text(picturetest::MakeJpeg(64, 48)));
-    pm::test::WriteFile(png, wptest::Text(picturetest::MakePng(4, 2, {PNG_COLOR_TYPE_RGB, 8, false}, Columns)));
+    pm::test::WriteFile(jpeg, pm::test::Text(pm::test::MakeJpeg(64, 48)));
+    pm::test::WriteFile(png, pm::test::Text(pm::test::MakePng(4, 2, {PNG_COLOR_TYPE_RGB, 8, false}, Columns)));
     {
-        hosttest::PrivateX x;
+        pm::test::PrivateX x;
         ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
         env_.Set("DISPLAY", x.Display());
         std::string error;
@@ -520,10 +520,10 @@ TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
         EXPECT_TRUE(Near(root.At(8, 40), 0x0000E0, 24)) << std::hex << root.At(8, 40);
         EXPECT_TRUE(Near(root.At(56, 40), 0xFFFFFF, 24)) << std::hex << root.At(56, 40);
     }
-    hosttest::PrivateX x;
+    pm::test::PrivateX x;
     ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
     env_.Set("DISPLAY", x.Display());
-    ASSERT_TRUE(hosttest::SplitScreen(x.Display(), {32, 32})) << "XRandR cannot be loaded";
+    ASSERT_TRUE(pm::test::SplitScreen(x.Display(), {32, 32})) << "XRandR cannot be loaded";
     // Fill: each 32 x 48 monitor shows the middle of the picture scaled to
     // 96 x 48, green on its left and blue on its right.
     std::string error;
@@ -548,17 +548,17 @@ TEST_F(HostDesktopTest, X11RootShowsEveryFormatOnEachMonitor) {
 // A real sway, headless, as the desktop's user: the picture handed to it
 // is what its output shows (read back with grim), laid out as the fit says.
 TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
-    if (!hosttest::Installed("swaybg")) GTEST_SKIP() << "swaybg is not installed (tools/setup.sh installs it)";
-    hosttest::Watchdog watchdog(60, "sway did not start or did not show the picture");
+    if (!pm::test::Installed("swaybg")) GTEST_SKIP() << "swaybg is not installed (tools/setup.sh installs it)";
+    pm::test::Watchdog watchdog(60, "sway did not start or did not show the picture");
     // 16 x 16, blue at the bottom, red at the top.
     const fs::path picture = dir_.Root() / "bands.bmp";
     const uint32_t palette[] = {0x0000E0, 0xE00000};
     std::vector<uint8_t> indices(256, 0);
     std::fill(indices.begin() + 128, indices.end(), 1);
-    pm::test::WriteFile(picture, wptest::Text(pm::wp::EncodeOs2Bitmap(16, 16, 8, palette, indices)));
+    pm::test::WriteFile(picture, pm::test::Text(pm::wp::EncodeOs2Bitmap(16, 16, 8, palette, indices)));
     const fs::path cache = dir_.Root() / "user-cache";
     fs::create_directories(cache);
-    hosttest::GiveToDesktopUser(dir_.Root());
+    pm::test::GiveToDesktopUser(dir_.Root());
     pm::test::PrivateSway sway(64, 48, 1, "output * bg #000000 solid_color\n");
     if (!sway.Missing().empty()) GTEST_SKIP() << sway.Missing();
     ASSERT_TRUE(sway.Running()) << sway.Failure();
@@ -573,7 +573,7 @@ TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
     constexpr uint32_t kRed = 0xE00000, kBlue = 0x0000E0;
     for (const Case& c : cases) {
         SCOPED_TRACE(host::HostFitName(c.fit));
-        ASSERT_EQ(hosttest::RunAsDesktopUser([&] {
+        ASSERT_EQ(pm::test::RunAsDesktopUser([&] {
                       ::setenv("SWAYSOCK", sway.IpcSocket().c_str(), 1);
                       ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
                       ::setenv("PATH", "/usr/bin:/bin", 1);
@@ -589,12 +589,12 @@ TEST_F(HostDesktopTest, SwayShowsThePictureOnItsOutput) {
         for (;;) {
             std::string error;
             if (sway.Grab(&s, &error) && s.width == 64 && s.height == 48 &&
-                picturetest::Near(s.At(1, 36) & 0xFFFFFF, kRed, kBlur) == c.sideShown &&
-                picturetest::Near(s.At(32, 40) & 0xFFFFFF, kRed, kBlur))
+                pm::test::Near(s.At(1, 36) & 0xFFFFFF, kRed, kBlur) == c.sideShown &&
+                pm::test::Near(s.At(32, 40) & 0xFFFFFF, kRed, kBlur))
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        EXPECT_TRUE(picturetest::Near(s.At(32, 8) & 0xFFFFFF, kBlue, kBlur)) << std::hex << s.At(32, 8);
+        EXPECT_TRUE(pm::test::Near(s.At(32, 8) & 0xFFFFFF, kBlue, kBlur)) << std::hex << s.At(32, 8);
     }
 }
 
@@ -608,9 +608,9 @@ TEST_F(HostDesktopTest, AHostFailureIsToldOnceAndTheDesktopStillChanges) {
         {"amiga", "pm: host desktop: host_desktop \"amiga\" is none of"},
     };
     env_.Set("PATH", (dir_.Root() / "empty").string());
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
-    pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(0xAA0000, 0x00AA00)));
+    pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(0xAA0000, 0x00AA00)));
     for (const Case& c : cases) {
         env_.Set("PM_HOST_DESKTOP", c.setting);
         testing::internal::CaptureStderr();
@@ -652,12 +652,12 @@ TEST_F(HostDesktopTest, TheHostIsHandedTheNewestPictureWhileTheCallerGoesOn) {
     fs::permissions(bin / "gsettings", fs::perms::owner_all);
     env_.Set("PATH", bin.string());
     env_.Set("PM_HOST_DESKTOP", "mate");
-    wptest::Session session;
+    pm::test::Session session;
     const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
-    hosttest::Watchdog watchdog(60, "WinCreateObject waited for the host's tool");
+    pm::test::Watchdog watchdog(60, "WinCreateObject waited for the host's tool");
     const uint32_t colours[] = {0x110000, 0x220000, 0x330000, 0x440000};
     for (uint32_t colour : colours) {
-        pm::test::WriteFile(target, wptest::Text(wptest::TwoBandBitmap(colour, colour)));
+        pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(colour, colour)));
         ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
         // The first picture's hand-over is under way before the next comes.
         while (colour == colours[0] && fs::is_empty(calls)) std::this_thread::yield();
@@ -684,11 +684,11 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     fakes.Add("gsettings");
     env_.Set("PATH", fakes.Bin().string());
     env_.Set("PM_HOST_DESKTOP", "mate");
-    wptest::Session session;
+    pm::test::Session session;
     static fs::path s_target;
     s_target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
     static uint32_t s_next = 0;
-    pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(0x010101, 0x010101)));
+    pm::test::WriteFile(s_target, pm::test::Text(pm::test::TwoBandBitmap(0x010101, 0x010101)));
     ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
     session.Pump();
     ASSERT_EQ(fakes.Calls().size(), 2u);
@@ -696,7 +696,7 @@ TEST_F(HostDesktopTest, ALockupWithANewTargetShowsItOnTheHost) {
     // The hook stands for the program's notice: it replaces the target
     // when s_next is set.
     auto hook = +[](HAB, HWND) -> BOOL {
-        if (s_next) pm::test::WriteFile(s_target, wptest::Text(wptest::TwoBandBitmap(s_next, s_next)));
+        if (s_next) pm::test::WriteFile(s_target, pm::test::Text(pm::test::TwoBandBitmap(s_next, s_next)));
         return FALSE;
     };
     ASSERT_TRUE(WinSetHook(session.Hab(), session.Hmq(), HK_LOCKUP, PFN(hook), NULLHANDLE));

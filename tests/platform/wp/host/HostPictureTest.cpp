@@ -84,7 +84,7 @@ TEST(HostLayOut, EachFitPlacesThePictureOnTheArea) {
         {"stretch loses the proportions", {"AB"}, HostFit::Stretch, 2, 3, {"AB", "AB", "AB"}},
         {"fill of a tall picture crops top and bottom", {"A", "B", "C", "D"}, HostFit::Fill, 1, 2, {"B", "C"}},
     };
-    hosttest::TempDir dir;
+    pm::test::TempDir dir;
     for (Kind kind : {Kind::Png, Kind::Bitmap}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (kind == Kind::Png ? " (PNG)" : " (bitmap)"));
@@ -101,7 +101,7 @@ TEST(HostLayOut, EachFitPlacesThePictureOnTheArea) {
 }
 
 TEST(HostLayOut, AlphaIsLaidOverTheBackground) {
-    hosttest::TempDir dir;
+    pm::test::TempDir dir;
     pm::gpi::Surface s(2, 1);
     s.Row(0)[0] = 0x80FF0000u;  // half red
     s.Row(0)[1] = 0x000000FFu;  // clear
@@ -117,7 +117,7 @@ TEST(HostLayOut, AlphaIsLaidOverTheBackground) {
 }
 
 TEST(HostLayOut, DamagedAndMissingPicturesAreRefusedWithTheirName) {
-    hosttest::TempDir dir;
+    pm::test::TempDir dir;
     const fs::path cut = dir.Root() / "cut.png";
     pm::test::WriteFile(cut, "\x89PNG\r\n\x1a\n\0\0");
     const fs::path text = dir.Root() / "notes.txt";
@@ -147,7 +147,7 @@ TEST(HostLayOut, DamagedAndMissingPicturesAreRefusedWithTheirName) {
 }
 
 TEST(HostLayOut, TheSettingNamesTheFit) {
-    hosttest::Env env;
+    pm::test::Env env;
     const struct {
         const char* setting;
         std::optional<HostFit> fit;

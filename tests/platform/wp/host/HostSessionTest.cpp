@@ -13,8 +13,8 @@
 
 namespace {
 
-using hosttest::Env;
-using hosttest::PrivateBus;
+using pm::test::Env;
+using pm::test::PrivateBus;
 namespace host = pm::wp::host;
 
 constexpr char kOurPath[] = "/org/freedesktop/login1/session/_32";  // session "2", as logind names it
@@ -103,7 +103,7 @@ protected:
     void SetUp() override {
         std::string error;
         sd_ = host::LoadSdBus(&error);
-        if (!sd_ || !hosttest::Installed("dbus-daemon"))
+        if (!sd_ || !pm::test::Installed("dbus-daemon"))
             GTEST_SKIP() << "libsystemd or dbus is not installed (tools/setup.sh installs them): " << error;
         system_.emplace();
         session_.emplace();
@@ -142,8 +142,8 @@ protected:
     Env env_;
     std::optional<PrivateBus> system_, session_;
     std::optional<Peer> logind_;
-    std::optional<wptest::Session> pm_;
-    hosttest::Watchdog watchdog_;
+    std::optional<pm::test::Session> pm_;
+    pm::test::Watchdog watchdog_;
 };
 
 // Each sequence ends in a lockup signal, so a signal before it that should
@@ -204,7 +204,7 @@ TEST(HostSessionOff, WithoutABusTheLockupStillWorksAndSaysSoOnce) {
     env.Set("PM_HOST_SESSION_ID", "2");
     testing::internal::CaptureStderr();
     {
-        wptest::Session pm;
+        pm::test::Session pm;
         EXPECT_FALSE(pm::wp::HostSessionRunning());
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(WinLockupSystem(pm.Hab()));

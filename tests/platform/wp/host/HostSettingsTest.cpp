@@ -7,8 +7,8 @@
 
 namespace {
 
-using hosttest::Env;
-using hosttest::TempDir;
+using pm::test::Env;
+using pm::test::TempDir;
 
 constexpr char kFile[] =
     "# the platform on this machine\n"

@@ -33,7 +33,7 @@
 
 extern char** environ;
 
-namespace hosttest {
+namespace pm::test {
 
 namespace fs = std::filesystem;
 
@@ -96,17 +96,17 @@ public:
         for (char& c : var)
             if (c == '-') c = '_';
         const fs::path file = bin_ / name;
-        pm::test::WriteFile(file,
-                            "#!/bin/sh\nPATH=/usr/bin:/bin\n"
-                            "n=$(ls '" +
-                                calls_.string() +
-                                "' | wc -l)\n"
-                                "f='" +
-                                calls_.string() +
-                                "'/$(printf %04d $n)\n"
-                                "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" > \"$f\"\n"
-                                "exit ${" +
-                                var + ":-0}\n");
+        WriteFile(file,
+                  "#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                  "n=$(ls '" +
+                      calls_.string() +
+                      "' | wc -l)\n"
+                      "f='" +
+                      calls_.string() +
+                      "'/$(printf %04d $n)\n"
+                      "printf '%s\\0' \"$(basename \"$0\")\" \"$@\" > \"$f\"\n"
+                      "exit ${" +
+                      var + ":-0}\n");
         fs::permissions(file, fs::perms::owner_all);
     }
     const fs::path& Bin() const { return bin_; }
@@ -116,7 +116,7 @@ public:
         std::sort(files.begin(), files.end());
         std::vector<std::vector<std::string>> calls;
         for (const fs::path& f : files) {
-            std::string text = pm::test::ReadFile(f);
+            std::string text = ReadFile(f);
             std::vector<std::string> argv;
             for (size_t at = 0; at < text.size();) {
                 size_t end = text.find('\0', at);
@@ -247,9 +247,9 @@ inline void GiveToDesktopUser(const fs::path& dir) {
     for (const auto& e : fs::recursive_directory_iterator(dir)) rc = ::lchown(e.path().c_str(), kNobody, kNobody);
 }
 
-using Watchdog = pm::test::Watchdog;
+using Watchdog = Watchdog;
 
 // Whether a program is installed (on the PATH the test started with).
 inline bool Installed(const char* name) { return pm::wp::host::OnPath(name); }
 
-}  // namespace hosttest
+}  // namespace pm::test

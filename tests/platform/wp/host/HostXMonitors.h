@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace hosttest {
+namespace pm::test {
 
 // Splits the X screen into monitors of the given widths, side by side, as
 // XRandR 1.5 keeps them (the server keeps them after we disconnect). The
@@ -55,4 +55,4 @@ inline bool SplitScreen(const std::string& display, const std::vector<int>& widt
     return true;
 }
 
-}  // namespace hosttest
+}  // namespace pm::test

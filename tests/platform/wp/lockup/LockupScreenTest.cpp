@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "LockupSupport.h"
+#include "support/RunBuilt.h"
 #include "support/Watchdog.h"
 #include "dos/Clock.h"
 #include "dos/PathMap.h"
@@ -21,12 +24,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lockuptest::Click;
-using lockuptest::Key;
-using lockuptest::ScopedEnv;
-using lockuptest::ScreenAt;
-using lockuptest::Type;
-using picturetest::Near;
+using pm::test::Click;
+using pm::test::Key;
+using pm::test::Near;
+using pm::test::ScopedEnv;
+using pm::test::ScreenAt;
+using pm::test::Type;
 
 constexpr char kTargetSetup[] = "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\TARGET.PNG";
 
@@ -66,11 +69,11 @@ protected:
 
     // Before the environment of the session: no password from the host.
     ScopedEnv noHash_{pm::wp::kLockHashVariable, nullptr};
-    wptest::Session session_;
+    pm::test::Session session_;
 };
 
 TEST_F(LockupScreen, ShowsTheTargetAsItIsAtEachLockup) {
-    WriteTarget(picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}));
+    WriteTarget(pm::test::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}));
     ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kTargetSetup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
     session_.Pump();
 
@@ -80,15 +83,15 @@ TEST_F(LockupScreen, ShowsTheTargetAsItIsAtEachLockup) {
         uint32_t topLeft, topRight, bottomLeft, bottomRight;
         int tolerance;
     } steps[] = {
-        {"a PNG in quadrants", picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}), 0xE00000, 0x00C000,
-         0x0000E0, 0xFFFFFF, 0},
-        {"a JPEG in stripes, written between lockups", picturetest::MakeJpeg(32, 24, 3, false, Stripes), 0x102030,
-         0x102030, 0xF0E0D0, 0xF0E0D0, 12},
-        {"an OS/2 bitmap", wptest::TwoBandBitmap(0x2040C0, 0xC02020), 0xC02020, 0xC02020, 0x2040C0, 0x2040C0, 0},
-        {"a GIF", picturetest::MakeGif(32, 24), 0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF, 0},
-        {"a TIFF in LZW tiles", picturetest::MakeTiff(32, 24, COMPRESSION_LZW, true), 0xE00000, 0x00C000, 0x0000E0,
+        {"a PNG in quadrants", pm::test::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}), 0xE00000, 0x00C000, 0x0000E0,
          0xFFFFFF, 0},
-        {"a lossy WebP", picturetest::MakeWebp(32, 24, false), 0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF, 24},
+        {"a JPEG in stripes, written between lockups", pm::test::MakeJpeg(32, 24, 3, false, Stripes), 0x102030,
+         0x102030, 0xF0E0D0, 0xF0E0D0, 12},
+        {"an OS/2 bitmap", pm::test::TwoBandBitmap(0x2040C0, 0xC02020), 0xC02020, 0xC02020, 0x2040C0, 0x2040C0, 0},
+        {"a GIF", pm::test::MakeGif(32, 24), 0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF, 0},
+        {"a TIFF in LZW tiles", pm::test::MakeTiff(32, 24, COMPRESSION_LZW, true), 0xE00000, 0x00C000, 0x0000E0,
+         0xFFFFFF, 0},
+        {"a lossy WebP", pm::test::MakeWebp(32, 24, false), 0xE00000, 0x00C000, 0x0000E0, 0xFFFFFF, 24},
         {"a damaged file: black", std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0}, 0, 0, 0, 0,
          0},
     };
@@ -143,7 +146,7 @@ BOOL EXPENTRY NoticeLockup(HAB, HWND) { return WinPostMsg(g_hwndInstaller, kMsgI
 
 TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked) {
     pm::clock::UseVirtual(pm::clock::LocalMsFromDate(2026, 3, 7, 9, 5, 0, 0));
-    WriteTarget(picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}));
+    WriteTarget(pm::test::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false}));
     ASSERT_NE(WinCreateObject("WPDesktop", nullptr, kTargetSetup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
     session_.Pump();
     ASSERT_TRUE(WinRegisterClass(session_.Hab(), "LockupInstaller", InstallerProc, 0, 0));
@@ -151,7 +154,7 @@ TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked) {
         WinCreateWindow(HWND_OBJECT, "LockupInstaller", "", 0, 0, 0, 0, 0, NULLHANDLE, HWND_TOP, 0, nullptr, nullptr);
     ASSERT_NE(g_hwndInstaller, NULLHANDLE);
     g_target = Target();
-    g_installed = wptest::TwoBandBitmap(0x2040C0, 0xC02020);
+    g_installed = pm::test::TwoBandBitmap(0x2040C0, 0xC02020);
     ASSERT_TRUE(WinSetHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(NoticeLockup), NULLHANDLE));
     Lock();
     WinReleaseHook(session_.Hab(), session_.Hmq(), HK_LOCKUP, PFN(NoticeLockup), NULLHANDLE);
@@ -165,8 +168,8 @@ TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked) {
         uint32_t top, bottom;
         int tolerance;
     } steps[] = {
-        {"a JPEG in stripes", picturetest::MakeJpeg(32, 24, 3, false, Stripes), 0x102030, 0xF0E0D0, 12},
-        {"an OS/2 bitmap of the same size as the last", wptest::TwoBandBitmap(0x20A040, 0x202020), 0x202020, 0x20A040,
+        {"a JPEG in stripes", pm::test::MakeJpeg(32, 24, 3, false, Stripes), 0x102030, 0xF0E0D0, 12},
+        {"an OS/2 bitmap of the same size as the last", pm::test::TwoBandBitmap(0x20A040, 0x202020), 0x202020, 0x20A040,
          0},
         {"a damaged file: black", std::vector<uint8_t>{'B', 'M', 0, 0}, 0, 0, 0},
     };
@@ -186,10 +189,10 @@ TEST_F(LockupScreen, ShowsWhatIsInstalledWhileLocked) {
 // from an earlier one, although nothing has told this session's desktop.
 TEST(LockupAfterAStart, ShowsTheKeptBackground) {
     ScopedEnv noHash(pm::wp::kLockHashVariable, nullptr);
-    wptest::Session session("", [] {
+    pm::test::Session session("", [] {
         std::filesystem::path host;
         ASSERT_EQ(pm::dos::MapToHost("C:\\OS2\\BITMAP\\TARGET.PNG", host), NO_ERROR);
-        const std::vector<uint8_t> png = picturetest::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false});
+        const std::vector<uint8_t> png = pm::test::MakePng(32, 24, {PNG_COLOR_TYPE_RGB, 8, false});
         pm::test::WriteFile(host, std::string(png.begin(), png.end()));
         ASSERT_TRUE(PrfWriteProfileString(HINI_USERPROFILE, "PM_Workplace:ObjectSettings", "<WP_DESKTOP>",
                                           "BACKGROUND=C:\\OS2\\BITMAP\\TARGET.PNG"));
@@ -332,7 +335,7 @@ TEST_F(LockupPassword, InputElsewhereGoesToTheLockupScreen) {
     ScopedEnv env(pm::wp::kLockHashVariable, hash_.c_str());
     Lock();
     ASSERT_TRUE(WinSetFocus(HWND_DESKTOP, pm::wp::DesktopWindow()));
-    lockuptest::CtrlEsc();
+    pm::test::CtrlEsc();
     session_.Pump();
     EXPECT_EQ(pm::wp::WindowListFrame(), NULLHANDLE);
     EXPECT_TRUE(pm::wp::IsLocked());
@@ -428,26 +431,24 @@ TEST(Pmpasswd, TheFileWithTheHashIsTheOwnersAlone) {
     pm::test::TempPrefix dir;
     const fs::path prefix = dir.Root() / "prefix";
     const fs::path conf = prefix / "pm.conf";
-    auto run = [&](const char* args) {
-        const std::string cmd = "printf 'pass word\\npass word\\n' | '" +
-                                (fs::path(TAMRIND_BUILD_DIR) / "pmpasswd").string() + "' --prefix '" + prefix.string() +
-                                "' " + args + " 2>/dev/null";
-        return std::system(cmd.c_str());
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--prefix", prefix.string()});
+        return pm::test::RunBuilt({.program = "pmpasswd", .args = args, .input = "pass word\npass word\n"}).status;
     };
     auto mode = [&] { return unsigned(fs::status(conf).permissions()); };
     const mode_t mask = ::umask(022);
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0600u) << "a new prefix's settings file";
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0600u) << "a second password";
     ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0600u) << "a file others could read, as older prefixes have it";
     ASSERT_EQ(::chmod(conf.c_str(), 0400), 0);
-    ASSERT_EQ(run(""), 0);
+    ASSERT_EQ(run({}), 0);
     EXPECT_EQ(mode(), 0400u) << "a stricter mode stays";
     ASSERT_EQ(::chmod(conf.c_str(), 0644), 0);
-    ASSERT_EQ(run("--clear"), 0);
+    ASSERT_EQ(run({"--clear"}), 0);
     EXPECT_EQ(mode(), 0644u) << "without a hash the file keeps the mode it has";
     ::umask(mask);
     std::ifstream in(conf);

@@ -13,7 +13,7 @@
 #include "wp/Lockup.h"
 #include "wp/LockupPassword.h"
 
-namespace lockuptest {
+namespace pm::test {
 
 // Sets or clears an environment variable for one test and puts it back.
 class ScopedEnv {
@@ -78,4 +78,4 @@ inline uint32_t ScreenAt(double fx, double fy) {
     return screen.At(int(screen.width * fx), int(screen.height * fy)) & 0xFFFFFF;
 }
 
-}  // namespace lockuptest
+}  // namespace pm::test

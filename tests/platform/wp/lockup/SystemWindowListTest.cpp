@@ -70,8 +70,8 @@ TEST(SystemWindowList, ListsOtherProcessesEntriesAndSwitchesToThem) {
     ::close(toOther[0]);
     ::close(fromOther[1]);
     {
-        lockuptest::ScopedEnv noHash{pm::wp::kLockHashVariable, nullptr};
-        wptest::Session session;
+        pm::test::ScopedEnv noHash{pm::wp::kLockHashVariable, nullptr};
+        pm::test::Session session;
         ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
         const HWND here = AddFrame("Here");
         session.Pump();
@@ -81,7 +81,7 @@ TEST(SystemWindowList, ListsOtherProcessesEntriesAndSwitchesToThem) {
         ASSERT_EQ(::read(fromOther[0], &byte, 1), 1);
         ASSERT_EQ(byte, 'r');
 
-        lockuptest::CtrlEsc();
+        pm::test::CtrlEsc();
         session.Pump();
         const HWND list = pm::wp::WindowListBox();
         ASSERT_NE(list, NULLHANDLE);
@@ -95,7 +95,7 @@ TEST(SystemWindowList, ListsOtherProcessesEntriesAndSwitchesToThem) {
         EXPECT_EQ(items, (std::vector<std::string>{"Here", "Far Away", "Second"})) << "this process's first";
 
         WinSendMsg(list, LM_SELECTITEM, MPFROMSHORT(1), MPFROMSHORT(TRUE));
-        lockuptest::Key(VK_NEWLINE);
+        pm::test::Key(VK_NEWLINE);
         session.Pump();
         EXPECT_EQ(pm::wp::WindowListFrame(), NULLHANDLE) << "choosing closes the list";
         pollfd pfd{fromOther[0], POLLIN, 0};

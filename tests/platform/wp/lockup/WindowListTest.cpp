@@ -10,8 +10,8 @@
 
 namespace {
 
-using lockuptest::CtrlEsc;
-using lockuptest::Key;
+using pm::test::CtrlEsc;
+using pm::test::Key;
 
 class WindowList : public ::testing::Test {
 protected:
@@ -58,8 +58,8 @@ protected:
         return -1;
     }
 
-    lockuptest::ScopedEnv noHash_{pm::wp::kLockHashVariable, nullptr};
-    wptest::Session session_;
+    pm::test::ScopedEnv noHash_{pm::wp::kLockHashVariable, nullptr};
+    pm::test::Session session_;
     HWND tamrind_ = NULLHANDLE, other_ = NULLHANDLE;
     std::vector<HSWITCH> switches_;
 };
