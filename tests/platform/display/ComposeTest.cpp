@@ -44,7 +44,7 @@ Step Named(uint32_t keysym, bool taken = false, std::string text = "") {
 }
 
 TEST(Compose, TheLocalesTableComposesAndOtherKeysTypeTheirOwnCharacter) {
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("LC_ALL", "C.UTF-8");  // the table of the UTF-8 locales
     env.Set("XCOMPOSEFILE", std::nullopt);
     env.Set("HOME", "/nonexistent");  // no ~/.XCompose of the user running the tests
@@ -81,7 +81,7 @@ TEST(Compose, TheLocalesTableComposesAndOtherKeysTypeTheirOwnCharacter) {
 // The table is read at the first key that types, not before (named keys
 // need none), and Reset forgets a dead key waiting.
 TEST(Compose, TheTableIsReadAtTheFirstTypedKeyAndResetForgetsADeadKey) {
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("LC_ALL", "C.UTF-8");
     Compose compose;
     EXPECT_EQ(compose.FeedNamed(XKB_KEY_Return), std::nullopt);
@@ -97,10 +97,10 @@ TEST(Compose, TheTableIsReadAtTheFirstTypedKeyAndResetForgetsADeadKey) {
 // The user's own compose file replaces the locale's, and a sequence may
 // give a word.
 TEST(Compose, TheUsersComposeFileIsRead) {
-    hosttest::TempDir dir;
+    pm::test::TempDir dir;
     const std::string file = (dir.Root() / "Compose").string();
     std::ofstream(file) << "<Multi_key> <t> <t> : \"\u00e9t\u00e9\"\n";
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("LC_ALL", "C.UTF-8");
     env.Set("XCOMPOSEFILE", file);
     Compose compose;
@@ -111,7 +111,7 @@ TEST(Compose, TheUsersComposeFileIsRead) {
 
 // A locale without a table: dead keys type nothing, letters still type.
 TEST(Compose, ALocaleWithoutATableStillTypesLetters) {
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("LC_ALL", "xx_XX.UTF-8");
     env.Set("XCOMPOSEFILE", std::nullopt);
     env.Set("HOME", "/nonexistent");

@@ -146,7 +146,7 @@ TEST(X11Keys, ModifiersAndSpecialKeys) {
 // types the composed character as its own. With Alt or Ctrl the key itself
 // is the character, not its text. A character the code page lacks is refused.
 TEST(X11Keys, CharactersFromKeysymsAndFromCommandKeys) {
-    hosttest::Env env;
+    pm::test::Env env;
     env.Set("LC_ALL", "C.UTF-8");  // the compose table of the UTF-8 locales
     env.Set("XCOMPOSEFILE", std::nullopt);
     env.Set("HOME", "/nonexistent");
