@@ -43,9 +43,8 @@ printf 'select 400/402 A.BMP\ndump %s\nhold\n' "$work/ready" >>"$work/ready.pms"
 
 echo "| CPUs | host desktop | key $delay ms after Enter, median | p90 | max | lost |"
 echo "|---|---|---|---|---|---|"
-for cpus in all 0,1 0; do
-    pin=()
-    [ "$cpus" != all ] && pin=(taskset -c "$cpus")
+for cpus in all 2 1; do
+    read -ra pin <<<"$(pinned_to "$cpus")"
     for host in x11 off; do
         rm -rf "$work/prefix" "$work/ready"
         xprop -root -remove _XROOTPMAP_ID 2>/dev/null || true

@@ -5,13 +5,17 @@
 # each timed from its start until the root's pels change
 # (bench_root_watch). Three pictures: a smooth and a noisy OS/2 bitmap of
 # 2,900 x 2,900 pels at 24 bits (25.2 MB) and a 4,000 x 3,000 JPEG. On all
-# CPUs, on two and on one (taskset); rounds alternate the two programs and
+# CPUs, on two and on one (taskset: the first processors the script may use;
+# Tamrind and the command timed are pinned, the watcher is not, so that its
+# polling takes no processor from them); rounds alternate the two programs and
 # medians are reported, with the peak resident memory of each (Tamrind's
 # VmHWM from its start through its installations, feh's own).
 # Goal: Tamrind at most 1.0x feh, and its peak at most feh's.
 #
 #   bench/host-root.sh [BUILD] [ROUNDS]     (build 5)
+#   BENCH_CPUS="2 all" bench/host-root.sh   only those rows
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 build=$(cd "${1:-build}" && pwd)
 rounds=${2:-5}
 for tool in Xvfb feh convert; do
@@ -65,12 +69,10 @@ cp SMOOTH.BMP NOISY.BMP PHOTO.JPG "$PM_PREFIX/drive_c/PICS/"
 printf 'click 400/404\nkey End\nkey Shift+Home\ntype C:\\PICS\\*.*\nkey Enter\nquit\n' >list.pms
 PM_SCRIPT=list.pms "$build/tamrind" >/dev/null 2>&1
 
-median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 watch=$build/bench_root_watch
-printf '| CPUs | picture | Tamrind /SELECT | feh --bg-fill | ratio | Tamrind peak | feh peak |\n|---|---|---|---|---|---|---|\n'
-for cpus in all 0,1 0; do
-    pin=()
-    [ "$cpus" != all ] && pin=(taskset -c "$cpus")
+printf '| CPUs | picture | Tamrind /SELECT | feh --bg-fill | ratio | Tamrind peak | feh peak | load |\n|---|---|---|---|---|---|---|---|\n'
+for cpus in $(cpu_sets); do
+    read -ra pin <<<"$(pinned_to "$cpus")"
     for picture in SMOOTH.BMP NOISY.BMP PHOTO.JPG; do
         # A Tamrind of its own for each picture, so its peak is this picture's.
         "${pin[@]}" "$build/tamrind" >/dev/null 2>"$root/app.err" &
@@ -78,10 +80,10 @@ for cpus in all 0,1 0; do
         until "$build/tamrind" /REFRESH >/dev/null 2>&1; do sleep 0.1; done
         ours=() feh=() feh_kb=()
         for ((r = 0; r < rounds; ++r)); do
-            out=$("${pin[@]}" "$watch" --pid "$app" "$build/tamrind" /SELECT "$picture")
+            out=$("$watch" --pid "$app" "${pin[@]}" "$build/tamrind" /SELECT "$picture")
             ours+=($(echo "$out" | awk '{print $2}'))
             ours_kb=$(echo "$out" | awk '{print $6}')
-            out=$("${pin[@]}" "$watch" feh --bg-fill "$root/$picture")
+            out=$("$watch" "${pin[@]}" feh --bg-fill "$root/$picture")
             feh+=($(echo "$out" | awk '{print $2}'))
             feh_kb+=($(echo "$out" | awk '{print $4}'))
         done
@@ -89,8 +91,8 @@ for cpus in all 0,1 0; do
         wait "$app" 2>/dev/null || true
         app=
         mo=$(median "${ours[@]}") mf=$(median "${feh[@]}") kf=$(median "${feh_kb[@]}")
-        awk -v c="$cpus" -v p="$picture" -v o="$mo" -v f="$mf" -v ko="$ours_kb" -v kf="$kf" 'BEGIN {
-            printf "| %s | %s | %.0f ms | %.0f ms | %.2fx | %.0f MB | %.0f MB |\n", c, p, o, f, o / f, ko / 1024, kf / 1024
+        awk -v c="$cpus" -v p="$picture" -v o="$mo" -v f="$mf" -v ko="$ours_kb" -v kf="$kf" -v l="$(load | cut -d' ' -f2)" 'BEGIN {
+            printf "| %s | %s | %.0f ms | %.0f ms | %.2fx | %.0f MB | %.0f MB | %s |\n", c, p, o, f, o / f, ko / 1024, kf / 1024, l
         }'
         if grep -q "pm: host desktop" "$root/app.err"; then cat "$root/app.err" >&2; fi
     done

@@ -24,6 +24,7 @@
 
 #include "BusSocket.h"
 #include "dos/Settings.h"
+#include "ModuleStart.h"
 #include "dos/SystemBus.h"
 
 namespace pm::dos {
@@ -262,8 +263,14 @@ void AfterForkInChild() {
     if (g_out.thread.joinable()) new std::thread(std::move(g_out.thread));
 }
 
-[[maybe_unused]] const bool g_registered =
-    (OnPrefixReset(&ResetOnPrefixSwitch), ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild), true);
+}  // namespace
+
+void StartBusSender() {
+    OnPrefixReset(&ResetOnPrefixSwitch);
+    ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+}
+
+namespace {
 
 // One question to one peer, read without waiting on it.
 struct Asked {

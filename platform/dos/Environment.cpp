@@ -15,6 +15,7 @@
 #include "dos/PathMap.h"
 #include "dos/Prefix.h"
 #include "dos/Settings.h"
+#include "ModuleStart.h"
 
 namespace pm::dos {
 namespace {
@@ -27,7 +28,11 @@ void ResetEnvironment() {
     g_env.reset();
 }
 
-[[maybe_unused]] const bool g_registered = (OnPrefixReset(&ResetEnvironment), true);
+}  // namespace
+
+void StartEnvironment() { OnPrefixReset(&ResetEnvironment); }
+
+namespace {
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

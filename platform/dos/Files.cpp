@@ -25,6 +25,7 @@
 #include "FileTime.h"
 #include "dos/HandleTable.h"
 #include "dos/PathMap.h"
+#include "ModuleStart.h"
 
 namespace {
 
@@ -40,12 +41,6 @@ struct OpenFile {
 
 std::mutex g_mutex;
 pm::dos::HandleTable<OpenFile> g_files;
-
-// A write past the host's file-size limit (ulimit -f) fails with EFBIG, which
-// the calls report as ERROR_DISK_FULL, instead of killing the process with
-// SIGXFSZ: OS/2 programs know a full disk, not that signal. Set when the
-// platform is loaded, for every program on it.
-[[maybe_unused]] const bool g_fileSizeSignalIgnored = (::signal(SIGXFSZ, SIG_IGN), true);
 
 bool Reads(ULONG access) { return access == OPEN_ACCESS_READONLY || access == OPEN_ACCESS_READWRITE; }
 bool Writes(ULONG access) { return access == OPEN_ACCESS_WRITEONLY || access == OPEN_ACCESS_READWRITE; }
@@ -106,6 +101,12 @@ APIRET StatPathInfo(PCSZ pszPathName, ULONG ulInfoLevel, PVOID pInfoBuf, ULONG c
 }
 
 }  // namespace
+
+// A write past the host's file-size limit (ulimit -f) fails with EFBIG, which
+// the calls report as ERROR_DISK_FULL, instead of killing the process with
+// SIGXFSZ: OS/2 programs know a full disk, not that signal. Set as the
+// platform starts, for every program on it.
+void pm::dos::StartFiles() { ::signal(SIGXFSZ, SIG_IGN); }
 
 PMAPI APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE pHf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
                               ULONG fsOpenFlags, ULONG fsOpenMode, PEAOP2) {

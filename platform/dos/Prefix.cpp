@@ -14,6 +14,7 @@
 #include "dos/HostSettings.h"
 #include "dos/PathMap.h"
 #include "dos/Settings.h"
+#include "ModuleStart.h"
 
 namespace pm::dos {
 namespace {
@@ -35,7 +36,11 @@ void ResetPrefixState() {
     g_laidOut = false;
 }
 
-[[maybe_unused]] const bool g_registered = (OnPrefixReset(&ResetPrefixState), true);
+}  // namespace
+
+void StartPrefix() { OnPrefixReset(&ResetPrefixState); }
+
+namespace {
 
 constexpr const char* kDefaultSettings =
     "# Settings of the OS/2 system in this prefix.\n"

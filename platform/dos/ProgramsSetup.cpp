@@ -17,6 +17,7 @@
 
 #include "dos/PathMap.h"
 #include "dos/Prefix.h"
+#include "ModuleStart.h"
 
 namespace pm::dos {
 namespace {
@@ -93,7 +94,8 @@ void PlacePrograms() {
     }
 }
 
-[[maybe_unused]] const bool g_registered = (AddPrefixSetupStep(&PlacePrograms), true);
-
 }  // namespace
+
+void StartProgramsSetup() { AddPrefixSetupStep(&PlacePrograms); }
+
 }  // namespace pm::dos

@@ -20,6 +20,7 @@
 #include "dos/Prefix.h"
 #include "RunFolder.h"
 #include "dos/Settings.h"
+#include "ModuleStart.h"
 
 namespace pm::dos {
 namespace {
@@ -208,9 +209,15 @@ void Sweep(const fs::path& list) {
 
 void ResetOnPrefixSwitch() { CloseList(); }
 
-[[maybe_unused]] const bool g_registered =
-    (OnPrefixReset(&ResetOnPrefixSwitch), AddPrefixSetupStep(&SweepStaleTemporaries),
-     ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild), true);
+}  // namespace
+
+void StartStaleTemporaries() {
+    OnPrefixReset(&ResetOnPrefixSwitch);
+    AddPrefixSetupStep(&SweepStaleTemporaries);
+    ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+}
+
+namespace {
 
 // A normal end takes its list along.
 struct ListAtExit {

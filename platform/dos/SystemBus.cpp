@@ -23,6 +23,7 @@
 #include "BusSocket.h"
 #include "RunFolder.h"
 #include "dos/Settings.h"
+#include "ModuleStart.h"
 
 namespace pm::dos {
 namespace {
@@ -181,8 +182,14 @@ void AfterForkInChild() {
     if (g_listener.thread.joinable()) new std::thread(std::move(g_listener.thread));
 }
 
-[[maybe_unused]] const bool g_registered =
-    (OnPrefixReset(&ResetOnPrefixSwitch), ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild), true);
+}  // namespace
+
+void StartSystemBus() {
+    OnPrefixReset(&ResetOnPrefixSwitch);
+    ::pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
+}
+
+namespace {
 
 struct ListenerAtExit {
     ~ListenerAtExit() { StopBusListener(); }

@@ -1,5 +1,6 @@
 // Running the driver's steps at the idle points of the message loop.
 #include "driver/Driver.h"
+#include "driver/Start.h"
 
 #include <unistd.h>
 
@@ -117,12 +118,8 @@ bool Driver::RunStep(const Step& step, int64_t msUntilTimer) {
     return true;
 }
 
-namespace {
-
 // The window manager starts the script once the display is open.
-const bool g_startRegistered = (win::SetAutomationStart(&StartScriptFromSettings), true);
-
-}  // namespace
+void StartModule() { win::SetAutomationStart(&StartScriptFromSettings); }
 
 void StartScriptFromSettings() {
     static bool started = false;

@@ -131,8 +131,9 @@ Surface Halve(const Surface& from, const RECTL& s) {
 // row y, either into storage the caller holds or into scratch (sw pels),
 // which it then fills.
 using SourceRows = std::function<const Pixel*(int y, Pixel* scratch)>;
+using RowFn = std::function<void(int y, Pixel* dst)>;
 
-Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy);
+void FilterPart(int sw, int sh, const SourceRows& row, int cx, int cy, const RECTL& part, const RowSink& sink);
 
 // src clamped to the surface.
 RECTL Within(const Surface& from, const RECTL& src) {
@@ -144,34 +145,55 @@ RECTL Within(const Surface& from, const RECTL& src) {
     return s;
 }
 
-Surface Filter(const Surface& from, const RECTL& src, int cx, int cy) {
-    const RECTL s = Within(from, src);
-    return FilterRows(
-        s.xRight - s.xLeft, s.yTop - s.yBottom,
-        [&](int y, Pixel*) -> const Pixel* { return from.Row(s.yBottom + y) + s.xLeft; }, cx, cy);
+// part clamped to a result of cx x cy.
+RECTL WithinSize(int cx, int cy, const RECTL& part) {
+    RECTL p = part;
+    p.xLeft = std::clamp<LONG>(p.xLeft, 0, std::max(cx, 0));
+    p.xRight = std::clamp<LONG>(p.xRight, p.xLeft, std::max(cx, 0));
+    p.yBottom = std::clamp<LONG>(p.yBottom, 0, std::max(cy, 0));
+    p.yTop = std::clamp<LONG>(p.yTop, p.yBottom, std::max(cy, 0));
+    return p;
 }
 
-Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
-    // Reductions by two or more halve first, as often as they can: the
-    // filter then works on far fewer pels for the same result.
-    const RECTL s = Within(from, src);
-    if (cx <= 0 || cy <= 0 || s.xRight - s.xLeft < 2 * cx || s.yTop - s.yBottom < 2 * cy)
-        return Filter(from, s, cx, cy);
+// Each row written straight into the surface.
+RowSink IntoSurface(Surface& out) {
+    return {[&out](int y, Pixel*) { return out.Row(y); }, nullptr};
+}
+
+Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
+    if (cx <= 0 || cy <= 0 || sw <= 0 || sh <= 0) return Surface();
+    Surface out(cx, cy, 0);
+    FilterPart(sw, sh, row, cx, cy, RECTL{0, 0, cx, cy}, IntoSurface(out));
+    return out;
+}
+
+SourceRows RowsOf(const Surface& from, const RECTL& s) {
+    return [&from, s](int y, Pixel*) -> const Pixel* { return from.Row(s.yBottom + y) + s.xLeft; };
+}
+
+// Reductions by two or more halve first, as often as they can: the filter
+// (filter(surface, region)) then works on far fewer pels for the same
+// result.
+template <typename FilterFn>
+auto Halving(const Surface& from, const RECTL& s, int cx, int cy, const FilterFn& filter) {
+    if (cx <= 0 || cy <= 0 || s.xRight - s.xLeft < 2 * cx || s.yTop - s.yBottom < 2 * cy) return filter(from, s);
     Surface half = Halve(from, s);
     while (half.width >= 2 * cx && half.height >= 2 * cy) half = Halve(half, RECTL{0, 0, half.width, half.height});
-    return Filter(half, RECTL{0, 0, half.width, half.height}, cx, cy);
+    return filter(half, RECTL{0, 0, half.width, half.height});
 }
 
-Surface ResampleRows(int width, int height, const std::function<void(int y, Pixel* dst)>& row, int cx, int cy) {
+// The same for a picture given by rows: filter(sw, sh, rows) reads the rows
+// (or their 2 x 2 means) as they come; whole(half) takes the half-size
+// picture when it must be halved again.
+template <typename FilterFn, typename WholeFn>
+auto HalvingRows(int width, int height, const RowFn& row, int cx, int cy, const FilterFn& filter,
+                 const WholeFn& whole) {
     if (cx <= 0 || cy <= 0 || width < 2 * cx || height < 2 * cy) {
         // No halving: the filter takes the rows as they are decoded.
-        return FilterRows(
-            width, height,
-            [&](int y, Pixel* scratch) -> const Pixel* {
-                row(y, scratch);
-                return scratch;
-            },
-            cx, cy);
+        return filter(width, height, [&](int y, Pixel* scratch) -> const Pixel* {
+            row(y, scratch);
+            return scratch;
+        });
     }
     // The first halving takes the rows as they are decoded, two at a time:
     // the same means as Halve of the whole picture, which is never held.
@@ -188,17 +210,44 @@ Surface ResampleRows(int width, int height, const std::function<void(int y, Pixe
         // The usual desktop case: the filter takes the halved rows as they
         // come, so neither the halved picture nor the filter's
         // intermediate rows are held whole.
-        return FilterRows(
-            w, h,
-            [&](int y, Pixel* scratch) -> const Pixel* {
-                halved(y, scratch);
-                return scratch;
-            },
-            cx, cy);
+        return filter(w, h, [&](int y, Pixel* scratch) -> const Pixel* {
+            halved(y, scratch);
+            return scratch;
+        });
     }
     Surface half(w, h, 0);
     ForRows(h, size_t(w) * size_t(h), [&](int y) { halved(y, half.Row(y)); });
-    return Resample(half, RECTL{0, 0, w, h}, cx, cy);
+    return whole(half);
+}
+
+Surface Resample(const Surface& from, const RECTL& src, int cx, int cy) {
+    return Halving(from, Within(from, src), cx, cy, [&](const Surface& f, const RECTL& s) {
+        return FilterRows(s.xRight - s.xLeft, s.yTop - s.yBottom, RowsOf(f, s), cx, cy);
+    });
+}
+
+void ResamplePart(const Surface& from, int cx, int cy, const RECTL& part, const RowSink& sink) {
+    const RECTL p = WithinSize(cx, cy, part);
+    Halving(from, RECTL{0, 0, from.width, from.height}, cx, cy, [&](const Surface& f, const RECTL& s) {
+        FilterPart(s.xRight - s.xLeft, s.yTop - s.yBottom, RowsOf(f, s), cx, cy, p, sink);
+    });
+}
+
+Surface ResampleRows(int width, int height, const RowFn& row, int cx, int cy) {
+    return HalvingRows(
+        width, height, row, cx, cy,
+        [&](int sw, int sh, const SourceRows& rows) { return FilterRows(sw, sh, rows, cx, cy); },
+        [&](const Surface& half) {
+            return Resample(half, RECTL{0, 0, half.width, half.height}, cx, cy);
+        });
+}
+
+void ResampleRowsPart(int width, int height, const RowFn& row, int cx, int cy, const RECTL& part, const RowSink& sink) {
+    const RECTL p = WithinSize(cx, cy, part);
+    HalvingRows(
+        width, height, row, cx, cy,
+        [&](int sw, int sh, const SourceRows& rows) { FilterPart(sw, sh, rows, cx, cy, p, sink); },
+        [&](const Surface& half) { ResamplePart(half, cx, cy, p, sink); });
 }
 
 // Alpha as a fraction of opaque, a division worked out once for each value.
@@ -384,41 +433,49 @@ void FilterDown(const Tap& t, const float* const* rows, int cx, Pixel* out) {
 // few filtered rows its next output row reads, in a ring, and takes its
 // source rows when it first needs them. A source row next to a band's edge
 // is taken by both bands; the result is the same as one pass over all.
-Surface FilterRows(int sw, int sh, const SourceRows& row, int cx, int cy) {
-    if (cx <= 0 || cy <= 0 || sw <= 0 || sh <= 0) return Surface();
-    Surface out(cx, cy, 0);
+// Only the part's taps are used, so its pels are those of the whole.
+void FilterPart(int sw, int sh, const SourceRows& row, int cx, int cy, const RECTL& part, const RowSink& sink) {
+    const int x0 = part.xLeft, y0 = part.yBottom;
+    const int pw = part.xRight - x0, ph = part.yTop - y0;
+    if (cx <= 0 || cy <= 0 || sw <= 0 || sh <= 0 || pw <= 0 || ph <= 0) return;
+    auto put = [&](int y, Pixel* out, const auto& write) {
+        Pixel* dst = sink.into(y, out);
+        write(dst);
+        if (sink.done) sink.done(y, dst);
+    };
     if (sw == cx && sh == cy) {
-        ForBands(cy, size_t(cx) * size_t(cy), [&](int y0, int y1) {
-            std::vector<Pixel> scratch(static_cast<size_t>(sw));
-            for (int y = y0; y < y1; ++y) std::copy_n(row(y, scratch.data()), cx, out.Row(y));
+        ForBands(ph, size_t(pw) * size_t(ph), [&](int b0, int b1) {
+            std::vector<Pixel> scratch(static_cast<size_t>(sw)), out(static_cast<size_t>(pw));
+            for (int y = b0; y < b1; ++y)
+                put(y, out.data(), [&](Pixel* dst) { std::copy_n(row(y0 + y, scratch.data()) + x0, pw, dst); });
         });
-        return out;
+        return;
     }
-    const std::vector<Tap> tx = Taps(0, sw, cx), ty = Taps(0, sh, cy);
+    const std::vector<Tap> allX = Taps(0, sw, cx), allY = Taps(0, sh, cy);
+    const std::vector<Tap> tx(allX.begin() + x0, allX.begin() + x0 + pw), ty(allY.begin() + y0, allY.begin() + y0 + ph);
     const PaddedTaps across(tx);
     size_t cRing = 1;
     for (const Tap& t : ty) cRing = std::max(cRing, t.weights.size());
-    ForBands(cy, size_t(cx) * size_t(sh), [&](int y0, int y1) {
-        std::vector<float> ring(cRing * size_t(cx) * 4);
+    ForBands(ph, size_t(pw) * size_t(sh) / size_t(cy) * size_t(ph), [&](int b0, int b1) {
+        std::vector<float> ring(cRing * size_t(pw) * 4);
         std::vector<int> held(cRing, -1);
-        std::vector<Pixel> scratch(static_cast<size_t>(sw));
+        std::vector<Pixel> scratch(static_cast<size_t>(sw)), out(static_cast<size_t>(pw));
         std::vector<const float*> rows(cRing);
-        for (int y = y0; y < y1; ++y) {
+        for (int y = b0; y < b1; ++y) {
             const Tap& t = ty[size_t(y)];
             for (size_t k = 0; k < t.weights.size(); ++k) {
                 const int r = t.first + int(k);
                 const size_t slot = size_t(r) % cRing;
-                float* m = &ring[slot * size_t(cx) * 4];
+                float* m = &ring[slot * size_t(pw) * 4];
                 if (held[slot] != r) {
                     FilterAcross(row(r, scratch.data()), sw, tx, across, m);
                     held[slot] = r;
                 }
                 rows[k] = m;
             }
-            FilterDown(t, rows.data(), cx, out.Row(y));
+            put(y, out.data(), [&](Pixel* dst) { FilterDown(t, rows.data(), pw, dst); });
         }
     });
-    return out;
 }
 
 }  // namespace pm::gpi

@@ -23,6 +23,7 @@
 #include "dos/Settings.h"
 #include "pmshl.h"
 #include "prf/ProfileFile.h"
+#include "prf/Start.h"
 
 namespace {
 
@@ -43,7 +44,12 @@ void ResetProfiles() {
     g_system.reset();
 }
 
-[[maybe_unused]] const bool g_registered = (pm::dos::OnPrefixReset(&ResetProfiles), true);
+}  // namespace
+
+// Another prefix is another system: its profiles are other files.
+void pm::prf::StartModule() { pm::dos::OnPrefixReset(&ResetProfiles); }
+
+namespace {
 
 // Records why a call failed, for WinGetLastError; returns FALSE for the
 // call to return.

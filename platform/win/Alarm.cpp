@@ -1,6 +1,6 @@
 // WinAlarm: the platform has no speaker; each alarm is recorded for the
 // driver and tests (win/Events.h).
-#include "Core.h"
+#include "Errors.h"
 #include "win/Events.h"
 
 using namespace pm::win;

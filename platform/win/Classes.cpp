@@ -1,10 +1,18 @@
 // Window classes. One table for the process: PM's classes are registered on
 // an anchor block, but every anchor block of a process sees the same ones.
+#include "Classes.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 
-#include "Core.h"
+#include "AnchorBlock.h"
+#include "Errors.h"
+#include "Queue.h"
+#include "Handles.h"
+#include "Window.h"
 #include "SystemClasses.h"
 
 namespace pm::win {

@@ -2,7 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Core.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Paint.h"
+#include "Tree.h"
+#include "Window.h"
 
 namespace pm::win {
 namespace {

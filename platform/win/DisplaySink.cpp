@@ -12,8 +12,8 @@
 namespace pm::win {
 namespace {
 
-StartHook g_desktopStart = nullptr;
-StartHook g_automationStart = nullptr;
+constinit StartHook g_desktopStart = nullptr;
+constinit StartHook g_automationStart = nullptr;
 
 class WindowManagerSink final : public display::Sink {
 public:

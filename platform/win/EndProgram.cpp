@@ -17,7 +17,12 @@
 #include <mutex>
 #include <thread>
 
-#include "Core.h"
+#include "AnchorBlock.h"
+#include "Classes.h"
+#include "Handles.h"
+#include "Queue.h"
+#include "Tree.h"
+#include "Window.h"
 #include "win/Input.h"
 #include "win/SwitchList.h"
 

@@ -1,7 +1,8 @@
 // The window manager's errors with their severities, recorded in the
 // thread's last error (dos/LastError.h) that WinGetLastError reports.
+#include "Errors.h"
+
 #include "dos/LastError.h"
-#include "Core.h"
 
 namespace pm::win {
 namespace {

@@ -8,10 +8,18 @@
 // the top when the focus is given to it again. A menu on the desktop (a
 // pop-up or a system menu) takes the focus for its keys but not the
 // activation: the frame that owns it stays active, its title bar lit.
+#include "Focus.h"
+
 #include <atomic>
 #include <string>
 
-#include "Core.h"
+#include "Classes.h"
+#include "Errors.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Tree.h"
+#include "Window.h"
+#include "WindowPos.h"
 
 namespace pm::win {
 namespace {

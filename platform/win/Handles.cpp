@@ -1,6 +1,10 @@
+#include "Handles.h"
+
 #include <atomic>
 
-#include "Core.h"
+#include "Errors.h"
+#include "Queue.h"
+#include "Window.h"
 #include "dos/HandleTable.h"
 
 namespace pm::win {

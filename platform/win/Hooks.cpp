@@ -1,10 +1,14 @@
 // Hooks: a list per process. A system-wide hook (no queue) must name the
 // module that holds its procedure, as on PM.
+#include "InputHooks.h"
+
 #include "win/Hooks.h"
 
 #include <algorithm>
 
-#include "Core.h"
+#include "AnchorBlock.h"
+#include "Errors.h"
+#include "Queue.h"
 
 namespace pm::win {
 namespace {

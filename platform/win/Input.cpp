@@ -13,19 +13,27 @@
 // and the context-menu key give WM_CONTEXTMENU (fPointer FALSE) instead. The
 // release of a key pressed and released with nothing else between carries
 // KC_LONEKEY.
+#include "TranslateInput.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <set>
 
 #include "dos/Clock.h"
-#include "Core.h"
+#include "AnchorBlock.h"
+#include "Classes.h"
+#include "Handles.h"
+#include "Pointer.h"
+#include "Queue.h"
+#include "Timers.h"
+#include "Tree.h"
+#include "Window.h"
 #include "win/Input.h"
 
 namespace pm::win {
 namespace {
 
 std::deque<InputEvent> g_raw;                 // guarded by g_lock
-std::atomic<uint64_t> g_pointer{0};           // x in the low half, y in the high half
 USHORT g_modifiers = 0;                       // KC_SHIFT / KC_CTRL / KC_ALT held down
 bool g_altDown = false, g_altGrDown = false;  // which of the keys that give KC_ALT are held
 std::set<USHORT> g_keysDown;
@@ -75,7 +83,7 @@ Window* MouseTarget(POINTL pt) {
 }
 
 void TranslateMouse(const InputEvent& ev) {
-    g_pointer = uint64_t(uint32_t(ev.ptl.x)) | (uint64_t(uint32_t(ev.ptl.y)) << 32);
+    SetPointerPos(ev.ptl);
     Window* w = MouseTarget(ev.ptl);
     if (!w) return;
     const int b = (ev.button >= 1 && ev.button <= 3) ? ev.button : 1;
@@ -173,11 +181,6 @@ void TranslateKey(const InputEvent& ev) {
 
 }  // namespace
 
-POINTL PointerPos() {
-    const uint64_t v = g_pointer.load();
-    return POINTL{LONG(uint32_t(v)), LONG(uint32_t(v >> 32))};
-}
-
 bool TranslateNextInput() {
     InputEvent ev;
     {
@@ -202,14 +205,3 @@ void PostInput(const InputEvent& ev) {
 }
 
 }  // namespace pm::win
-
-using namespace pm::win;
-
-PMAPI BOOL APIENTRY WinQueryPointerPos(HWND, PPOINTL pptl) {
-    if (!pptl) {
-        SetError(PMERR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    *pptl = PointerPos();
-    return TRUE;
-}

@@ -1,16 +1,17 @@
-// Sending, posting and the message loop.
-//
-// WinGetMsg looks, in this order, at: messages sent from other threads
-// (handled on the spot), posted messages, input, WM_PAINT for an invalid
-// window, and a due timer. When there is nothing, it asks the idle source
-// (win/Input.h) and otherwise waits for a wake-up or, on the real clock, for
-// the next timer. An ending signal (win/EndProgram.h) closes the thread's main
-// frame before it looks.
+// Sending and posting messages, dispatching one, and waking the message
+// loop (MessageLoop.cpp) when something arrives for it.
+#include "MessageQueue.h"
+
 #include <algorithm>
 #include <atomic>
 
 #include "dos/Clock.h"
-#include "Core.h"
+#include "AnchorBlock.h"
+#include "Errors.h"
+#include "Handles.h"
+#include "Pointer.h"
+#include "Queue.h"
+#include "Window.h"
 #include "win/EndProgram.h"
 #include "win/Input.h"
 
@@ -35,25 +36,6 @@ void BumpWake() {
     if (g_idle) g_idle->Wake();
 }
 
-// Handles what other threads sent to windows of this queue.
-void ProcessSent(Queue* q) {
-    for (;;) {
-        SentMessage* sm;
-        {
-            std::lock_guard lock(g_lock);
-            if (q->sent.empty()) return;
-            sm = q->sent.front();
-            q->sent.pop_front();
-        }
-        Window* w = Find(sm->hwnd);
-        MRESULT r = w ? w->pfn(sm->hwnd, sm->msg, sm->mp1, sm->mp2) : nullptr;
-        std::lock_guard lock(g_lock);
-        sm->result = r;
-        sm->done = true;
-        BumpWake();
-    }
-}
-
 MRESULT SendToOtherThread(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
     SentMessage sm{w->hwnd, msg, mp1, mp2};
     Queue* own = CurrentQueue();
@@ -74,79 +56,26 @@ MRESULT SendToOtherThread(Window* w, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return sm.result;
 }
 
-bool MatchesWindow(HWND hwndMsg, HWND hwndFilter) {
-    if (hwndFilter == NULLHANDLE) return true;
-    if (hwndMsg == hwndFilter) return true;
-    Window* w = Find(hwndMsg);
-    Window* f = Find(hwndFilter);
-    return w && f && IsDescendant(w, f);
-}
-
-bool TakeFrom(std::deque<QMSG>& dq, HWND hwndFilter, ULONG first, ULONG last, QMSG* out, bool remove) {
-    for (auto it = dq.begin(); it != dq.end(); ++it) {
-        if (!InFilter(it->msg, first, last) || !MatchesWindow(it->hwnd, hwndFilter)) continue;
-        *out = *it;
-        if (remove) dq.erase(it);
-        return true;
-    }
-    return false;
-}
-
-bool Retrieve(Queue* q, QMSG* out, HWND hwndFilter, ULONG first, ULONG last, bool remove) {
-    ProcessSent(q);
-    {
-        std::lock_guard lock(g_lock);
-        if (TakeFrom(q->posted, hwndFilter, first, last, out, remove)) return true;
-    }
-    for (bool more = true; more; more = TranslateNextInput()) {
-        std::lock_guard lock(g_lock);
-        if (TakeFrom(q->input, hwndFilter, first, last, out, remove)) return true;
-    }
-    if (InFilter(WM_PAINT, first, last)) {
-        if (Window* w = FindPaintWindow(q, hwndFilter)) {
-            // WM_PAINT stays until the window is validated (WinBeginPaint).
-            *out = QMSG{w->hwnd, WM_PAINT, nullptr, nullptr, clock::TickMs(), PointerPos(), 0};
-            return true;
-        }
-    }
-    return TakeDueTimer(q, hwndFilter, first, last, out, remove);
-}
-
-// Before WinGetMsg reports WM_QUIT, the clients of the thread's top-level
-// frames are told to save their state.
-void SaveApplications(Queue* q) {
-    std::vector<HWND> clients;
-    for (Window* top : Desktop()->children)
-        if (top->queue == q && IsFrame(top))
-            if (Window* client = ChildWithId(top, FID_CLIENT)) clients.push_back(client->hwnd);
-    for (HWND h : clients)
-        if (Window* c = Find(h)) Send(c, WM_SAVEAPPLICATION, nullptr, nullptr);
-}
-
-// What WinGetMsg and WinPeekMsg do with a message they take out of the queue.
-bool Deliver(Queue* q, QMSG* m) {
-    if (!CallInputHooks(q->hab->hab, m, PM_REMOVE)) {
-        if (m->msg == WM_CHAR && m->hwnd) {
-            // Accelerators: the focus window hands the key up to its frame,
-            // which may turn the message into a command in place.
-            if (Window* w = Find(m->hwnd)) Send(w, WM_TRANSLATEACCEL, MPFROMP(m), nullptr);
-        }
-        return true;
-    }
-    return false;  // a hook swallowed it
-}
-
-Queue* CallerQueue(HAB hab) {
-    Queue* q = CurrentQueue();
-    if (!q) {
-        SetError(PMERR_NO_MSG_QUEUE);
-        return nullptr;
-    }
-    (void)hab;
-    return q;
-}
-
 }  // namespace
+
+// Handles what other threads sent to windows of this queue.
+void ProcessSent(Queue* q) {
+    for (;;) {
+        SentMessage* sm;
+        {
+            std::lock_guard lock(g_lock);
+            if (q->sent.empty()) return;
+            sm = q->sent.front();
+            q->sent.pop_front();
+        }
+        Window* w = Find(sm->hwnd);
+        MRESULT r = w ? w->pfn(sm->hwnd, sm->msg, sm->mp1, sm->mp2) : nullptr;
+        std::lock_guard lock(g_lock);
+        sm->result = r;
+        sm->done = true;
+        BumpWake();
+    }
+}
 
 bool InFilter(ULONG msg, ULONG first, ULONG last) {
     if (first == 0 && last == 0) return true;
@@ -241,50 +170,6 @@ PMAPI BOOL APIENTRY WinPostQueueMsg(HMQ hmq, ULONG msg, MPARAM mp1, MPARAM mp2) 
         return FALSE;
     }
     return PostToQueue(q, NULLHANDLE, msg, mp1, mp2, false);
-}
-
-PMAPI BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast) {
-    Queue* q = CallerQueue(hab);
-    if (!q || !pqmsg) return FALSE;
-    for (;;) {
-        uint64_t seen;
-        {
-            std::lock_guard lock(g_lock);
-            seen = g_wakeCount;
-        }
-        CheckEndRequests(q);
-        if (Retrieve(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, true)) {
-            if (!Deliver(q, pqmsg)) continue;
-            if (pqmsg->msg == WM_QUIT) {
-                SaveApplications(q);
-                return FALSE;
-            }
-            return TRUE;
-        }
-        int64_t msUntil;
-        {
-            std::lock_guard lock(g_lock);
-            msUntil = MsUntilNextTimer(q);
-        }
-        if (g_idle && g_idle->OnIdle(msUntil)) continue;
-        std::unique_lock lock(g_lock);
-        if (g_wakeCount != seen || !q->sent.empty()) continue;
-        if (!pm::clock::IsVirtual() && msUntil >= 0)
-            g_wake.wait_for(lock, std::chrono::milliseconds(msUntil), [&] { return g_wakeCount != seen; });
-        else
-            g_wake.wait(lock, [&] { return g_wakeCount != seen; });
-    }
-}
-
-PMAPI BOOL APIENTRY WinPeekMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst, ULONG msgFilterLast,
-                               ULONG fl) {
-    Queue* q = CallerQueue(hab);
-    if (!q || !pqmsg) return FALSE;
-    const bool remove = (fl & PM_REMOVE) != 0;
-    while (Retrieve(q, pqmsg, hwndFilter, msgFilterFirst, msgFilterLast, remove)) {
-        if (!remove || Deliver(q, pqmsg)) return TRUE;
-    }
-    return FALSE;
 }
 
 PMAPI MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {

@@ -5,11 +5,18 @@
 // WS_CLIPSIBLINGS) and less its children (WS_CLIPCHILDREN). Invalidating a
 // parent without WS_CLIPCHILDREN invalidates its children too, so a parent
 // that paints over them has them painted again afterwards.
+#include "Paint.h"
+
 #include <map>
 
 #include "display/Display.h"
 #include "gpi/PresentationSpace.h"
-#include "Core.h"
+#include "Errors.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Queue.h"
+#include "Tree.h"
+#include "Window.h"
 
 namespace pm::win {
 namespace {

@@ -1,15 +1,17 @@
-// The mouse pointer's shape: WinQuerySysPointer, WinSetPointer,
-// WinQueryPointer. One pointer for the whole screen, as on PM: a program
+// The mouse pointer: where it is (WinQueryPointerPos), and its shape
+// (WinQuerySysPointer, WinSetPointer, WinQueryPointer). One pointer for the whole screen, as on PM: a program
 // sets the wait pointer before long work on its thread and the arrow after,
 // and the default window procedure puts the arrow back whenever the mouse
 // moves over a window that sets no pointer of its own.
+#include "Pointer.h"
+
 #include <atomic>
 #include <cstdio>
 
 #include "display/Display.h"
 #include "gpi/Bitmap.h"
 #include "pmwin.h"
-#include "Core.h"
+#include "Errors.h"
 
 namespace pm::win {
 namespace {
@@ -20,6 +22,7 @@ constexpr HPOINTER kSystemPointerBase = 0x7FFF0000u;
 constexpr LONG kLastSystemPointer = SPTR_WAIT;
 
 std::atomic<HPOINTER> g_current{kSystemPointerBase + SPTR_ARROW};
+std::atomic<uint64_t> g_pointer{0};  // x in the low half, y in the high half
 
 LONG SystemIndex(HPOINTER hptr) {
     if (hptr > kSystemPointerBase && hptr <= kSystemPointerBase + HPOINTER(kLastSystemPointer))
@@ -28,6 +31,13 @@ LONG SystemIndex(HPOINTER hptr) {
 }
 
 }  // namespace
+
+POINTL PointerPos() {
+    const uint64_t v = g_pointer.load();
+    return POINTL{LONG(uint32_t(v)), LONG(uint32_t(v >> 32))};
+}
+
+void SetPointerPos(POINTL ptl) { g_pointer = uint64_t(uint32_t(ptl.x)) | (uint64_t(uint32_t(ptl.y)) << 32); }
 }  // namespace pm::win
 
 using namespace pm::win;
@@ -63,4 +73,13 @@ PMAPI BOOL APIENTRY WinSetPointer(HWND hwndDesktop, HPOINTER hptrNew) {
 PMAPI HPOINTER APIENTRY WinQueryPointer(HWND hwndDesktop) {
     (void)hwndDesktop;
     return g_current.load();
+}
+
+PMAPI BOOL APIENTRY WinQueryPointerPos(HWND, PPOINTL pptl) {
+    if (!pptl) {
+        SetError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pptl = PointerPos();
+    return TRUE;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Core.h"
+#include "Errors.h"
+#include "Handles.h"
 
 namespace pm::win {
 namespace {

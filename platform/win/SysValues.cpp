@@ -1,7 +1,7 @@
 // System values: the screen from the display, the rest PM's defaults for a
 // 1024 x 768 screen.
 #include "display/Display.h"
-#include "Core.h"
+#include "Errors.h"
 
 namespace pm::win {
 namespace {

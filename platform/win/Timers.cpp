@@ -6,7 +6,14 @@
 #include <algorithm>
 
 #include "dos/Clock.h"
-#include "Core.h"
+#include "AnchorBlock.h"
+#include "Errors.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Queue.h"
+#include "Pointer.h"
+#include "Tree.h"
+#include "Window.h"
 #include "Timers.h"
 
 namespace pm::win {
@@ -61,44 +68,6 @@ bool TakeDueTimer(Queue* q, HWND hwndFilter, ULONG first, ULONG last, QMSG* out,
         if (due->due <= now) due->due = now + std::max<ULONG>(due->period, 1);
     }
     return true;
-}
-
-int LetTimePass(int64_t ms) {
-    Queue* q = CurrentQueue();
-    if (!q) return 0;
-    HAB hab = q->hab->hab;
-    int dispatched = 0;
-    auto pump = [&] {
-        QMSG m;
-        // Bounded, so a window that never validates itself cannot hang the driver.
-        for (int n = 0; n < 100000 && WinPeekMsg(hab, &m, NULLHANDLE, 0, 0, PM_REMOVE); ++n) {
-            if (m.msg == WM_QUIT) {
-                // Leave WM_QUIT for the program's own loop.
-                WinPostQueueMsg(q->hmq, WM_QUIT, m.mp1, m.mp2);
-                break;
-            }
-            WinDispatchMsg(hab, &m);
-            ++dispatched;
-        }
-    };
-    pump();
-    bool stalled = false;
-    while (ms > 0 && clock::IsVirtual()) {
-        int64_t step;
-        {
-            std::lock_guard lock(g_lock);
-            step = MsUntilNextTimer(q);
-        }
-        if (step < 0 || step > ms) step = ms;
-        // A timer that stays due after a pump (the pump stopped at WM_QUIT)
-        // must not hold time still.
-        if (step == 0 && stalled) step = 1;
-        stalled = step == 0;
-        clock::AdvanceVirtual(step);
-        ms -= step;
-        pump();
-    }
-    return dispatched;
 }
 
 }  // namespace pm::win

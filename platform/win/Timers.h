@@ -1,15 +1,17 @@
-// Letting virtual time pass with timers firing on the way.
+// Timers: the clock they run on and the queue's next one due.
 #pragma once
 
 #include <cstdint>
 
+#include "pmwin.h"
+
 namespace pm::win {
 
-// On the virtual clock: moves time forward by ms, stopping at each timer of
-// the calling thread that falls due on the way and dispatching the calling
-// thread's messages there (posted, input, paint, the timer), so a driver
-// sees a 60000 ms timer fire once for each minute it lets pass. On the real
-// clock it only dispatches what is waiting. Returns the messages dispatched.
-int LetTimePass(int64_t ms);
+struct Queue;
+
+int64_t Now64();
+// Time until the queue's next timer (ms, >= 0), or -1 when it has none.
+int64_t MsUntilNextTimer(Queue* q);  // caller holds g_lock
+bool TakeDueTimer(Queue* q, HWND hwndFilter, ULONG first, ULONG last, QMSG* out, bool remove);
 
 }  // namespace pm::win

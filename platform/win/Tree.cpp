@@ -1,11 +1,19 @@
-// The window tree: parents, children in z-order, owners, ids, and the
-// queries on them.
+// The window tree: parents, children in z-order, owners, ids, the queries
+// on them, and the read-only view of it that the driver and tests take.
+#include "Tree.h"
+
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "Core.h"
+#include "Classes.h"
+#include "Errors.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Window.h"
+#include "win/Input.h"
 #include "win/PrivateMessages.h"
+#include "win/WindowTree.h"
 
 namespace pm::win {
 
@@ -89,17 +97,80 @@ Window* ChildAt(Window* w, POINTL p, bool deep) {
     return nullptr;
 }
 
-// Window words: each 4 bytes of a class's window data is one pointer-sized
-// slot, so QWL_USER (offset 0) holds a whole pointer and offset 4 is the next slot.
-uintptr_t* WordSlot(Window* w, LONG index, size_t width) {
-    if (index < 0 || size_t(index) + width > w->words.size() * 4) {
-        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-        return nullptr;
-    }
-    return &w->words[size_t(index) / 4];
+}  // namespace
+
+bool QueryWindowInfo(HWND hwnd, WindowInfo* info) {
+    Window* w = Find(hwnd);
+    if (!w || !info) return false;
+    info->hwnd = w->hwnd;
+    info->className = w->cls->name;
+    info->id = w->id;
+    const LONG len = WinQueryWindowTextLength(w->hwnd);
+    std::string text(size_t(len) + 1, '\0');
+    WinQueryWindowText(w->hwnd, len + 1, text.data());
+    text.resize(size_t(len));
+    info->text = text;
+    info->style = w->style;
+    const POINTL o = ScreenOrigin(w);
+    info->rclScreen = RECTL{o.x, o.y, o.x + w->cx, o.y + w->cy};
+    info->visible = IsShown(w);
+    info->enabled = !(w->style & WS_DISABLED);
+    info->hwndParent = w->parent ? w->parent->hwnd : NULLHANDLE;
+    info->hwndOwner = OwnerOf(w) ? w->hwndOwner : NULLHANDLE;
+    info->children.clear();
+    for (Window* c : w->children) info->children.push_back(c->hwnd);
+    return true;
 }
 
-}  // namespace
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> out;
+    if (Window* d = Desktop())
+        for (Window* c : d->children) out.push_back(c->hwnd);
+    return out;
+}
+
+std::vector<HWND> Descendants(HWND hwnd) {
+    std::vector<HWND> out;
+    Window* w = Find(hwnd);
+    if (!w) return out;
+    std::vector<Window*> stack(w->children.rbegin(), w->children.rend());
+    while (!stack.empty()) {
+        Window* c = stack.back();
+        stack.pop_back();
+        out.push_back(c->hwnd);
+        stack.insert(stack.end(), c->children.rbegin(), c->children.rend());
+    }
+    return out;
+}
+
+HWND FindWindowByText(const std::string& text, const std::string& className) {
+    for (HWND h : Descendants(HWND_DESKTOP)) {
+        WindowInfo info;
+        if (QueryWindowInfo(h, &info) && info.text == text && (className.empty() || info.className == className))
+            return h;
+    }
+    return NULLHANDLE;
+}
+
+bool IsRootWindow(HWND hwnd) {
+    if (hwnd == HWND_DESKTOP || hwnd == HWND_OBJECT) return true;
+    return (Desktop() && hwnd == Desktop()->hwnd) || (ObjectWindow() && hwnd == ObjectWindow()->hwnd);
+}
+
+bool SetBottomMost(HWND hwnd) {
+    Window* w = Find(hwnd);
+    if (!w || !w->parent) return false;
+    w->bottomMost = true;
+    Window* parent = w->parent;
+    Unlink(w);
+    LinkAt(parent, w, HWND_BOTTOM);
+    return true;
+}
+
+HWND FirstTopLevel() {
+    Window* d = Desktop();
+    return (d && !d->children.empty()) ? d->children.front()->hwnd : NULLHANDLE;
+}
 
 }  // namespace pm::win
 
@@ -149,26 +220,6 @@ PMAPI HWND APIENTRY WinWindowFromPoint(HWND hwnd, PPOINTL pptl, BOOL fChildren) 
     if (Window* c = ChildAt(w, *pptl, fChildren != FALSE)) return c->hwnd;
     if (pptl->x >= 0 && pptl->y >= 0 && pptl->x < w->cx && pptl->y < w->cy) return w->hwnd;
     return NULLHANDLE;
-}
-
-PMAPI BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
-    Window* w = Check(hwnd);
-    Window* p = w ? Check(hwndNewParent) : nullptr;
-    if (!w || !p) return FALSE;
-    if (w == Desktop() || w == ObjectWindow() || IsDescendant(p, w)) {
-        SetError(PMERR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    if (p == w->parent) return TRUE;
-    const bool shown = IsShown(w);
-    if (shown && fRedraw) {
-        POINTL o = ScreenOrigin(w);
-        InvalidateScreenRect(RECTL{o.x, o.y, o.x + w->cx, o.y + w->cy});
-    }
-    Unlink(w);
-    LinkAt(p, w, HWND_TOP);
-    if (IsShown(w) && fRedraw) InvalidateWindowRect(w, nullptr, true);
-    return TRUE;
 }
 
 PMAPI BOOL APIENTRY WinSetOwner(HWND hwnd, HWND hwndNewOwner) {
@@ -237,107 +288,21 @@ PMAPI PFNWP APIENTRY WinSubclassWindow(HWND hwnd, PFNWP pfnwp) {
     return old;
 }
 
-PMAPI BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p) {
-    Window* w = Check(hwnd);
-    if (!w) return FALSE;
-    if (index == QWP_PFNWP) {
-        if (!p) return FALSE;
-        w->pfn = reinterpret_cast<PFNWP>(p);
-        return TRUE;
+PMAPI HWND APIENTRY WinQueryDesktopWindow(HAB, HDC hdc) {
+    Window* d = Desktop();
+    if (hdc != NULLHANDLE || !d) {
+        SetError(PMERR_INVALID_PARAMETER);
+        return NULLHANDLE;
     }
-    uintptr_t* slot = WordSlot(w, index, 4);
-    if (!slot) return FALSE;
-    *slot = reinterpret_cast<uintptr_t>(p);
-    return TRUE;
+    return d->hwnd;
 }
 
-PMAPI PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index) {
-    Window* w = Check(hwnd);
-    if (!w) return nullptr;
-    if (index == QWP_PFNWP) return reinterpret_cast<PVOID>(w->pfn);
-    uintptr_t* slot = WordSlot(w, index, 4);
-    return slot ? reinterpret_cast<PVOID>(*slot) : nullptr;
-}
-
-PMAPI BOOL APIENTRY WinSetWindowULong(HWND hwnd, LONG index, ULONG ul) {
-    Window* w = Check(hwnd);
-    if (!w) return FALSE;
-    if (index == QWL_STYLE) {
-        w->style = ul;
-        return TRUE;
+PMAPI HWND APIENTRY WinQueryObjectWindow(HWND hwndDesktop) {
+    Window* d = Find(hwndDesktop);
+    Window* o = ObjectWindow();
+    if (!d || d != Desktop() || !o) {
+        SetError(PMERR_INVALID_HWND);
+        return NULLHANDLE;
     }
-    if (index == QWL_HWNDFOCUSSAVE && IsFrame(w)) {
-        w->hwndLastFocus = HWND(ul);
-        return TRUE;
-    }
-    if (index == kQwlHelpInstance) {
-        w->hwndHelp = HWND(ul);
-        return TRUE;
-    }
-    if (index < 0) {
-        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-        return FALSE;
-    }
-    uintptr_t* slot = WordSlot(w, index, 4);
-    if (!slot) return FALSE;
-    *slot = ul;
-    return TRUE;
-}
-
-PMAPI ULONG APIENTRY WinQueryWindowULong(HWND hwnd, LONG index) {
-    Window* w = Check(hwnd);
-    if (!w) return 0;
-    switch (index) {
-    case QWL_STYLE: return w->style;
-    case QWL_HMQ: return w->queue ? w->queue->hmq : NULLHANDLE;
-    case QWS_ID: return w->id;
-    case QWL_HWNDFOCUSSAVE:
-        if (IsFrame(w)) return Find(w->hwndLastFocus) ? w->hwndLastFocus : NULLHANDLE;
-        break;
-    case kQwlHelpInstance: return Find(w->hwndHelp) ? w->hwndHelp : NULLHANDLE;
-    default: break;
-    }
-    if (index < 0) {
-        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-        return 0;
-    }
-    uintptr_t* slot = WordSlot(w, index, 4);
-    return slot ? ULONG(*slot) : 0;
-}
-
-PMAPI BOOL APIENTRY WinSetWindowUShort(HWND hwnd, LONG index, USHORT us) {
-    Window* w = Check(hwnd);
-    if (!w) return FALSE;
-    if (index == QWS_ID) {
-        w->id = us;
-        return TRUE;
-    }
-    if (index < 0) {
-        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-        return FALSE;
-    }
-    uintptr_t* slot = WordSlot(w, index, 2);
-    if (!slot) return FALSE;
-    const unsigned shift = (unsigned(index) % 4) * 8;
-    *slot = (*slot & ~(uintptr_t(0xFFFF) << shift)) | (uintptr_t(us) << shift);
-    return TRUE;
-}
-
-PMAPI USHORT APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
-    Window* w = Check(hwnd);
-    if (!w) return 0;
-    if (index == QWS_ID) return w->id;
-    if (index < 0) {
-        SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-        return 0;
-    }
-    uintptr_t* slot = WordSlot(w, index, 2);
-    return slot ? USHORT(*slot >> ((unsigned(index) % 4) * 8)) : 0;
-}
-
-PMAPI BOOL APIENTRY WinSetWindowBits(HWND hwnd, LONG index, ULONG flData, ULONG flMask) {
-    Window* w = Check(hwnd);
-    if (!w) return FALSE;
-    const ULONG old = WinQueryWindowULong(hwnd, index);
-    return WinSetWindowULong(hwnd, index, (old & ~flMask) | (flData & flMask));
+    return o->hwnd;
 }

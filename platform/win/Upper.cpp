@@ -1,7 +1,7 @@
 // WinUpper: upper-casing in code pages 437 and 850 (0 means the process
 // code page, 437). Letters without a capital in the code page stay as they are.
 #include "dos/CodePage.h"
-#include "Core.h"
+#include "Errors.h"
 
 namespace pm::win {
 namespace {

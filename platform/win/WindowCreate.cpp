@@ -1,5 +1,14 @@
 // Creating and destroying windows.
-#include "Core.h"
+#include "AnchorBlock.h"
+#include "Classes.h"
+#include "Errors.h"
+#include "Focus.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Paint.h"
+#include "Queue.h"
+#include "Tree.h"
+#include "Window.h"
 
 namespace pm::win {
 

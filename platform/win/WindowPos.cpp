@@ -1,4 +1,5 @@
-// Positions, sizes, z-order and visibility.
+// Positions, sizes, z-order, visibility, and moving a window to another
+// parent.
 //
 // WinSetWindowPos sends, in this order: WM_ADJUSTWINDOWPOS (unless
 // SWP_NOADJUST), WM_SHOW when the visibility changed, WM_WINDOWPOSCHANGED
@@ -7,7 +8,16 @@
 // position while minimized or maximized; WinQueryWindowPos reports the state
 // in fl (SWP_MINIMIZE or SWP_MAXIMIZE) and the normal position in
 // ulReserved1 (x, y) and ulReserved2 (cx, cy) as 16-bit halves.
-#include "Core.h"
+#include "WindowPos.h"
+
+#include "Classes.h"
+#include "Errors.h"
+#include "Focus.h"
+#include "Handles.h"
+#include "MessageQueue.h"
+#include "Paint.h"
+#include "Tree.h"
+#include "Window.h"
 #include "win/WindowTree.h"
 
 namespace pm::win {
@@ -172,6 +182,26 @@ PMAPI BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LO
         }
     }
     return SetPos(w, hwndInsertBehind, x, y, cx, cy, fl) ? TRUE : FALSE;
+}
+
+PMAPI BOOL APIENTRY WinSetParent(HWND hwnd, HWND hwndNewParent, BOOL fRedraw) {
+    Window* w = Check(hwnd);
+    Window* p = w ? Check(hwndNewParent) : nullptr;
+    if (!w || !p) return FALSE;
+    if (w == Desktop() || w == ObjectWindow() || IsDescendant(p, w)) {
+        SetError(PMERR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (p == w->parent) return TRUE;
+    const bool shown = IsShown(w);
+    if (shown && fRedraw) {
+        POINTL o = ScreenOrigin(w);
+        InvalidateScreenRect(RECTL{o.x, o.y, o.x + w->cx, o.y + w->cy});
+    }
+    Unlink(w);
+    LinkAt(p, w, HWND_TOP);
+    if (IsShown(w) && fRedraw) InvalidateWindowRect(w, nullptr, true);
+    return TRUE;
 }
 
 PMAPI BOOL APIENTRY WinQueryWindowPos(HWND hwnd, PSWP pswp) {

@@ -3,7 +3,8 @@
 // keeps it in the window record.
 #include <cstring>
 
-#include "Core.h"
+#include "Handles.h"
+#include "MessageQueue.h"
 
 using namespace pm::win;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "display/Display.h"
@@ -26,7 +27,8 @@ namespace pm::wp {
 
 namespace {
 
-std::optional<gpi::Surface> g_picture;
+// Shared with the loader while it keeps a copy of it (KeptPicture.h).
+std::shared_ptr<const gpi::Surface> g_picture;
 
 uint32_t Le(const uint8_t* p, int n) {
     uint32_t v = 0;
@@ -36,8 +38,8 @@ uint32_t Le(const uint8_t* p, int n) {
 
 }  // namespace
 
-bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* error) {
-    *fWhole = false;
+bool CheckBackgroundHeader(std::string_view os2Path, bool* fLater, std::string* error) {
+    *fLater = false;
     std::filesystem::path host;
     if (APIRET rc = dos::MapToHost(os2Path, host)) {
         *error = "not a valid path (error " + std::to_string(rc) + ")";
@@ -55,10 +57,23 @@ bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* e
         return false;
     }
     const ssize_t cbHead = std::max<ssize_t>(::pread(fd, head, sizeof head, 0), 0);
-    ::close(fd);
     const uint64_t cbFile = uint64_t(st.st_size);
-    if (cbHead < 26 || head[0] != 'B' || head[1] != 'M' || cbFile > kMaxPictureBytes)
-        return true;  // not a plain bitmap: decoded at once
+    if (cbFile > kMaxPictureBytes) {
+        ::close(fd);
+        return true;  // refused by the decode, before it reads the file
+    }
+    // The host's picture formats: their headers only, a few bytes at a time.
+    const gpi::HeaderCheck header = gpi::CheckPictureHeader(
+        [fd, cbFile](uint64_t offset, void* to, size_t n) {
+            return offset + n <= cbFile && ::pread(fd, to, n, off_t(offset)) == ssize_t(n);
+        },
+        cbFile, error);
+    ::close(fd);
+    if (header != gpi::HeaderCheck::NotThisKind) {
+        *fLater = header == gpi::HeaderCheck::Good;
+        return *fLater;
+    }
+    if (cbHead < 26 || head[0] != 'B' || head[1] != 'M') return true;  // decoded at once
     // A single bitmap: file header, then a 12-byte (1.x) or longer info header.
     const uint32_t offBits = Le(head + 10, 4), cbFix = Le(head + 14, 4);
     uint64_t cx = 0, cy = 0, bits = 0, compression = 0;
@@ -79,7 +94,7 @@ bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* e
         *error = "the bitmap's pels run past the end of the file";
         return false;
     }
-    *fWhole = true;
+    *fLater = true;
     return true;
 }
 
@@ -88,13 +103,13 @@ std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string
 }
 
 void SetBackground(gpi::Surface picture, bool keep, std::optional<KeptSource> source) {
-    if (keep) KeepBackgroundLater(DesktopWindow(), picture, std::move(source));
-    g_picture = std::move(picture);
+    g_picture = std::make_shared<const gpi::Surface>(std::move(picture));
+    if (keep) KeepBackgroundLater(DesktopWindow(), g_picture, std::move(source));
 }
 
 void ClearBackground() { g_picture.reset(); }
 
-const gpi::Surface* BackgroundPicture() { return g_picture ? &*g_picture : nullptr; }
+const gpi::Surface* BackgroundPicture() { return g_picture.get(); }
 
 void PaintBackground(HPS hps, const RECTL& rclPaint, const RECTL& rclWindow) {
     RECTL rcl = rclPaint;

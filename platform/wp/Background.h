@@ -21,13 +21,15 @@ std::optional<gpi::Surface> ReadBackground(std::string_view os2Path, std::string
 // is that copy; source names the file it was decoded from, when known.
 void SetBackground(gpi::Surface picture, bool keep = true, std::optional<KeptSource> source = std::nullopt);
 
-// Whether the picture at an OS/2 path can be taken without decoding it
-// now: true when the file is an uncompressed bitmap whose headers and pels
-// lie wholly within it, so that the desktop can decode it on its own time.
-// False, with the reason in *error, when the file is missing or its bitmap
-// runs past its end; *fWhole is false (and the result true) for any other
-// picture, which the caller decodes at once.
-bool CheckBackgroundWhole(std::string_view os2Path, bool* fWhole, std::string* error);
+// The header check of the picture at an OS/2 path, which reads no pels:
+// *fLater is true when the picture can be taken without decoding it now,
+// so that the desktop decodes it on its own time: an uncompressed bitmap
+// whose headers and pels lie wholly within the file, or a PNG, JPEG, GIF,
+// TIFF or WebP file with a good header. False, with the reason in *error,
+// when the file is missing, its bitmap runs past its end or its header is
+// bad; *fLater is false (and the result true) for any other picture (other
+// bitmaps, icons), which the caller decodes at once.
+bool CheckBackgroundHeader(std::string_view os2Path, bool* fLater, std::string* error);
 
 // Drops the picture: the desktop shows its colour.
 void ClearBackground();

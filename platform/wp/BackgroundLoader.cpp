@@ -25,6 +25,9 @@
 
 #include "dos/AtomicFile.h"
 #include "dos/PathMap.h"
+#include "dos/Processors.h"
+#include "host/HostAhead.h"
+#include "host/HostHandOver.h"
 #include "win/Input.h"
 #include "KeptPicture.h"
 #include "LockupPicture.h"
@@ -102,14 +105,30 @@ public:
         return result;
     }
 
-    void Keep(HWND hwnd, gpi::Surface picture, std::optional<KeptSource> source) {
+    void Keep(HWND hwnd, std::shared_ptr<const gpi::Surface> picture, std::optional<KeptSource> source) {
+        ULONG number = 0;
+        {
+            std::lock_guard lock(mutex_);
+            keep_ = std::move(picture);
+            keepSource_ = std::move(source);
+            keepHwnd_ = hwnd;
+            number = ++keepNumber_;
+            keepHeld_ = true;
+            keepWork_.Set(hwnd != NULLHANDLE);
+        }
+        // On one or two processors the host desktop's hand-over of the same
+        // picture goes first; on more they do not take turns.
+        if (dos::UsableProcessors() <= 2)
+            WhenHostIdle([this, number] { ReleaseKeep(number); });
+        else
+            ReleaseKeep(number);
+    }
+
+    void ReleaseKeep(ULONG number) {
         std::lock_guard lock(mutex_);
+        if (number != keepNumber_ || stopping_) return;
+        keepHeld_ = false;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-        keep_ = std::move(picture);
-        keepSource_ = std::move(source);
-        keepHwnd_ = hwnd;
-        ++keepNumber_;
-        keepWork_.Set(hwnd != NULLHANDLE);
         wake_.notify_all();
     }
 
@@ -131,8 +150,31 @@ public:
     }
 
     // A replacement of some file has reached a stage (see WatchReplacements).
+    // On one or two processors a decode ahead waits for the host desktop's
+    // hand-over that the same copy began (HostAhead.h): the host's picture
+    // is the one waited for, the desktop's is taken only after the copy.
     void Replacement(const std::filesystem::path& target, int content, dos::ReplaceStage stage) {
+        ULONG held = 0;
+        {
+            std::lock_guard lock(mutex_);
+            aheadStarted_ = false;
+            ReplacementLocked(target, content, stage);
+            if (aheadStarted_ && dos::UsableProcessors() <= 2) {
+                aheadHeld_ = true;
+                held = ++aheadNumber_;
+            }
+        }
+        if (held) WhenHostIdle([this, held] { ReleaseAhead(held); });
+    }
+
+    void ReleaseAhead(ULONG number) {
         std::lock_guard lock(mutex_);
+        if (number != aheadNumber_) return;
+        aheadHeld_ = false;
+        wake_.notify_all();
+    }
+
+    void ReplacementLocked(const std::filesystem::path& target, int content, dos::ReplaceStage stage) {
         if (stopping_ || lastHost_.empty() || target != lastHost_) return;
         struct stat st {};
         switch (stage) {
@@ -188,6 +230,7 @@ public:
 
 private:
     void DropAhead() {
+        aheadHeld_ = false;
         if (ahead_ && ahead_->fd >= 0) ::close(ahead_->fd);
         if (ahead_ && ahead_->source >= 0) ::close(ahead_->source);
         ahead_.reset();
@@ -210,10 +253,14 @@ private:
         ahead_->fd = fd;
         ahead_->cx = lastCx_;
         ahead_->cy = lastCy_;
+        aheadStarted_ = true;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         wake_.notify_all();
         return true;
     }
+
+    // Whether a replacement's content waits to be decoded ahead, and may be.
+    bool AheadToDecode() const { return ahead_ && ahead_->fd >= 0 && !aheadHeld_; }
 
     // The picture decoded ahead for this request, when the file it names is
     // still the one that was decoded; it is used once. Under the lock.
@@ -234,18 +281,18 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || waiting_ || keep_ || (ahead_ && ahead_->fd >= 0); });
+            wake_.wait(lock, [this] { return stopping_ || waiting_ || (keep_ && !keepHeld_) || AheadToDecode(); });
             if (stopping_) return;
-            if (keep_ && !waiting_ && !(ahead_ && ahead_->fd >= 0)) {
+            if (keep_ && !keepHeld_ && !waiting_ && !AheadToDecode()) {
                 // Nothing is waiting to be shown: the shown picture is kept.
-                gpi::Surface picture = std::move(*keep_);
+                const std::shared_ptr<const gpi::Surface> picture = std::move(keep_);
                 keep_.reset();
                 const std::optional<KeptSource> source = std::move(keepSource_);
                 const HWND hwnd = keepHwnd_;
                 const ULONG number = keepNumber_;
                 lock.unlock();
                 std::string why;
-                if (!KeepPicture(picture, source, &why))
+                if (!KeepPicture(*picture, source, &why))
                     std::fprintf(stderr, "pm: desktop background cannot be kept for the next start: %s\n", why.c_str());
                 if (!hwnd || !WinPostMsg(hwnd, kMsgBackgroundKept, MPFROMLONG(number), MPVOID)) Kept(number);
                 lock.lock();
@@ -255,7 +302,7 @@ private:
             // file waits: that request would not take it.
             std::filesystem::path waitingHost;
             if (waiting_ && dos::MapToHost(waiting_->path, waitingHost) != NO_ERROR) waitingHost.clear();
-            if (ahead_ && ahead_->fd >= 0 && (!waiting_ || waitingHost == ahead_->host)) {
+            if (AheadToDecode() && (!waiting_ || waitingHost == ahead_->host)) {
                 // Decodes the replacement ahead, while it is copied and flushed.
                 const int fd = ahead_->fd;
                 const int cx = ahead_->cx, cy = ahead_->cy;
@@ -274,6 +321,9 @@ private:
             wp::Request request = std::move(*waiting_);
             waiting_.reset();
             std::optional<gpi::Surface> ahead = TakeAhead(request);
+            // A decode ahead that still waits for the host is not needed
+            // once the file is decoded for its request.
+            if (!ahead && aheadHeld_ && ahead_ && ahead_->host == waitingHost) DropAhead();
             lock.unlock();
             LoadedBackground result;
             result.path = request.path;
@@ -316,8 +366,9 @@ private:
     win::HandedOffWork work_;  // the driver runs no further step while it is pending
     ULONG newest_ = 0;
     std::optional<wp::Request> waiting_;
-    std::optional<gpi::Surface> keep_;  // the shown picture, to be kept
+    std::shared_ptr<const gpi::Surface> keep_;  // the shown picture, to be kept
     std::optional<KeptSource> keepSource_;
+    bool keepHeld_ = false;  // until the host's hand-over is done
     HWND keepHwnd_ = NULLHANDLE;
     ULONG keepNumber_ = 0;
     win::HandedOffWork keepWork_;
@@ -326,6 +377,9 @@ private:
     std::filesystem::path lastHost_;  // the file of the newest request
     int lastCx_ = 0, lastCy_ = 0;
     std::optional<Ahead> ahead_;
+    bool aheadStarted_ = false;  // by the stage told now
+    bool aheadHeld_ = false;     // until the host's hand-over is done
+    ULONG aheadNumber_ = 0;
 };
 
 // Made at the first use, after the window system's own state, so it is
@@ -336,6 +390,9 @@ Loader& TheLoader() {
 }
 
 void WatchReplacements(const std::filesystem::path& target, int content, dos::ReplaceStage stage) {
+    // The host desktop's picture is made ahead too; told first, so that
+    // the loader can let it go first.
+    HostReplacementStage(target, content, stage);
     TheLoader().Replacement(target, content, stage);
 }
 
@@ -349,7 +406,8 @@ std::optional<LoadedBackground> TakeBackground(ULONG request) { return TheLoader
 
 void CancelBackgroundRequests() { TheLoader().Cancel(); }
 
-void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture, std::optional<KeptSource> source) {
+void KeepBackgroundLater(HWND hwndNotify, std::shared_ptr<const gpi::Surface> picture,
+                         std::optional<KeptSource> source) {
     TheLoader().Keep(hwndNotify, std::move(picture), std::move(source));
 }
 

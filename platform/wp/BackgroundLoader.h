@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ std::optional<LoadedBackground> TakeBackground(ULONG request);
 // kMsgBackgroundKept (mp1 the copy's number) is posted to hwndNotify once
 // it is written, and the window hands it to BackgroundKept.
 constexpr ULONG kMsgBackgroundKept = win::kMsgBackgroundKept;
-void KeepBackgroundLater(HWND hwndNotify, gpi::Surface picture, std::optional<KeptSource> source);
+void KeepBackgroundLater(HWND hwndNotify, std::shared_ptr<const gpi::Surface> picture,
+                         std::optional<KeptSource> source);
 void BackgroundKept(ULONG number);
 
 // Drops every request and result (the desktop goes, the prefix changes).

@@ -22,6 +22,7 @@
 #include "ObjectSettings.h"
 #include "SystemEvents.h"
 #include "WindowList.h"
+#include "ModuleStart.h"
 
 namespace pm::wp {
 
@@ -42,7 +43,14 @@ void ForgetPrefix() {
     if (HWND hwnd = DesktopWindow()) WinInvalidateRect(hwnd, nullptr, FALSE);
 }
 
-[[maybe_unused]] const bool g_registered = (dos::OnPrefixReset(&ForgetPrefix), true);
+}  // namespace
+
+void StartDesktop() {
+    dos::OnPrefixReset(&ForgetPrefix);
+    win::SetDesktopStart([] { EnsureDesktopWindow(); });
+}
+
+namespace {
 
 DesktopObject& Object() {
     if (!g_object) {
@@ -141,12 +149,6 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 HWND DesktopWindow() {
     return g_hwndDesktop != NULLHANDLE && WinIsWindow(NULLHANDLE, g_hwndDesktop) ? g_hwndDesktop : NULLHANDLE;
 }
-
-namespace {
-
-const bool g_startRegistered = (win::SetDesktopStart([] { EnsureDesktopWindow(); }), true);
-
-}  // namespace
 
 HWND EnsureDesktopWindow() {
     if (HWND hwnd = DesktopWindow()) return hwnd;

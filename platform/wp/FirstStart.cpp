@@ -24,6 +24,7 @@
 #include "HandleTable.h"
 #include "LittleEndian.h"
 #include "Samples.h"
+#include "ModuleStart.h"
 
 namespace pm::wp {
 
@@ -45,7 +46,11 @@ void ForgetPrefix() {
     g_entries.reset();
 }
 
-[[maybe_unused]] const bool g_registered = (dos::OnPrefixReset(&ForgetPrefix), true);
+}  // namespace
+
+void StartFirstStart() { dos::OnPrefixReset(&ForgetPrefix); }
+
+namespace {
 
 std::string BootPath(const char* rest) { return std::string(1, dos::BootDrive()) + ":\\" + rest; }
 

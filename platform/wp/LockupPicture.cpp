@@ -15,6 +15,7 @@
 #include "dos/PathMap.h"
 #include "gpi/Bitmap.h"
 #include "gpi/BitmapDecode.h"
+#include "SharedPicture.h"
 
 namespace pm::wp {
 
@@ -65,28 +66,35 @@ std::optional<gpi::Surface> LoadScreenPictureFrom(int fd, int cx, int cy, std::s
         }
         return picture;
     }
-    std::unique_ptr<uint8_t[]> bytes(new uint8_t[cb ? cb : 1]);
-    size_t done = 0;
-    while (done < cb) {
-        const ssize_t n = ::pread(fd, bytes.get() + done, cb - done, off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    if (done != cb) {
-        *why = "cannot be read whole";
-        return std::nullopt;
-    }
-    gpi::Surface picture;
-    const bool decoded = gpi::DecodePictureAtLeast({bytes.get(), cb}, &picture, why, cx, cy);
-    bytes.reset();
-    if (!decoded) return std::nullopt;
-    if (picture.width <= 0 || picture.height <= 0) {
-        *why = "an empty picture";
-        return std::nullopt;
-    }
-    if (cx > 0 && cy > 0 && (picture.width != cx || picture.height != cy))
-        picture = gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, cx, cy);
+    // Any other picture is decoded whole, once for all who show this file
+    // now (the host desktop's hand-over too), then scaled.
+    auto decode = [&](std::string* why) -> std::optional<gpi::Surface> {
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[cb ? cb : 1]);
+        size_t done = 0;
+        while (done < cb) {
+            const ssize_t n = ::pread(fd, bytes.get() + done, cb - done, off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+        if (done != cb) {
+            *why = "cannot be read whole";
+            return std::nullopt;
+        }
+        gpi::Surface picture;
+        if (!gpi::DecodePictureAtLeast({bytes.get(), cb}, &picture, why, cx, cy)) return std::nullopt;
+        if (picture.width <= 0 || picture.height <= 0) {
+            *why = "an empty picture";
+            return std::nullopt;
+        }
+        return picture;
+    };
+    std::shared_ptr<const gpi::Surface> whole = SharedDecode(StampOf(st), cx, cy, decode, why);
+    if (!whole) return std::nullopt;
+    gpi::Surface picture = cx > 0 && cy > 0 && (whole->width != cx || whole->height != cy)
+                               ? gpi::Resample(*whole, RECTL{0, 0, whole->width, whole->height}, cx, cy)
+                               : *whole;
+    whole.reset();
     // The decoders (JPEG's above all) work in many small blocks, freed by
     // now; the heap keeps their pages unless asked to give them back.
     ::malloc_trim(0);

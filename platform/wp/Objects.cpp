@@ -70,17 +70,19 @@ PMAPI HOBJECT APIENTRY WinCreateObject(PCSZ pszClassName, PCSZ, PCSZ pszSetupStr
     // those of a new desktop before the setup string applies.
     const bool clear =
         (ulFlags == CO_REPLACEIFEXISTS && !setup.haveBackground) || (setup.haveBackground && setup.background.empty());
-    // A plain bitmap whose pels lie within its file is taken at once and
-    // decoded on the desktop's own time, as the shell works in a process of
-    // its own; any other picture is decoded before the request is answered.
+    // A plain bitmap whose pels lie within its file, and a photo whose
+    // header is good, is taken at once and decoded on the desktop's own
+    // time, as the shell works in a process of its own (a damaged body is
+    // then told on stderr, and the desktop keeps the picture it showed);
+    // any other picture is decoded before the request is answered.
     bool deferred = false;
     std::optional<pm::gpi::Surface> picture;
     if (setup.haveBackground && !setup.background.empty()) {
         std::string error;
-        bool fWhole = false;
+        bool fLater = false;
         const HWND hwndDesktop = pm::wp::DesktopWindow();
-        bool ok = pm::wp::CheckBackgroundWhole(setup.background, &fWhole, &error);
-        if (ok && fWhole && hwndDesktop)
+        bool ok = pm::wp::CheckBackgroundHeader(setup.background, &fLater, &error);
+        if (ok && fLater && hwndDesktop)
             deferred = true;
         else if (ok)
             ok = (picture = pm::wp::ReadBackground(setup.background, &error)).has_value();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppHarness.h"
-#include "win/Core.h"
+#include "win/Errors.h"
 
 namespace pm::test {
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "res/Resources.h"
-#include "../Core.h"
+#include "../Errors.h"
+#include "../WindowQueries.h"
 
 namespace pm::win {
 
@@ -45,11 +46,6 @@ HACCEL AddTable(std::vector<res::AccelEntry> entries) {
     if (t.generation == 0) t.generation = 1;
     t.entries = std::move(entries);
     return (HACCEL(t.generation) << 16) | HACCEL(slot);
-}
-
-HMQ CallerQueueHandle() {
-    Queue* q = CurrentQueue();
-    return q ? q->hmq : NULLHANDLE;
 }
 
 // Does one entry match the key? Characters are compared exactly as typed
@@ -106,7 +102,7 @@ PMAPI BOOL APIENTRY WinSetAccelTable(HAB hab, HACCEL haccel, HWND hwndFrame) {
         return FALSE;
     }
     if (hwndFrame) {
-        if (!Find(hwndFrame)) {
+        if (!IsWindowHandle(hwndFrame)) {
             SetError(PMERR_INVALID_HWND);
             return FALSE;
         }
@@ -134,7 +130,7 @@ PMAPI HACCEL APIENTRY WinQueryAccelTable(HAB hab, HWND hwndFrame) {
     if (hwndFrame) {
         auto it = g_windowTables.find(hwndFrame);
         // A stale entry (the frame died and its handle is gone) answers nothing.
-        if (it == g_windowTables.end() || !Find(hwndFrame) || !FindTable(it->second)) return NULLHANDLE;
+        if (it == g_windowTables.end() || !IsWindowHandle(hwndFrame) || !FindTable(it->second)) return NULLHANDLE;
         return it->second;
     }
     auto it = g_queueTables.find(CallerQueueHandle());

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "../Core.h"
+#include "../Errors.h"
+#include "../WindowQueries.h"
 #include "Dialog.h"
 
 namespace pm::win {
@@ -164,7 +165,7 @@ using namespace pm::win;
 // window inside one; with none, the next tab item is the first and the
 // previous one the last.
 PMAPI HWND APIENTRY WinEnumDlgItem(HWND hwndDlg, HWND hwnd, ULONG code) {
-    if (!Check(hwndDlg)) return NULLHANDLE;
+    if (!CheckWindowHandle(hwndDlg)) return NULLHANDLE;
     if (code > EDI_PREVGROUPITEM) {
         SetError(PMERR_INVALID_FLAG);
         return NULLHANDLE;

@@ -1,25 +1,20 @@
 // Dialogs from templates: WinLoadDlg builds the frame and its controls from
-// a compiled template, WinProcessDlg runs the modal loop, WinDismissDlg ends
-// it, and the item helpers reach controls by id.
+// a compiled template, WinProcessDlg runs the modal loop (WinDismissDlg, in
+// DialogState.cpp, ends it), and the item helpers reach controls by id.
 #include "Dialog.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
 
 #include "pmgpi.h"
 #include "res/Resources.h"
-#include "../Core.h"
+#include "../Errors.h"
 #include "DialogUnits.h"
 #include "Unattended.h"
 
 namespace pm::win {
 
 namespace {
-
-std::mutex g_dialogLock;
-std::map<HWND, std::shared_ptr<DialogState>> g_dialogs;
 
 // A class named by "#N" is the WC_* value 0xFFFF000N.
 PCSZ ClassArg(const std::string& name) {
@@ -46,22 +41,6 @@ HWND CreateItem(HWND hwndDlg, const res::DialogItem& item, const DialogFont& fon
 }
 
 }  // namespace
-
-std::shared_ptr<DialogState> FindDialog(HWND hwnd) {
-    std::lock_guard lock(g_dialogLock);
-    auto it = g_dialogs.find(hwnd);
-    return it == g_dialogs.end() ? nullptr : it->second;
-}
-
-void AddDialog(HWND hwnd, std::shared_ptr<DialogState> state) {
-    std::lock_guard lock(g_dialogLock);
-    g_dialogs[hwnd] = std::move(state);
-}
-
-void ForgetDialog(HWND hwnd) {
-    std::lock_guard lock(g_dialogLock);
-    g_dialogs.erase(hwnd);
-}
 
 DialogFont QueryDialogFont() {
     DialogFont font;
@@ -208,18 +187,6 @@ PMAPI ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc
     ULONG result = RunModal(hwnd);
     WinDestroyWindow(hwnd);
     return result;
-}
-
-PMAPI BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
-    if (!Check(hwndDlg)) return FALSE;
-    // Hiding comes first: a modal loop ends on the flag, a modeless dialog
-    // just stays hidden.
-    WinShowWindow(hwndDlg, FALSE);
-    if (auto st = FindDialog(hwndDlg)) {
-        st->result = usResult;
-        st->dismissed = true;
-    }
-    return TRUE;
 }
 
 PMAPI BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {

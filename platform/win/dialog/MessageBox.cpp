@@ -9,7 +9,7 @@
 
 #include "../frame/HelpLink.h"
 #include "pmgpi.h"
-#include "../Core.h"
+#include "../Errors.h"
 #include "win/Events.h"
 #include "Dialog.h"
 #include "DialogUnits.h"

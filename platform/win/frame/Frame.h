@@ -27,7 +27,9 @@ struct FrameData {
     bool fHeldInside = false;
 };
 
-FrameData* DataOf(HWND hwndFrame);
+inline FrameData* DataOf(HWND hwndFrame) {
+    return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData));
+}
 // Width (cx) and height (cy) of the frame's border for its FS_* style: the
 // left and right sides are cx wide, the top and bottom cy high.
 SIZEL BorderSize(ULONG style);

@@ -1,7 +1,7 @@
 // The system menu button (FID_SYSMENU) and the minimize/maximize buttons
 // (FID_MINMAX) of a frame, and the system menu. A double click on the
 // system menu button closes the frame; the buttons send the frame
-// WM_SYSCOMMAND.
+// WM_SYSCOMMAND. The 3D edge they and the title bar are drawn with is here too.
 #include "pmgpi.h"
 #include "../SystemClasses.h"
 #include "Frame.h"
@@ -218,6 +218,23 @@ void ShowSystemMenu(HWND hwndFrame, bool fKeyboard, bool fButtonDown) {
     if (fButtonDown) fs |= PU_MOUSEBUTTON1DOWN;
     const LONG cyMenu = menu::LayoutMenu(hwndMenu).cy;
     WinPopupMenu(hwnd, hwndFrame, hwndMenu, 0, -cyMenu, fKeyboard ? idFirst : 0, fs);
+}
+
+void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken) {
+    const LONG light = sunken ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONLIGHT;
+    const LONG dark = sunken ? SYSCLR_BUTTONLIGHT : SYSCLR_BUTTONDARK;
+    POINTL p{rcl.xLeft, rcl.yBottom};
+    GpiSetColor(hps, light);
+    GpiMove(hps, &p);
+    p = POINTL{rcl.xLeft, rcl.yTop - 1};
+    GpiLine(hps, &p);
+    p = POINTL{rcl.xRight - 1, rcl.yTop - 1};
+    GpiLine(hps, &p);
+    GpiSetColor(hps, dark);
+    p = POINTL{rcl.xRight - 1, rcl.yBottom};
+    GpiLine(hps, &p);
+    p = POINTL{rcl.xLeft + 1, rcl.yBottom};
+    GpiLine(hps, &p);
 }
 
 }  // namespace frame

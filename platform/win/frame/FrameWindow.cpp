@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "pmgpi.h"
-#include "../Core.h"
+#include "../Errors.h"
+#include "../WindowQueries.h"
 #include "../controls/ControlSupport.h"
 #include "HelpLink.h"
 #include "NextWindow.h"
@@ -362,8 +363,6 @@ BOOL TranslateSystemKey(HWND hwnd, PQMSG pqmsg) {
     return FALSE;
 }
 
-FrameData* DataOf(HWND hwndFrame) { return static_cast<FrameData*>(WinQueryWindowPtr(hwndFrame, kQwpFrameData)); }
-
 SIZEL BorderSize(ULONG style) {
     auto pair = [](LONG cx, LONG cy) {
         return SIZEL{WinQuerySysValue(HWND_DESKTOP, cx), WinQuerySysValue(HWND_DESKTOP, cy)};
@@ -446,23 +445,6 @@ void Relayout(HWND hwnd) {
     for (ULONG i = 0; i < n && i < count; ++i)
         WinSetWindowPos(swps[i].hwnd, swps[i].hwndInsertBehind, swps[i].x, swps[i].y, swps[i].cx, swps[i].cy,
                         swps[i].fl);
-}
-
-void Draw3DEdge(HPS hps, const RECTL& rcl, bool sunken) {
-    const LONG light = sunken ? SYSCLR_BUTTONDARK : SYSCLR_BUTTONLIGHT;
-    const LONG dark = sunken ? SYSCLR_BUTTONLIGHT : SYSCLR_BUTTONDARK;
-    POINTL p{rcl.xLeft, rcl.yBottom};
-    GpiSetColor(hps, light);
-    GpiMove(hps, &p);
-    p = POINTL{rcl.xLeft, rcl.yTop - 1};
-    GpiLine(hps, &p);
-    p = POINTL{rcl.xRight - 1, rcl.yTop - 1};
-    GpiLine(hps, &p);
-    GpiSetColor(hps, dark);
-    p = POINTL{rcl.xRight - 1, rcl.yBottom};
-    GpiLine(hps, &p);
-    p = POINTL{rcl.xLeft + 1, rcl.yBottom};
-    GpiLine(hps, &p);
 }
 
 }  // namespace pm::win::frame
@@ -552,7 +534,7 @@ MRESULT EXPENTRY FrameWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             return MRFROMLONG(TRUE);
         }
         if (haccel && WinTranslateAccel(hab, hwnd, haccel, pqmsg)) return MRFROMLONG(TRUE);
-        if (Window* w = Find(hwnd); !w || TopLevelOf(w) != w) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+        if (!IsTopLevelHandle(hwnd)) return WinDefWindowProc(hwnd, msg, mp1, mp2);
         if (HACCEL haccelQueue = WinQueryAccelTable(hab, NULLHANDLE);
             haccelQueue && WinTranslateAccel(hab, hwnd, haccelQueue, pqmsg))
             return MRFROMLONG(TRUE);

@@ -4,7 +4,7 @@
 // instance's window, which the help module answers.
 #include "HelpLink.h"
 
-#include "../Core.h"
+#include "../WindowQueries.h"
 #include "win/PrivateMessages.h"
 #include "win/WindowTree.h"
 
@@ -20,13 +20,7 @@ HWND Up(HWND hwnd) {
 
 // The instance created last and still alive: instances are object windows,
 // each new one put beneath the others.
-HWND NewestInstance() {
-    Window* object = ObjectWindow();
-    if (!object) return NULLHANDLE;
-    for (auto it = object->children.rbegin(); it != object->children.rend(); ++it)
-        if ((*it)->cls && (*it)->cls->name == kHelpInstanceClass && !(*it)->destroying) return (*it)->hwnd;
-    return NULLHANDLE;
-}
+HWND NewestInstance() { return NewestObjectChild(kHelpInstanceClass); }
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 // them; when a modal dialog has disabled it, that dialog is made active.
 #include <vector>
 
-#include "../Core.h"
+#include "../WindowQueries.h"
 #include "NextWindow.h"
 
 namespace pm::win::frame {
@@ -35,7 +35,7 @@ HWND FamilyOf(HWND hwnd, HWND desktop) {
 std::vector<HWND> TopFrames(HWND desktop) {
     std::vector<HWND> frames;
     HWND w = WinQueryWindow(desktop, QW_TOP);
-    if (w && !(IsFrame(Find(w)) && WinIsWindowVisible(w))) w = WinQueryWindow(w, QW_NEXTTOP);
+    if (w && !(IsFrameHandle(w) && WinIsWindowVisible(w))) w = WinQueryWindow(w, QW_NEXTTOP);
     for (; w; w = WinQueryWindow(w, QW_NEXTTOP)) frames.push_back(w);
     return frames;
 }

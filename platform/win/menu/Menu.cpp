@@ -9,12 +9,6 @@
 
 namespace pm::win {
 
-namespace menu {
-
-MenuState* MenuOf(HWND hwnd) { return static_cast<MenuState*>(WinQueryWindowPtr(hwnd, kQwpControlState)); }
-
-}  // namespace menu
-
 namespace {
 
 using namespace menu;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pmwin.h"
+#include "../SystemClasses.h"
 
 namespace pm::win::menu {
 
@@ -28,7 +29,7 @@ struct MenuState {
     USHORT cButtonsDown = 0;  // the button that was down when it came up (1..3), or 0
 };
 
-MenuState* MenuOf(HWND hwnd);
+inline MenuState* MenuOf(HWND hwnd) { return static_cast<MenuState*>(WinQueryWindowPtr(hwnd, kQwpControlState)); }
 
 // Item rectangles of a menu in its own coordinates, and its size.
 struct MenuLayout {

@@ -20,6 +20,7 @@
 #include "gpi/BitmapDecode.h"
 #include "../Desktop.h"
 #include "../LockupPicture.h"
+#include "HostAhead.h"
 #include "HostHandOver.h"
 #include "HostSession.h"
 #include "HostTools.h"
@@ -184,9 +185,17 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, host:
         *error = "no host desktop to show the picture on";
         return false;
     }
+    if (!entry->show) {
+        // The root's picture may be made already, while the file was copied.
+        if (host::PreparedX11 prepared = TakePreparedRoot(picture, fit)) {
+            const host::PreparedShown shown = host::ShowPreparedX11(std::move(prepared), fit, error);
+            if (shown != host::PreparedShown::Stale) return shown == host::PreparedShown::Shown;
+        }
+        host::HostPicture source;
+        return source.Open(picture, error) && host::SetX11(source, fit, error);
+    }
     host::HostPicture source;
     if (!source.Open(picture, error)) return false;
-    if (!entry->show) return host::SetX11(source, fit, error);
 
     const std::filesystem::path dir = HostCacheDir();
     std::error_code ec;
@@ -227,6 +236,11 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, host:
     for (const auto& item : std::filesystem::directory_iterator(dir, ec))
         if (FreshNumber(item.path()) != 0 && item.path() != fresh) std::filesystem::remove(item.path(), ec);
     return true;
+}
+
+bool HostWasGiven(const std::filesystem::path& file) {
+    std::lock_guard lock(g_shownMutex);
+    return !g_shownPath.empty() && g_shownPath == file.string();
 }
 
 void HostBackgroundChanged(std::string_view os2Path) { HandBackgroundToHost(os2Path, false); }

@@ -36,6 +36,9 @@ std::optional<HostDesktop> ChosenHostDesktop(std::string* why);
 // Where the fresh copies go.
 std::filesystem::path HostCacheDir();
 
+// Whether the host desktop was last given that file (its host path).
+bool HostWasGiven(const std::filesystem::path& file);
+
 // Shows a host picture file on the host desktop, laid out as fit says, on
 // the calling thread. False, with the reason in *error, when the picture
 // cannot be decoded or the host refuses; the host then keeps what it

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "dos/HostSettings.h"
 #include "win/Input.h"
@@ -29,10 +30,11 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    ULONG Queue(HostJob job) {
+    ULONG Queue(HostJob job, bool unlessOneWaits = false) {
         // The window that hears of the end belongs to the caller's thread.
         const HWND hwnd = HostWindow();
         std::lock_guard lock(mutex_);
+        if (unlessOneWaits && waiting_) return 0;
         if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
         waiting_ = Job{++newest_, hwnd, std::move(job)};
         failure_.reset();
@@ -54,11 +56,18 @@ public:
     }
 
     void Cancel() {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         ++newest_;
         waiting_.reset();
         failure_.reset();
         work_.Set(false);
+        RunIdle(lock);
+    }
+
+    void WhenIdle(std::function<void()> fn) {
+        std::unique_lock lock(mutex_);
+        idle_.push_back(std::move(fn));
+        RunIdle(lock);
     }
 
 private:
@@ -68,6 +77,17 @@ private:
         HostJob run;
     };
 
+    // Calls what waits for the host to be idle, when it is (under the lock,
+    // which is let go meanwhile).
+    void RunIdle(std::unique_lock<std::mutex>& lock) {
+        if (running_ || waiting_ || idle_.empty()) return;
+        std::vector<std::function<void()>> idle;
+        idle.swap(idle_);
+        lock.unlock();
+        for (const auto& fn : idle) fn();
+        lock.lock();
+    }
+
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -75,9 +95,12 @@ private:
             if (stopping_) return;
             Job job = std::move(*waiting_);
             waiting_.reset();
+            running_ = true;
             lock.unlock();
             std::string failure = job.run();
             lock.lock();
+            running_ = false;
+            RunIdle(lock);
             if (job.number != newest_) continue;  // overtaken while it ran
             failure_.emplace(job.number, std::move(failure));
             // Posted without the lock, which the window's thread takes.
@@ -99,6 +122,8 @@ private:
     win::HandedOffWork work_;  // the driver runs no further step while it is pending
     ULONG newest_ = 0;
     std::optional<Job> waiting_;
+    bool running_ = false;
+    std::vector<std::function<void()>> idle_;  // to call once no hand-over waits or runs
     std::optional<std::pair<ULONG, std::string>> failure_;
 };
 
@@ -113,8 +138,12 @@ HandOvers& TheHandOvers() {
 
 ULONG HandToHost(HostJob job) { return TheHandOvers().Queue(std::move(job)); }
 
+bool HandToHostUnlessOneWaits(HostJob job) { return TheHandOvers().Queue(std::move(job), true) != 0; }
+
 void TakeHostHandOver(ULONG number) { TheHandOvers().Take(number); }
 
 void CancelHostHandOvers() { TheHandOvers().Cancel(); }
+
+void WhenHostIdle(std::function<void()> fn) { TheHandOvers().WhenIdle(std::move(fn)); }
 
 }  // namespace pm::wp

@@ -20,6 +20,9 @@ using HostJob = std::function<std::string()>;
 
 // Queues a hand-over in place of any that waits; returns its number.
 ULONG HandToHost(HostJob job);
+// Queues work that may be dropped (work ahead of a hand-over to come) only
+// when no hand-over waits, which it would displace; false when one does.
+bool HandToHostUnlessOneWaits(HostJob job);
 
 // For the host window's kHostMsgHandedOver (mp1 the number): tells the
 // failure of that hand-over, when it is still the newest.
@@ -27,5 +30,11 @@ void TakeHostHandOver(ULONG number);
 
 // Drops what waits and the result of what runs (the prefix changes).
 void CancelHostHandOvers();
+
+// Calls fn once no hand-over waits or runs: at once, on the calling thread,
+// when none does; else on the hand-over thread when the last one ends. Work
+// that can wait (the desktop's kept copy of its picture) so leaves the
+// processors to the host while it takes a new picture.
+void WhenHostIdle(std::function<void()> fn);
 
 }  // namespace pm::wp

@@ -15,6 +15,7 @@
 #include "dos/HostSettings.h"
 #include "gpi/Bitmap.h"
 #include "../LockupPicture.h"
+#include "../SharedPicture.h"
 
 namespace pm::wp::host {
 
@@ -39,14 +40,6 @@ gpi::Pixel Over(gpi::Pixel p, gpi::Pixel background) {
     return 0xFF000000u | mix(16) | mix(8) | mix(0);
 }
 
-// Copies from into out with from's lower-left corner at (x0, y0) of out;
-// what falls outside out is cut off.
-void Place(const gpi::Surface& from, int x0, int y0, gpi::Surface* out) {
-    const int xa = std::max(0, x0), xb = std::min(out->width, x0 + from.width);
-    for (int y = std::max(0, y0); y < std::min(out->height, y0 + from.height) && xa < xb; ++y)
-        std::copy_n(from.Row(y - y0) + (xa - x0), xb - xa, out->Row(y) + xa);
-}
-
 }  // namespace
 
 const char* HostFitName(HostFit fit) {
@@ -69,8 +62,20 @@ HostPicture::~HostPicture() {
 }
 
 bool HostPicture::Open(const std::filesystem::path& file, std::string* error) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = file.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool ok = Open(fd, file, error);
+    ::close(fd);
+    return ok;
+}
+
+bool HostPicture::Open(int fd, const std::filesystem::path& file, std::string* error) {
     file_ = file;
-    fd_ = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     struct stat st {};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
         *error = file.string() + ": " + std::strerror(errno);
@@ -100,14 +105,27 @@ bool HostPicture::ReducibleSize(int* cx, int* cy) const { return !ByRows() && gp
 
 bool HostPicture::Decode(std::string* error, int cxAtLeast, int cyAtLeast) {
     if (ByRows() || whole_) return true;
-    gpi::Surface surface;
+    struct stat st {};
+    FileStamp stamp;
+    if (::fstat(fd_, &st) == 0) stamp = StampOf(st);
+    // The desktop decodes the same new file meanwhile: it is decoded once.
     std::string why;
-    if (!gpi::DecodePictureAtLeast(bytes_, &surface, &why, cxAtLeast, cyAtLeast) || surface.width <= 0 ||
-        surface.height <= 0) {
+    whole_ = SharedDecode(
+        stamp, cxAtLeast, cyAtLeast,
+        [&](std::string* why) -> std::optional<gpi::Surface> {
+            gpi::Surface surface;
+            if (!gpi::DecodePictureAtLeast(bytes_, &surface, why, cxAtLeast, cyAtLeast)) return std::nullopt;
+            if (surface.width <= 0 || surface.height <= 0) {
+                *why = "it is empty";
+                return std::nullopt;
+            }
+            return surface;
+        },
+        &why);
+    if (!whole_) {
         *error = file_.string() + " is not a picture: " + (why.empty() ? "it is empty" : why);
         return false;
     }
-    whole_ = std::move(surface);
     return true;
 }
 
@@ -126,6 +144,23 @@ bool HostPicture::Scaled(int cx, int cy, gpi::Surface* out, std::string* error) 
         return true;
     }
     *out = gpi::ResampleRows(rows_.cx, rows_.cy, rows_.row, cx, cy);
+    if (*rows_.failed) {
+        *error = file_.string() + ": cannot be read whole";
+        return false;
+    }
+    return true;
+}
+
+bool HostPicture::ScaledPart(int cx, int cy, const RECTL& part, const gpi::RowSink& sink, std::string* error) const {
+    if (!ByRows() && !whole_) {
+        *error = file_.string() + " is not decoded";
+        return false;
+    }
+    if (!ByRows()) {
+        gpi::ResamplePart(*whole_, cx, cy, part, sink);
+        return true;
+    }
+    gpi::ResampleRowsPart(rows_.cx, rows_.cy, rows_.row, cx, cy, part, sink);
     if (*rows_.failed) {
         *error = file_.string() + ": cannot be read whole";
         return false;
@@ -159,34 +194,59 @@ void ScaledSize(HostFit fit, int w, int h, int cx, int cy, int* sw, int* sh) {
     *sh = h;
 }
 
-bool LayOut(const HostPicture& picture, HostFit fit, int cx, int cy, gpi::Pixel background, gpi::Surface* out,
-            std::string* error) {
+bool LayOutInto(const HostPicture& picture, HostFit fit, int cx, int cy, gpi::Pixel background, const AreaPels& to,
+                std::string* error) {
     const int w = picture.Width(), h = picture.Height();
     if (w <= 0 || h <= 0 || cx <= 0 || cy <= 0) {
         *error = "an empty picture or area";
         return false;
     }
-    gpi::Surface area(cx, cy, background | 0xFF000000u);
-    gpi::Surface scaled;
-    int sw = 0, sh = 0;
-    ScaledSize(fit, w, h, cx, cy, &sw, &sh);
-    if (fit == HostFit::Stretch) {
-        if (!picture.Scaled(cx, cy, &area, error)) return false;
-    } else if (fit == HostFit::Tile) {
-        if (!picture.Scaled(w, h, &scaled, error)) return false;
+    background |= 0xFF000000u;
+    if (fit == HostFit::Tile) {
+        gpi::Surface tile;
+        if (!picture.Scaled(w, h, &tile, error)) return false;
+        for (gpi::Pixel& p : tile.pixels) p = Over(p, background);
         // Rows count from the area's top, as the picture's do from its top.
         for (int y = 0; y < cy; ++y) {
-            const gpi::Pixel* src = scaled.Row(h - 1 - (cy - 1 - y) % h);
-            gpi::Pixel* dst = area.Row(y);
-            for (int x = 0; x < cx; x += w) std::copy_n(src, std::min(w, cx - x), dst + x);
+            const gpi::Pixel* src = tile.Row(h - 1 - (cy - 1 - y) % h);
+            for (int x = 0; x < cx; x += w) to(y, x, src, std::min(w, cx - x));
         }
-    } else {
-        // Fill's overhang is cropped evenly, fit's bars and center's margins
-        // are even.
-        if (!picture.Scaled(sw, sh, &scaled, error)) return false;
-        Place(scaled, (cx - sw) / 2, (cy - sh) / 2, &area);
+        return true;
     }
-    for (gpi::Pixel& p : area.pixels) p = Over(p, background);
+    // The scaled picture's lower-left corner at (x0, y0) of the area: fill's
+    // overhang is cropped evenly, fit's bars and center's margins are even.
+    int sw = 0, sh = 0;
+    ScaledSize(fit, w, h, cx, cy, &sw, &sh);
+    const int x0 = (cx - sw) / 2, y0 = (cy - sh) / 2;
+    const RECTL shown{std::max(0, -x0), std::max(0, -y0), std::min(sw, cx - x0), std::min(sh, cy - y0)};
+    const int left = x0 + int(shown.xLeft), right = x0 + int(shown.xRight);
+    const int bottom = y0 + int(shown.yBottom), top = y0 + int(shown.yTop);
+    // The background where the picture leaves the area bare.
+    const std::vector<gpi::Pixel> bare(size_t(cx), background);
+    for (int y = 0; y < cy; ++y) {
+        if (y < bottom || y >= top) {
+            to(y, 0, bare.data(), cx);
+            continue;
+        }
+        if (left > 0) to(y, 0, bare.data(), left);
+        if (right < cx) to(y, right, bare.data(), cx - right);
+    }
+    if (left >= right || bottom >= top) return true;
+    const gpi::RowSink sink{[](int, gpi::Pixel* scratch) { return scratch; },
+                            [&](int y, gpi::Pixel* row) {
+                                for (int x = 0; x < right - left; ++x) row[x] = Over(row[x], background);
+                                to(bottom + y, left, row, right - left);
+                            }};
+    return picture.ScaledPart(sw, sh, shown, sink, error);
+}
+
+bool LayOut(const HostPicture& picture, HostFit fit, int cx, int cy, gpi::Pixel background, gpi::Surface* out,
+            std::string* error) {
+    gpi::Surface area(cx > 0 ? cx : 0, cy > 0 ? cy : 0, 0);
+    if (!LayOutInto(
+            picture, fit, cx, cy, background,
+            [&](int y, int x, const gpi::Pixel* pels, int n) { std::copy_n(pels, n, area.Row(y) + x); }, error))
+        return false;
     *out = std::move(area);
     return true;
 }

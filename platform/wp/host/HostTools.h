@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,20 @@ bool SetSway(const std::filesystem::path& picture, HostFit fit, std::string* err
 // The root window from the decoded pels, laid out on each monitor; the
 // picture is decoded here, no larger than the monitors need it.
 bool SetX11(HostPicture& picture, HostFit fit, std::string* error);
+
+// The same made ahead, while the picture is still being installed: the
+// root window's picture in a pixmap on the server, not shown yet (null,
+// with the reason, when it cannot be made). Shown by ShowPreparedX11 unless
+// the fit or the screen's monitors changed meanwhile (Stale: nothing was
+// done). Dropping it frees the pixmap.
+struct PreparedRoot;
+struct PreparedRootDeleter {
+    void operator()(PreparedRoot* prepared) const;
+};
+using PreparedX11 = std::unique_ptr<PreparedRoot, PreparedRootDeleter>;
+PreparedX11 PrepareX11(HostPicture& picture, HostFit fit, std::string* error);
+enum class PreparedShown { Shown, Stale, Failed };
+PreparedShown ShowPreparedX11(PreparedX11 prepared, HostFit fit, std::string* error);
 
 // The Plasma shell script that sets every desktop's picture.
 std::string KdeScript(const std::filesystem::path& picture, HostFit fit);

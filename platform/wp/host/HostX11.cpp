@@ -25,7 +25,9 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "HostTools.h"
@@ -181,37 +183,48 @@ std::vector<Area> Monitors(const Xlib& x, Display* dpy, Window root, int cx, int
     return areas;
 }
 
-// Writes a laid-out picture (row 0 at the bottom, opaque) into the image at
-// an area, converting each row into the image's pel format.
-void Convert(const gpi::Surface& s, const Area& a, const Visual& visual, XImage* image) {
-    const Mask r(visual.red_mask), g(visual.green_mask), b(visual.blue_mask);
-    const bool swap = (image->byte_order == LSBFirst) != (std::endian::native == std::endian::little);
-    const bool direct = r.shift == 16 && r.bits == 8 && g.shift == 8 && g.bits == 8 && b.shift == 0 && b.bits == 8 &&
-                        image->bits_per_pixel == 32 && !swap;
-    const int x0 = std::max(0, a.x), x1 = std::min(image->width, a.x + s.width);
-    for (int row = std::max(0, a.y); row < std::min(image->height, a.y + s.height) && x0 < x1; ++row) {
-        // The surface keeps its bottom row first; X its top row.
-        const gpi::Pixel* src = s.Row(s.height - 1 - (row - a.y)) + (x0 - a.x);
-        char* line = image->data + size_t(row) * size_t(image->bytes_per_line);
-        const int n = x1 - x0;
-        if (direct) {
+// Writes opaque pels into the image, converted into its pel format: a run
+// of n pels at (x, row) in X's coordinates, clipped to the image. Runs on
+// distinct rows may be written from several threads at once.
+class Converter {
+public:
+    Converter(const Visual& visual, XImage* image)
+        : image_(image), r_(visual.red_mask), g_(visual.green_mask), b_(visual.blue_mask) {
+        swap_ = (image->byte_order == LSBFirst) != (std::endian::native == std::endian::little);
+        direct_ = r_.shift == 16 && r_.bits == 8 && g_.shift == 8 && g_.bits == 8 && b_.shift == 0 && b_.bits == 8 &&
+                  image->bits_per_pixel == 32 && !swap_;
+    }
+
+    void Put(int row, int x, const gpi::Pixel* src, int n) const {
+        if (row < 0 || row >= image_->height) return;
+        const int x0 = std::max(0, x), x1 = std::min(image_->width, x + n);
+        if (x0 >= x1) return;
+        src += x0 - x;
+        n = x1 - x0;
+        char* line = image_->data + size_t(row) * size_t(image_->bytes_per_line);
+        if (direct_) {
             // The server's pels are ours: 0x00RRGGBB, in our byte order.
             std::memcpy(line + size_t(x0) * 4, src, size_t(n) * 4);
-            continue;
+            return;
         }
         for (int i = 0; i < n; ++i) {
             const gpi::Pixel p = src[i];
-            const uint32_t v = r.Place((p >> 16) & 0xFF) | g.Place((p >> 8) & 0xFF) | b.Place(p & 0xFF);
-            if (image->bits_per_pixel == 32) {
-                const uint32_t w = swap ? __builtin_bswap32(v) : v;
+            const uint32_t v = r_.Place((p >> 16) & 0xFF) | g_.Place((p >> 8) & 0xFF) | b_.Place(p & 0xFF);
+            if (image_->bits_per_pixel == 32) {
+                const uint32_t w = swap_ ? __builtin_bswap32(v) : v;
                 std::memcpy(line + size_t(x0 + i) * 4, &w, 4);
             } else {
-                const uint16_t w = swap ? __builtin_bswap16(uint16_t(v)) : uint16_t(v);
+                const uint16_t w = swap_ ? __builtin_bswap16(uint16_t(v)) : uint16_t(v);
                 std::memcpy(line + size_t(x0 + i) * 2, &w, 2);
             }
         }
     }
-}
+
+private:
+    XImage* image_;
+    Mask r_, g_, b_;
+    bool swap_ = false, direct_ = false;
+};
 
 // An image of the screen's size, in shared memory when the server and the
 // connection allow it, else in our own; the pixmap is filled from it in one
@@ -243,9 +256,8 @@ public:
                 data ? x.CreateImage(dpy, visual, unsigned(depth), ZPixmap, 0, data, unsigned(cx), unsigned(cy), 32, 0)
                      : nullptr;
             if (!image_) std::free(data);
-        } else {
-            std::memset(image_->data, 0, size_t(image_->bytes_per_line) * size_t(cy));
         }
+        // A new shared segment, like calloc's memory, comes zeroed.
     }
     ~ScreenImage() { Drop(); }
     XImage* Image() const { return image_; }
@@ -310,71 +322,168 @@ bool DecodeFor(HostPicture& picture, HostFit fit, const std::vector<Area>& monit
     return picture.Decode(error, cxAtLeast, cyAtLeast);
 }
 
-bool PaintRoot(const Xlib& x, Display* dpy, HostPicture& picture, HostFit fit, std::string* error) {
+// The screen as the root's picture is laid out for it.
+struct Screen {
+    int cx = 0, cy = 0;
+    std::vector<Area> monitors;
+    bool operator==(const Screen& o) const {
+        if (cx != o.cx || cy != o.cy || monitors.size() != o.monitors.size()) return false;
+        for (size_t i = 0; i < monitors.size(); ++i)
+            if (std::memcmp(&monitors[i], &o.monitors[i], sizeof(Area)) != 0) return false;
+        return true;
+    }
+};
+
+Screen ScreenOf(const Xlib& x, Display* dpy) {
+    const int screen = DefaultScreen(dpy);
+    Screen s{DisplayWidth(dpy, screen), DisplayHeight(dpy, screen), {}};
+    s.monitors = Monitors(x, dpy, RootWindow(dpy, screen), s.cx, s.cy);
+    return s;
+}
+
+// The first error the server gave since g_xError was cleared, as a refusal.
+bool ServerTookIt(const Xlib& x, Display* dpy, std::string* error) {
+    x.Sync(dpy, False);
+    if (!g_xError) return true;
+    char text[128] = "";
+    x.GetErrorText(dpy, g_xError, text, sizeof text);
+    *error = std::string("the X server refused the root window's picture: ") + text;
+    return false;
+}
+
+// Makes the root window's picture in a new pixmap, laid out for the screen
+// as it is now; None, with the reason, when it cannot be made.
+Pixmap MakeRootPixmap(const Xlib& x, Display* dpy, HostPicture& picture, HostFit fit, Screen* laidFor,
+                      std::string* error) {
     const int screen = DefaultScreen(dpy);
     const Window root = RootWindow(dpy, screen);
-    const int cx = DisplayWidth(dpy, screen), cy = DisplayHeight(dpy, screen);
     const int depth = DefaultDepth(dpy, screen);
     Visual* visual = DefaultVisual(dpy, screen);
     if (visual->c_class != TrueColor && visual->c_class != DirectColor) {
         *error = "the X screen's visual is not true colour";
-        return false;
+        return None;
     }
+    *laidFor = ScreenOf(x, dpy);
+    const int cx = laidFor->cx, cy = laidFor->cy;
     ScreenImage image(x, dpy, visual, depth, cx, cy);
     if (!image.Image()) {
         *error = "no memory for the root window's picture";
-        return false;
+        return None;
     }
     if (image.Image()->bits_per_pixel != 32 && image.Image()->bits_per_pixel != 16) {
         *error = "the X screen keeps " + std::to_string(image.Image()->bits_per_pixel) +
                  " bits a pel, which the root window's picture is not made in";
-        return false;
+        return None;
     }
-    const std::vector<Area> monitors = Monitors(x, dpy, root, cx, cy);
-    if (!DecodeFor(picture, fit, monitors, error)) return false;
-    for (const Area& a : monitors) {
-        gpi::Surface laid;
-        if (!LayOut(picture, fit, a.cx, a.cy, 0xFF000000u, &laid, error)) return false;
-        Convert(laid, a, *visual, image.Image());
+    if (!DecodeFor(picture, fit, laidFor->monitors, error)) return None;
+    const Converter converter(*visual, image.Image());
+    for (const Area& a : laidFor->monitors) {
+        // The area's rows count from its bottom; X's from the screen's top.
+        const auto into = [&](int y, int x, const gpi::Pixel* pels, int n) {
+            converter.Put(a.y + a.cy - 1 - y, a.x + x, pels, n);
+        };
+        if (!LayOutInto(picture, fit, a.cx, a.cy, 0xFF000000u, into, error)) return None;
     }
     Pixmap pixmap = x.CreatePixmap(dpy, root, unsigned(cx), unsigned(cy), unsigned(depth));
     GC gc = x.CreateGC(dpy, pixmap, 0, nullptr);
     image.Put(pixmap, gc);
     x.FreeGC(dpy, gc);
-    SetRootPixmap(x, dpy, root, pixmap);
-    x.Sync(dpy, False);
-    if (g_xError) {
-        char text[128] = "";
-        x.GetErrorText(dpy, g_xError, text, sizeof text);
-        *error = std::string("the X server refused the root window's picture: ") + text;
-        return false;
-    }
-    return true;
+    return ServerTookIt(x, dpy, error) ? pixmap : None;
 }
+
+// A connection to the server named by DISPLAY, with our error handler set
+// while it talks; closed when it goes (and with it, the pixmaps it made
+// and did not give to the root). One at a time holds the lock.
+class Connection {
+public:
+    explicit Connection(std::string* error) : lock_(g_xMutex) {
+        x_ = LoadXlib(error);
+        if (!x_) return;
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name) {
+            *error = "DISPLAY is not set";
+            return;
+        }
+        dpy_ = x_->OpenDisplay(name);
+        if (!dpy_) {
+            *error = std::string("cannot open X display ") + name;
+            return;
+        }
+        g_xError = 0;
+        previous_ = x_->SetErrorHandler(KeepError);
+    }
+    // Takes over a display kept open by an earlier connection.
+    Connection(const Xlib* x, Display* dpy) : lock_(g_xMutex), x_(x), dpy_(dpy) {
+        g_xError = 0;
+        previous_ = x_->SetErrorHandler(KeepError);
+    }
+    ~Connection() {
+        if (!dpy_) return;
+        x_->SetErrorHandler(previous_);
+        x_->CloseDisplay(dpy_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    const Xlib* Lib() const { return x_; }
+    Display* Dpy() const { return dpy_; }
+    // Keeps the display open past this connection.
+    Display* Release() {
+        x_->SetErrorHandler(previous_);
+        return std::exchange(dpy_, nullptr);
+    }
+
+private:
+    std::lock_guard<std::mutex> lock_;
+    const Xlib* x_ = nullptr;
+    Display* dpy_ = nullptr;
+    XErrorHandler previous_ = nullptr;
+};
 
 }  // namespace
 
+struct PreparedRoot {
+    const Xlib* x = nullptr;
+    Display* dpy = nullptr;  // holds the pixmap
+    Pixmap pixmap = None;
+    HostFit fit = HostFit::Fill;
+    Screen laidFor;
+};
+
+void PreparedRootDeleter::operator()(PreparedRoot* prepared) const {
+    if (prepared->dpy) Connection closing(prepared->x, prepared->dpy);  // the pixmap goes with it
+    delete prepared;
+}
+
 bool SetX11(HostPicture& picture, HostFit fit, std::string* error) {
-    const Xlib* lib = LoadXlib(error);
-    if (!lib) return false;
-    const Xlib& x = *lib;
-    const char* name = std::getenv("DISPLAY");
-    if (!name || !*name) {
-        *error = "DISPLAY is not set";
-        return false;
+    Connection c(error);
+    if (!c.Dpy()) return false;
+    Screen laidFor;
+    const Pixmap pixmap = MakeRootPixmap(*c.Lib(), c.Dpy(), picture, fit, &laidFor, error);
+    if (pixmap == None) return false;
+    SetRootPixmap(*c.Lib(), c.Dpy(), DefaultRootWindow(c.Dpy()), pixmap);
+    return ServerTookIt(*c.Lib(), c.Dpy(), error);
+}
+
+PreparedX11 PrepareX11(HostPicture& picture, HostFit fit, std::string* error) {
+    PreparedX11 prepared(new PreparedRoot);
+    {
+        Connection c(error);
+        if (!c.Dpy()) return nullptr;
+        prepared->pixmap = MakeRootPixmap(*c.Lib(), c.Dpy(), picture, fit, &prepared->laidFor, error);
+        if (prepared->pixmap == None) return nullptr;
+        prepared->x = c.Lib();
+        prepared->fit = fit;
+        prepared->dpy = c.Release();
     }
-    std::lock_guard lock(g_xMutex);
-    Display* dpy = x.OpenDisplay(name);
-    if (!dpy) {
-        *error = std::string("cannot open X display ") + name;
-        return false;
-    }
-    g_xError = 0;
-    auto previousHandler = x.SetErrorHandler(KeepError);
-    const bool ok = PaintRoot(x, dpy, picture, fit, error);
-    x.SetErrorHandler(previousHandler);
-    x.CloseDisplay(dpy);
-    return ok;
+    return prepared;
+}
+
+PreparedShown ShowPreparedX11(PreparedX11 prepared, HostFit fit, std::string* error) {
+    Connection c(prepared->x, std::exchange(prepared->dpy, nullptr));
+    if (fit != prepared->fit || !(ScreenOf(*c.Lib(), c.Dpy()) == prepared->laidFor)) return PreparedShown::Stale;
+    SetRootPixmap(*c.Lib(), c.Dpy(), DefaultRootWindow(c.Dpy()), prepared->pixmap);
+    return ServerTookIt(*c.Lib(), c.Dpy(), error) ? PreparedShown::Shown : PreparedShown::Failed;
 }
 
 }  // namespace pm::wp::host

@@ -2,6 +2,8 @@
 // of decoding it whole and then resampling, for every pel format and row
 // order; data the row decoder does not take is left to the whole decoder.
 #include <gtest/gtest.h>
+#include <atomic>
+#include <algorithm>
 #include <sys/mman.h>
 #include <cmath>
 #include <unistd.h>
@@ -198,6 +200,69 @@ TEST(RowDecode, LargeReductionsEqualThePlainReduction) {
             for (size_t i = 0; i < expected.pixels.size(); ++i) differ += got->pixels[i] != expected.pixels[i];
             EXPECT_EQ(differ, 0u) << (got == &whole ? "the whole picture" : "row by row");
         }
+    }
+}
+
+// A part of a reduction (a monitor's share of a picture scaled to cover
+// the screen) has the very pels of that part of the whole reduction, taken
+// from a surface or row by row, halved or not, at the edges and inside; rows
+// that only the rest needs are not read (but by a picture so large that its
+// first half is made whole).
+TEST(RowDecode, APartOfAReductionIsThatPartOfTheWhole) {
+    struct Case {
+        const char* what;
+        int width, height, cx, cy;
+        RECTL part;
+        bool readsAll;
+    } cases[] = {
+        {"filtered only, the middle band", 1900, 1500, 1024, 1100, {0, 300, 1024, 800}, false},
+        {"halved once, a corner", 2500, 2000, 1200, 500, {900, 0, 1200, 120}, false},
+        {"halved twice, the top rows", 4100, 1700, 1024, 400, {0, 390, 1024, 400}, true},
+        {"enlarged, inside", 300, 200, 640, 480, {17, 33, 500, 401}, false},
+        {"unchanged in size, a window", 320, 240, 320, 240, {10, 20, 300, 200}, false},
+        {"the whole result", 900, 700, 400, 300, {0, 0, 400, 300}, false},
+        {"reaching past the result", 900, 700, 400, 300, {350, 250, 500, 400}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pm::gpi::Surface picture(c.width, c.height, 0);
+        uint32_t seed = uint32_t(c.width * 7 + c.cy);
+        for (pm::gpi::Pixel& p : picture.pixels) p = 0xFF000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+        const pm::gpi::Surface whole = pm::gpi::Resample(picture, RECTL{0, 0, c.width, c.height}, c.cx, c.cy);
+        const RECTL p{c.part.xLeft, c.part.yBottom, std::min<LONG>(c.part.xRight, c.cx),
+                      std::min<LONG>(c.part.yTop, c.cy)};
+        const int pw = p.xRight - p.xLeft, ph = p.yTop - p.yBottom;
+        std::atomic<int> lowest{c.height}, highest{-1};
+        auto rows = [&](int y, pm::gpi::Pixel* dst) {
+            for (int v = lowest; y < v && !lowest.compare_exchange_weak(v, y);) {}
+            for (int v = highest; y > v && !highest.compare_exchange_weak(v, y);) {}
+            std::copy_n(picture.Row(y), c.width, dst);
+        };
+        for (const bool byRows : {false, true}) {
+            SCOPED_TRACE(byRows ? "row by row" : "from the surface");
+            pm::gpi::Surface got(pw, ph, 0x12345678u);
+            std::vector<int> done(size_t(ph), 0);
+            const pm::gpi::RowSink sink{[&](int y, pm::gpi::Pixel* scratch) { return y % 2 ? got.Row(y) : scratch; },
+                                        [&](int y, pm::gpi::Pixel* row) {
+                                            ++done[size_t(y)];
+                                            if (row != got.Row(y)) std::copy_n(row, pw, got.Row(y));
+                                        }};
+            if (byRows)
+                pm::gpi::ResampleRowsPart(c.width, c.height, rows, c.cx, c.cy, c.part, sink);
+            else
+                pm::gpi::ResamplePart(picture, c.cx, c.cy, c.part, sink);
+            EXPECT_EQ(std::count(done.begin(), done.end(), 1), ph) << "every row once";
+            size_t differ = 0;
+            for (int y = 0; y < ph; ++y)
+                for (int x = 0; x < pw; ++x) differ += got.Row(y)[x] != whole.Row(p.yBottom + y)[p.xLeft + x];
+            EXPECT_EQ(differ, 0u);
+        }
+        // The source rows read lie within the part's reach (its rows'
+        // share of the picture, and a filter's width of two rows' means).
+        if (c.readsAll) continue;
+        const double scale = double(c.height) / c.cy;
+        EXPECT_GE(lowest, int(p.yBottom * scale) - 8);
+        EXPECT_LE(highest, int(std::ceil(p.yTop * scale)) + 8);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "dos/Clock.h"
 #include "win/Hooks.h"
 #include "win/Input.h"
-#include "win/Timers.h"
+#include "win/MessageLoop.h"
 
 namespace pm::test {
 namespace {

@@ -2,6 +2,7 @@
 // thread goes on handling messages while a decode is held in the loader,
 // and of two requests that come quickly only the newer picture lands.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <condition_variable>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "WpTestSupport.h"
+#include "platform/gpi/pictures/PictureMaker.h"
 #include "display/Png.h"
 #include "dos/AtomicFile.h"
 #include "wp/Background.h"
@@ -187,10 +189,10 @@ TEST_F(BackgroundLoader, TheNewerOfTwoQuickRequestsLands) {
     }
 }
 
-// A picture that is not a plain bitmap is decoded while the object is set
-// and shown at once; a bitmap still decoding for an earlier request then
-// lands nowhere, and the loader keeps nothing of it. Clearing the picture
-// stands in the same way.
+// A picture set while a bitmap still decodes for an earlier request is the
+// one shown: a PNG (its header checked as the object is set, decoded by the
+// loader after the bitmap) and clearing the picture (at once); the older
+// decode lands nowhere, and the loader keeps nothing of it.
 TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
     const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
     std::string error;
@@ -201,9 +203,10 @@ TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
         const char* what;
         const char* setup;
         uint32_t shown;
+        bool atOnce;
     } cases[] = {
-        {"a PNG", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\GREEN.PNG", kGreen},
-        {"no picture", "OBJECTID=<WP_DESKTOP>;BACKGROUND=", 0},
+        {"a PNG", "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\GREEN.PNG", kGreen, false},
+        {"no picture", "OBJECTID=<WP_DESKTOP>;BACKGROUND=", 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -213,12 +216,66 @@ TEST_F(BackgroundLoader, APictureSetAtOnceIsNotReplacedByAnOlderDecode) {
             Dispatch();  // the desktop hands the bitmap to the loader
             gate.WaitFor(1);
             ASSERT_NE(WinCreateObject("WPDesktop", nullptr, c.setup, nullptr, CO_UPDATEIFEXISTS), NULLHANDLE);
-            EXPECT_EQ(Shown(), c.shown);
+            if (c.atOnce) {
+                EXPECT_EQ(Shown(), c.shown);
+            }
             gate.Open();
             session_.Pump();
         }
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_FALSE(pm::wp::BackgroundPending());
+    }
+}
+
+// Setting a photo checks its header only and reads none of its pels: one
+// whose header is good but whose body is damaged is taken, and the loader's
+// refusal follows on stderr, naming the file, while the desktop keeps the
+// picture it showed. A bad header is refused at once and changes nothing.
+TEST_F(BackgroundLoader, APhotoDamagedPastItsHeaderIsRefusedLaterAndThePictureStays) {
+    const fs::path dir = session_.Prefix().Drive('C') / "OS2" / "BITMAP";
+    const std::vector<uint8_t> png = pm::test::MakePng(64, 48, {PNG_COLOR_TYPE_RGB, 8, false});
+    const std::vector<uint8_t> jpeg = pm::test::MakeJpeg(64, 48);
+    const std::vector<uint8_t> webp = pm::test::MakeWebp(64, 48, false);
+    auto cut = [](std::vector<uint8_t> bytes, size_t keep) {
+        bytes.resize(keep);
+        return bytes;
+    };
+    std::vector<uint8_t> noSize = png;
+    std::fill_n(noSize.begin() + 16, 4, 0);  // IHDR's width
+    struct Case {
+        const char* what;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool taken;
+    } const cases[] = {
+        {"a PNG cut short after its header", "CUT.PNG", cut(png, 60), true},
+        {"a JPEG cut in its data", "CUT.JPG", cut(jpeg, jpeg.size() / 2), true},
+        {"a GIF of its header only", "HEAD.GIF", cut(pm::test::MakeGif(64, 48), 13), true},
+        {"a WebP cut in its data", "CUT.WEBP", cut(webp, webp.size() / 2), true},
+        {"a PNG whose header names no width", "EMPTY.PNG", noSize, false},
+        {"a JPEG without a frame header", "NOFRAME.JPG", {0xFF, 0xD8, 0xFF, 0xD9}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Request("RED.BMP");
+        session_.Pump();
+        ASSERT_EQ(Shown(), kRed);
+        WriteFile(dir / c.name, std::string(c.bytes.begin(), c.bytes.end()));
+        const std::string path = std::string("C:\\OS2\\BITMAP\\") + c.name;
+        const std::string setup = "OBJECTID=<WP_DESKTOP>;BACKGROUND=" + path;
+        testing::internal::CaptureStderr();
+        const HOBJECT taken = WinCreateObject("WPDesktop", nullptr, setup.c_str(), nullptr, CO_UPDATEIFEXISTS);
+        session_.Pump();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(taken != NULLHANDLE, c.taken) << err;
+        EXPECT_EQ(Shown(), kRed);
+        EXPECT_FALSE(pm::wp::BackgroundPending());
+        const std::string told = "pm: desktop background " + path + (c.taken ? " cannot be shown: " : " refused: ");
+        EXPECT_NE(err.find(told), std::string::npos) << err;
+        if (c.taken) {
+            EXPECT_NE(err.find("the desktop keeps the picture it shows"), std::string::npos) << err;
+        }
+        EXPECT_EQ(pm::wp::QueryDesktopObject().background, c.taken ? path : "C:\\OS2\\BITMAP\\RED.BMP");
     }
 }
 
@@ -250,32 +307,43 @@ TEST_F(BackgroundLoader, ACopyOntoTheShownPictureShowsWhatTheFileHolds) {
         {"the copy onto another file", "OTHER.BMP", nullptr, kBlue},
         {"a copy that fails at the end", "BACK.BMP", nullptr, kBlue, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        WriteFile(dir / "BACK.BMP", pm::test::Text(pm::test::TwoBandBitmap(kBlue, kBlue)));
-        Request("BACK.BMP");
-        session_.Pump();
-        ASSERT_EQ(Shown(), kBlue);
-        const std::string target = std::string("C:\\OS2\\BITMAP\\") + c.target;
-        if (c.copyFails) pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
-        const APIRET rc = DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING);
-        pm::dos::SetSaveFaultForTesting(std::nullopt);
-        ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
-        if (c.then) c.then(dir / "BACK.BMP");
-        // A file that is gone is refused by the request itself.
-        if (c.gone) {
-            EXPECT_EQ(
-                WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
-                                nullptr, CO_UPDATEIFEXISTS),
-                NULLHANDLE);
-            // The desktop reads it anew, as at a start or another process's change.
-            WinPostMsg(hwndDesktop_, pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
-        } else {
+    // On two processors the decode ahead waits for the host's hand-over
+    // (none here) before it begins; the copying thread's processors count.
+    cpu_set_t all;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), ++n;
+    for (const Case& c : cases)
+        for (const bool few : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (few ? ", on two processors" : ""));
+            ASSERT_EQ(::sched_setaffinity(0, sizeof(cpu_set_t), few ? &two : &all), 0);
+            WriteFile(dir / "BACK.BMP", pm::test::Text(pm::test::TwoBandBitmap(kBlue, kBlue)));
             Request("BACK.BMP");
+            session_.Pump();
+            ASSERT_EQ(Shown(), kBlue);
+            const std::string target = std::string("C:\\OS2\\BITMAP\\") + c.target;
+            if (c.copyFails) pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{pm::dos::SaveStep::Rename});
+            const APIRET rc = DosCopy("C:\\OS2\\BITMAP\\RED.BMP", target.c_str(), DCPY_EXISTING);
+            pm::dos::SetSaveFaultForTesting(std::nullopt);
+            ASSERT_EQ(rc == NO_ERROR, !c.copyFails);
+            if (c.then) c.then(dir / "BACK.BMP");
+            // A file that is gone is refused by the request itself.
+            if (c.gone) {
+                EXPECT_EQ(
+                    WinCreateObject("WPDesktop", nullptr, "OBJECTID=<WP_DESKTOP>;BACKGROUND=C:\\OS2\\BITMAP\\BACK.BMP",
+                                    nullptr, CO_UPDATEIFEXISTS),
+                    NULLHANDLE);
+                // The desktop reads it anew, as at a start or another process's change.
+                WinPostMsg(hwndDesktop_, pm::wp::kMsgLoadBackground, MPVOID, MPVOID);
+            } else {
+                Request("BACK.BMP");
+            }
+            session_.Pump();
+            EXPECT_EQ(Shown(), c.shown);
+            ASSERT_EQ(::sched_setaffinity(0, sizeof all, &all), 0);
         }
-        session_.Pump();
-        EXPECT_EQ(Shown(), c.shown);
-    }
 }
 
 }  // namespace

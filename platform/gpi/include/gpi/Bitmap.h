@@ -27,6 +27,24 @@ Surface Resample(const Surface& from, const RECTL& src, int cx, int cy);
 // never held at its full size; the result equals Resample of the whole.
 Surface ResampleRows(int width, int height, const std::function<void(int y, Pixel* dst)>& row, int cx, int cy);
 
+// Where the rows of a resampled part go as they are made: into(y, scratch)
+// gives where row y of the part is written (its own storage, or scratch,
+// which holds a row of the part), and done(y, row) follows once it is
+// written. Both are called from any of the resampler's threads, each row
+// once; y counts from the part's bottom row.
+struct RowSink {
+    std::function<Pixel*(int y, Pixel* scratch)> into;
+    std::function<void(int y, Pixel* row)> done;
+};
+
+// The pels of part (exclusive right/top, within cx x cy) of what Resample
+// of the whole surface, or ResampleRows, gives at cx x cy, without making
+// the rest: source rows that only the rest needs are never read, and no
+// picture of cx x cy is held.
+void ResamplePart(const Surface& from, int cx, int cy, const RECTL& part, const RowSink& sink);
+void ResampleRowsPart(int width, int height, const std::function<void(int y, Pixel* dst)>& row, int cx, int cy,
+                      const RECTL& part, const RowSink& sink);
+
 // Draws a surface (with its alpha) into a space's rectangle, scaled to fit.
 bool DrawSurface(HPS hps, const Surface& surface, const RECTL* src, const RECTL& dst);
 

@@ -73,6 +73,18 @@ bool DecodePicture(std::span<const uint8_t> bytes, Surface* out, std::string* er
 // far less than decoding it whole and scaling it down.
 bool DecodePictureAtLeast(std::span<const uint8_t> bytes, Surface* out, std::string* error, int cxAtLeast,
                           int cyAtLeast);
+// The header check of a picture that is not a bitmap: whether the file
+// starts as a PNG, JPEG, GIF, TIFF or WebP file whose header names a
+// picture DecodePicture takes (its size within the limits). read(offset,
+// to, n) reads n bytes of the file at offset, false when it cannot. Only
+// headers are read (a JPEG's segments are walked to its frame header), so
+// the pels may still be damaged, which only a decode finds. NotThisKind for
+// any other file (a bitmap, an unknown format, BigTIFF); Bad, with the
+// reason, for a header that is damaged or names a picture too large.
+enum class HeaderCheck { NotThisKind, Good, Bad };
+using PictureBytesAt = std::function<bool(uint64_t offset, void* to, size_t n)>;
+HeaderCheck CheckPictureHeader(const PictureBytesAt& read, uint64_t cbFile, std::string* error);
+
 // The size of a picture that DecodePicture can decode reduced (a JPEG), read
 // from its header; false for any other picture and for a damaged header.
 bool ReducibleSize(std::span<const uint8_t> bytes, int* cx, int* cy);

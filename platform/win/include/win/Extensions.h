@@ -1,6 +1,7 @@
 // What the modules above the window manager plug into it. The window manager
-// calls none of them by name: each registers itself as the library loads,
-// and the window manager calls what was registered at the point it belongs.
+// calls none of them by name: each registers in its module's start, as the
+// library starts (platform/startup/Library.cpp), and the window manager calls
+// what was registered at the point it belongs.
 #pragma once
 
 namespace pm::win {

@@ -6,22 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <atomic>
+#include <future>
 #include <set>
+#include <thread>
 
 #include "HostTestSupport.h"
 #include "HostXMonitors.h"
 #include "support/Sway.h"
 #include "display/Png.h"
+#include "dos/AtomicFile.h"
 #include "platform/gpi/pictures/PictureMaker.h"
 #include "platform/wp/WpTestSupport.h"
 #include "wp/Samples.h"
 #include "wp/Desktop.h"
 #include "wp/host/HostDesktop.h"
+#include "wp/host/HostHandOver.h"
 #include "wp/host/HostTools.h"
 #include "wp/Lockup.h"
 
@@ -463,6 +470,56 @@ TEST_F(HostDesktopTest, X11RootWindowShowsEachNewPicture) {
     }
 }
 
+// A picture copied onto the file the X root shows is made into the root's
+// picture while it is copied and flushed; the hand-over that follows shows
+// it only when the file in place is still that copy, else what the file
+// holds then.
+TEST_F(HostDesktopTest, X11RootMadeWhileThePictureIsCopiedShowsWhatTheFileHolds) {
+    if (!pm::test::Installed("Xvfb") || !pm::test::Installed("xprop"))
+        GTEST_SKIP() << "Xvfb or xprop is not installed (tools/setup.sh installs them)";
+    pm::test::PrivateX x;
+    ASSERT_FALSE(x.Display().empty()) << "Xvfb did not start";
+    env_.Set("DISPLAY", x.Display());
+    env_.Set("PM_HOST_DESKTOP", "x11");
+    pm::test::Session session;
+    const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
+    const fs::path copied = dir_.Root() / "COPIED.BMP";
+    auto rootCentre = [&] {
+        std::string out;
+        host::RunTool({"xprop", "-root", "_XROOTPMAP_ID"}, &out, nullptr);
+        const size_t hash = out.find("# 0x");
+        return hash == std::string::npos ? 0xDEADu
+                                         : PixmapCentre(x.Display(), std::stoul(out.substr(hash + 2), nullptr, 16));
+    };
+    struct Case {
+        const char* what;
+        uint32_t written;  // written over the copy once it is in place; 0 for none
+        uint32_t shown;
+    } const cases[] = {
+        {"the copy as it is", 0, 0x2040A0},
+        {"the file rewritten after the copy", 0x60C020, 0x60C020},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(0x101010, 0x101010)));
+        ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        session.Pump();
+        ASSERT_EQ(rootCentre(), 0x101010u);
+        pm::test::WriteFile(copied, pm::test::Text(pm::test::TwoBandBitmap(0x2040A0, 0x2040A0)));
+        const int fd = ::open(copied.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        pm::dos::AtomicWriter writer;
+        ASSERT_EQ(writer.Open(target), 0);
+        ASSERT_EQ(writer.CopyFrom(fd), 0);
+        ASSERT_EQ(writer.Commit(), 0);
+        ::close(fd);
+        if (c.written) pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(c.written, c.written)));
+        ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+        session.Pump();
+        EXPECT_EQ(rootCentre(), c.shown) << std::hex << rootCentre();
+    }
+}
+
 // The root window's pels (0xRRGGBB, rows from the top) as the X server
 // shows them; empty when they cannot be read.
 struct RootPels {
@@ -674,6 +731,38 @@ TEST_F(HostDesktopTest, TheHostIsHandedTheNewestPictureWhileTheCallerGoesOn) {
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(pm::test::ReadFile(calls / "1"), "'" + copies[0].string() + "'");
     EXPECT_EQ(Bands(copies[0]), std::make_pair(colours[3], colours[3]));
+}
+
+// Work that waits for the host (the desktop's kept copy of its picture)
+// runs at once, on the caller's thread, when no hand-over runs, and on the
+// hand-over thread once the running one ends.
+TEST_F(HostDesktopTest, WorkThatWaitsForTheHostRunsOnceTheHostIsIdle) {
+    pm::test::Session session;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> started{false};
+    pm::wp::HandToHost([&] {
+        started = true;
+        released.wait();
+        return std::string();
+    });
+    while (!started) std::this_thread::yield();
+    std::atomic<int> called{0};
+    std::atomic<bool> onCaller{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    auto work = [&] {
+        onCaller = std::this_thread::get_id() == caller;
+        ++called;
+    };
+    pm::wp::WhenHostIdle(work);
+    EXPECT_EQ(called, 0) << "ran while the host was busy";
+    release.set_value();
+    session.Pump();
+    EXPECT_EQ(called, 1);
+    EXPECT_FALSE(onCaller);
+    pm::wp::WhenHostIdle(work);
+    EXPECT_EQ(called, 2);
+    EXPECT_TRUE(onCaller);
 }
 
 // Tamrind's choice at lockup may only copy a new picture onto the target

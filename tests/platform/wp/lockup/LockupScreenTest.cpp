@@ -17,7 +17,7 @@
 #include "support/Watchdog.h"
 #include "dos/Clock.h"
 #include "dos/PathMap.h"
-#include "win/Timers.h"
+#include "win/MessageLoop.h"
 #include "platform/gpi/pictures/PictureMaker.h"
 #include "wp/WindowList.h"
 
