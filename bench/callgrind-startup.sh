@@ -4,12 +4,12 @@
 # machine's load): the first start on a fresh prefix (which lays the prefix
 # out and answers the first-start dialog), a second start headless, and a
 # start in the X11 window on an X server of its own (Xvfb) at a PM screen of
-# 1920 x 1080, to its first idle point ("x11") and, held there (the script's
-# `hold`) until SIGTERM ends it 20 s later, with the input method the window
-# opens once its first picture is shown and the loop would wait ("x11+im");
-# beside them `xmessage` showing a word in a window, the
-# reference for a program's first window on X. The counts files stay in
-# OUT (a temporary folder unless given) for callgrind_annotate.
+# 1920 x 1080 to a usable keyboard ("x11"): the window shown, then one key
+# typed into it through the X server (xdotool), which reads the locale's
+# compose table, held there (the script's `hold`) until SIGTERM ends it 20 s
+# later; beside them `xmessage` showing a word in a window, the reference
+# for a program's first window on X. The counts files stay in OUT (a
+# temporary folder unless given) for callgrind_annotate.
 #
 #   bench/callgrind-startup.sh [BUILD] [OUT]     (build)
 set -euo pipefail
@@ -40,7 +40,13 @@ counted() {
 export PM_PREFIX=$root/prefix PM_SCREEN=1920x1080
 PM_DISPLAY=headless PM_SCRIPT=$root/first.pms counted first "$build/tamrind"
 PM_DISPLAY=headless PM_SCRIPT=$root/quit.pms counted second "$build/tamrind"
-DISPLAY=:$(cat "$root/display") PM_DISPLAY=x11 PM_SCRIPT=$root/quit.pms counted x11 "$build/tamrind"
-DISPLAY=:$(cat "$root/display") PM_DISPLAY=x11 PM_SCRIPT=$root/hold.pms HELD=20 counted x11+im "$build/tamrind"
-DISPLAY=:$(cat "$root/display") counted xmessage xmessage -timeout 1 hello
+export DISPLAY=:$(cat "$root/display")
+# The first key once the window is shown: the pointer over it (no window
+# manager, so the keyboard goes where the pointer is), then a letter.
+( id=$(timeout 60 xdotool search --sync --onlyvisible --classname tamrind | head -1) &&
+  xdotool mousemove --window "$id" 200 200 sleep 1 key a ) >/dev/null 2>&1 &
+PM_DISPLAY=x11 PM_SCRIPT=$root/hold.pms HELD=20 counted x11 "$build/tamrind"
+grep -q xkb_compose_table_new_from_locale "$root/x11.out" ||
+  { echo "x11: the key typed did not reach the window (no compose table was read)" >&2; exit 1; }
+counted xmessage xmessage -timeout 1 hello
 echo "goals: first at most 2x second; x11 at most xmessage"

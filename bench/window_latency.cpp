@@ -13,7 +13,14 @@
 // one Down and Up read back over the whole window.
 //
 //   DISPLAY=:N build/bench_window_latency [presses]     (an X server of 1920 x 1200 or more)
+//
+// With --first, each of ROUNDS fresh programs gets a letter (P, which moves
+// the list to its next item starting with it) as the first key it types,
+// then ten more: the first letter is the one that reads the locale's compose
+// table, so the two figures show what that costs a user's first key.
+//
 //   DISPLAY=:N build/bench_window_latency --enter WINDOW [rounds] [delay]
+//   DISPLAY=:N build/bench_window_latency --first [rounds]
 #include <dlfcn.h>
 #include <signal.h>
 #include <sys/ipc.h>
@@ -210,6 +217,96 @@ int EnterThenKey(const X& x, Display* dpy, Window window, int rounds, int delay)
     return 0;
 }
 
+// The PM program started as a child, its window settled, and a strip across
+// its list read back.
+struct Started {
+    pid_t child = -1;
+    Display* dpy = nullptr;
+    Window window = 0;
+    Shot shot;  // the strip
+    XImage* strip = nullptr;
+    size_t bytes = 0;
+    std::vector<char> last;
+};
+
+bool Start(const X& x, Started* p) {
+    p->child = fork();
+    if (p->child == 0) RunProgram();
+    const std::string id = Output("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(p->child));
+    p->window = std::strtoul(id.c_str(), nullptr, 10);
+    if (!p->dpy) p->dpy = x.open(nullptr);
+    if (!p->window || !p->dpy) {
+        std::fprintf(stderr, "bench_window_latency: the program's window did not appear\n");
+        kill(p->child, SIGTERM);
+        return false;
+    }
+    Display* dpy = p->dpy;
+    if (!p->strip) {
+        if (!MakeShot(x, dpy, kStripWidth, kCy, &p->shot)) return false;
+        p->strip = p->shot.image;
+        p->bytes = p->shot.bytes;
+    }
+    p->last.assign(p->bytes, 0);
+    x.warp(dpy, None, p->window, 0, 0, 0, 0, kCx / 2, kCy / 2);
+    x.sync(dpy, False);
+    // Settled: the same pixels twice, half a second apart.
+    for (int same = 0; same < 2;) {
+        x.shmGet(dpy, p->window, p->strip, kStripX, 0, AllPlanes);
+        same = std::memcmp(p->last.data(), p->strip->data, p->bytes) == 0 ? same + 1 : 0;
+        std::memcpy(p->last.data(), p->strip->data, p->bytes);
+        usleep(500000);
+    }
+    return true;
+}
+
+// One key pressed and released: the milliseconds to the strip's change, or
+// -1 when it did not change within 2 s.
+double TimeKey(const X& x, Started* p, KeyCode key) {
+    const auto t0 = Clock::now();
+    Press(x, p->dpy, key);
+    while (Clock::now() - t0 < std::chrono::seconds(2)) {
+        x.shmGet(p->dpy, p->window, p->strip, kStripX, 0, AllPlanes);
+        if (std::memcmp(p->last.data(), p->strip->data, p->bytes) != 0) {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            usleep(100000);  // a typist's pace, and the picture settled
+            x.shmGet(p->dpy, p->window, p->strip, kStripX, 0, AllPlanes);
+            std::memcpy(p->last.data(), p->strip->data, p->bytes);
+            return ms;
+        }
+    }
+    return -1;
+}
+
+// The --first mode: the first typed key of fresh programs against the keys after it.
+int FirstKeys(const X& x, int rounds) {
+    std::vector<double> first, later;
+    int lostFirst = 0, lostLater = 0;
+    Started p;
+    for (int r = 0; r < rounds; ++r) {
+        if (!Start(x, &p)) return 1;
+        const KeyCode letter = x.keycode(p.dpy, 'p');
+        const double ms = TimeKey(x, &p, letter);
+        if (ms >= 0)
+            first.push_back(ms);
+        else
+            ++lostFirst;
+        for (int i = 0; i < 10; ++i) {
+            const double next = TimeKey(x, &p, letter);
+            if (next >= 0)
+                later.push_back(next);
+            else
+                ++lostLater;
+        }
+        kill(p.child, SIGTERM);
+        waitpid(p.child, nullptr, 0);
+    }
+    if (first.empty() || later.empty())
+        return std::fprintf(stderr, "bench_window_latency: no letter changed the list\n"), 1;
+    Report(first, lostFirst, "the first typed key (the compose table read) to changed pixels");
+    Report(later, lostLater, "the typed keys after it to changed pixels");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,38 +322,18 @@ int main(int argc, char** argv) {
         return EnterThenKey(x, dpy, window, argc > 3 ? std::max(1, std::atoi(argv[3])) : 10,
                             argc > 4 ? std::max(0, std::atoi(argv[4])) : 50);
     }
+    if (argc > 1 && std::strcmp(argv[1], "--first") == 0)
+        return FirstKeys(x, argc > 2 ? std::max(1, std::atoi(argv[2])) : 10);
     const int presses = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const pid_t child = fork();
-    if (child == 0) RunProgram();
-    const std::string id = Output("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(child));
-    const Window window = std::strtoul(id.c_str(), nullptr, 10);
-    Display* dpy = x.open(nullptr);
-    if (!window || !dpy) {
-        std::fprintf(stderr, "bench_window_latency: the program's window did not appear\n");
-        kill(child, SIGTERM);
-        return 1;
-    }
-    XShmSegmentInfo shm{};
-    XImage* strip =
-        x.shmCreate(dpy, DefaultVisual(dpy, DefaultScreen(dpy)), unsigned(DefaultDepth(dpy, DefaultScreen(dpy))),
-                    ZPixmap, nullptr, &shm, kStripWidth, kCy);
-    shm.shmid = shmget(IPC_PRIVATE, size_t(strip->bytes_per_line) * size_t(strip->height), IPC_CREAT | 0600);
-    shm.shmaddr = strip->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-    shm.readOnly = False;
-    x.shmAttach(dpy, &shm);
-    shmctl(shm.shmid, IPC_RMID, nullptr);
-    const size_t bytes = size_t(strip->bytes_per_line) * size_t(strip->height);
-    std::vector<char> last(bytes);
+    Started p;
+    if (!Start(x, &p)) return 1;
+    Display* dpy = p.dpy;
+    const Window window = p.window;
+    const pid_t child = p.child;
+    const size_t bytes = p.bytes;
+    XImage* strip = p.strip;
+    std::vector<char>& last = p.last;
     auto read = [&] { return x.shmGet(dpy, window, strip, kStripX, 0, AllPlanes); };
-    x.warp(dpy, None, window, 0, 0, 0, 0, kCx / 2, kCy / 2);
-    x.sync(dpy, False);
-    // Settled: the same pixels twice, half a second apart.
-    for (int same = 0; same < 2;) {
-        read();
-        same = std::memcmp(last.data(), strip->data, bytes) == 0 ? same + 1 : 0;
-        std::memcpy(last.data(), strip->data, bytes);
-        usleep(500000);
-    }
     const KeyCode down = x.keycode(dpy, 0xFF54 /* XK_Down */), up = x.keycode(dpy, 0xFF52 /* XK_Up */);
     std::vector<double> ms;
     int lost = 0;

@@ -13,6 +13,7 @@ set(TAMRIND_PACKAGE_MAINTAINER "Tamrind developers <maintainers@tamrind.example>
 set(TAMRIND_DEBIAN_DEPENDS
   libx11-6              # libX11.so.6: the program's window on X11 (and host_desktop = x11)
   libxext6              # libXext.so.6: that window's pixels through shared memory (and x11's picture)
+  libxkbcommon0         # libxkbcommon.so.0: typed text in both windows (the compose table); the Wayland keymap
   fonts-dejavu-extra    # the system font's cell, and the glyphs the bold face lacks
   fonts-dejavu-core     # its stand-in
 )
@@ -21,7 +22,6 @@ set(TAMRIND_DEBIAN_RECOMMENDS
   libxrandr2            # libXrandr.so.2: the X11 window's monitor; host_desktop = x11, the picture on each
   libsystemd0           # libsystemd.so.0: host_lock = on only
   libwayland-client0    # libwayland-client.so.0: the window on Wayland only
-  libxkbcommon0         # libxkbcommon.so.0: that window's keyboard
   libwayland-cursor0    # libwayland-cursor.so.0: that window's pointer shapes
   libdecor-0-0          # libdecor-0.so.0: its frame where the compositor draws none
   libdecor-0-plugin-1-cairo # the frame's drawing

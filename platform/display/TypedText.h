@@ -1,6 +1,6 @@
 // Text as a host window hands it over when the user types (UTF-8: a key of
-// the layout, a dead key and the letter after it, an input method's
-// composition), turned into the characters of the system's code page.
+// the layout, a dead key and the letter after it, a Compose sequence's
+// text), turned into the characters of the system's code page.
 #pragma once
 
 #include <string>

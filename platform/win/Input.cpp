@@ -33,8 +33,9 @@
 namespace pm::win {
 namespace {
 
-std::deque<InputEvent> g_raw;  // guarded by g_lock
-USHORT g_modifiers = 0;        // KC_SHIFT / KC_CTRL / KC_ALT held down
+std::deque<InputEvent> g_raw;                 // guarded by g_lock
+USHORT g_modifiers = 0;                       // KC_SHIFT / KC_CTRL / KC_ALT held down
+bool g_altDown = false, g_altGrDown = false;  // which of the keys that give KC_ALT are held
 std::set<USHORT> g_keysDown;
 USHORT g_loneKey = 0;  // the key last pressed while no other was, until another key or a button goes down
 
@@ -146,7 +147,14 @@ USHORT ModifierOf(USHORT vk) {
 void TranslateKey(const InputEvent& ev) {
     const bool up = ev.fs & KC_KEYUP;
     if (USHORT m = ModifierOf(ev.vk)) g_modifiers = up ? USHORT(g_modifiers & ~m) : USHORT(g_modifiers | m);
-    USHORT fs = USHORT(ev.fs | g_modifiers);
+    if (ev.vk == VK_ALT) g_altDown = !up;
+    if (ev.vk == VK_ALTGRAF) g_altGrDown = !up;
+    USHORT held = g_modifiers;
+    // AltGr is a shift of the layout's characters: what it types is text, not
+    // an Alt command, so the character comes without KC_ALT (controls take
+    // it as typed). The AltGr key itself, and other keys with it, keep it.
+    if (ev.chr && !ev.vk && g_altGrDown && !g_altDown) held = USHORT(held & ~KC_ALT);
+    USHORT fs = USHORT(ev.fs | held);
     if (ev.chr) fs |= KC_CHAR;
     if (ev.vk) fs |= KC_VIRTUALKEY;
     if (ev.scan) fs |= KC_SCANCODE;

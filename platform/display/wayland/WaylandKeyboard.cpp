@@ -1,10 +1,10 @@
 #include "WaylandKeyboard.h"
 
-#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cctype>
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "../HostLibrary.h"
 #include "../KeyTable.h"
@@ -30,18 +30,8 @@ namespace {
       (xkb_state*, xkb_mod_mask_t, xkb_mod_mask_t, xkb_mod_mask_t, xkb_layout_index_t, xkb_layout_index_t, \
        xkb_layout_index_t))                                                                                \
     X(xkb_state_key_get_layout, xkb_layout_index_t, (xkb_state*, xkb_keycode_t))                           \
-    X(xkb_state_key_get_utf8, int, (xkb_state*, xkb_keycode_t, char*, size_t))                             \
     X(xkb_state_mod_name_is_active, int, (xkb_state*, const char*, enum xkb_state_component))              \
-    X(xkb_state_key_get_one_sym, xkb_keysym_t, (xkb_state*, xkb_keycode_t))                                \
-    X(xkb_compose_table_new_from_locale, xkb_compose_table*,                                               \
-      (xkb_context*, const char*, enum xkb_compose_compile_flags))                                         \
-    X(xkb_compose_table_unref, void, (xkb_compose_table*))                                                 \
-    X(xkb_compose_state_new, xkb_compose_state*, (xkb_compose_table*, enum xkb_compose_state_flags))       \
-    X(xkb_compose_state_unref, void, (xkb_compose_state*))                                                 \
-    X(xkb_compose_state_feed, enum xkb_compose_feed_result, (xkb_compose_state*, xkb_keysym_t))            \
-    X(xkb_compose_state_reset, void, (xkb_compose_state*))                                                 \
-    X(xkb_compose_state_get_status, enum xkb_compose_status, (xkb_compose_state*))                         \
-    X(xkb_compose_state_get_utf8, int, (xkb_compose_state*, char*, size_t))
+    X(xkb_state_key_get_one_sym, xkb_keysym_t, (xkb_state*, xkb_keycode_t))
 
 struct Api {
 #define PM_XKB_POINTER(name, ret, args) ret(*name) args = nullptr;
@@ -64,16 +54,7 @@ bool WaylandKeyboard::Load(std::string* error) {
 #undef PM_XKB_ENTRY
 }
 
-// The user's locale, whose compose table says what dead keys and the
-// Compose key type.
-static const char* Locale() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
-        if (const char* value = std::getenv(name); value && *value) return value;
-    return "C";
-}
-
 WaylandKeyboard::~WaylandKeyboard() {
-    if (compose_) g_xkb.xkb_compose_state_unref(compose_);
     if (state_) g_xkb.xkb_state_unref(state_);
     if (keymap_) g_xkb.xkb_keymap_unref(keymap_);
     if (context_) g_xkb.xkb_context_unref(context_);
@@ -97,14 +78,6 @@ bool WaylandKeyboard::SetKeymap(const char* text, size_t length) {
     if (keymap_) g_xkb.xkb_keymap_unref(keymap_);
     keymap_ = keymap;
     state_ = state;
-    // Dead keys and the Compose key, by the locale's table; without one
-    // they type nothing.
-    if (!compose_)
-        if (xkb_compose_table* table =
-                g_xkb.xkb_compose_table_new_from_locale(context_, Locale(), XKB_COMPOSE_COMPILE_NO_FLAGS)) {
-            compose_ = g_xkb.xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
-            g_xkb.xkb_compose_table_unref(table);
-        }
     return true;
 }
 
@@ -139,7 +112,20 @@ void WaylandKeyboard::Key(uint32_t code, bool down, std::vector<InputEvent>* out
         out->push_back(Make(0, 0, kScanContextMenu, up));
         return;
     }
+    if (up) {
+        // A key that typed a character says so on its release too.
+        auto it = charOfKey_.find(code);
+        if (it != charOfKey_.end()) {
+            out->push_back(Make(0, it->second, scan, true));
+            charOfKey_.erase(it);
+            return;
+        }
+    }
     if (const NamedKey* k = NamedKeyOfKeysym(base)) {
+        // A dead key waiting: Space after it types the accent itself.
+        if (down)
+            if (std::optional<std::string> composed = compose_.FeedNamed(g_xkb.xkb_state_key_get_one_sym(state_, key)))
+                return Type(*composed, code, scan, out);
         const bool shift = g_xkb.xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_SHIFT, XKB_STATE_MODS_EFFECTIVE) > 0;
         if (k->vk == VK_TAB && shift)
             out->push_back(Make(VK_BACKTAB, 0, scan, up));
@@ -147,14 +133,7 @@ void WaylandKeyboard::Key(uint32_t code, bool down, std::vector<InputEvent>* out
             out->push_back(Make(k->vk, k->chr, scan, up));
         return;
     }
-    if (up) {
-        // A key that typed a character says so on its release too.
-        auto it = charOfKey_.find(code);
-        if (it == charOfKey_.end()) return;
-        out->push_back(Make(0, it->second, scan, true));
-        charOfKey_.erase(it);
-        return;
-    }
+    if (up) return;
     // Ctrl or Alt (not AltGr, which types characters on many layouts) held:
     // the key is a command, not text.
     const bool command = g_xkb.xkb_state_mod_name_is_active(state_, XKB_MOD_NAME_CTRL, XKB_STATE_MODS_EFFECTIVE) > 0 ||
@@ -173,21 +152,10 @@ void WaylandKeyboard::Key(uint32_t code, bool down, std::vector<InputEvent>* out
     // The layout's characters, in the code page; those it lacks are refused
     // (the user hears the alarm). A dead key waits for the next key, and the
     // two type what the compose table says.
-    char utf8[64] = {};
-    if (compose_ && g_xkb.xkb_compose_state_feed(compose_, g_xkb.xkb_state_key_get_one_sym(state_, key)) ==
-                        XKB_COMPOSE_FEED_ACCEPTED) {
-        switch (g_xkb.xkb_compose_state_get_status(compose_)) {
-        case XKB_COMPOSE_COMPOSING: return;
-        case XKB_COMPOSE_CANCELLED: g_xkb.xkb_compose_state_reset(compose_); return;
-        case XKB_COMPOSE_COMPOSED:
-            g_xkb.xkb_compose_state_get_utf8(compose_, utf8, sizeof utf8);
-            g_xkb.xkb_compose_state_reset(compose_);
-            break;
-        case XKB_COMPOSE_NOTHING: g_xkb.xkb_state_key_get_utf8(state_, key, utf8, sizeof utf8); break;
-        }
-    } else {
-        g_xkb.xkb_state_key_get_utf8(state_, key, utf8, sizeof utf8);
-    }
+    Type(compose_.Feed(g_xkb.xkb_state_key_get_one_sym(state_, key)), code, scan, out);
+}
+
+void WaylandKeyboard::Type(const std::string& utf8, uint32_t code, UCHAR scan, std::vector<InputEvent>* out) {
     const TypedText typed = TypedTextToCodePage(utf8);
     refused_ += typed.cRefused;
     for (const char c : typed.chars) {

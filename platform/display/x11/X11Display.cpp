@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +50,7 @@ constexpr int kMaxWaitMs = 1000;
 constexpr auto kBusyInterval = std::chrono::milliseconds(30);
 // How long Open waits for the window manager to map the window.
 constexpr int kMapWaitMs = 2000;
-// The events the window asks for; the input method may add its own.
+// The events the window asks for.
 constexpr long kEventMask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
 
@@ -66,10 +65,6 @@ struct State {
     Window window = 0;
     GC gc = nullptr;
     Atom protocols = 0, deleteWindow = 0;
-    XIM im = nullptr;
-    XIC ic = nullptr;
-    bool imTried = false;  // the input method was opened (or could not be)
-    bool focused = false;  // the window has the keyboard
     HostImage image;
     int windowCx = 0, windowCy = 0;  // as the last ConfigureNotify says
     int screenCx = 0, screenCy = 0;
@@ -206,40 +201,6 @@ void Describe(const char* title) {
     X().XSetWMProtocols(g.dpy, g.window, &g.deleteWindow, 1);
 }
 
-// The X input method of the user's locale (XMODIFIERS may name a server of
-// its own; else libX11's, which composes dead keys and the Compose key by the
-// locale's table) and its context for the window. Without one, keys type
-// what their keysym says. libX11's own method reads the whole compose table
-// as it opens (some 50 million instructions, twice what the rest of the
-// start costs), so it opens once the window has shown its first picture and
-// the loop has nothing else to do, or at the first key if that comes first.
-void OpenInputMethod() {
-    if (g.imTried) return;
-    g.imTried = true;
-    if (ConnectionLost()) return;
-    // The input method takes the locale in force when it opens; the
-    // program's own stays as it was.
-    const char* was = std::setlocale(LC_CTYPE, nullptr);
-    const std::string previous = was ? was : "C";
-    std::setlocale(LC_CTYPE, "");
-    X().XSetLocaleModifiers("");
-    g.im = X().XOpenIM(g.dpy, nullptr, nullptr, nullptr);
-    if (g.im)
-        g.ic = X().XCreateIC(g.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, g.window,
-                             XNFocusWindow, g.window, nullptr);
-    std::setlocale(LC_CTYPE, previous.c_str());
-    if (!g.ic) {
-        if (g.im) X().XCloseIM(g.im);
-        g.im = nullptr;
-        dos::ReportOnce("pm: the X server's input method cannot be opened; dead keys type nothing");
-        return;
-    }
-    long filter = 0;
-    X().XGetICValues(g.ic, XNFilterEvents, &filter, nullptr);
-    X().XSelectInput(g.dpy, g.window, kEventMask | filter);
-    if (g.focused) X().XSetICFocus(g.ic);
-}
-
 Bool IsMapped(Display*, XEvent* ev, XPointer) { return ev->type == MapNotify && ev->xmap.window == g.window; }
 
 // Waits (a while) until the window manager has mapped the window.
@@ -262,34 +223,14 @@ uint32_t MarginColour() {
 
 // --- input ---------------------------------------------------------------
 
-// The UTF-8 text a key press types: the input method's, else the keysym's
-// character (Latin-1 from XLookupString).
-std::string TypedBy(XKeyEvent* key) {
-    char buf[64];
-    KeySym sym = 0;
-    if (g.ic) {
-        Status status = 0;
-        int n = X().Xutf8LookupString(g.ic, key, buf, sizeof buf, &sym, &status);
-        if (status == XBufferOverflow) {
-            std::string text(size_t(n), '\0');
-            n = X().Xutf8LookupString(g.ic, key, text.data(), n, &sym, &status);
-            text.resize(size_t(std::max(n, 0)));
-            return status == XLookupChars || status == XLookupBoth ? text : std::string();
-        }
-        return status == XLookupChars || status == XLookupBoth ? std::string(buf, size_t(n)) : std::string();
-    }
-    const int n = X().XLookupString(key, buf, sizeof buf, &sym, nullptr);
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(buf[i]);
-        if (c < 0x80) {
-            text.push_back(char(c));
-        } else {
-            text.push_back(char(0xC0 | (c >> 6)));
-            text.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return text;
+// The keysym the key's modifiers make of it (Shift, Caps Lock, AltGr, the
+// layout's group), which says what it types; 0 on a release.
+uint32_t TypedKeysym(const XKeyEvent& key) {
+    if (key.type != KeyPress) return 0;
+    unsigned consumed = 0;
+    KeySym sym = NoSymbol;
+    if (!X().XkbLookupKeySym(g.dpy, KeyCode(key.keycode), key.state, &consumed, &sym)) return 0;
+    return uint32_t(sym);
 }
 
 // Hands what the input translation gave to PM; true if PM got something.
@@ -301,21 +242,16 @@ bool Post(bool got, const std::vector<InputEvent>& events) {
 
 // Hands one X event to PM; true if PM got something to do.
 bool Handle(XEvent& ev) {
-    // The input method takes the keys it composes (a dead key, the letter
-    // after it) and gives the result back as a key of its own.
-    if (ev.type == KeyPress || ev.type == KeyRelease) OpenInputMethod();
-    if (X().XFilterEvent(&ev, None)) return false;
     std::vector<InputEvent> events;
     switch (ev.type) {
     case KeyPress:
     case KeyRelease: {
-        const std::string text = ev.type == KeyPress ? TypedBy(&ev.xkey) : std::string();
         KeyEvent key;
         key.down = ev.type == KeyPress;
         key.keycode = ev.xkey.keycode;
         key.keysym = uint32_t(X().XLookupKeysym(&ev.xkey, 0));
         key.state = ev.xkey.state;
-        key.text = text;
+        key.typed = TypedKeysym(ev.xkey);
         return Post(g.input->Key(key, &events), events);
     }
     case ButtonPress:
@@ -343,15 +279,7 @@ bool Handle(XEvent& ev) {
         // The window's close button: the program's Close.
         CurrentSink().CloseRequested();
         return true;
-    case FocusIn:
-        g.focused = true;
-        if (g.ic) X().XSetICFocus(g.ic);
-        return false;
-    case FocusOut:
-        g.focused = false;
-        if (g.ic) X().XUnsetICFocus(g.ic);
-        g.input->ReleaseAll();
-        return false;
+    case FocusOut: g.input->ReleaseAll(); return false;
     case MappingNotify: X().XRefreshKeyboardMapping(&ev.xmapping); return false;
     default: return false;
     }
@@ -432,12 +360,6 @@ public:
         // The program has handled all it had: the screen is as it will stay.
         Present();
         if (got || PreviousOnIdle(msUntilTimer)) return Looked();
-        if (!g.imTried) {
-            // The first picture is shown and nothing waits: time for the
-            // input method, then the loop looks again.
-            OpenInputMethod();
-            return Looked();
-        }
         // Later wake-ups write to the eventfd, which ends the wait.
         if (!MayWait()) return Looked();
         // A wait pointer still to come ends the wait when it is due.
@@ -565,8 +487,6 @@ void Close() {
     if (!g.dpy) return;
     // A lost connection takes the server's side of everything with it.
     if (!ConnectionLost()) {
-        if (g.ic) X().XDestroyIC(g.ic);
-        if (g.im) X().XCloseIM(g.im);
         for (Cursor c : g.cursors)
             if (c) X().XFreeCursor(g.dpy, c);
         if (g.blank) X().XFreeCursor(g.dpy, g.blank);

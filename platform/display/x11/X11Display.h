@@ -1,6 +1,7 @@
 // The X11 window display: one resizable window on the X server shows the PM
 // screen through shared memory (MIT-SHM, else XPutImage), and the user's
-// mouse and keyboard in it become PM input, text through the X input method.
+// mouse and keyboard in it become PM input, text by the locale's compose
+// table (Compose.h).
 // libX11 and libXext are loaded when the display opens, so they are needed
 // only where it is chosen.
 #pragma once

@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 
 #include <cctype>
+#include <optional>
+#include <string>
 
 #include "../KeyTable.h"
 #include "../TypedText.h"
@@ -38,33 +40,40 @@ bool X11Input::Key(const KeyEvent& key, std::vector<InputEvent>* out) {
     mods.shift = (state & kShiftMask) != 0;
     mods.ctrl = (state & kControlMask) != 0;
     mods.alt = (state & (kAltMask | kAltGrMask)) != 0;
+    // A character AltGr picked is text, not an Alt command.
+    KeyModifiers text = mods;
+    text.alt = (state & kAltMask) != 0;
     const bool up = !key.down;
     const UCHAR scan = key.keycode >= 8 ? ScanCodeOfEvdev(key.keycode - 8) : 0;
-    if (key.keycode != 0) {
-        if (key.keysym == XK_Menu) {
-            // Neither character nor virtual key: the window manager knows it by its scan code.
-            out->push_back(MakeKeyEvent(0, 0, kScanContextMenu, up, mods));
-            return true;
-        }
-        if (const NamedKey* k = NamedKeyOfKeysym(key.keysym)) {
-            if (k->vk == VK_TAB && mods.shift)
-                out->push_back(MakeKeyEvent(VK_BACKTAB, 0, scan, up, mods));
-            else
-                out->push_back(MakeKeyEvent(k->vk, k->chr, scan, up, mods));
-            return true;
-        }
+    if (key.keysym == XK_Menu) {
+        // Neither character nor virtual key: the window manager knows it by its scan code.
+        out->push_back(MakeKeyEvent(0, 0, kScanContextMenu, up, mods));
+        return true;
     }
     if (up) {
         // A key that typed a character says so on its release too.
         auto it = charOfKey_.find(key.keycode);
-        if (it == charOfKey_.end()) return false;
-        out->push_back(MakeKeyEvent(0, it->second, scan, true, mods));
-        charOfKey_.erase(it);
+        if (it != charOfKey_.end()) {
+            out->push_back(MakeKeyEvent(0, it->second, scan, true, text));
+            charOfKey_.erase(it);
+            return true;
+        }
+    }
+    if (const NamedKey* k = NamedKeyOfKeysym(key.keysym)) {
+        // A dead key waiting: Space after it types the accent itself.
+        if (key.down)
+            if (std::optional<std::string> composed = compose_.FeedNamed(key.typed))
+                return Type(*composed, key.keycode, scan, text, out);
+        if (k->vk == VK_TAB && mods.shift)
+            out->push_back(MakeKeyEvent(VK_BACKTAB, 0, scan, up, mods));
+        else
+            out->push_back(MakeKeyEvent(k->vk, k->chr, scan, up, mods));
         return true;
     }
+    if (up) return false;
     // Ctrl or Alt (not AltGr, which types characters on many layouts) held:
     // the key is a command, not text.
-    if (key.keycode != 0 && (state & (kControlMask | kAltMask))) {
+    if (state & (kControlMask | kAltMask)) {
         if (key.keysym <= ' ' || key.keysym >= 0x7F) return false;
         // Alt+O, Ctrl+C: the key itself is the character (a letter in lower
         // case unless shifted), as accelerators expect.
@@ -75,21 +84,27 @@ bool X11Input::Key(const KeyEvent& key, std::vector<InputEvent>* out) {
         return true;
     }
     // The layout's characters, in the code page; those it lacks are refused.
-    // The first is the key's own; more than one (an input method's
-    // composition) and those without a key are typed at once.
-    const TypedText typed = TypedTextToCodePage(key.text);
+    // A dead key waits for the next key, and the two type what the compose
+    // table says. The first character is the key's own; more than one (a
+    // sequence the table gives a word) are typed at once.
+    return Type(compose_.Feed(key.typed), key.keycode, scan, text, out);
+}
+
+bool X11Input::Type(const std::string& utf8, unsigned keycode, UCHAR scan, const KeyModifiers& mods,
+                    std::vector<InputEvent>* out) {
+    const TypedText typed = TypedTextToCodePage(utf8);
     refused_ += typed.cRefused;
     bool any = false;
-    UCHAR ownScan = key.keycode ? scan : 0;
     for (const char c : typed.chars) {
         const auto ch = static_cast<unsigned char>(c);
         if (ch < 0x20 || ch == ' ' || ch == 0x7F) continue;
-        out->push_back(MakeKeyEvent(0, ch, ownScan, false, mods));
-        if (ownScan)
-            charOfKey_[key.keycode] = ch;
-        else
+        if (!any) {
+            out->push_back(MakeKeyEvent(0, ch, scan, false, mods));
+            charOfKey_[keycode] = ch;
+        } else {
+            out->push_back(MakeKeyEvent(0, ch, 0, false, mods));
             out->push_back(MakeKeyEvent(0, ch, 0, true, mods));
-        ownScan = 0;
+        }
         any = true;
     }
     return any || typed.cRefused;

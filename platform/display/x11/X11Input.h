@@ -1,19 +1,22 @@
 // What the X11 window's key and mouse events mean to PM: the window manager's
 // input events (display/Input.h). The window reads each key event's code,
-// its unshifted keysym and the text the input method gives for it, and this
+// its unshifted keysym and the keysym its modifiers make of it, and this
 // class applies the rules every host window shares: named keys are virtual
 // keys (KeyTable.h), Ctrl or Alt with a key gives the key itself, other keys
-// type the text in the system's code page (TypedText.h), and a key's release
-// repeats the character its press typed. No X call, so it runs (and is
-// tested) without an X server.
+// type what the locale's compose table makes of their keysyms (Compose.h:
+// dead keys, the Compose key, else the keysym's character) in the system's
+// code page (TypedText.h), and a key's release repeats the character its
+// press typed. No X call, so it runs (and is tested) without an X server.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <string_view>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "../Compose.h"
+#include "../KeyTable.h"
 #include "../Placement.h"
 #include "display/Input.h"
 
@@ -30,10 +33,10 @@ enum : unsigned {
 // One key event as the X server gives it.
 struct KeyEvent {
     bool down = true;
-    unsigned keycode = 0;   // the server's code (the Linux input code plus 8); 0 for text an input method composed
-    uint32_t keysym = 0;    // the key's keysym, unshifted
-    unsigned state = 0;     // the modifiers held before the event
-    std::string_view text;  // what the press types (UTF-8), empty on a release
+    unsigned keycode = 0;  // the server's code (the Linux input code plus 8)
+    uint32_t keysym = 0;   // the key's keysym, unshifted: what names it whatever is held
+    unsigned state = 0;    // the modifiers held before the event
+    uint32_t typed = 0;    // the keysym the state makes of the key (Shift, AltGr, the layout's group)
 };
 
 class X11Input {
@@ -54,17 +57,26 @@ public:
     bool Motion(int x, int y, std::vector<InputEvent>* out);
     bool Button(unsigned button, bool down, int x, int y, std::vector<InputEvent>* out);
 
-    // Every key counts as released (the window lost the keyboard).
-    void ReleaseAll() { charOfKey_.clear(); }
+    // Every key counts as released and a dead key waiting for its letter is
+    // forgotten (the window lost the keyboard).
+    void ReleaseAll() {
+        charOfKey_.clear();
+        compose_.Reset();
+    }
     // How many typed characters the code page lacked since the last call
     // (the user hears the alarm for them).
     size_t TakeRefused() { return std::exchange(refused_, 0); }
 
 private:
     POINTL Pel(int x, int y) const;
+    // Types text (UTF-8) as the key's: its first character comes with the
+    // key's scan code and its release, the rest are typed at once.
+    bool Type(const std::string& utf8, unsigned keycode, UCHAR scan, const KeyModifiers& mods,
+              std::vector<InputEvent>* out);
 
     int cy_;
     Placement place_;
+    Compose compose_;
     // The character each key pressed down gave, so its release says it too.
     std::map<unsigned, USHORT> charOfKey_;
     size_t refused_ = 0;

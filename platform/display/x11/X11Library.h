@@ -40,7 +40,6 @@ namespace pm::display::x11 {
     X(XPending, int, (Display*))                                                                           \
     X(XNextEvent, int, (Display*, XEvent*))                                                                \
     X(XCheckIfEvent, Bool, (Display*, XEvent*, Bool(*)(Display*, XEvent*, XPointer), XPointer))            \
-    X(XFilterEvent, Bool, (XEvent*, Window))                                                               \
     X(XFlush, int, (Display*))                                                                             \
     X(XSync, int, (Display*, Bool))                                                                        \
     X(XCreateImage, XImage*, (Display*, Visual*, unsigned, int, int, char*, unsigned, unsigned, int, int)) \
@@ -51,19 +50,9 @@ namespace pm::display::x11 {
     X(XFreePixmap, int, (Display*, Pixmap))                                                                \
     X(XDefineCursor, int, (Display*, Window, Cursor))                                                      \
     X(XFreeCursor, int, (Display*, Cursor))                                                                \
-    X(XSetLocaleModifiers, char*, (const char*))                                                           \
-    X(XOpenIM, XIM, (Display*, struct _XrmHashBucketRec*, char*, char*))                                   \
-    X(XCloseIM, Status, (XIM))                                                                             \
-    X(XCreateIC, XIC, (XIM, ...))                                                                          \
-    X(XDestroyIC, void, (XIC))                                                                             \
-    X(XGetICValues, char*, (XIC, ...))                                                                     \
-    X(XSelectInput, int, (Display*, Window, long))                                                         \
-    X(XSetICFocus, void, (XIC))                                                                            \
-    X(XUnsetICFocus, void, (XIC))                                                                          \
-    X(Xutf8LookupString, int, (XIC, XKeyPressedEvent*, char*, int, KeySym*, Status*))                      \
-    X(XLookupString, int, (XKeyEvent*, char*, int, KeySym*, XComposeStatus*))                              \
     X(XLookupKeysym, KeySym, (XKeyEvent*, int))                                                            \
     X(XRefreshKeyboardMapping, int, (XMappingEvent*))                                                      \
+    X(XkbLookupKeySym, Bool, (Display*, KeyCode, unsigned, unsigned*, KeySym*))                            \
     X(XkbSetDetectableAutoRepeat, Bool, (Display*, Bool, Bool*))
 
 #define PM_XEXT_FUNCTIONS(X)                                                                                     \

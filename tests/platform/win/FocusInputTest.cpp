@@ -168,6 +168,37 @@ TEST_F(Focus, UnprocessedCharGoesToTheOwnerAndKeysCarryTheirFlags) {
     EXPECT_EQ(CHARMSG_VKEY(up.mp2), VK_ENTER);
 }
 
+// AltGr picks a layout's characters: what it types comes without KC_ALT,
+// so that controls take it as text, while the AltGr key itself and Alt with
+// a character keep KC_ALT.
+TEST_F(Focus, CharactersTypedWithAltGrAreTextAndWithAltCommands) {
+    HWND w = Create("w", HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
+    WinSetFocus(HWND_DESKTOP, w);
+    Recorder::Get().Ignore(WM_TRANSLATEACCEL);
+    struct Case {
+        USHORT fs, chr, vk;
+        USHORT alt;  // KC_ALT in the WM_CHAR the window gets
+    } const cases[] = {
+        {KC_ALT, 0, VK_ALTGRAF, KC_ALT},  // AltGr pressed
+        {0, '@', 0, 0},                   // a character it picks
+        {KC_ALT, 0, VK_LEFT, KC_ALT},     // a named key with it
+        {KC_KEYUP, 0, VK_ALTGRAF, 0},     // AltGr released
+        {KC_ALT, 0, VK_ALT, KC_ALT},      // Alt pressed
+        {KC_ALT, 'x', 0, KC_ALT},         // a command key
+        {KC_KEYUP, 0, VK_ALT, 0},         // Alt released
+        {0, 'y', 0, 0},                   // a plain character
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        Recorder::Get().Clear();
+        Key(c.fs, c.chr, c.vk);
+        ASSERT_FALSE(Recorder::Get().Log().empty()) << "key " << i;
+        const Logged& l = Recorder::Get().Log()[0];
+        EXPECT_EQ(l.msg, ULONG(WM_CHAR)) << "key " << i;
+        EXPECT_EQ(CHARMSG_FS(l.mp1) & KC_ALT, c.alt) << "key " << i;
+    }
+}
+
 TEST_F(Focus, CharIsOfferedAsAcceleratorUpTheParentChain) {
     HWND parent = Create("parent", HWND_DESKTOP, WS_VISIBLE, 0, 0, 50, 50);
     HWND child = Create("child", parent, WS_VISIBLE, 0, 0, 10, 10);

@@ -51,6 +51,7 @@ public:
         return out;
     }
     size_t TakeRefused() { return keyboard_.TakeRefused(); }
+    void LoseFocus() { keyboard_.ReleaseAll(); }
 
 private:
     xkb_mod_mask_t Mask(const std::vector<const char*>& names) const {
@@ -180,6 +181,30 @@ TEST(WaylandKeyboard, ADeadKeyAndTheLetterAfterItTypeOneCharacter) {
     const std::vector<InputEvent> plain = de.Key(KEY_E, true);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(plain[0].chr, 'e');
+}
+
+// Space after a dead key types the accent itself, from the space bar; a
+// dead key waiting when the window loses the keyboard is forgotten.
+TEST(WaylandKeyboard, SpaceAfterADeadKeyAndTheFocusLostBetweenADeadKeyAndItsLetter) {
+    pm::test::Env env;
+    env.Set("LC_ALL", "en_US.UTF-8");
+    env.Set("XCOMPOSEFILE", std::nullopt);
+    env.Set("HOME", "/nonexistent");
+    Keyboard de("de");
+    ASSERT_TRUE(de.Ready());
+    EXPECT_TRUE(de.Key(KEY_EQUAL, true).empty());
+    const std::vector<InputEvent> space = de.Key(KEY_SPACE, true);
+    ASSERT_EQ(space.size(), 1u);
+    EXPECT_EQ(space[0].chr, '\'');
+    EXPECT_EQ(space[0].vk, 0);
+    const std::vector<InputEvent> spaceUp = de.Key(KEY_SPACE, false);
+    ASSERT_EQ(spaceUp.size(), 1u);
+    EXPECT_EQ(spaceUp[0].chr, '\'');
+    EXPECT_TRUE(de.Key(KEY_EQUAL, true).empty());
+    de.LoseFocus();
+    const std::vector<InputEvent> e = de.Key(KEY_E, true);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].chr, 'e');
 }
 
 TEST(WaylandKeyboard, AKeymapThatIsNotOneIsRefused) {

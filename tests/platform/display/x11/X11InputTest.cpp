@@ -1,7 +1,7 @@
 // The X11 window's key and mouse events as PM input: named keys checked
 // against what the driver's keyboard gives for the same keys, so both input
-// paths agree; modifiers, characters from the input method's text and from
-// Alt/Ctrl keys, and the mouse.
+// paths agree; modifiers, characters from the keysyms the keys type (dead
+// keys composed by the locale's table) and from Alt/Ctrl keys, and the mouse.
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
@@ -12,6 +12,7 @@
 
 #include "display/x11/X11Input.h"
 #include "driver/Keys.h"
+#include "platform/wp/host/HostTestSupport.h"
 #include "pmwin.h"
 
 namespace {
@@ -26,24 +27,24 @@ constexpr int kCx = 640, kCy = 480;
 // The X server's key codes are the Linux input codes plus 8.
 constexpr unsigned Code(unsigned evdev) { return evdev + 8; }
 
-KeyEvent Press(unsigned evdev, uint32_t keysym, unsigned state = 0, const char* text = "") {
+// A key pressed: its unshifted keysym, the modifiers held and the keysym
+// they make of it (the same unless given).
+KeyEvent Press(unsigned evdev, uint32_t keysym, unsigned state = 0, uint32_t typed = 0) {
     KeyEvent k;
     k.down = true;
-    k.keycode = evdev ? Code(evdev) : 0;
+    k.keycode = Code(evdev);
     k.keysym = keysym;
     k.state = state;
-    k.text = text;
+    k.typed = typed ? typed : keysym;
     return k;
 }
 
 KeyEvent Release(unsigned evdev, uint32_t keysym, unsigned state = 0) {
     KeyEvent k = Press(evdev, keysym, state);
     k.down = false;
+    k.typed = 0;
     return k;
 }
-
-// What an input method composed (a dead key and a letter): text with no key.
-KeyEvent Composed(const char* text) { return Press(0, 0, 0, text); }
 
 std::string Describe(const InputEvent& e) {
     char buf[96];
@@ -59,25 +60,25 @@ std::vector<InputEvent> Feed(X11Input& in, const std::vector<KeyEvent>& keys) {
 
 // Named keys: the press and release give the same fields the driver's
 // keyboard gives for that name (vk, chr, scan, up flag), whatever text the
-// server gives with them.
+// keysym they type.
 TEST(X11Keys, NamedKeysMatchTheDriversKeyboard) {
     // clang-format off
     struct Case {
         const char* name;
         uint32_t keysym;
         unsigned evdev;
-        const char* text;
+        uint32_t typed;  // a keypad key with Num Lock types a digit
     } const cases[] = {
-        {"Enter", XK_Return, KEY_ENTER, "\r"},      {"PadEnter", XK_KP_Enter, KEY_KPENTER, "\r"},
-        {"Esc", XK_Escape, KEY_ESC, "\x1b"},        {"Tab", XK_Tab, KEY_TAB, "\t"},
-        {"Space", XK_space, KEY_SPACE, " "},        {"Backspace", XK_BackSpace, KEY_BACKSPACE, "\b"},
-        {"Delete", XK_Delete, KEY_DELETE, "\x7f"},  {"Insert", XK_Insert, KEY_INSERT, ""},
-        {"Home", XK_Home, KEY_HOME, ""},            {"End", XK_End, KEY_END, ""},
-        {"PageUp", XK_Prior, KEY_PAGEUP, ""},       {"PageDown", XK_Next, KEY_PAGEDOWN, ""},
-        {"Up", XK_Up, KEY_UP, ""},                  {"Down", XK_Down, KEY_DOWN, ""},
-        {"Left", XK_Left, KEY_LEFT, ""},            {"Right", XK_Right, KEY_RIGHT, ""},
-        {"F1", XK_F1, KEY_F1, ""},                  {"F10", XK_F10, KEY_F10, ""},
-        {"F11", XK_F11, KEY_F11, ""},               {"F12", XK_F12, KEY_F12, ""},
+        {"Enter", XK_Return, KEY_ENTER, 0},        {"PadEnter", XK_KP_Enter, KEY_KPENTER, 0},
+        {"Esc", XK_Escape, KEY_ESC, 0},            {"Tab", XK_Tab, KEY_TAB, 0},
+        {"Space", XK_space, KEY_SPACE, 0},         {"Backspace", XK_BackSpace, KEY_BACKSPACE, 0},
+        {"Delete", XK_Delete, KEY_DELETE, 0},      {"Insert", XK_Insert, KEY_INSERT, 0},
+        {"Home", XK_Home, KEY_HOME, 0},            {"End", XK_End, KEY_END, 0},
+        {"PageUp", XK_Prior, KEY_PAGEUP, 0},       {"PageDown", XK_Next, KEY_PAGEDOWN, 0},
+        {"Up", XK_Up, KEY_UP, 0},                  {"Down", XK_Down, KEY_DOWN, 0},
+        {"Left", XK_Left, KEY_LEFT, 0},            {"Right", XK_Right, KEY_RIGHT, 0},
+        {"F1", XK_F1, KEY_F1, 0},                  {"F10", XK_F10, KEY_F10, 0},
+        {"F11", XK_F11, KEY_F11, 0},               {"F12", XK_F12, KEY_F12, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -87,7 +88,8 @@ TEST(X11Keys, NamedKeysMatchTheDriversKeyboard) {
         ASSERT_TRUE(pm::driver::KeyEvents(c.name, &want, &error)) << error;
         ASSERT_EQ(want.size(), 2u);
         X11Input in(kCx, kCy);
-        const std::vector<InputEvent> got = Feed(in, {Press(c.evdev, c.keysym, 0, c.text), Release(c.evdev, c.keysym)});
+        const std::vector<InputEvent> got =
+            Feed(in, {Press(c.evdev, c.keysym, 0, c.typed), Release(c.evdev, c.keysym)});
         ASSERT_EQ(got.size(), 2u);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(got[i].kind, InputKind::Key);
@@ -122,7 +124,7 @@ TEST(X11Keys, ModifiersAndSpecialKeys) {
         {"shift+tab", Press(KEY_TAB, XK_Tab, x11::kShiftMask), VK_BACKTAB, 0, 0x0F,
          KC_VIRTUALKEY | KC_SCANCODE | KC_SHIFT},
         {"shift+F10", Press(KEY_F10, XK_F10, x11::kShiftMask), VK_F10, 0, 0x44, KC_VIRTUALKEY | KC_SCANCODE | KC_SHIFT},
-        {"ctrl+enter", Press(KEY_ENTER, XK_Return, x11::kControlMask, "\r"), VK_NEWLINE, 0x0D, 0x1C,
+        {"ctrl+enter", Press(KEY_ENTER, XK_Return, x11::kControlMask), VK_NEWLINE, 0x0D, 0x1C,
          KC_CHAR | KC_VIRTUALKEY | KC_SCANCODE | KC_CTRL},
         {"context-menu key", Press(KEY_COMPOSE, XK_Menu), 0, 0, pm::win::kScanContextMenu, KC_SCANCODE},
     };
@@ -138,12 +140,16 @@ TEST(X11Keys, ModifiersAndSpecialKeys) {
     }
 }
 
-// Typing: the character is the input method's text for the key, turned into
-// the code page, with the key's scan code, and the key's release repeats
-// it. What the input method composed (a dead key and a letter) comes with
-// no key and is typed at once. With Alt or Ctrl the key itself is the
-// character, not its text. A character the code page lacks is refused.
-TEST(X11Keys, CharactersFromTextAndFromCommandKeys) {
+// Typing: the character is the one the key's keysym types, by the locale's
+// compose table, turned into the code page, with the key's scan code, and
+// the key's release repeats it. A dead key types nothing; the letter after it
+// types the composed character as its own. With Alt or Ctrl the key itself
+// is the character, not its text. A character the code page lacks is refused.
+TEST(X11Keys, CharactersFromKeysymsAndFromCommandKeys) {
+    pm::test::Env env;
+    env.Set("LC_ALL", "C.UTF-8");  // the compose table of the UTF-8 locales
+    env.Set("XCOMPOSEFILE", std::nullopt);
+    env.Set("HOME", "/nonexistent");
     struct Case {
         const char* what;
         std::vector<KeyEvent> keys;
@@ -159,54 +165,77 @@ TEST(X11Keys, CharactersFromTextAndFromCommandKeys) {
         return e;
     };
     const USHORT down = KC_CHAR | KC_SCANCODE, up = KC_CHAR | KC_SCANCODE | KC_KEYUP | KC_PREVDOWN;
-    const USHORT typed = KC_CHAR, typedUp = KC_CHAR | KC_KEYUP | KC_PREVDOWN;
+    const unsigned shift = x11::kShiftMask;
     const Case cases[] = {
-        {"a", {Press(KEY_A, XK_a, 0, "a"), Release(KEY_A, XK_a)}, {key(down, 'a', 0x1E), key(up, 'a', 0x1E)}},
+        {"a", {Press(KEY_A, XK_a), Release(KEY_A, XK_a)}, {key(down, 'a', 0x1E), key(up, 'a', 0x1E)}},
         {"shifted A",
-         {Press(KEY_A, XK_a, x11::kShiftMask, "A"), Release(KEY_A, XK_a, x11::kShiftMask)},
+         {Press(KEY_A, XK_a, shift, XK_A), Release(KEY_A, XK_a, shift)},
          {key(down | KC_SHIFT, 'A', 0x1E), key(up | KC_SHIFT, 'A', 0x1E)}},
         {"backslash",
-         {Press(KEY_BACKSLASH, XK_backslash, 0, "\\"), Release(KEY_BACKSLASH, XK_backslash)},
+         {Press(KEY_BACKSLASH, XK_backslash), Release(KEY_BACKSLASH, XK_backslash)},
          {key(down, '\\', 0x2B), key(up, '\\', 0x2B)}},
         {"Alt+O",
-         {Press(KEY_O, XK_o, x11::kAltMask, "o"), Release(KEY_O, XK_o, x11::kAltMask)},
+         {Press(KEY_O, XK_o, x11::kAltMask), Release(KEY_O, XK_o, x11::kAltMask)},
          {key(down | KC_ALT, 'o', 0x18), key(up | KC_ALT, 'o', 0x18)}},
         {"Ctrl+Shift+C",
-         {Press(KEY_C, XK_c, x11::kControlMask | x11::kShiftMask, "\x03"), Release(KEY_C, XK_c, x11::kControlMask)},
+         {Press(KEY_C, XK_c, x11::kControlMask | shift, XK_C), Release(KEY_C, XK_c, x11::kControlMask)},
          {key(down | KC_CTRL | KC_SHIFT, 'C', 0x2E), key(up | KC_CTRL, 'C', 0x2E)}},
+        {"Ctrl with a dead key: the dead key is no command and starts no sequence",
+         {Press(KEY_APOSTROPHE, XK_dead_acute, x11::kControlMask), Press(KEY_E, XK_e), Release(KEY_E, XK_e)},
+         {key(down, 'e', 0x12), key(up, 'e', 0x12)}},
         {"AltGr types text",
-         {Press(KEY_Q, XK_q, x11::kAltGrMask, "@"), Release(KEY_Q, XK_q, x11::kAltGrMask)},
-         {key(down | KC_ALT, '@', 0x10), key(up | KC_ALT, '@', 0x10)}},
-        {"composed text without a key",
-         {Composed("xy")},
-         {key(typed, 'x', 0), key(typedUp, 'x', 0), key(typed, 'y', 0), key(typedUp, 'y', 0)}},
-        {"a dead key's letter: composed, then the letter's release types nothing",
-         {Composed("\xC3\xA9"), Release(KEY_E, XK_e)},
-         {key(typed, 0x82, 0), key(typedUp, 0x82, 0)}},
-        {"space is typed once", {Press(KEY_SPACE, XK_space, 0, " ")}, {[&] {
+         {Press(KEY_Q, XK_q, x11::kAltGrMask, XK_at), Release(KEY_Q, XK_q, x11::kAltGrMask)},
+         {key(down, '@', 0x10), key(up, '@', 0x10)}},
+        {"a dead key, then its letter: the letter's key types the composed character, its release too",
+         {Press(KEY_APOSTROPHE, XK_dead_acute), Release(KEY_APOSTROPHE, XK_dead_acute), Press(KEY_E, XK_e),
+          Release(KEY_E, XK_e), Press(KEY_E, XK_e)},
+         {key(down, 0x82, 0x12), key(up, 0x82, 0x12), key(down, 'e', 0x12)}},
+        {"a dead key, Shift, then its letter",
+         {Press(KEY_APOSTROPHE, XK_dead_acute), Press(KEY_LEFTSHIFT, XK_Shift_L), Press(KEY_E, XK_e, shift, XK_E)},
+         {[&] {
+              InputEvent e = key(KC_VIRTUALKEY | KC_SCANCODE | KC_SHIFT, 0, 0x2A);
+              e.vk = VK_SHIFT;
+              return e;
+          }(),
+          key(down | KC_SHIFT, 0x90, 0x12)}},
+        {"a dead key, then Space: the accent itself, from the space bar",
+         {Press(KEY_APOSTROPHE, XK_dead_acute), Press(KEY_SPACE, XK_space), Release(KEY_SPACE, XK_space)},
+         {key(down, '\'', 0x39), key(up, '\'', 0x39)}},
+        {"the window lost the keyboard between a dead key and its letter",
+         {Press(KEY_APOSTROPHE, XK_dead_acute), KeyEvent{}, Press(KEY_E, XK_e)},
+         {key(down, 'e', 0x12)}},
+        {"space is typed once", {Press(KEY_SPACE, XK_space)}, {[&] {
              InputEvent e = key(down | KC_VIRTUALKEY, ' ', 0x39);
              e.vk = VK_SPACE;
              return e;
          }()}},
         {"a letter beyond ASCII, in the code page's byte",
-         {Press(KEY_2, XK_eacute, 0, "\xC3\xA9"), Release(KEY_2, XK_eacute)},
+         {Press(KEY_2, XK_eacute), Release(KEY_2, XK_eacute)},
          {key(down, 0x82, 0x03), key(up, 0x82, 0x03)}},
-        {"a composition of several letters",
-         {Composed("\xC3\xA9t\xC3\xA9")},
-         {key(typed, 0x82, 0), key(typedUp, 0x82, 0), key(typed, 't', 0), key(typedUp, 't', 0), key(typed, 0x82, 0),
-          key(typedUp, 0x82, 0)}},
-        {"characters the code page lacks are refused", {Composed("\xE2\x82\xAC"), Composed("\xE2")}, {}, 2},
-        {"a refused character among typed ones",
-         {Composed("\xC3\xBC\xE2\x82\xAC")},
-         {key(typed, 0x81, 0), key(typedUp, 0x81, 0)},
+        {"a Greek letter of the layout, in the code page",
+         {Press(KEY_A, XK_a, 0x2000 /* the second group */, XK_Greek_alpha)},
+         {key(down, 0xE0, 0x1E)}},
+        {"characters the code page lacks are refused",
+         {Press(KEY_E, XK_e, x11::kAltGrMask, XK_EuroSign), Press(KEY_A, XK_a, 0x2000, XK_Cyrillic_ef)},
+         {},
+         2},
+        {"a composed character the code page lacks is refused",
+         {Press(KEY_RIGHTCTRL, XK_Multi_key), Press(KEY_O, XK_o), Press(KEY_C, XK_c), Press(KEY_A, XK_a)},
+         {key(down, 'a', 0x1E)},
          1},
         {"release of a key that typed nothing", {Release(KEY_Z, XK_z)}, {}},
-        {"a key that types nothing (a dead key the input method let through)", {Press(KEY_EQUAL, XK_dead_acute)}, {}},
+        {"a dead key alone types nothing", {Press(KEY_EQUAL, XK_dead_acute)}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         X11Input in(kCx, kCy);
-        const std::vector<InputEvent> got = Feed(in, c.keys);
+        std::vector<InputEvent> got;
+        for (const KeyEvent& k : c.keys) {
+            if (k.keycode == 0)
+                in.ReleaseAll();  // an empty event: the window lost the keyboard
+            else
+                in.Key(k, &got);
+        }
         EXPECT_EQ(in.TakeRefused(), c.cRefused);
         ASSERT_EQ(got.size(), c.want.size());
         for (size_t i = 0; i < got.size(); ++i) {
