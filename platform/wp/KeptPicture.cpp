@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <bit>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -83,20 +84,44 @@ bool OpenKept(Kept* k, std::string* why) {
     return true;
 }
 
+// The file keeps each pel as the four bytes of 0xAARRGGBB, little-endian:
+// on a little-endian machine that is a surface's own memory, so the pels
+// are read and written as one block, without a copy of them in between.
+constexpr bool kPelsAsInMemory = std::endian::native == std::endian::little;
+
 std::optional<gpi::Surface> ReadPels(Kept& k, int cx, int cy, std::string* why) {
-    gpi::Surface picture{int(k.width), int(k.height)};
-    std::vector<uint8_t> row(size_t(k.width) * 4);
-    for (int y = 0; y < int(k.height); ++y) {
-        if (!k.in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) {
-            *why = KeptFile().string() + " is cut short";
-            return std::nullopt;
-        }
-        gpi::Pixel* dst = picture.Row(y);
-        for (uint32_t x = 0; x < k.width; ++x) dst[x] = gpi::Pixel(Le(row.data() + size_t(x) * 4, 4));
+    gpi::Surface picture;
+    picture.width = int(k.width);
+    picture.height = int(k.height);
+    picture.pixels.resize(size_t(k.width) * size_t(k.height));  // left unset: every pel is read below
+    if (!k.in.read(reinterpret_cast<char*>(picture.pixels.data()),
+                   std::streamsize(picture.pixels.size() * sizeof(gpi::Pixel)))) {
+        *why = KeptFile().string() + " is cut short";
+        return std::nullopt;
+    }
+    if constexpr (!kPelsAsInMemory) {
+        for (gpi::Pixel& p : picture.pixels) p = gpi::Pixel(Le(reinterpret_cast<const uint8_t*>(&p), 4));
     }
     if (cx > 0 && cy > 0 && (picture.width != cx || picture.height != cy))
         picture = gpi::Resample(picture, RECTL{0, 0, picture.width, picture.height}, cx, cy);
     return picture;
+}
+
+// The pels in the file's order, through w: straight from the surface, or a
+// row at a time in the file's byte order.
+int WritePels(dos::AtomicWriter& w, const gpi::Surface& picture) {
+    if constexpr (kPelsAsInMemory) {
+        return w.Write(
+            {reinterpret_cast<const uint8_t*>(picture.pixels.data()), picture.pixels.size() * sizeof(gpi::Pixel)});
+    } else {
+        std::vector<uint8_t> row(size_t(picture.width) * 4);
+        for (int y = 0; y < picture.height; ++y) {
+            const gpi::Pixel* from = picture.Row(y);
+            for (int x = 0; x < picture.width; ++x) Put32(row, size_t(x) * 4, from[x]);
+            if (int rc = w.Write(row)) return rc;
+        }
+        return 0;
+    }
 }
 
 }  // namespace
@@ -112,26 +137,28 @@ bool KeepPicture(const gpi::Surface& picture, const std::optional<KeptSource>& s
     const std::filesystem::path file = KeptFile();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    std::vector<uint8_t> bytes(kHeader + cbSource + picture.pixels.size() * 4);
-    std::memcpy(bytes.data(), kMagic, sizeof kMagic);
-    Put32(bytes, 8, uint32_t(picture.width));
-    Put32(bytes, 12, uint32_t(picture.height));
-    Put32(bytes, 16, uint32_t(path.size()));
-    size_t at = kHeader;
+    std::vector<uint8_t> head(kHeader + cbSource);
+    std::memcpy(head.data(), kMagic, sizeof kMagic);
+    Put32(head, 8, uint32_t(picture.width));
+    Put32(head, 12, uint32_t(picture.height));
+    Put32(head, 16, uint32_t(path.size()));
     if (!path.empty()) {
+        size_t at = kHeader;
         const FileStamp& s = source->stamp;
         for (uint64_t v : {s.device, s.inode, s.size, uint64_t(s.modifiedNs), uint64_t(s.changedNs)}) {
-            Put64(bytes, at, v);
+            Put64(head, at, v);
             at += 8;
         }
-        std::memcpy(bytes.data() + at, path.data(), path.size());
-        at += path.size();
+        std::memcpy(head.data() + at, path.data(), path.size());
     }
-    for (gpi::Pixel p : picture.pixels) {
-        Put32(bytes, at, p);
-        at += 4;
-    }
-    if (int rc = dos::WriteFileAtomic(file, bytes, 0600)) {
+    // The header, then the pels from the picture itself: no 8 MB copy of a
+    // screen's pels is made for the file.
+    dos::AtomicWriter w;
+    int rc = w.Open(file, 0600);
+    if (!rc) rc = w.Write(head);
+    if (!rc) rc = WritePels(w, picture);
+    if (!rc) rc = w.Commit();
+    if (rc) {
         *error = file.string() + ": " + std::strerror(rc);
         return false;
     }

@@ -13,6 +13,7 @@
 #include "dos/Settings.h"
 #include "wp/Background.h"
 #include "wp/Desktop.h"
+#include "wp/KeptPicture.h"
 
 namespace {
 
@@ -236,6 +237,59 @@ TEST(KeptBackground, AStartFindingTheSameFileShowsTheKeptPels) {
     restart();
     EXPECT_EQ(Pel(1), kRed) << std::hex << Pel(1);
     EXPECT_EQ(Pel(7), kGreen) << std::hex << Pel(7);
+}
+
+// The kept file as its readers expect it, byte for byte: the header, the
+// source and then the pels, bottom row first, each 0xAARRGGBB little-endian;
+// and read back pel for pel. A save that fails at any step leaves the
+// picture kept before whole.
+TEST(KeptBackground, APictureIsKeptByteForByteAndASaveThatFailsKeepsTheOldOne) {
+    pm::test::Session session;
+    const fs::path file = session.Prefix().Root() / "cache" / "desktop-picture";
+    pm::gpi::Surface picture(3, 2);
+    const uint32_t pels[6] = {0xFF102030u, 0x80405060u, 0x00708090u, 0xFFA0B0C0u, 0x01D0E0F0u, 0xFE010203u};
+    std::memcpy(picture.pixels.data(), pels, sizeof pels);
+    const pm::wp::KeptSource source{"/home/u/Mes images/Été.bmp", pm::wp::FileStamp{1, 2, 3, 4, 5, true}};
+    std::string why;
+    ASSERT_TRUE(pm::wp::KeepPicture(picture, source, &why)) << why;
+
+    const std::string kept = pm::test::ReadFile(file);
+    std::string expected = "PMKEPT1\n"s + std::string("\3\0\0\0\2\0\0\0", 8);
+    expected += char(source.file.size()) + std::string(3, '\0');
+    for (int v = 1; v <= 5; ++v) expected += char(v) + std::string(7, '\0');
+    expected += source.file;
+    for (uint32_t p : pels)
+        for (int i = 0; i < 4; ++i) expected += char(uint8_t(p >> (8 * i)));
+    EXPECT_EQ(kept, expected);
+
+    for (const std::optional<pm::gpi::Surface>& back :
+         {pm::wp::KeptPicture(3, 2, &why), pm::wp::KeptPictureOf(source, 3, 2)}) {
+        ASSERT_TRUE(back) << why;
+        ASSERT_EQ(back->pixels.size(), 6u);
+        for (size_t i = 0; i < 6; ++i) EXPECT_EQ(back->pixels[i], pels[i]) << i;
+    }
+    pm::test::WriteFile(file, kept.substr(0, kept.size() - 1));
+    EXPECT_FALSE(pm::wp::KeptPicture(3, 2, &why));
+    EXPECT_NE(why.find("damaged"), std::string::npos) << why;
+    pm::test::WriteFile(file, kept);
+
+    // Another picture, without a source: 20 bytes of header, 24 of pels.
+    pm::gpi::Surface other(3, 2, 0xFF00FF00u);
+    struct Case {
+        pm::dos::SaveStep step;
+        size_t bytesBeforeFailure;
+    };
+    for (const Case& c :
+         {Case{pm::dos::SaveStep::Open, 0}, Case{pm::dos::SaveStep::Write, 10}, Case{pm::dos::SaveStep::Write, 40},
+          Case{pm::dos::SaveStep::Sync, 0}, Case{pm::dos::SaveStep::Rename, 0}}) {
+        SCOPED_TRACE(testing::Message() << int(c.step) << " after " << c.bytesBeforeFailure << " bytes");
+        pm::dos::SetSaveFaultForTesting(pm::dos::SaveFault{c.step, c.bytesBeforeFailure});
+        why.clear();
+        EXPECT_FALSE(pm::wp::KeepPicture(other, std::nullopt, &why));
+        pm::dos::SetSaveFaultForTesting(std::nullopt);
+        EXPECT_NE(why.find(file.string()), std::string::npos) << why;
+        EXPECT_EQ(pm::test::ReadFile(file), kept);
+    }
 }
 
 }  // namespace
