@@ -1,7 +1,8 @@
-// The displays behind the facade (Display.cpp): the headless one, whose
-// screen is shown to nobody, and the host windows (x11/X11Display.cpp on X11,
-// wayland/WaylandDisplay.cpp on Wayland). All show the facade's screen
-// surface; a backend only presents it and gathers input.
+// The displays behind the facade (Display.cpp): the headless one
+// (headless/Headless.cpp), whose screen is shown to nobody, and the host
+// windows (x11/X11Display.cpp on X11, wayland/WaylandDisplay.cpp on
+// Wayland). All show the facade's screen surface; a backend only presents it
+// and gathers input.
 #pragma once
 
 #include <string>

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "display/Display.h"
-#include "Find.h"
+#include "WindowPaths.h"
 #include "driver/Keys.h"
 #include "dos/Clock.h"
 #include "dos/CodePage.h"

@@ -10,7 +10,7 @@
 #include "dos/Prefix.h"
 #include "AnchorBlock.h"
 #include "Classes.h"
-#include "Desktop.h"
+#include "RootWindows.h"
 #include "DisplaySink.h"
 #include "Errors.h"
 #include "Handles.h"

@@ -23,7 +23,7 @@
 #include "AnchorBlock.h"
 #include "Classes.h"
 #include "Handles.h"
-#include "Pointer.h"
+#include "MousePointer.h"
 #include "Queue.h"
 #include "Timers.h"
 #include "Tree.h"

@@ -19,7 +19,7 @@
 #include "InputHooks.h"
 #include "MessageQueue.h"
 #include "Paint.h"
-#include "Pointer.h"
+#include "MousePointer.h"
 #include "Queue.h"
 #include "Timers.h"
 #include "TranslateInput.h"

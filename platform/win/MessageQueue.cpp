@@ -9,7 +9,7 @@
 #include "AnchorBlock.h"
 #include "Errors.h"
 #include "Handles.h"
-#include "Pointer.h"
+#include "MousePointer.h"
 #include "Queue.h"
 #include "Window.h"
 #include "win/EndProgram.h"

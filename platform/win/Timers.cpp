@@ -11,7 +11,7 @@
 #include "Handles.h"
 #include "MessageQueue.h"
 #include "Queue.h"
-#include "Pointer.h"
+#include "MousePointer.h"
 #include "Tree.h"
 #include "Window.h"
 #include "Timers.h"

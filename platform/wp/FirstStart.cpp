@@ -1,7 +1,7 @@
 // The first start of the Workplace Shell in a prefix.
 //
 // The handle table written here holds the boot drive, its root, \OS2,
-// \OS2\BITMAP and the desktop folder (layout in HandleTable.h); the location
+// \OS2\BITMAP and the desktop folder (layout in ObjectHandles.h); the location
 // value of <WP_DESKTOP> is the desktop folder's object handle, 4 bytes,
 // little-endian. The node handles are fixed so that every new prefix has the
 // same table.
@@ -21,7 +21,7 @@
 #include "dos/Prefix.h"
 #include "dos/Settings.h"
 #include "pmshl.h"
-#include "HandleTable.h"
+#include "ObjectHandles.h"
 #include "LittleEndian.h"
 #include "Samples.h"
 #include "ModuleStart.h"

@@ -7,7 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "tamrind.h"
-#include "wp/HandleTable.h"
+#include "wp/ObjectHandles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

@@ -11,7 +11,7 @@
 #include "dos/SystemNames.h"
 #include "wp/Desktop.h"
 #include "wp/FirstStart.h"
-#include "wp/HandleTable.h"
+#include "wp/ObjectHandles.h"
 
 namespace {
 

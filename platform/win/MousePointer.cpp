@@ -3,7 +3,7 @@
 // sets the wait pointer before long work on its thread and the arrow after,
 // and the default window procedure puts the arrow back whenever the mouse
 // moves over a window that sets no pointer of its own.
-#include "Pointer.h"
+#include "MousePointer.h"
 
 #include <atomic>
 #include <cstdio>

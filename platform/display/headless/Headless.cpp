@@ -1,7 +1,7 @@
 // The headless display: the screen is a surface in memory, shown to nobody;
 // screenshots and the automation driver read it, and input comes only from
 // the driver.
-#include "Backend.h"
+#include "../Backend.h"
 
 namespace pm::display {
 namespace {

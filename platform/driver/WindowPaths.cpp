@@ -1,4 +1,4 @@
-#include "Find.h"
+#include "WindowPaths.h"
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The start of the window system: the display, the desktop window (the
 // root, the size of the screen) and the object window (the root of windows
 // that are never shown), and their window procedures.
-#include "Desktop.h"
+#include "RootWindows.h"
 
 #include <malloc.h>
 

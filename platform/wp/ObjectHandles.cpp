@@ -1,5 +1,5 @@
-// Writing and walking the handle table's records (layout in HandleTable.h).
-#include "HandleTable.h"
+// Writing and walking the handle table's records (layout in ObjectHandles.h).
+#include "ObjectHandles.h"
 
 #include <cstring>
 
