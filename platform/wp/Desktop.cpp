@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "dos/Prefix.h"
 #include "win/Extensions.h"
@@ -17,6 +18,7 @@
 #include "Background.h"
 #include "BackgroundLoader.h"
 #include "FirstStart.h"
+#include "host/HostDesktop.h"
 #include "host/HostSession.h"
 #include "Lockup.h"
 #include "ObjectSettings.h"
@@ -31,6 +33,9 @@ namespace {
 constexpr char kDesktopClass[] = "WPDesktopWindow";
 
 HWND g_hwndDesktop = NULLHANDLE;
+// Until the desktop's first picture is ready: that one is also the host's
+// at the start.
+bool g_startPicturePending = false;
 // Made from the prefix's entries when first asked for.
 std::optional<DesktopObject> g_object;
 
@@ -124,8 +129,10 @@ MRESULT EXPENTRY DesktopWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         // overtook changes nothing.
         std::optional<LoadedBackground> loaded = TakeBackground(LONGFROMMP(mp1));
         if (!loaded) return MRFROMLONG(0);
+        const bool atStart = std::exchange(g_startPicturePending, false);
         if (loaded->picture) {
             SetBackground(std::move(*loaded->picture), !loaded->fromKept, std::move(loaded->source));
+            if (atStart) HostDesktopStarted(loaded->path);
         } else {
             const char* instead = BackgroundPicture() ? "; the desktop keeps the picture it shows"
                                   : loaded->kept      ? "; the last picture shown is shown instead"
@@ -172,7 +179,7 @@ HWND EnsureDesktopWindow() {
         if (object.background.empty())
             ClearBackground();
         else
-            WinPostMsg(g_hwndDesktop, kMsgLoadBackground, MPVOID, MPVOID);
+            g_startPicturePending = WinPostMsg(g_hwndDesktop, kMsgLoadBackground, MPVOID, MPVOID);
     }
     return g_hwndDesktop;
 }

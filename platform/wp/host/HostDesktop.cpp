@@ -121,6 +121,38 @@ std::string ShowBackground(HostDesktop desktop, const std::string& os2Path, bool
     return "";
 }
 
+// What names a picture on the X root: the file, its stamp and the fit.
+std::string RootMark(const std::filesystem::path& file, host::HostFit fit) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    const FileStamp s = StampOf(st);
+    return file.string() + "\n" + std::to_string(s.device) + " " + std::to_string(s.inode) + " " +
+           std::to_string(s.size) + " " + std::to_string(s.modifiedNs) + " " + std::to_string(s.changedNs) + "\n" +
+           std::to_string(int(fit));
+}
+
+// On the hand-over thread, at a start: the X root is given the picture the
+// desktop shows unless it shows it already (set by an earlier run on this
+// X server); either way the root is known to show it afterwards.
+std::string ShowStartBackground(const std::string& os2Path) {
+    std::filesystem::path hostPath;
+    if (dos::MapToHost(os2Path, hostPath) != 0)
+        return "pm: host desktop: " + os2Path + " is not a path of the platform";
+    std::string why;
+    std::optional<host::HostFit> fit = host::ChosenHostFit(&why);
+    if (!fit) return "pm: host desktop: " + why;
+    const std::string mark = RootMark(hostPath, *fit);
+    std::string error;
+    if (mark.empty() || !host::X11RootShows(mark, &error)) {
+        if (!error.empty()) return "pm: host desktop (x11): " + error;
+        return ShowBackground(HostDesktop::X11, os2Path, false);
+    }
+    std::lock_guard lock(g_shownMutex);
+    g_shownPath = hostPath.string();
+    g_shownStamp = StampOf(os2Path);
+    return "";
+}
+
 void HandBackgroundToHost(std::string_view os2Path, bool onlyWhenNew) {
     std::string why;
     std::optional<HostDesktop> desktop = ChosenHostDesktop(&why);
@@ -188,11 +220,12 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, host:
     if (!entry->show) {
         // The root's picture may be made already, while the file was copied.
         if (host::PreparedX11 prepared = TakePreparedRoot(picture, fit)) {
-            const host::PreparedShown shown = host::ShowPreparedX11(std::move(prepared), fit, error);
+            const host::PreparedShown shown =
+                host::ShowPreparedX11(std::move(prepared), fit, RootMark(picture, fit), error);
             if (shown != host::PreparedShown::Stale) return shown == host::PreparedShown::Shown;
         }
         host::HostPicture source;
-        return source.Open(picture, error) && host::SetX11(source, fit, error);
+        return source.Open(picture, error) && host::SetX11(source, fit, RootMark(picture, fit), error);
     }
     host::HostPicture source;
     if (!source.Open(picture, error)) return false;
@@ -244,6 +277,15 @@ bool HostWasGiven(const std::filesystem::path& file) {
 }
 
 void HostBackgroundChanged(std::string_view os2Path) { HandBackgroundToHost(os2Path, false); }
+
+void HostDesktopStarted(std::string_view os2Path) {
+    // Only the X root loses its picture with its server; the other desktops
+    // keep their settings from one session to the next.
+    std::string why;
+    if (os2Path.empty() || ChosenHostDesktop(&why) != HostDesktop::X11) return;
+    // Work for the start never displaces an installation's hand-over.
+    HandToHostUnlessOneWaits([path = std::string(os2Path)] { return ShowStartBackground(path); });
+}
 
 void CheckBackgroundForHost() { HandBackgroundToHost(QueryDesktopObject().background, true); }
 

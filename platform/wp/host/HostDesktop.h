@@ -52,6 +52,12 @@ bool ShowOnHost(HostDesktop desktop, const std::filesystem::path& picture, host:
 // reported once on stderr and never fails the update.
 void HostBackgroundChanged(std::string_view os2Path);
 
+// Hook of the desktop's start: it shows its first picture, from os2Path.
+// On plain X11, whose root loses its picture with the X server, the picture
+// is handed to the root off the calling thread unless the root shows it
+// already; the other desktops keep theirs and are not told.
+void HostDesktopStarted(std::string_view os2Path);
+
 // Hook of the lockup, called on the lockup's thread as it begins. With
 // host_desktop on, the background file is looked at again once the lockup's
 // notices have been handled, and handed to the host when it was replaced or

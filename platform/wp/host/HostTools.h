@@ -40,8 +40,17 @@ bool SetXfce(const std::filesystem::path& picture, HostFit fit, std::string* err
 bool SetKde(const std::filesystem::path& picture, HostFit fit, std::string* error);
 bool SetSway(const std::filesystem::path& picture, HostFit fit, std::string* error);
 // The root window from the decoded pels, laid out on each monitor; the
-// picture is decoded here, no larger than the monitors need it.
-bool SetX11(HostPicture& picture, HostFit fit, std::string* error);
+// picture is decoded here, no larger than the monitors need it. mark names
+// the picture (file, stamp, fit): it is kept on the root window beside the
+// pixmap, so that X11RootShows can tell the same picture later.
+bool SetX11(HostPicture& picture, HostFit fit, const std::string& mark, std::string* error);
+
+// Whether the root window shows the picture set with that mark, laid out
+// for the screen as it is now: the root's _XROOTPMAP_ID is the pixmap that
+// was set with it. Root properties end with the X server, so a new server
+// (a new login) shows nothing of ours. False, with the reason in *error
+// when there is one, when it cannot be told.
+bool X11RootShows(const std::string& mark, std::string* error);
 
 // The same made ahead, while the picture is still being installed: the
 // root window's picture in a pixmap on the server, not shown yet (null,
@@ -55,7 +64,7 @@ struct PreparedRootDeleter {
 using PreparedX11 = std::unique_ptr<PreparedRoot, PreparedRootDeleter>;
 PreparedX11 PrepareX11(HostPicture& picture, HostFit fit, std::string* error);
 enum class PreparedShown { Shown, Stale, Failed };
-PreparedShown ShowPreparedX11(PreparedX11 prepared, HostFit fit, std::string* error);
+PreparedShown ShowPreparedX11(PreparedX11 prepared, HostFit fit, const std::string& mark, std::string* error);
 
 // The Plasma shell script that sets every desktop's picture.
 std::string KdeScript(const std::filesystem::path& picture, HostFit fit);

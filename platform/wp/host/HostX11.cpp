@@ -5,7 +5,9 @@
 // request (shared memory where MIT-SHM is there). The picture goes into a
 // pixmap that outlives our connection (RetainPermanent), is made the root
 // window's background, and is named in _XROOTPMAP_ID and ESETROOT_PMAP_ID,
-// the properties that terminals and panels read to draw over the desktop.
+// the properties that terminals and panels read to draw over the desktop;
+// beside them, kMarkProperty names the picture and the screen it was laid
+// out for, so that a later start can tell the root shows it already.
 // The pixmap set before is freed by killing the client that kept it.
 //
 // Xlib, XRandR and the shared-memory extension are loaded when first
@@ -291,8 +293,28 @@ private:
     bool attached_ = false;
 };
 
-// Makes the pixmap the root window's picture and frees the one before.
-void SetRootPixmap(const Xlib& x, Display* dpy, Window root, Pixmap pixmap) {
+// Our own property of the root window: the pixmap we set, the screen it
+// was laid out for and the picture's mark, as one string.
+constexpr char kMarkProperty[] = "_TAMRIND_ROOT_PICTURE";
+
+// The root's string property, or empty.
+std::string RootStringProperty(const Xlib& x, Display* dpy, Window root, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    if (x.GetWindowProperty(dpy, root, property, 0, 4096, False, XA_STRING, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && type == XA_STRING && format == 8 && after == 0)
+        value.assign(reinterpret_cast<const char*>(data), count);
+    if (data) x.Free(data);
+    return value;
+}
+
+// Makes the pixmap the root window's picture, marked, and frees the one
+// before.
+void SetRootPixmap(const Xlib& x, Display* dpy, Window root, Pixmap pixmap, const std::string& markValue) {
     const Atom rootId = x.InternAtom(dpy, "_XROOTPMAP_ID", False);
     const Atom esetrootId = x.InternAtom(dpy, "ESETROOT_PMAP_ID", False);
     const Pixmap old = RootPixmapProperty(x, dpy, root, esetrootId);
@@ -303,6 +325,8 @@ void SetRootPixmap(const Xlib& x, Display* dpy, Window root, Pixmap pixmap) {
     unsigned long id = pixmap;
     x.ChangeProperty(dpy, root, rootId, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
     x.ChangeProperty(dpy, root, esetrootId, XA_PIXMAP, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&id), 1);
+    x.ChangeProperty(dpy, root, x.InternAtom(dpy, kMarkProperty, False), XA_STRING, 8, PropModeReplace,
+                     reinterpret_cast<const unsigned char*>(markValue.data()), int(markValue.size()));
     x.SetWindowBackgroundPixmap(dpy, root, pixmap);
     x.ClearWindow(dpy, root);
     x.SetCloseDownMode(dpy, RetainPermanent);
@@ -339,6 +363,14 @@ Screen ScreenOf(const Xlib& x, Display* dpy) {
     Screen s{DisplayWidth(dpy, screen), DisplayHeight(dpy, screen), {}};
     s.monitors = Monitors(x, dpy, RootWindow(dpy, screen), s.cx, s.cy);
     return s;
+}
+
+std::string RootMarkOf(Pixmap pixmap, const Screen& screen, const std::string& mark) {
+    std::string value = std::to_string(pixmap) + "\n" + std::to_string(screen.cx) + "x" + std::to_string(screen.cy);
+    for (const Area& a : screen.monitors)
+        value += " " + std::to_string(a.x) + "," + std::to_string(a.y) + "," + std::to_string(a.cx) + "x" +
+                 std::to_string(a.cy);
+    return value + "\n" + mark;
 }
 
 // The first error the server gave since g_xError was cleared, as a refusal.
@@ -455,14 +487,26 @@ void PreparedRootDeleter::operator()(PreparedRoot* prepared) const {
     delete prepared;
 }
 
-bool SetX11(HostPicture& picture, HostFit fit, std::string* error) {
+bool SetX11(HostPicture& picture, HostFit fit, const std::string& mark, std::string* error) {
     Connection c(error);
     if (!c.Dpy()) return false;
     Screen laidFor;
     const Pixmap pixmap = MakeRootPixmap(*c.Lib(), c.Dpy(), picture, fit, &laidFor, error);
     if (pixmap == None) return false;
-    SetRootPixmap(*c.Lib(), c.Dpy(), DefaultRootWindow(c.Dpy()), pixmap);
+    SetRootPixmap(*c.Lib(), c.Dpy(), DefaultRootWindow(c.Dpy()), pixmap, RootMarkOf(pixmap, laidFor, mark));
     return ServerTookIt(*c.Lib(), c.Dpy(), error);
+}
+
+bool X11RootShows(const std::string& mark, std::string* error) {
+    Connection c(error);
+    if (!c.Dpy()) return false;
+    const Xlib& x = *c.Lib();
+    const Window root = DefaultRootWindow(c.Dpy());
+    const Pixmap shown = RootPixmapProperty(x, c.Dpy(), root, x.InternAtom(c.Dpy(), "_XROOTPMAP_ID", False));
+    if (shown == None) return false;
+    const std::string kept = RootStringProperty(x, c.Dpy(), root, x.InternAtom(c.Dpy(), kMarkProperty, False));
+    const bool same = kept == RootMarkOf(shown, ScreenOf(x, c.Dpy()), mark);
+    return ServerTookIt(x, c.Dpy(), error) && same;
 }
 
 PreparedX11 PrepareX11(HostPicture& picture, HostFit fit, std::string* error) {
@@ -479,10 +523,11 @@ PreparedX11 PrepareX11(HostPicture& picture, HostFit fit, std::string* error) {
     return prepared;
 }
 
-PreparedShown ShowPreparedX11(PreparedX11 prepared, HostFit fit, std::string* error) {
+PreparedShown ShowPreparedX11(PreparedX11 prepared, HostFit fit, const std::string& mark, std::string* error) {
     Connection c(prepared->x, std::exchange(prepared->dpy, nullptr));
     if (fit != prepared->fit || !(ScreenOf(*c.Lib(), c.Dpy()) == prepared->laidFor)) return PreparedShown::Stale;
-    SetRootPixmap(*c.Lib(), c.Dpy(), DefaultRootWindow(c.Dpy()), prepared->pixmap);
+    SetRootPixmap(*c.Lib(), c.Dpy(), DefaultRootWindow(c.Dpy()), prepared->pixmap,
+                  RootMarkOf(prepared->pixmap, prepared->laidFor, mark));
     return ServerTookIt(*c.Lib(), c.Dpy(), error) ? PreparedShown::Shown : PreparedShown::Failed;
 }
 

@@ -520,6 +520,79 @@ TEST_F(HostDesktopTest, X11RootMadeWhileThePictureIsCopiedShowsWhatTheFileHolds)
     }
 }
 
+// A start gives the X root the picture the desktop shows, since the root's
+// pixmap ends with its server (a new login shows nothing of ours), unless
+// the root shows that very picture already; the other desktops keep their
+// settings between sessions and are not told at a start.
+TEST_F(HostDesktopTest, AStartGivesTheXRootThePictureUnlessItShowsItAlready) {
+    if (!pm::test::Installed("Xvfb") || !pm::test::Installed("xprop"))
+        GTEST_SKIP() << "Xvfb or xprop is not installed (tools/setup.sh installs them)";
+    auto rootId = [](const std::string& display) {
+        std::string out;
+        host::RunTool({"xprop", "-display", display, "-root", "_XROOTPMAP_ID"}, &out, nullptr);
+        const size_t hash = out.find("# 0x");
+        return hash == std::string::npos ? 0ul : std::stoul(out.substr(hash + 2), nullptr, 16);
+    };
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    pm::test::Session session;
+    const fs::path target = session.Prefix().Drive('C') / "OS2" / "BITMAP" / "TARGET.BMP";
+    pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(0x2040A0, 0x2040A0)));
+    ASSERT_NE(WinCreateObject("WPDesktop", "Desktop", kSetupTarget, "", CO_UPDATEIFEXISTS), NULLHANDLE);
+    session.Pump();
+    // Without the desktops' tools, a desktop that was told would say so.
+    auto start = [&] {
+        env_.Set("PATH", (dir_.Root() / "empty").string());
+        WinDestroyWindow(pm::wp::DesktopWindow());
+        ASSERT_NE(pm::wp::EnsureDesktopWindow(), NULLHANDLE);
+        session.Pump();
+        env_.Set("PATH", path);
+    };
+    auto x = std::make_unique<pm::test::PrivateX>();
+    ASSERT_FALSE(x->Display().empty()) << "Xvfb did not start";
+    env_.Set("DISPLAY", x->Display());
+
+    struct Case {
+        const char* what;
+        const char* setting;
+        bool newServer;    // the X server is started anew before the start
+        uint32_t written;  // written onto the target before the start; 0 for none
+        bool set;          // the start sets the root anew
+        uint32_t shown;    // the root's centre after it; 0 for no picture
+    } const cases[] = {
+        {"host off", "off", false, 0, false, 0},
+        {"another desktop", "xfce", false, 0, false, 0},
+        {"a root without our picture", "x11", false, 0, true, 0x2040A0},
+        {"a root that shows it", "x11", false, 0, false, 0x2040A0},
+        {"the file written since", "x11", false, 0x60C020, true, 0x60C020},
+        {"a new X server", "x11", true, 0, true, 0x60C020},
+        {"a new X server, host off", "off", true, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env_.Set("PM_HOST_DESKTOP", c.setting);
+        if (c.newServer) {
+            x.reset();
+            x = std::make_unique<pm::test::PrivateX>();
+            ASSERT_FALSE(x->Display().empty()) << "Xvfb did not start";
+            env_.Set("DISPLAY", x->Display());
+        }
+        if (c.written) pm::test::WriteFile(target, pm::test::Text(pm::test::TwoBandBitmap(c.written, c.written)));
+        const unsigned long before = rootId(x->Display());
+        testing::internal::CaptureStderr();
+        start();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("pm: host desktop"), std::string::npos) << err;
+        const unsigned long after = rootId(x->Display());
+        EXPECT_EQ(after != before, c.set) << std::hex << before << " -> " << after;
+        if (c.shown) {
+            ASSERT_NE(after, 0ul);
+            EXPECT_EQ(PixmapCentre(x->Display(), after), c.shown) << std::hex << PixmapCentre(x->Display(), after);
+        } else {
+            EXPECT_EQ(after, 0ul) << "the root was set";
+        }
+    }
+}
+
 // The root window's pels (0xRRGGBB, rows from the top) as the X server
 // shows them; empty when they cannot be read.
 struct RootPels {
