@@ -15,11 +15,12 @@
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 out=${2:-}
+. "$(dirname "$0")/common.sh"
 root=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$root/display" 2>/dev/null &
-xvfb=$!
+xvfb=
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$root"' EXIT
-until [ -s "$root/display" ]; do sleep 0.1; done
+private_xvfb "$root" 1920x1200x24
+xvfb=$bench_xvfb
 [ -z "$out" ] || { mkdir -p "$out"; out=$(cd "$out" && pwd); }
 printf 'expect-window 407\nclick 407/1\nquit\n' >"$root/first.pms"
 printf 'quit\n' >"$root/quit.pms"
@@ -40,7 +41,7 @@ counted() {
 export PM_PREFIX=$root/prefix PM_SCREEN=1920x1080
 PM_DISPLAY=headless PM_SCRIPT=$root/first.pms counted first "$build/tamrind"
 PM_DISPLAY=headless PM_SCRIPT=$root/quit.pms counted second "$build/tamrind"
-export DISPLAY=:$(cat "$root/display")
+export DISPLAY=$bench_display
 # The first key once the window is shown: the pointer over it (no window
 # manager, so the keyboard goes where the pointer is), then a letter.
 ( id=$(timeout 60 xdotool search --sync --onlyvisible --classname tamrind | head -1) &&

@@ -45,6 +45,22 @@ if n < 1 or n > len(allowed):
 print("taskset -c " + ",".join(map(str, allowed[:n])))' "$1"
 }
 
+# private_xvfb DIR SIZE [OPTION...]: starts an Xvfb of SIZE (WxHxDEPTH) on a
+# display it finds free, and waits for it; sets bench_xvfb to its pid (the
+# caller's cleanup ends it) and bench_display to ":N" (the caller exports it
+# as DISPLAY where its runs should see it). Fails if the server does not come.
+private_xvfb() {
+  local dir=$1 size=$2
+  shift 2
+  Xvfb -displayfd 9 -screen 0 "$size" -nolisten tcp "$@" 9>"$dir/display" 2>/dev/null &
+  bench_xvfb=$!
+  until [ -s "$dir/display" ]; do
+    kill -0 "$bench_xvfb" 2>/dev/null || { echo "Xvfb did not start" >&2; return 1; }
+    sleep 0.05
+  done
+  bench_display=":$(cat "$dir/display")"
+}
+
 # column K of every line of FILE (1: wall, 2: processor, 3: peak)
 column() { awk -v k="$1" '{ print $k }' "$2"; }
 

@@ -28,10 +28,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset 4>"$work/display" 2>/dev/null &
-xvfb=$!
-while [ ! -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
+private_xvfb "$work" 1920x1080x24 -noreset
+xvfb=$bench_xvfb
+export DISPLAY=$bench_display
 
 mkdir -p "$work/pictures"
 noisy_bitmaps "$work/pictures" A.BMP B.BMP

@@ -32,10 +32,9 @@ cleanup() {
 trap cleanup EXIT
 cd "$root"
 
-Xvfb -displayfd 4 -screen 0 1920x1080x24 -nolisten tcp -noreset 4>"$root/display" 2>/dev/null &
-xvfb=$!
-while [ ! -s "$root/display" ]; do sleep 0.05; done
-export DISPLAY=":$(cat "$root/display")"
+private_xvfb "$root" 1920x1080x24 -noreset
+xvfb=$bench_xvfb
+export DISPLAY=$bench_display
 
 # The pictures: bitmaps written directly (OS/2 1.x header), the JPEG by ImageMagick.
 python3 - "$root" <<'EOF'

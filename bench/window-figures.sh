@@ -18,12 +18,12 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/window-figures.sh BUILD [SECONDS]}" && pwd)
 seconds=${2:-60}
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb=$!
+xvfb=
 pids=()
 trap 'kill "${pids[@]}" $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-until [ -s "$work/display" ]; do sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+private_xvfb "$work" 1920x1200x24
+xvfb=$bench_xvfb
+export DISPLAY=$bench_display
 
 # Starts the program on a display; its pid once its first window is up.
 start() {
