@@ -61,6 +61,24 @@ private_xvfb() {
   bench_display=":$(cat "$dir/display")"
 }
 
+# VmRSS of process PID, as "N.N MB"
+rss() { awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
+
+# how many GL, EGL or DRI libraries process PID maps (a window drawn through
+# shared memory should map none)
+gl_libraries() { grep -c -E 'libGL|libEGL|libgbm|_dri\.so|libgallium|libLLVM' "/proc/$1/maps" || true; }
+
+# idle_processor PID SECONDS: the processor time PID takes while this sleeps
+# SECONDS, said as one line
+idle_processor() {
+  local t0 t1
+  t0=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+  sleep "$2"
+  t1=$(awk '{ print $14 + $15 }' "/proc/$1/stat")
+  awk -v t=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v s="$2" \
+    'BEGIN { printf "processor time while idle for %d s: %.2f s (%.3f%%)\n", s, t / hz, 100 * t / hz / s }'
+}
+
 # column K of every line of FILE (1: wall, 2: processor, 3: peak)
 column() { awk -v k="$1" '{ print $k }' "$2"; }
 

@@ -21,6 +21,7 @@
 #
 #   bench/wayland-figures.sh BUILD [SECONDS] [PRESSES]
 set -euo pipefail
+. "$(dirname "$0")/common.sh"
 build=$(cd "${1:?usage: bench/wayland-figures.sh BUILD [SECONDS] [PRESSES]}" && pwd)
 seconds=${2:-60}
 presses=${3:-100}
@@ -65,8 +66,6 @@ exec 7>"$work/input" 8<"$work/answers"
 read -r ready <&8
 send() { echo "$1" >&7; read -r answer <&8; }
 
-rss() { awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' /proc/$1/status; }
-ticks() { awk '{ print $14 + $15 }' /proc/$1/stat; }
 
 # Two OS/2 1.x bitmaps of 2,900 x 2,900 pels at 24 bits (25.2 MB each), and
 # a script that lists their folder and installs one, then the other; its
@@ -102,13 +101,8 @@ until [ -e "$work/done-1.png" ] && [ -e "$work/done-2.png" ]; do
 done
 sleep 5
 echo "resident memory, idle after two installations of 25 MB: Wayland window $(rss $window), headless $(rss $headless)"
-echo "GL, EGL or DRI libraries mapped by the window program: $(grep -c -E 'libGL|libEGL|libgbm|_dri\.so|libgallium|libLLVM' /proc/$window/maps || true)"
-t0=$(ticks $window)
-sleep "$seconds"
-t1=$(ticks $window)
-hz=$(getconf CLK_TCK)
-awk -v t=$((t1 - t0)) -v hz=$hz -v s=$seconds \
-  'BEGIN { printf "processor time while idle for %d s: %.2f s (%.3f%%)\n", s, t / hz, 100 * t / hz / s }'
+echo "GL, EGL or DRI libraries mapped by the window program: $(gl_libraries $window)"
+idle_processor $window "$seconds"
 kill $window $headless
 
 # A fresh start for the keys: the first-start dialog, its field focused;

@@ -37,20 +37,13 @@ start() {
   echo $!
 }
 
-rss() { awk '/^VmRSS/ { printf "%.1f MB", $2 / 1024 }' /proc/$1/status; }
-ticks() { awk '{ print $14 + $15 }' /proc/$1/stat; }
 
 window=$(start x11)
 headless=$(start headless)
 sleep 5
 echo "resident memory, idle: window $(rss $window), headless $(rss $headless)"
-echo "GL libraries mapped by the window program: $(grep -c -E 'libLLVM|libGL|_dri\.so|libgallium' /proc/$window/maps || true)"
-t0=$(ticks $window)
-sleep "$seconds"
-t1=$(ticks $window)
-hz=$(getconf CLK_TCK)
-awk -v t=$((t1 - t0)) -v hz=$hz -v s=$seconds \
-  'BEGIN { printf "processor time while idle for %d s: %.2f s (%.3f%%)\n", s, t / hz, 100 * t / hz / s }'
+echo "GL libraries mapped by the window program: $(gl_libraries $window)"
+idle_processor $window "$seconds"
 kill "$window" "$headless"
 echo "goal: VmRSS at most 40 MB after each installation"
 
