@@ -21,6 +21,7 @@
 #include "display/wayland/WaylandDisplay.h"
 #include "dos/Busy.h"
 #include "os2.h"
+#include "support/ListFrame.h"
 #include "platform/wp/host/HostTestSupport.h"
 #include "support/Sway.h"
 #include "support/VirtualInputClient.h"
@@ -89,18 +90,11 @@ protected:
         ASSERT_TRUE(pm::display::wayland::IsOpen()) << "not the Wayland window";
         ASSERT_TRUE(WinCreateMsgQueue(hab_, 0));
         const int cx = pm::display::ScreenWidth(), cy = pm::display::ScreenHeight();
-        ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
-        frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "List", 0, NULLHANDLE, 0, nullptr);
+        const pm::test::ListFrame shown = pm::test::ShowListFrame(cx, cy);
+        frame_ = shown.frame;
+        list_ = shown.list;
         ASSERT_TRUE(frame_);
-        list_ = WinCreateWindow(frame_, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0, frame_, HWND_TOP,
-                                FID_CLIENT, nullptr, nullptr);
         ASSERT_TRUE(list_);
-        for (int i = 0; i < 40; ++i) {
-            char sz[32];
-            std::snprintf(sz, sizeof sz, "PICTURE%02d.BMP", i);
-            WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(sz));
-        }
-        WinSetWindowPos(frame_, HWND_TOP, 0, 0, cx, cy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
         Pump();
     }
     void TearDown() override {

@@ -18,6 +18,7 @@
 #include "platform/display/x11/XWindowTests.h"
 #include "gpi/Color.h"
 #include "os2.h"
+#include "support/ListFrame.h"
 #include "platform/wp/host/HostTestSupport.h"
 #include "win/Input.h"
 
@@ -63,18 +64,11 @@ protected:
         hab_ = pm::test::OpenWindow(env_, x_.Display());
         ASSERT_TRUE(hab_) << "the window did not open";
         ASSERT_EQ(pm::display::ScreenWidth(), kCx);
-        ULONG fl = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER;
-        frame_ = WinCreateStdWindow(HWND_DESKTOP, 0, &fl, nullptr, "List", 0, NULLHANDLE, 0, nullptr);
+        const pm::test::ListFrame shown = pm::test::ShowListFrame(kCx, kCy);
+        frame_ = shown.frame;
+        list_ = shown.list;
         ASSERT_TRUE(frame_);
-        list_ = WinCreateWindow(frame_, WC_LISTBOX, "", WS_VISIBLE | LS_NOADJUSTPOS, 0, 0, 0, 0, frame_, HWND_TOP,
-                                FID_CLIENT, nullptr, nullptr);
         ASSERT_TRUE(list_);
-        for (int i = 0; i < 40; ++i) {
-            char sz[32];
-            std::snprintf(sz, sizeof sz, "PICTURE%02d.BMP", i);
-            WinSendMsg(list_, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(sz));
-        }
-        WinSetWindowPos(frame_, HWND_TOP, 0, 0, kCx, kCy, SWP_MOVE | SWP_SIZE | SWP_SHOW | SWP_ACTIVATE);
         Pump();
         const std::string id = Output("xdotool search --onlyvisible --pid " + std::to_string(::getpid()));
         window_ = std::strtoul(id.c_str(), nullptr, 10);
